@@ -1,0 +1,49 @@
+# Helpers shared by every folder: warnings, sanitizers, one static library per source folder,
+# one GoogleTest program per test folder.
+
+function(talu_apply_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TALU_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(TALU_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# talu_add_library(<name> [DEPS <targets>...])
+# Builds every .cpp of the calling folder (and its sub-folders) into a static library; the
+# folder's parent (src/) is the include root, so headers are included as "base/tvstream.h".
+function(talu_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  talu_apply_warnings(${name})
+endfunction()
+
+# talu_add_test(<folder> [DEPS <targets>...])
+# One GoogleTest program per folder under tests/, registered with CTest test by test.
+function(talu_add_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(exe test_${folder})
+  add_executable(${exe} ${sources})
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${exe} PRIVATE talu_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+      TALU_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      TALU_BIN_DIR="${TALU_BIN_DIR}"
+      TALU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  talu_apply_warnings(${exe})
+  gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 30
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg"
+                 TIMEOUT 300)
+endfunction()

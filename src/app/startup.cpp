@@ -1,0 +1,9 @@
+#include "app/startup.h"
+
+#include "base/decimalseparator.h"
+#include "base/registerclasses.h"
+
+void InitializeUnits() {
+  InitDecimalSeparatorFromLocale();
+  RegisterBaseClasses();
+}

@@ -1,0 +1,3 @@
+#include "base/classinfo.h"
+
+tClassInfo::~tClassInfo() = default;

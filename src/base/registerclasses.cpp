@@ -1,0 +1,7 @@
+#include "base/registerclasses.h"
+
+#include "base/codepage.h"
+
+void RegisterBaseClasses() {
+  SetOemCodePage(0);
+}

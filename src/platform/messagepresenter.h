@@ -1,0 +1,78 @@
+#pragma once
+// The one seam through which every message box and question of the program is shown.
+// The default presenter shows Qt dialogs; tests install a scripted presenter that records
+// what was shown and answers questions from a script.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+enum class MessageKind { Error, Information, Warning, Question, QuestionWarning };
+
+// Answers a presenter may give; the numbers follow the modal results of the original dialogs.
+enum MessageAnswer : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10,
+};
+
+struct MessageButton {
+  QString caption;
+  int answer = mrOk;
+};
+
+struct MessageRequest {
+  MessageKind kind = MessageKind::Information;
+  QString title;
+  QString text;
+  std::vector<MessageButton> buttons;  // in display order
+  int defaultAnswer = mrOk;            // the button that Enter triggers
+  int cancelAnswer = mrCancel;         // what Escape or closing the box answers
+  QString checkBoxText;                // optional "do not show again" box
+  bool checkBoxChecked = false;        // in: initial state; out: state when closed
+  int helpContext = 0;
+};
+
+class MessagePresenter {
+ public:
+  virtual ~MessagePresenter() = default;
+  // Shows the request modally and returns the answer of the button chosen.
+  virtual int present(MessageRequest& request) = 0;
+};
+
+// The presenter in force; never null (the Qt presenter unless one was installed).
+MessagePresenter& messagePresenter();
+// Installs a presenter (not owned); nullptr restores the Qt presenter.
+void setMessagePresenter(MessagePresenter* presenter);
+
+// A presenter for tests: records every request and answers from a queue; with an empty
+// queue it answers the request's default answer.
+class ScriptedPresenter : public MessagePresenter {
+ public:
+  int present(MessageRequest& request) override;
+  void enqueue(int answer, bool checkBox = false) { answers_.push_back({answer, checkBox}); }
+  const std::vector<MessageRequest>& shown() const { return shown_; }
+  QStringList texts() const;
+  void clear() { shown_.clear(); answers_.clear(); }
+  // Optional hook called for every request before answering (tests may inspect or act).
+  std::function<void(const MessageRequest&)> onPresent;
+
+ private:
+  struct Scripted { int answer; bool checkBox; };
+  std::vector<MessageRequest> shown_;
+  std::vector<Scripted> answers_;
+};
+
+}  // namespace platform
