@@ -1,7 +1,9 @@
 #include "base/registerclasses.h"
 
 #include "base/codepage.h"
+#include "base/collection.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
+  RegisterCollectionClasses();
 }
