@@ -41,6 +41,7 @@ class CachedStreamTest : public ::testing::Test {
  protected:
   QString Path(const char* name = "f.bin") const { return dir.filePath(QString::fromLatin1(name)); }
   void WriteFile(const QString& path, const QByteArray& data) const {
+    QFile::remove(path);  // a fresh file: truncating one may wait for the disk
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
