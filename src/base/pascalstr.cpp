@@ -1,6 +1,8 @@
 #include "base/pascalstr.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <QLocale>
 #include <cstdio>
 
 namespace {
@@ -128,3 +130,54 @@ QString PascalStr(long double x, int width) {
 }
 
 QString PascalIntStr(int64_t value, int width) { return PadLeft(QString::number(value), width); }
+
+bool PascalValInt(const QString& s, int64_t& value, int32_t& code) {
+  const int n = static_cast<int>(s.size());
+  int i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  int base = 10;
+  if (i < n && s[i] == u'$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= n) {
+    code = i + 1;
+    return false;
+  }
+  uint64_t magnitude = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  for (; i < n; ++i) {
+    const char16_t c = s[i].unicode();
+    int digit = -1;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    if (digit < 0) {
+      code = i + 1;
+      return false;
+    }
+    if (magnitude > (limit - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) {
+      code = i + 1;
+      return false;
+    }
+    magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+  }
+  value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  code = 0;
+  return true;
+}
+
+bool PascalValFloat(const QString& s, long double& value) {
+  bool ok = false;
+  const double v = QLocale::c().toDouble(s.trimmed(), &ok);
+  if (ok) value = v;
+  return ok;
+}

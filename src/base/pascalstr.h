@@ -19,3 +19,11 @@
 QString PascalStr(long double x, int width, int decimals);
 QString PascalStr(long double x, int width);
 QString PascalIntStr(int64_t value, int width);
+
+// The library's Val for whole numbers: leading blanks, an optional sign, decimal digits or
+// "$"/"0x" and hex digits, nothing after them. Code is 0 on success, otherwise the 1-based
+// position of the first character that could not be read (for an empty text 1). A number
+// beyond the 64-bit range is an error at its last digit.
+bool PascalValInt(const QString& s, int64_t& value, int32_t& code);
+// Reads a number text with "." as point (blanks around it allowed), false when it is none.
+bool PascalValFloat(const QString& s, long double& value);
