@@ -359,6 +359,8 @@ void TIniFile::EraseSection(const QString& section) {
     d_->lines.remove(h, end - h);
     h = d_->findSection(section);
   }
+  // The blank line that separated an erased last section goes with it.
+  while (!d_->lines.isEmpty() && d_->lines.back().trimmed().isEmpty()) d_->lines.removeLast();
   save();
 }
 
