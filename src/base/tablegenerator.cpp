@@ -1,6 +1,7 @@
 #include "base/tablegenerator.h"
 
 #include "base/streamregistry.h"
+#include "base/tracelog.h"
 #include "base/stringroutines.h"
 
 #include <cstring>
@@ -157,11 +158,15 @@ void tOldIndiWerteDBItem::Load(tTVStream& s) {
 }
 
 void RegisterTableGeneratorClasses() {
+  WriteLog(QStringLiteral("\u00B7 JOX_TG5 ..."), tracelog::kBegin, true);
   ReRegisterStreamClass({tTabGenParameterAlt::kClassID, &CreateFromStream<tTabGenParameterAlt>});
   ReRegisterStreamClass({tTabGenParameter::kClassID, &CreateFromStream<tTabGenParameter>});
+  WriteLog(QStringLiteral("\u00B7 ... JOX_TG5"), tracelog::kEnd, true);
+  WriteLog(QStringLiteral("\u00B7 JOX_TG3 ..."), tracelog::kBegin, true);
   ReRegisterStreamClass({tTabGenWert::kClassID, &CreateFromStream<tTabGenWert>});
   ReRegisterStreamClass({tIndiWertColl::kClassID, &CreateFromStream<tIndiWertColl>});
   ReRegisterStreamClass({tTabSaveInfo::kClassID, &CreateFromStream<tTabSaveInfo>});
   ReRegisterStreamClass({tOldIndiSpaltenItem::kClassID, &CreateFromStream<tOldIndiSpaltenItem>});
   ReRegisterStreamClass({tOldIndiWerteDBItem::kClassID, &CreateFromStream<tOldIndiWerteDBItem>});
+  WriteLog(QStringLiteral("\u00B7 ... JOX_TG3"), tracelog::kEnd, true);
 }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
 
 #include "base/codepage.h"
 #include "base/collection.h"
+#include "base/decimalseparator.h"
+#include "base/numbertexts.h"
 #include "base/realformats.h"
 #include "base/streamregistry.h"
 #include "base/tablegenerator.h"
+#include "base/tracelog.h"
 #include "common/testsupport.h"
 
 using testsupport::fromHex;
@@ -217,6 +222,35 @@ TEST_F(TableGenerator, RegistrationReplacesEarlierOnes) {
     const auto* r = FindStreamClass(id, true);
     ASSERT_TRUE(r) << id;
     EXPECT_NE(r->Load, &LoadNothing);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableGenerator, UnitStartUpTraceLines) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("trace.log"));
+  SetLogFileName(log);
+  SetLogLevel(1);
+  SetLogSwitch(true);
+  RegisterTableGeneratorClasses();
+  SetDecimalSeparator(u'.');
+  InitNumberTexts();
+  SetLogSwitch(false);
+  SetDecimalSeparator(u'.');
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = Latin1252ToUnicode(f.readAll());
+  const QStringList expected = {QStringLiteral("\u00B7 JOX_TG5 ..."), QStringLiteral("\u00B7 ... JOX_TG5"),
+                                QStringLiteral("\u00B7 JOX_TG3 ..."), QStringLiteral("\u00B7 ... JOX_TG3"),
+                                QStringLiteral("\u00B7 JOX_NUti ..."), QStringLiteral("\u00B7 ... JOX_NUti")};
+  qsizetype at = 0;
+  for (const QString& line : expected) {
+    const qsizetype found = text.indexOf(line, at);
+    EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+    if (found >= 0) at = found + line.size();
   }
 }
 
