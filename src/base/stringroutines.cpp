@@ -87,7 +87,8 @@ void GetCurrentUhrzeitRec(tUhrzeitRec& time) {
   time.Stunde = static_cast<uint8_t>(t.hour());
   time.Minute = static_cast<uint8_t>(t.minute());
   time.Sekunde = static_cast<uint8_t>(t.second());
-  time.Hundertstel = static_cast<uint8_t>(std::min(99, (t.msec() + 5) / 10));
+  const double hundredths = std::nearbyint(t.msec() / 10.0);  // half to even, as above
+  time.Hundertstel = static_cast<uint8_t>(hundredths > 99 ? 99 : hundredths);
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
