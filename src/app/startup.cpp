@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "base/decimalseparator.h"
+#include "base/numbertexts.h"
 #include "base/registerclasses.h"
 
 void InitializeUnits() {
-  InitDecimalSeparatorFromLocale();
+  InitNumberTexts();
   RegisterBaseClasses();
 }

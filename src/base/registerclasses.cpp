@@ -3,9 +3,11 @@
 #include "base/beschreibung.h"
 #include "base/codepage.h"
 #include "base/collection.h"
+#include "base/tablegenerator.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
   RegisterCollectionClasses();
   RegisterBeschreibungClasses();
+  RegisterTableGeneratorClasses();
 }
