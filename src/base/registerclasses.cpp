@@ -3,9 +3,13 @@
 #include "base/beschreibung.h"
 #include "base/codepage.h"
 #include "base/collection.h"
+#include "base/languagefile.h"
+#include "base/languageproject.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
   RegisterCollectionClasses();
   RegisterBeschreibungClasses();
+  RegisterLanguageProjectClasses();
+  RegisterLanguageFileClasses();
 }
