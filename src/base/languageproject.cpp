@@ -97,7 +97,7 @@ bool tRangeItem::IsModified() const { return Modified != 0 || LanguageItems->IsM
 
 void tRangeItem::SetModified(bool value) {
   tStreamable::SetModified(value);
-  if (!value) LanguageItems->SetModified(false);
+  if (!value) ClearModified();
 }
 
 void tRangeItem::ClearModified() {
@@ -186,7 +186,7 @@ bool tRangeItems::IsModified() const { return Modified != 0 || Items->IsModified
 
 void tRangeItems::SetModified(bool value) {
   tStreamable::SetModified(value);
-  if (!value) Items->SetModified(false);
+  if (!value) ClearModified();
 }
 
 void tRangeItems::ClearModified() {
@@ -249,10 +249,7 @@ bool tLanguageProject::IsModified() const {
 
 void tLanguageProject::SetModified(bool value) {
   tStreamable::SetModified(value);
-  if (!value) {
-    Languages->SetModified(false);
-    Ranges->SetModified(false);
-  }
+  if (!value) ClearModified();
 }
 
 void tLanguageProject::ClearModified() {
