@@ -188,3 +188,16 @@ TEST_F(LanguageFileTest, DialogsTakeTitlesAndCaptionsFromTheFile) {
   EXPECT_EQ(r.buttons[1].caption, "T43");
   EXPECT_EQ(r.buttons[2].caption, "Alle ja");
 }
+
+TEST_F(LanguageFileTest, ShippedGermanFileHoldsTheTextsOfTheBaseServices) {
+  OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+  struct Case {
+    int nr;
+    const char* text;
+  } cases[] = {{391, "Fehler"}, {409, "Warnung"}, {410, "Information"}, {411, "Bestätigung"},
+               {412, "Ja"},     {413, "Nein"},    {289, "OK"},          {43, "Abbruch"},
+               {414, "Wiederholen"}, {415, "Ignorieren"}, {416, "Alle"}, {417, "Hilfe"}};
+  for (const Case& c : cases) EXPECT_EQ(GetLanguageText(c.nr), QString::fromUtf8(c.text)) << c.nr;
+  EXPECT_FALSE(GetLanguageText(344).isEmpty());
+  EXPECT_FALSE(GetLanguageText(898).isEmpty());
+}
