@@ -1,9 +1,18 @@
 #include "app/startup.h"
 
+#include "base/languagetexts.h"
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
+#include "base/tracelog.h"
 
 void InitializeUnits() {
+  // The trace log starts first, so that every later unit can trace.
+  InitTraceLog();
   InitNumberTexts();
   RegisterBaseClasses();
+}
+
+void FinalizeUnits() {
+  DoneLanguageTexts();
+  DoneTraceLog();
 }

@@ -3,6 +3,8 @@
 #include "base/beschreibung.h"
 #include "base/codepage.h"
 #include "base/collection.h"
+#include "base/languagefile.h"
+#include "base/languageproject.h"
 #include "base/tablegenerator.h"
 
 void RegisterBaseClasses() {
@@ -10,4 +12,6 @@ void RegisterBaseClasses() {
   RegisterCollectionClasses();
   RegisterBeschreibungClasses();
   RegisterTableGeneratorClasses();
+  RegisterLanguageProjectClasses();
+  RegisterLanguageFileClasses();
 }
