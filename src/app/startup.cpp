@@ -2,8 +2,10 @@
 
 #include "base/decimalseparator.h"
 #include "base/registerclasses.h"
+#include "dataengine/formvalueconvert.h"
 
 void InitializeUnits() {
   InitDecimalSeparatorFromLocale();
   RegisterBaseClasses();
+  InstallFormValueConversions();
 }

@@ -9,6 +9,7 @@
 #include "base/codepage.h"
 #include "base/delphiformat.h"
 #include "base/streamregistry.h"
+#include "base/stringroutines.h"
 #include "platform/beep.h"
 
 namespace {
@@ -63,15 +64,8 @@ bool IsShortTextType(tDataType t) { return t == dtShortString || t == dtPShortSt
 bool IsLongTextType(tDataType t) { return t == dtPChar || t == dtFliesstext; }
 bool IsExtendedType(tDataType t) { return t == dtExtended || t == dtZeit10 || t == dtAddition; }
 
-const unsigned char kUndefinedBytes[10] = {0xA8, 0xA6, 0x61, 0x2D, 0x05,
-                                           0x01, 0x08, 0x84, 0xFC, 0x2F};
-
 long double ReadExtendedBytes(const void* p) {
-  long double v = 0;
-  unsigned char b[sizeof(long double)] = {};
-  std::memcpy(b, p, 10);
-  std::memcpy(&v, b, sizeof v);
-  return v;
+  return UnpackExtended(static_cast<const uint8_t*>(p));
 }
 
 template <class T>
@@ -139,10 +133,6 @@ bool IsNumberDataType(tDataType code) {
       return false;
   }
 }
-
-long double GetUndefinedValue() { return ReadExtendedBytes(kUndefinedBytes); }
-
-bool IsUndefinedValue(long double x) { return x == GetUndefinedValue(); }
 
 QString GetZeitFormatString(int code) {
   static const char* const kTexts[] = {"Min/1000", "HM", "Sek", "Std/100",
@@ -473,7 +463,7 @@ bool tDataValue::MatchesPattern(const tDataValue* pattern, int16_t decimals) con
   if (!fn)
     throw EDevException(QStringLiteral("Keine Textumwandlung für Datenwerte installiert."),
                         QStringLiteral("tDataValue.MatchesPattern"));
-  return fn(*pattern, decimals) == fn(*this, decimals);  // FIXME mask match
+  return MatchMask(fn(*pattern, decimals), fn(*this, decimals));
 }
 
 void tDataValue::Assign(const tDataValue& source) {

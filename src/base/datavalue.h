@@ -23,6 +23,7 @@
 
 #include "base/datetimerecords.h"
 #include "base/exceptions.h"
+#include "base/realformats.h"
 #include "base/streamable.h"
 
 class tMediaItems;
@@ -69,11 +70,8 @@ bool IsTextDataType(tDataType code);
 bool IsNumberDataType(tDataType code);
 
 // ---- Undefined number -------------------------------------------------------------------
-// The 80-bit sentinel A8 A6 61 2D 05 01 08 84 FC 2F (about 1.234566789012345E-1234) that
-// stands for a missing number in the extended-based types. Never pass it through a double:
-// it becomes 0 there.
-long double GetUndefinedValue();
-bool IsUndefinedValue(long double x);
+// GetUndefinedValue and IsUndefinedValue (base/realformats.h): the 80-bit sentinel that
+// stands for a missing number in the extended-based types (dtExtended, dtZeit10, dtAddition).
 
 // ---- Time formats -----------------------------------------------------------------------
 // Durations are kept in HM (hundredths of a minute); the factor converts a value given in

@@ -1,9 +1,13 @@
 #include "base/registerclasses.h"
 
+#include "base/beschreibung.h"
 #include "base/codepage.h"
+#include "base/collection.h"
 #include "base/datavalue.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
+  RegisterCollectionClasses();
+  RegisterBeschreibungClasses();
   RegisterDataValueClasses();
 }
