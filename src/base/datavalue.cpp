@@ -1,7 +1,5 @@
 #include "base/datavalue.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "base/codepage.h"
 #include "base/delphiformat.h"
 #include "base/streamregistry.h"
+#include "base/stringcollection.h"
 #include "base/stringroutines.h"
 #include "platform/beep.h"
 
@@ -78,17 +77,6 @@ T ReadAs(const void* p) {
 template <class T>
 int Sign(T a, T b) {
   return a > b ? 1 : (a < b ? -1 : 0);
-}
-
-// The platform's locale-aware, case-sensitive text comparison.
-int CompareTextLocale(const QString& a, const QString& b) {
-  static const QCollator collator = [] {
-    QCollator c(QLocale(QLocale::German, QLocale::Germany));
-    c.setCaseSensitivity(Qt::CaseSensitive);
-    return c;
-  }();
-  const int r = collator.compare(a, b);
-  return r > 0 ? 1 : (r < 0 ? -1 : 0);
 }
 
 // The number of a number-type block as extended.
@@ -425,15 +413,15 @@ int tDataValue::CompareData(const void* data, bool ignoreCase) const {
       return Sign(ReadExtendedBytes(p), ReadExtendedBytes(data));
     case dtShortString: case dtPShortString: {
       const QString& other = *static_cast<const QString*>(data);
-      if (ignoreCase) return CompareTextLocale(UpperCaseGerman(text_), UpperCaseGerman(other));
-      return CompareTextLocale(text_, other);
+      if (ignoreCase) return LocaleCompareStr(UpperCaseGerman(text_), UpperCaseGerman(other));
+      return LocaleCompareStr(text_, other);
     }
     case dtPChar: case dtFliesstext: {
       const QString& other = *static_cast<const QString*>(data);
       if (ignoreCase)
-        return CompareTextLocale(UpperCaseGerman(text_.left(255)),
+        return LocaleCompareStr(UpperCaseGerman(text_.left(255)),
                                  UpperCaseGerman(other.left(255)));
-      return CompareTextLocale(text_, other);
+      return LocaleCompareStr(text_, other);
     }
     case dtMediaItems:
       return ref_ == *static_cast<void* const*>(data) ? 0 : -1;

@@ -89,16 +89,13 @@ const QDate kDateTimeBase(1899, 12, 30);
 // The platform's date-time text with the format "c": the short date, then the long time
 // unless the time part is 0.
 QString PlatformDateTimeToStr(double dt) {
-  const double days = std::trunc(dt);
-  const double frac = std::fabs(dt - days);
-  const QDate d = kDateTimeBase.addDays(static_cast<qint64>(days));
-  QString s = DelphiFormat(QStringLiteral("%.2D.%.2D.%.4D"), {d.day(), d.month(), d.year()});
-  if (frac != 0) {
-    int64_t ms = std::llround(frac * 86400000.0);
-    if (ms >= 86400000) ms = 86400000 - 1;
-    s += DelphiFormat(QStringLiteral(" %.2D:%.2D:%.2D"),
-                      {qlonglong(ms / 3600000), qlonglong(ms / 60000 % 60),
-                       qlonglong(ms / 1000 % 60)});
+  tDatumRec d;
+  DateTimeToDatumRec(d, dt);
+  QString s = DatumRecToStr(d);
+  if (dt != std::trunc(dt)) {
+    tUhrzeitRec t;
+    DateTimeToUhrzeitRec(t, dt);
+    s += u' ' + UhrzeitRecToStr(t, true);
   }
   return s;
 }
