@@ -299,6 +299,8 @@ void tDataValue::LoadData(tTVStream& s) {
     if (n > 0) {
       const QByteArray bytes = s.ReadBytes(n);
       std::memcpy(block_.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+      // A value cut off by the end of the stream is a read error, not a value.
+      if (bytes.size() < n && s.GetStatus() == 0) s.SetError(streamstatus::ReadError, 0);
     }
   }
 }

@@ -476,3 +476,24 @@ TEST(DataValueRoutines, ZeitartTypAndPackedRecords) {
   EXPECT_EQ(CompareUhrzeit({0, 0, 0, 10}, {99, 59, 59, 9}), 1);
   EXPECT_EQ(CompareUhrzeit({1, 0, 0, 0}, {2, 0, 0, 0}), -1);
 }
+
+TEST_F(DataValue, DamagedStoredValues) {
+  // Cut inside the data: the stream tells, the value holds what could be read.
+  {
+    tTVMemoryStream s;
+    s.SetData(fromHex("7C 69 05 01 4E 01 05 00"));
+    auto o = s.Get();
+    EXPECT_EQ(s.Status, streamstatus::ReadError);
+  }
+  // A type without a size that claims a value raises as soon as its size is needed.
+  {
+    tTVMemoryStream s;
+    s.SetData(fromHex("7C 69 07 00 01 00 00"));
+    try {
+      s.Get();
+      FAIL();
+    } catch (const EDevException& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Unbekannter Datentyp (7)."));
+    }
+  }
+}
