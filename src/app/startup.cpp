@@ -4,12 +4,14 @@
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
+#include "dataengine/formvalueconvert.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
   InitTraceLog();
   InitNumberTexts();
   RegisterBaseClasses();
+  InstallFormValueConversions();
 }
 
 void FinalizeUnits() {
