@@ -858,6 +858,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
     case opGetFirst: nav = navFirst; break;
     default: nav = navLast; break;
   }
+  std::string searchKey;  // bound without a copy: must outlive the statement's step
   Stmt& s = *f.nav[nav];
   StmtGuard g{s};
   s.Int(1, keyNo);
@@ -867,7 +868,8 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
     s.Blob(2, h.key).Int(3, h.keyRid);
   } else if (nav != navFirst && nav != navLast) {
     if (!r.key) return stKeyNotFound;
-    s.Blob(2, k.Encode(r.key));
+    searchKey = k.Encode(r.key);
+    s.Blob(2, searchKey);
   }
   if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
   const std::string found = s.ColBlob(0);
