@@ -240,10 +240,12 @@ void SerialPort::pullInput() {
       got = true;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // End of file or EIO: the other side of a pseudo-terminal went away. Stop listening
-    // (the notifier would fire without end); data already received stays.
+    // A terminal in raw mode with VMIN 0 reads 0 bytes when nothing is there.
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    // EIO and the like: the line went away (the other side of a pseudo-terminal closed).
+    // Stop listening, or the notifier would fire without end; data received so far stays.
     hangup_ = true;
     break;
   }
