@@ -30,7 +30,8 @@ bool askRetry() {
   r.kind = platform::MessageKind::Question;
   r.title = QStringLiteral("Gerätesystemdatei empfangen");
   r.text = QStringLiteral("Gerätesystemdateien sollten gespeichert werden ! Vorgang wiederholen ?");
-  r.buttons = {{QStringLiteral("&Wiederholen"), platform::mrRetry}, {QStringLiteral("Abbrechen"), platform::mrCancel}};
+  r.buttons = {{QStringLiteral("&Wiederholen"), platform::mrRetry, QStringLiteral("Retry")},
+               {QStringLiteral("Abbrechen"), platform::mrCancel, QStringLiteral("Cancel")}};
   r.defaultAnswer = platform::mrRetry;
   r.cancelAnswer = platform::mrCancel;
   return platform::messagePresenter().present(r) == platform::mrRetry;
