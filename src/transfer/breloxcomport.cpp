@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/tracelog.h"
 #include "platform/clock.h"
 #include "platform/serial/ticks.h"
 
@@ -14,10 +15,12 @@ using platform::serial::WaitTick;
 namespace te = transfererror;
 
 TBreloxComPort::TBreloxComPort(QObject* owner) : SerialPort(owner) {
+  WriteLog(QStringLiteral("· tBreloxComPort.Create ..."), tracelog::kBegin, false);
   // The pack's defaults: 19200 baud 8N1, 4096-byte buffers; DTR and RTS off.
   SetBaud(19200);
   SetDTR(false);
   SetRTS(false);
+  WriteLog(QStringLiteral("· ... tBreloxComPort.Create"), tracelog::kEnd, false);
 }
 
 TBreloxComPort::~TBreloxComPort() = default;
