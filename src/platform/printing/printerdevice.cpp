@@ -170,6 +170,8 @@ tLoggingPrinterDevice::tLoggingPrinterDevice(QSizeF paper, double marginLeft, do
   canvas_.Log = [this](const QString& line) { Log << line; };
 }
 
+tLoggingPrinterDevice::~tLoggingPrinterDevice() = default;
+
 QSizeF tLoggingPrinterDevice::PaperSize() const {
   return orientation_ ? paper_.transposed() : paper_;
 }

@@ -125,6 +125,7 @@ class tLoggingPrinterDevice : public tPrinterDevice {
   tLoggingPrinterDevice(QSizeF paper = QSizeF(2100, 2970), double marginLeft = 40,
                         double marginTop = 40, double marginRight = 40, double marginBottom = 40,
                         double dpi = 50);
+  ~tLoggingPrinterDevice() override;
 
   QStringList Log;
   std::vector<QImage> PageImages;
