@@ -4,8 +4,13 @@
 
 #include "base/delphiformat.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 
 namespace {
+std::function<bool(tExtendedPrinter&, bool, bool)>& setupDialogHook() {
+  static std::function<bool(tExtendedPrinter&, bool, bool)> hook;
+  return hook;
+}
 int32_t units(double v) { return static_cast<int32_t>(std::lrint(std::abs(v))); }
 }  // namespace
 
@@ -174,4 +179,18 @@ void ApplyPrinterMargins(tExtendedPrinter& printer, const tPrinterMargins& m) {
 tPrinterMargins GetPrinterMargins(const tExtendedPrinter& printer) {
   return {printer.GetOffsetLeft(), printer.GetOffsetTop(), printer.GetOffsetRight(),
           printer.GetOffsetBottom()};
+}
+
+void SetPrinterSetupDialogHook(std::function<bool(tExtendedPrinter&, bool, bool)> hook) {
+  setupDialogHook() = std::move(hook);
+}
+
+bool tExtendedPrinter::ExecuteSetupDialog(bool enableMargins, bool enablePrinterButton) {
+  if (!setupDialogHook()) return false;
+  try {
+    return setupDialogHook()(*this, enableMargins, enablePrinterButton);
+  } catch (const Exception& e) {
+    ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Druckereinrichtung).\r") + e.Message());
+  }
+  return false;
 }

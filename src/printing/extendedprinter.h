@@ -87,12 +87,18 @@ class tExtendedPrinter {
   // Ends a job that failed half-way and discards it (nothing when no job runs).
   void Abort();
   void CheckPrinting() const;
+
+  // The printer-setup dialog (installed by the dialog); true when the user confirmed. A
+  // failure is shown as an error and answers false; without a dialog the answer is false.
+  bool ExecuteSetupDialog(bool enableMargins, bool enablePrinterButton);
   bool Printing() const { return device_->Printing(); }
 
  private:
   std::unique_ptr<platform::tPrinterDevice> device_;
   int32_t currentMapMode_ = 2;
 };
+
+void SetPrinterSetupDialogHook(std::function<bool(tExtendedPrinter&, bool enableMargins, bool enablePrinterButton)> hook);
 
 // The section of the settings file that holds the user's margins, its keys and defaults.
 inline constexpr const char* kPrinterSettingsSection = "Druckereinstellungen";
