@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/breloxinifile.h"
 #include "base/delphiformat.h"
 #include "base/exceptions.h"
 #include "base/messages.h"
@@ -193,4 +194,27 @@ bool tExtendedPrinter::ExecuteSetupDialog(bool enableMargins, bool enablePrinter
     ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Druckereinrichtung).\r") + e.Message());
   }
   return false;
+}
+
+namespace {
+const QString kSection = QString::fromLatin1(kPrinterSettingsSection);
+}  // namespace
+
+tPrinterMargins ReadPrinterMargins(tBreloxCustomIniFile& ini, const tPrinterMargins& d) {
+  return {ini.ReadInteger(kSection, QStringLiteral("LinkerRand"), d.Left),
+          ini.ReadInteger(kSection, QStringLiteral("ObererRand"), d.Top),
+          ini.ReadInteger(kSection, QStringLiteral("RechterRand"), d.Right),
+          ini.ReadInteger(kSection, QStringLiteral("UntererRand"), d.Bottom)};
+}
+
+void ReadPrinterMargins(tBreloxCustomIniFile& ini, tExtendedPrinter& printer, const tPrinterMargins& defaults) {
+  ApplyPrinterMargins(printer, ReadPrinterMargins(ini, defaults));
+}
+
+void WritePrinterMargins(tBreloxCustomIniFile& ini, const tExtendedPrinter& printer) {
+  ini.EraseSection(kSection);
+  ini.WriteInteger(kSection, QStringLiteral("LinkerRand"), printer.GetOffsetLeft());
+  ini.WriteInteger(kSection, QStringLiteral("ObererRand"), printer.GetOffsetTop());
+  ini.WriteInteger(kSection, QStringLiteral("RechterRand"), printer.GetOffsetRight());
+  ini.WriteInteger(kSection, QStringLiteral("UntererRand"), printer.GetOffsetBottom());
 }

@@ -108,3 +108,13 @@ struct tPrinterMargins {
 // Applies margins to the printer (SetOffsetLeft, -Top, -Right, -Bottom) and reads them back.
 void ApplyPrinterMargins(tExtendedPrinter& printer, const tPrinterMargins& margins);
 tPrinterMargins GetPrinterMargins(const tExtendedPrinter& printer);
+
+class tBreloxCustomIniFile;
+// The keys LinkerRand, ObererRand, RechterRand and UntererRand of section Druckereinstellungen
+// (per user when the settings file has a user list); a missing key gives its default.
+tPrinterMargins ReadPrinterMargins(tBreloxCustomIniFile& ini, const tPrinterMargins& defaults = {});
+// Reads the margins and gives them to the printer.
+void ReadPrinterMargins(tBreloxCustomIniFile& ini, tExtendedPrinter& printer,
+                        const tPrinterMargins& defaults = {});
+// Erases the section and writes the printer's four margins from the paper edge.
+void WritePrinterMargins(tBreloxCustomIniFile& ini, const tExtendedPrinter& printer);

@@ -6,6 +6,7 @@
 
 #include "base/delphiformat.h"
 #include "base/exceptions.h"
+#include "base/itemcollection.h"
 #include "base/languagetexts.h"
 #include "base/messages.h"
 #include "printing/extendedprinter.h"
@@ -19,43 +20,14 @@ std::function<bool(tPrintingContainer&)>& previewHook() {
   return hook;
 }
 
-// The most entries a page list may hold (the limit of the platform's lists).
-constexpr size_t kMaxPageListEntries = 16380;
-
-int32_t parseBound(const QString& bound, const QString& section) {
-  bool ok = false;
-  const int32_t v = bound.toInt(&ok, 10);
-  if (!ok)
-    throw Exception(DelphiFormat(QStringLiteral("Der Abschnitt \"%S\" konnte nicht ausgewertet werden.\r"),
-                                 {section}) +
-                    DelphiFormat(QStringLiteral("'%S' ist kein gültiger Integerwert"), {bound}));
-  return v;
-}
-
 }  // namespace
 
 std::vector<int32_t> PageListFromRangeText(const QString& text) {
+  tItemCollection list(50, 10);
+  list.SetRangeText(text);
   std::vector<int32_t> out;
-  for (QString section : text.split(u';')) {
-    section = section.trimmed();
-    if (section.isEmpty()) continue;
-    const qsizetype dash = section.indexOf(u'-');
-    int32_t from, to;
-    if (dash < 0) {
-      from = to = parseBound(section, section);
-    } else {
-      const QString a = section.left(dash).trimmed(), b = section.mid(dash + 1).trimmed();
-      if (a.isEmpty() || b.isEmpty())
-        throw Exception(DelphiFormat(QStringLiteral("Der Abschnitt \"%S\" ist kein gültiger Bereich."), {section}));
-      from = parseBound(a, section);
-      to = parseBound(b, section);
-    }
-    if (from > to) continue;
-    if (static_cast<int64_t>(to) - from + 1 + static_cast<int64_t>(out.size()) >
-        static_cast<int64_t>(kMaxPageListEntries))
-      throw ECollectionOverflow(QStringLiteral("Liste kann nicht weiter wachsen."));
-    for (int64_t v = from; v <= to; ++v) out.push_back(static_cast<int32_t>(v));
-  }
+  out.reserve(static_cast<size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.GetInteger(i));
   return out;
 }
 
@@ -183,7 +155,7 @@ bool tPrintingContainer::PrintSinglePage(int copies, int32_t pageNo) {
       throw EDevException::CreateFmt(
           QStringLiteral("Die Druckobjektinstanz für Seite (%D) konnte nicht ermittelt werden."), {pageNo},
           QStringLiteral("tPrintingContainer.PrintSinglePage"));
-    ShowPrintInfoWindow(QStringLiteral("Dokument wird gedruckt ..."));
+    ShowInfoWindow(QStringLiteral("Dokument wird gedruckt ..."));
     infoShown = true;
     doc->SetPrinterSettings(pageNo);
     printer.BeginDoc();
@@ -194,11 +166,11 @@ bool tPrintingContainer::PrintSinglePage(int copies, int32_t pageNo) {
     // A job that began is never left open.
     printer.Abort();
     Printing = false;
-    if (infoShown) ClosePrintInfoWindow();
+    if (infoShown) CloseInfoWindow();
     throw;
   }
   Printing = false;
-  ClosePrintInfoWindow();
+  CloseInfoWindow();
   return !Aborted;
 }
 

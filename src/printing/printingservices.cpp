@@ -11,8 +11,6 @@ struct Services {
   std::function<QString()> title;
   std::function<QString()> customerText;
   std::function<bool(uint32_t, uint32_t)> rightCheck;
-  std::function<void(const QString&)> showInfo;
-  std::function<void()> closeInfo;
   tPrintProgressFactory progress;
   tPrintDialogHook dialog;
 };
@@ -36,7 +34,7 @@ tExtendedPrinter& ApplicationPrinter() {
 
 void SetApplicationPrinter(tExtendedPrinter* printer) { services().printer = printer; }
 
-void SetApplicationTitleSource(std::function<QString()> source) { services().title = std::move(source); }
+void SetPrintingTitleSource(std::function<QString()> source) { services().title = std::move(source); }
 QString ApplicationTitle() { return services().title ? services().title() : QString(); }
 void SetCustomerTextSource(std::function<QString()> source) {
   services().customerText = std::move(source);
@@ -53,16 +51,6 @@ bool CheckUserRight(uint32_t right, uint32_t subRight) {
 }
 bool CanPrint() { return CheckUserRight(kPrintRight, kPrintSubRight); }
 
-void SetInfoWindowHooks(std::function<void(const QString&)> show, std::function<void()> close) {
-  services().showInfo = std::move(show);
-  services().closeInfo = std::move(close);
-}
-void ShowPrintInfoWindow(const QString& text) {
-  if (services().showInfo) services().showInfo(text);
-}
-void ClosePrintInfoWindow() {
-  if (services().closeInfo) services().closeInfo();
-}
 
 void SetPrintProgressFactory(tPrintProgressFactory factory) { services().progress = std::move(factory); }
 std::unique_ptr<tPrintProgress> CreatePrintProgress(int max, const QString& text,

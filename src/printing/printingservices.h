@@ -1,7 +1,7 @@
 #pragma once
 // What the printing framework needs of the application object, which is built above it: the
 // application's printer, its title and customer text, the printing right of the logged-in
-// user, the non-modal information window, the progress dialog with its cancel button and the
+// user, the progress dialog with its cancel button and the
 // print dialog. The application object installs these hooks at start-up; while a hook is not
 // installed the printing code uses the stated fallback.
 
@@ -19,7 +19,7 @@ tExtendedPrinter& ApplicationPrinter();
 void SetApplicationPrinter(tExtendedPrinter* printer);
 
 // The application title and customer text (empty while no source is installed).
-void SetApplicationTitleSource(std::function<QString()> source);
+void SetPrintingTitleSource(std::function<QString()> source);
 QString ApplicationTitle();
 void SetCustomerTextSource(std::function<QString()> source);
 QString ApplicationCustomerText();
@@ -32,11 +32,6 @@ bool CheckUserRight(uint32_t right, uint32_t subRight);
 inline constexpr uint32_t kPrintRight = 128;
 inline constexpr uint32_t kPrintSubRight = 1;
 bool CanPrint();
-
-// The non-modal information window (nothing is shown while no hooks are installed).
-void SetInfoWindowHooks(std::function<void(const QString&)> show, std::function<void()> close);
-void ShowPrintInfoWindow(const QString& text);
-void ClosePrintInfoWindow();
 
 // The progress of a print run. The dialog calls the cancel function given to the factory
 // when the user presses its cancel button; Step lets pending window messages run.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/breloxinifile.h"
 #include "base/exceptions.h"
 #include "printingfixture.h"
 
@@ -115,4 +119,42 @@ TEST(QtPrinterDevice, AlwaysOffersThePdfPrinter) {
   dev.SetTitle(QStringLiteral("../../etc/Bericht: 1/2"));
   const QString file = dev.PdfFileName();
   EXPECT_TRUE(file.endsWith(QStringLiteral("/_.._etc_Bericht_ 1_2.pdf"))) << file.toStdString();
+}
+
+namespace {
+class OneUser : public tIniUserList {
+ public:
+  QString GetCurrentUserName() const override { return QStringLiteral("hans maier"); }
+};
+}  // namespace
+
+TEST_F(ExtendedPrinter, MarginsComeFromAndGoToTheSettingsSection) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.INI"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Druckereinstellungen]\r\nLinkerRand=250\r\nObererRand=150\r\nAlt=1\r\n"
+            "[Druckereinstellungen_HANSMAIER]\r\nRechterRand=300\r\n");
+  }
+  tBreloxIniFile global(nullptr, file);
+  ReadPrinterMargins(global, *printer);
+  EXPECT_EQ(printer->GetOffsetLeft(), 250);
+  EXPECT_EQ(printer->GetOffsetTop(), 150);
+  EXPECT_EQ(printer->GetOffsetRight(), 100);   // default
+  EXPECT_EQ(printer->GetOffsetBottom(), 200);  // default
+  OneUser user;
+  tBreloxIniFile perUser(&user, file);
+  const tPrinterMargins m = ReadPrinterMargins(perUser, GetPrinterMargins(*printer));
+  EXPECT_EQ(m.Left, 250);
+  EXPECT_EQ(m.Right, 300);
+
+  printer->SetOffsetBottom(180);
+  WritePrinterMargins(global, *printer);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  // The section is erased first (the unknown key goes with it) and written anew at the end.
+  EXPECT_EQ(f.readAll(), QByteArray("[Druckereinstellungen_HANSMAIER]\r\nRechterRand=300\r\n\r\n"
+                                    "[Druckereinstellungen]\r\nLinkerRand=250\r\nObererRand=150\r\n"
+                                    "RechterRand=100\r\nUntererRand=180\r\n"));
 }

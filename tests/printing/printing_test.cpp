@@ -174,7 +174,7 @@ TEST_F(Printing, GetTitleFromTheSourceFileOrTheApplication) {
   EXPECT_EQ(doc->GetTitle(), QStringLiteral("Lager.NVO"));
   doc->SourceFileName.clear();
   EXPECT_EQ(doc->GetTitle(), QStringLiteral("TALU Viewer"));
-  SetApplicationTitleSource(nullptr);
+  SetPrintingTitleSource(nullptr);
   EXPECT_EQ(doc->GetTitle(), QStringLiteral("BRELOX Druckauftrag"));
 }
 

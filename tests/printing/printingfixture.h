@@ -24,22 +24,20 @@ class PrintingTest : public ::testing::Test {
     printer = std::make_unique<tExtendedPrinter>(std::move(dev));
     ApplyPrinterMargins(*printer, tPrinterMargins{});
     SetApplicationPrinter(printer.get());
-    SetApplicationTitleSource([] { return QStringLiteral("TALU Viewer"); });
+    SetPrintingTitleSource([] { return QStringLiteral("TALU Viewer"); });
     SetCustomerTextSource([] { return QStringLiteral("Musterfirma"); });
     SetUserRightCheck(nullptr);
     SetPrintProgressFactory(nullptr);
     SetPrintDialogHook(nullptr);
-    SetInfoWindowHooks(nullptr, nullptr);
     testsupport::presenter().clear();
   }
   void TearDown() override {
     SetApplicationPrinter(nullptr);
-    SetApplicationTitleSource(nullptr);
+    SetPrintingTitleSource(nullptr);
     SetCustomerTextSource(nullptr);
     SetUserRightCheck(nullptr);
     SetPrintProgressFactory(nullptr);
     SetPrintDialogHook(nullptr);
-    SetInfoWindowHooks(nullptr, nullptr);
   }
 
   platform::tLoggingPrinterDevice* device = nullptr;
