@@ -20,7 +20,8 @@ namespace {
 
 class ReportPage : public tPrintingPage {
  public:
-  ReportPage(tPrintingEx* owner, int32_t no) : tPrintingPage(owner, no, 0) {}
+  // The second page is landscape: the printer turns the paper inside the job.
+  ReportPage(tPrintingEx* owner, int32_t no) : tPrintingPage(owner, no, no == 2 ? 2 : 0) {}
   void Draw() override {
     tMetaFileRecorder& r = *Owner->Recorder;
     r.GetFont().Name = QStringLiteral("Arial");
@@ -90,8 +91,9 @@ TEST(PdfPrint, TwoPagesThroughTheContainerRenderWithPdftoppm) {
   for (const QString& name : pngs) {
     const QImage img(dir.filePath(name));
     ASSERT_FALSE(img.isNull());
-    EXPECT_NEAR(img.width(), 413, 1);  // A4
-    EXPECT_NEAR(img.height(), 585, 1);
+    const bool landscape = name.endsWith(QStringLiteral("2.png"));
+    EXPECT_NEAR(img.width(), landscape ? 585 : 413, 1) << name.toStdString();  // A4
+    EXPECT_NEAR(img.height(), landscape ? 413 : 585, 1) << name.toStdString();
     const QColor pie = img.pixelColor(px(200 + 300 - 150), px(200 + 700 + 150));  // lower left of the pie
     EXPECT_GT(pie.red(), 200);
     EXPECT_LT(pie.green(), 80);

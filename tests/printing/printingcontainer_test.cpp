@@ -222,6 +222,23 @@ TEST_F(Container, TurnedPagesAndPageOrientationsReachThePrinter) {
   EXPECT_GT(device->PageImages[1].width(), device->PageImages[1].height());
 }
 
+TEST_F(Container, APageThatFailsToDrawAbortsTheJob) {
+  auto doc = MakePrinting<TextDocument>(std::vector<int32_t>{40, 41}, 0, false, [](TextDocument* d, int32_t n) {
+    return std::make_unique<TextPage>(d, n, 0, 0, n == 41);
+  });
+  tPrinting* raw = doc.get();
+  container.Insert(std::move(doc));
+  device->Log.clear();
+  EXPECT_THROW(container.PrintRange(false, 1, QStringLiteral("40-41")), Exception);
+  EXPECT_EQ(device->Steps(), (QStringList{"BeginDoc ", "EndPage", "NewPage", "Abort"}));
+  EXPECT_FALSE(printer->Printing());
+  EXPECT_EQ(raw->Recorder->CurrentPage(), nullptr);
+  // The next job runs normally.
+  device->Log.clear();
+  EXPECT_TRUE(container.PrintRange(false, 1, QStringLiteral("40")));
+  EXPECT_EQ(device->Steps().back(), QStringLiteral("EndDoc"));
+}
+
 TEST(PageList, SectionsInTheOrderWritten) {
   EXPECT_EQ(PageListFromRangeText(QStringLiteral("1-5;10;6")), (std::vector<int32_t>{1, 2, 3, 4, 5, 10, 6}));
   EXPECT_EQ(PageListFromRangeText(QStringLiteral("1-3;2")), (std::vector<int32_t>{1, 2, 3, 2}));
