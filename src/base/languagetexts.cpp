@@ -2,3 +2,4 @@
 
 // Until the language file is loaded there are no texts.
 QString GetLanguageText(int) { return {}; }
+bool IsLanguageFileOpen() { return false; }

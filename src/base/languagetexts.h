@@ -4,3 +4,5 @@
 #include <QString>
 
 QString GetLanguageText(int nr);
+// Whether a language file is loaded.
+bool IsLanguageFileOpen();

@@ -1,8 +1,84 @@
 #pragma once
-// The message routines every part of the program uses to report and ask. They go through
-// the presenter seam of the platform layer.
+// The message routines every part of the program uses to report and ask. Titles and button
+// captions come from the loaded language file (built-in German captions while none is
+// loaded); every box goes through the presenter seam of the platform layer. While the
+// application terminates, the routines that have a fallback show the plain system box.
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/messagepresenter.h"
+
+namespace platform {
+class MessageForm;
+}
+
+// Dialog kinds.
+enum tMsgDlgType : uint8_t {
+  mtWarning = 0,
+  mtError = 1,
+  mtInformation = 2,
+  mtConfirmation = 3,
+  mtCustom = 4,
+};
+
+// Buttons, in display order; a button set holds bit n for button n.
+enum tMsgDlgBtn : uint8_t {
+  mbYes = 0,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+};
+using tMsgDlgButtons = uint16_t;
+constexpr tMsgDlgButtons MsgButton(tMsgDlgBtn b) { return static_cast<tMsgDlgButtons>(1u << b); }
+
+// The title of a kind and the caption of a button as the dialogs show them now.
+QString MessageDialogTitle(tMsgDlgType kind);
+QString MessageButtonCaption(tMsgDlgBtn button);
+
+// The request a dialog of that kind and buttons is built from (title, buttons with names,
+// captions and answers, default and cancel button).
+platform::MessageRequest BuildMessageRequest(const QString& msg, tMsgDlgType kind,
+                                             tMsgDlgButtons buttons);
+using tMessageForm = platform::MessageForm;
+// The dialog form itself; the caller owns it.
+std::unique_ptr<tMessageForm> CreateMessageForm(const QString& msg, tMsgDlgType kind,
+                                                tMsgDlgButtons buttons);
+// Shows the dialog modally; the answer (modal result) of the button chosen.
+int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons,
+                      int helpContext = 0);
 
 void ShowError(const QString& text);
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);
+// True only for Yes.
+bool AskYesNo(const QString& text);
+// 6 Yes, 7 No, 2 Cancel.
+int AskYesNoCancel(const QString& text);
+// 6 Yes, 7 No, 2 Cancel, 8 All.
+int AskYesNoCancelAll(const QString& text);
+// A question with the warning kind; true only for Yes.
+bool AskWarningYesNo(const QString& text);
+// The hint with the check box "diesen Hinweis nicht mehr anzeigen"; dontShowAgain presets
+// the check box and receives its state.
+void ShowInfoNoLonger(const QString& text, bool& dontShowAgain);
+
+// The one non-modal information window for short notes while the program works.
+void ShowInfoWindow(const QString& msg);
+void UpdateInfoWindow(const QString& msg);
+void CloseInfoWindow();
+class tDlgInfoEx;
+tDlgInfoEx* InfoWindow();  // nullptr when none is open
+
+// Hooks of the application object: whether the application terminates, and its title
+// (the title of the custom kind).
+void SetApplicationTerminatingSource(std::function<bool()> source);
+void SetApplicationTitleSource(std::function<QString()> source);

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+
+#include "platform/messageform.h"
 
 namespace platform {
 namespace {
@@ -12,6 +15,21 @@ class QtPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& r) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return r.defaultAnswer;
+    if (!r.systemBox && !r.checkBoxText.isEmpty()) {
+      InfoNoLongerForm form(QApplication::activeWindow());
+      form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
+      form.LblText->setText(r.text);
+      form.CBoxNoLonger->setText(r.checkBoxText);
+      form.CBoxNoLonger->setChecked(r.checkBoxChecked);
+      const int result = form.exec();
+      r.checkBoxChecked = form.CBoxNoLonger->isChecked();
+      return result == QDialog::Rejected ? mrCancel : result;
+    }
+    if (!r.systemBox) {
+      MessageForm form(r);
+      return form.exec();
+    }
+    // The plain system box.
     QMessageBox box;
     switch (r.kind) {
       case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
@@ -19,6 +37,7 @@ class QtPresenter : public MessagePresenter {
       case MessageKind::Warning:
       case MessageKind::QuestionWarning: box.setIcon(QMessageBox::Warning); break;
       case MessageKind::Question: box.setIcon(QMessageBox::Question); break;
+      case MessageKind::Custom: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.setWindowTitle(r.title);
     box.setText(r.text);
@@ -50,7 +69,17 @@ QtPresenter& qtPresenter() {
 }
 MessagePresenter* gPresenter = nullptr;
 
+std::function<void(QWidget*)>& formAdjuster() {
+  static std::function<void(QWidget*)> adjuster;
+  return adjuster;
+}
+
 }  // namespace
+
+void setFormAdjuster(std::function<void(QWidget*)> adjuster) { formAdjuster() = std::move(adjuster); }
+void adjustForm(QWidget* form) {
+  if (form && formAdjuster()) formAdjuster()(form);
+}
 
 MessagePresenter& messagePresenter() { return gPresenter ? *gPresenter : qtPresenter(); }
 void setMessagePresenter(MessagePresenter* presenter) { gPresenter = presenter; }

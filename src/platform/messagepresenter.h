@@ -9,9 +9,13 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 
-enum class MessageKind { Error, Information, Warning, Question, QuestionWarning };
+// Kinds of boxes; Custom has no icon and the application's title. QuestionWarning is a
+// question shown with the warning icon.
+enum class MessageKind { Error, Information, Warning, Question, QuestionWarning, Custom };
 
 // Answers a presenter may give; the numbers follow the modal results of the original dialogs.
 enum MessageAnswer : int {
@@ -31,6 +35,7 @@ enum MessageAnswer : int {
 struct MessageButton {
   QString caption;
   int answer = mrOk;
+  QString name;  // component name of the button ("Yes", "No", "OK", ...); may be empty
 };
 
 struct MessageRequest {
@@ -43,6 +48,8 @@ struct MessageRequest {
   QString checkBoxText;                // optional "do not show again" box
   bool checkBoxChecked = false;        // in: initial state; out: state when closed
   int helpContext = 0;
+  // The plain system box (used while the application terminates): no form of our own.
+  bool systemBox = false;
 };
 
 class MessagePresenter {
@@ -51,6 +58,11 @@ class MessagePresenter {
   // Shows the request modally and returns the answer of the button chosen.
   virtual int present(MessageRequest& request) = 0;
 };
+
+// Adapts a dialog to the main window before its controls are placed (font, hints); installed
+// by the application object, absent before it exists.
+void setFormAdjuster(std::function<void(QWidget*)> adjuster);
+void adjustForm(QWidget* form);
 
 // The presenter in force; never null (the Qt presenter unless one was installed).
 MessagePresenter& messagePresenter();

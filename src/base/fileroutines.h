@@ -1,0 +1,23 @@
+#pragma once
+// File-system routines shared by the whole program: existence tests that do not trip over
+// wildcards, the parent of a directory, a readable file size, environment variables with
+// indirection, resolving a name against a folder, a recursive file search, and the backup
+// copy made before a file is rewritten. Paths are the platform's ("/" separated); none of
+// these routines changes the process's current directory.
+#include <QString>
+#include <cstdint>
+
+bool FileExistsEx(const QString& path);
+bool DirectoryExistsEx(const QString& path);
+// Path with a "/" appended unless it already ends with a separator; "" gives "/".
+QString AddBackslash(const QString& path);
+QString GetParentDir(const QString& path);
+void FileSizeToStr(bool withUnit, QString& s, int64_t size);
+// With expand, a value "%NAME%" is replaced by the value of NAME, again and again; a chain
+// of names that refer to each other ends after 16 steps with the last value.
+void GetEnvVar(const QString& name, bool expand, QString& value);
+void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full);
+bool FindFileInTree(QString& dir, const QString& fileName);
+// Copies NAME.EXT to NAME.~EXT (overwriting an older copy); true when the copy succeeded.
+bool MakeBackupCopy(const QString& fileName);
+QString BackupFileName(const QString& fileName);

@@ -1,0 +1,113 @@
+#pragma once
+// Profile files (ini files) with the semantics the program's settings rely on:
+//  - sections and keys are found ignoring case (ASCII and Latin-1 letters), the first of
+//    equal names wins;
+//  - the order of sections, keys, comments and blank lines in the file is kept; a new key
+//    goes behind the last key of its section, a new section to the end of the file;
+//  - values are stored as written ("key=value", no quoting or escaping); surrounding
+//    blanks are trimmed when read;
+//  - the file is Windows-1252 on disk, lines end with CR LF (LF alone is read too);
+//  - every write reaches the file at once: the whole file is written to a temporary file in
+//    the same folder and renamed over the old one, so a failed write leaves the old file
+//    whole; the failure is raised as IniFileError;
+//  - every read sees the file as it is on disk (a file changed by another object or program
+//    is read again).
+// TCustomIniFile is the abstract interface, TIniFile the plain file-based one.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+// A profile file could not be written (or a key or section name cannot be stored).
+class IniFileError : public std::runtime_error {
+ public:
+  explicit IniFileError(const QString& message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+// Windows-1252 <-> Unicode for the bytes of profile files. Characters the code page lacks
+// are written as '?'.
+QString DecodeWindows1252(const QByteArray& bytes);
+QByteArray EncodeWindows1252(const QString& text);
+
+class TCustomIniFile {
+ public:
+  explicit TCustomIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+  virtual ~TCustomIniFile() = default;
+  TCustomIniFile(const TCustomIniFile&) = delete;
+  TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+  const QString& FileName() const { return fileName_; }
+
+  virtual QString ReadString(const QString& section, const QString& ident,
+                             const QString& def) = 0;
+  virtual void WriteString(const QString& section, const QString& ident, const QString& value) = 0;
+  // Decimal integers; "0x" and "$" introduce hexadecimal; anything else gives the default.
+  virtual int32_t ReadInteger(const QString& section, const QString& ident, int32_t def);
+  virtual void WriteInteger(const QString& section, const QString& ident, int32_t value);
+  // An integer other than 0 is true; written as 1 or 0.
+  virtual bool ReadBool(const QString& section, const QString& ident, bool def);
+  virtual void WriteBool(const QString& section, const QString& ident, bool value);
+  // Dates as dd.MM.yyyy, times as hh:mm:ss, date-times as both separated by a blank; numbers
+  // with "." (a "," is accepted when read). A text that does not convert gives the default.
+  virtual QDate ReadDate(const QString& section, const QString& ident, const QDate& def);
+  virtual QDateTime ReadDateTime(const QString& section, const QString& ident,
+                                 const QDateTime& def);
+  virtual double ReadFloat(const QString& section, const QString& ident, double def);
+  virtual QTime ReadTime(const QString& section, const QString& ident, const QTime& def);
+  virtual void WriteDate(const QString& section, const QString& ident, const QDate& value);
+  virtual void WriteDateTime(const QString& section, const QString& ident, const QDateTime& value);
+  virtual void WriteFloat(const QString& section, const QString& ident, double value);
+  virtual void WriteTime(const QString& section, const QString& ident, const QTime& value);
+  // The keys of a section in file order.
+  virtual QStringList ReadSection(const QString& section) = 0;
+  // The section names of the file as stored, in file order.
+  virtual QStringList ReadSections() = 0;
+  // The "key=value" lines of a section in file order.
+  virtual QStringList ReadSectionValues(const QString& section) = 0;
+  virtual void EraseSection(const QString& section) = 0;
+  virtual void DeleteKey(const QString& section, const QString& ident) = 0;
+  virtual void UpdateFile() = 0;
+
+  bool SectionExists(const QString& section);
+  bool ValueExists(const QString& section, const QString& ident);
+
+ private:
+  QString fileName_;
+};
+
+// The plain profile file on FileName.
+class TIniFile : public TCustomIniFile {
+ public:
+  explicit TIniFile(const QString& fileName);
+  ~TIniFile() override;
+
+  QString ReadString(const QString& section, const QString& ident, const QString& def) override;
+  void WriteString(const QString& section, const QString& ident, const QString& value) override;
+  QStringList ReadSection(const QString& section) override;
+  QStringList ReadSections() override;
+  QStringList ReadSectionValues(const QString& section) override;
+  void EraseSection(const QString& section) override;
+  void DeleteKey(const QString& section, const QString& ident) override;
+  // Every write already reached the file; nothing is pending.
+  void UpdateFile() override;
+
+ private:
+  struct Data;
+  void refresh();
+  void save();
+  std::unique_ptr<Data> d_;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// The Qt forms behind the message presenter: the message box built at run time from a
+// request (icon, word-wrapped text, one button per answer, sized in dialog units of the
+// system message font) and the hint box with its "do not show again" check box.
+#include <QDialog>
+
+#include "platform/messagepresenter.h"
+
+class QLabel;
+class QCheckBox;
+class QPushButton;
+
+namespace platform {
+
+class MessageForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit MessageForm(const MessageRequest& request, QWidget* parent = nullptr);
+
+  QPushButton* defaultButton() const { return defaultButton_; }
+  QPushButton* cancelButton() const { return cancelButton_; }
+  int helpContext() const { return helpContext_; }
+  void setHelpContext(int context) { helpContext_ = context; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ public slots:
+  // Closing the form through its close button answers mrCancel.
+  void reject() override;
+
+ private:
+  QPushButton* defaultButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  int helpContext_ = 0;
+};
+
+// The hint dialog "Hinweis": text, check box, OK.
+class InfoNoLongerForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit InfoNoLongerForm(QWidget* parent = nullptr);
+  QLabel* LblText;
+  QCheckBox* CBoxNoLonger;
+  QPushButton* BtnOk;
+};
+
+// The caption width, in pixels, measured once per button name for the rest of the run.
+int MeasuredButtonWidth(const QString& name);
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "common/testsupport.h"
+
+using platform::TIniFile;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path() const { return dir.filePath(QStringLiteral("test.ini")); }
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, WritesCrLfLinesInOrderAndAppendsNewSectionsAndKeys) {
+  TIniFile ini(path());
+  ini.WriteString("Einstellungen", "Protokoll", "1");
+  ini.WriteString("Fonts", "Liste_Name", "Arial");
+  ini.WriteString("Einstellungen", "Debug", "0");
+  ini.WriteInteger("Fonts", "Liste_Height", -13);
+  ini.WriteBool("Einstellungen", "Protokoll", false);  // replaces in place
+  EXPECT_EQ(readAll(path()),
+            QByteArray("[Einstellungen]\r\nProtokoll=0\r\nDebug=0\r\n\r\n"
+                       "[Fonts]\r\nListe_Name=Arial\r\nListe_Height=-13\r\n"));
+}
+
+TEST_F(IniFileTest, NamesAreCaseInsensitiveAndStoredSpellingStays) {
+  writeAll(path(), "; comment\r\n[Sonstige_Einstellungen]\r\n  Landeskennung = 049  \r\n");
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadString("SONSTIGE_einstellungen", "landeskennung", "x"), "049");
+  EXPECT_EQ(ini.ReadString("Sonstige_Einstellungen", "fehlt", "x"), "x");
+  EXPECT_EQ(ini.ReadString("Fehlt", "Landeskennung", "x"), "x");
+  ini.WriteString("sonstige_einstellungen", "LANDESKENNUNG", "044");
+  EXPECT_EQ(readAll(path()), QByteArray("; comment\r\n[Sonstige_Einstellungen]\r\nLandeskennung=044\r\n"));
+  // Umlauts fold too.
+  ini.WriteString("Größe", "Wert", "1");
+  EXPECT_EQ(ini.ReadString("GRÖSSE", "wert", "-"), "-");
+  EXPECT_EQ(ini.ReadString("GRÖßE", "wert", "-"), "1");
+}
+
+TEST_F(IniFileTest, Windows1252OnDisk) {
+  TIniFile ini(path());
+  ini.WriteString("Fonts_ANNAMÜLLER", "Schriftgröße", "10 € · ß");
+  const QByteArray raw = readAll(path());
+  EXPECT_EQ(testsupport::hex(raw),
+            testsupport::hex(QByteArray("[Fonts_ANNAM\xDCLLER]\r\nSchriftgr\xF6\xDF" "e=10 \x80 \xB7 \xDF\r\n")));
+  EXPECT_EQ(ini.ReadString("fonts_annamüller", "SCHRIFTGRÖSSE", ""), "");
+  EXPECT_EQ(ini.ReadString("fonts_annamüller", "SCHRIFTGRÖßE", ""), "10 € · ß");
+  // A character outside the code page is stored as '?'.
+  ini.WriteString("X", "Y", QString::fromUtf8("Ж"));
+  EXPECT_EQ(ini.ReadString("X", "Y", ""), "?");
+}
+
+TEST_F(IniFileTest, SectionListsEraseAndDelete) {
+  writeAll(path(), "[A]\nk1=1\nk2=2\n\n[B_HANS]\nx=y\n[a]\nk9=9\n");  // LF only, duplicate [a]
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B_HANS", "a"}));
+  EXPECT_EQ(ini.ReadSection("a"), QStringList({"k1", "k2"}));  // the first wins
+  EXPECT_EQ(ini.ReadSectionValues("A"), QStringList({"k1=1", "k2=2"}));
+  EXPECT_TRUE(ini.ValueExists("A", "K2"));
+  EXPECT_FALSE(ini.SectionExists("C"));
+  ini.DeleteKey("A", "k1");
+  ini.EraseSection("A");  // both copies go
+  EXPECT_EQ(readAll(path()), QByteArray("[B_HANS]\r\nx=y\r\n"));
+  ini.DeleteKey("B_HANS", "x");
+  EXPECT_EQ(ini.ReadSections(), QStringList({"B_HANS"}));
+}
+
+TEST_F(IniFileTest, TypedReadsFallBackToTheDefault) {
+  writeAll(path(), "[S]\nint=42\nneg=-7\nhex=0x1F\nhex2=$10\nbad=12a\nbool=2\nfloat=1,5\n");
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadInteger("S", "int", 0), 42);
+  EXPECT_EQ(ini.ReadInteger("S", "neg", 0), -7);
+  EXPECT_EQ(ini.ReadInteger("S", "hex", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("S", "hex2", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("S", "bad", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("S", "none", 5), 5);
+  EXPECT_TRUE(ini.ReadBool("S", "bool", false));
+  EXPECT_TRUE(ini.ReadBool("S", "none", true));
+  EXPECT_FALSE(ini.ReadBool("S", "bad", false));
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "float", 0), 1.5);
+  ini.WriteDate("S", "d", QDate(2024, 2, 29));
+  ini.WriteTime("S", "t", QTime(7, 5, 9));
+  EXPECT_EQ(ini.ReadString("S", "d", ""), "29.02.2024");
+  EXPECT_EQ(ini.ReadDate("S", "d", QDate()), QDate(2024, 2, 29));
+  EXPECT_EQ(ini.ReadTime("S", "t", QTime()), QTime(7, 5, 9));
+}
+
+TEST_F(IniFileTest, LineBreaksInValuesCannotForgeKeysAndBadNamesAreRefused) {
+  TIniFile ini(path());
+  ini.WriteString("S", "Name", "a\r\n[Evil]\nx=1");
+  EXPECT_EQ(ini.ReadSections(), QStringList({"S"}));
+  EXPECT_EQ(ini.ReadString("S", "Name", ""), "a [Evil] x=1");
+  EXPECT_THROW(ini.WriteString("S", "a=b", "1"), platform::IniFileError);
+  EXPECT_THROW(ini.WriteString("S]", "a", "1"), platform::IniFileError);
+  EXPECT_THROW(ini.WriteString("S", "", "1"), platform::IniFileError);
+}
+
+TEST_F(IniFileTest, SeesChangesOfOtherObjectsAndKeepsTheOldFileWhenAWriteFails) {
+  TIniFile a(path());
+  TIniFile b(path());
+  a.WriteString("S", "k", "1");
+  EXPECT_EQ(b.ReadString("S", "k", ""), "1");
+  b.WriteString("S", "k", "22");
+  EXPECT_EQ(a.ReadString("S", "k", ""), "22");
+
+  // A folder in place of the file cannot be replaced: the write fails and is reported.
+  QDir(dir.path()).mkdir("sub.ini");
+  TIniFile c(dir.filePath("sub.ini"));
+  EXPECT_THROW(c.WriteString("S", "k", "1"), platform::IniFileError);
+  TIniFile d(dir.filePath("nofolder/x.ini"));
+  EXPECT_THROW(d.WriteString("S", "k", "1"), platform::IniFileError);
+  EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nk=22\r\n"));
+}
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreated) {
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
+  EXPECT_TRUE(ini.ReadSections().isEmpty());
+  ini.EraseSection("S");
+  ini.DeleteKey("S", "k");
+  EXPECT_FALSE(QFile::exists(path()));
+}
