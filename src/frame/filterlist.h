@@ -11,6 +11,7 @@ inline constexpr uint16_t kFilterListClassID = 22002;
 class TFilterList : public tCollection {
  public:
   TFilterList() : tCollection(1, 1) {}
+  TFilterList(int aLimit, int aDelta) : tCollection(aLimit, aDelta) {}
   explicit TFilterList(LoadingTag t) : tCollection(t) {}
 
   uint16_t GetClassID() const override { return kFilterListClassID; }

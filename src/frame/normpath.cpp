@@ -87,7 +87,9 @@ void TEx1Path::Load(tTVStream& s) {
 
 void TEx1Path::copyEx1FieldsTo(TEx1Path& target) const {
   copyFieldsTo(target);
-  target.Filters = std::make_unique<TFilterList>();
+  // The copy keeps the list's capacity and growth, so a copy stores as the original does.
+  target.Filters = Filters ? std::make_unique<TFilterList>(Filters->Limit(), Filters->Delta())
+                           : std::make_unique<TFilterList>();
   if (Filters) Filters->CopyFiltersTo(*target.Filters);
   target.DefaultExtension = DefaultExtension;
   target.FilterEditFlag = FilterEditFlag;
