@@ -57,7 +57,7 @@ bool TNormPath::ComparePath(const TNormPath* other) const {
 
 TEx1Path::TEx1Path() : Filters(std::make_unique<TFilterList>()) {}
 
-TEx1Path::TEx1Path(LoadingTag t) : TNormPath(t) {}
+TEx1Path::TEx1Path(LoadingTag t) : TNormPath(t), Filters(std::make_unique<TFilterList>(kLoading)) {}
 
 TEx1Path::TEx1Path(int32_t kind, const QString& directory, const QString& description,
                    const QString& defaultExtension, uint8_t filterEditFlag)

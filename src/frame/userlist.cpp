@@ -86,13 +86,19 @@ bool TUserList::InitList(const QString& appName, uint16_t productNo, const QStri
   if (defaultName.isEmpty()) GetEnvVar(appName + QStringLiteral("_USER"), true, defaultName);
   if (defaultName.isEmpty()) defaultName = lastUser;
 
-  const auto& dialog = loginDialog();
-  const QString name = dialog ? dialog(*this, defaultName) : QString();
-  LoggedIn = !name.isEmpty();
-  if (LoggedIn) {
-    SetCurrentUser(name);
-    for (int i = 0; i < Count(); ++i)
-      if (TUser* u = GetUser(i)) u->GetRights().CreateAllRights();
+  try {
+    const auto& dialog = loginDialog();
+    const QString name = dialog ? dialog(*this, defaultName) : QString();
+    LoggedIn = !name.isEmpty();
+    if (LoggedIn) {
+      SetCurrentUser(name);
+      for (int i = 0; i < Count(); ++i)
+        if (TUser* u = GetUser(i)) u->GetRights().CreateAllRights();
+    }
+  } catch (...) {
+    LoggedIn = false;
+    WriteLog(QStringLiteral("· ... tUserList.InitList"), tracelog::kEnd, false);
+    throw;
   }
   WriteLog(QStringLiteral("· ... tUserList.InitList"), tracelog::kEnd, false);
   return LoggedIn;
