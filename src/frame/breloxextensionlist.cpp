@@ -47,6 +47,17 @@ tBreloxExtensionList::tBreloxExtensionList() : tCollection(10, 5) {
     Insert(MakeStreamable<tBreloxExtension>(b.kind, QString::fromLatin1(b.extension)));
 }
 
+std::unique_ptr<tStreamable> tBreloxExtensionList::GetItem(tTVStream& s) {
+  if (s.GetStatus() != 0) return nullptr;
+  const uint16_t id = s.ReadU16();
+  if (s.GetStatus() != 0 || id == 0) return nullptr;
+  if (id != kBreloxExtensionClassID) {
+    s.SetError(streamstatus::UnregisteredClass, id);
+    return nullptr;
+  }
+  return s.GetObjectByID(id);
+}
+
 tBreloxExtension* tBreloxExtensionList::ExtensionAt(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
   return AtAs<tBreloxExtension>(index);

@@ -16,6 +16,10 @@ class tBreloxExtensionList : public tCollection {
   tBreloxExtensionList();
   explicit tBreloxExtensionList(LoadingTag t) : tCollection(t) {}
 
+  // Reads one item through the class registry. An item of another class ends the reading
+  // with status -5 and no message: the registry never shows an error.
+  std::unique_ptr<tStreamable> GetItem(tTVStream& s) override;
+
   // The item, nullptr for an index outside 0 .. Count - 1 (no error).
   tBreloxExtension* ExtensionAt(int index) const;
   // The first item whose extension equals `extension` after German upper-casing of both.

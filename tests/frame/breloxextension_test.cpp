@@ -111,8 +111,8 @@ TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
     LoadBreloxExtList(dir);
     ASSERT_NE(BreloxExtList(), nullptr);
     EXPECT_EQ(BreloxExtList()->Count(), 16) << hex(bytes).toStdString();
+    EXPECT_TRUE(testsupport::presenter().shown().empty()) << hex(bytes).toStdString();  // never a message
   }
-  testsupport::presenter().clear();
   // A missing directory: the built-ins, and nothing is written at shutdown.
   LoadBreloxExtList(dir + QStringLiteral("fehlt/"));
   EXPECT_EQ(BreloxExtList()->Count(), 16);
