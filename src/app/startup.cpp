@@ -13,10 +13,10 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterFrameClasses();
 }
 
 void FinalizeUnits() {
   DoneLanguageTexts();
   DoneTraceLog();
-  RegisterFrameClasses();
 }
