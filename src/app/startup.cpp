@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "base/datalink.h"
 #include "base/languagetexts.h"
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
@@ -17,6 +18,7 @@ void InitializeUnits() {
 }
 
 void FinalizeUnits() {
+  DoneDataLinks();
   DoneLanguageTexts();
   DoneTraceLog();
 }
