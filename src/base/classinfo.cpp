@@ -135,6 +135,9 @@ void tClassInfo::RebuildHelperLists() {
 
 bool tClassInfo::AddField(std::unique_ptr<tBasicClassField> f) {
   if (!f) return false;
+  // One description per field ID: the look-up also makes the field-ID index current, so that
+  // a second description of a field cannot slip in under the caption index.
+  if (FindFieldByID(f->GetFieldID())) return false;
   tBasicClassField* raw = f.get();
   std::unique_ptr<tStreamable> item(std::move(f));
   if (!Insert(std::move(item))) return false;  // a field with this key is already there

@@ -53,9 +53,9 @@ class tClassInfo : public tMultiIndexCollection {
   void SetName(const QString& s) { Name = s.left(255); }
   tBasicClassField* FieldAt(int i) const { return static_cast<tBasicClassField*>(At(i)); }
 
-  // Inserts by the current index; data type 1 also into SubObjectFields, a linked field of
-  // one object also into LinkFields. False when the class information refused F (a field
-  // with the same key is already there); F is then freed.
+  // Inserts F (the field-ID index is current afterwards); data type 1 also into
+  // SubObjectFields, a linked field of one object also into LinkFields. False when a field
+  // with the same field ID is already there; F is then freed.
   bool AddField(std::unique_ptr<tBasicClassField> f);
   tBasicClassField* FindFieldByID(uint32_t id);
   tBasicClassField* FindFieldByName(const QString& name);
