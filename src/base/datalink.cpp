@@ -84,7 +84,10 @@ bool tDataLinkDispatcher::Dispatch(tStreamable* obj, ILinkField* link, tFieldPat
   if (!link) return false;
   tClassInfo* ci = link->GetSubClassInfo();
   if (!ci) return false;
-  tDataLinkHandler* handler = FindHandler(ci->GetDataLinkHandlerID());
+  // Handler ID 0 means "no handler": such a class is never handled, whatever is registered.
+  const uint16_t id = ci->GetDataLinkHandlerID();
+  if (id == 0) return false;
+  tDataLinkHandler* handler = FindHandler(id);
   if (!handler) return false;
   return handler->TransferLinkData(obj, link, path, value, toObject, level);
 }

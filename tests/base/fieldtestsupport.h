@@ -137,6 +137,7 @@ inline void InstallSimpleValueText() {
         if (!v.HasValue()) return {};
         if (IsTextDataType(v.DataType)) return v.GetText();
         if (v.DataType == dtInt32) return QString::number(v.Get<int32_t>());
+        if (v.DataType == dtBoolean) return v.Get<uint8_t>() ? QStringLiteral("Ja") : QStringLiteral("Nein");
         if (v.DataType == dtExtended)
           return QString::number(static_cast<double>(v.Get<long double>()), 'f',
                                  f.DefaultOptions ? 2 : f.Decimals);
@@ -158,10 +159,12 @@ inline void InstallSimpleValueText() {
 struct Registry {
   Registry() {
     ClearStreamRegistry();
-    RegisterBaseClasses();
+    DoneDataLinks();
+    RegisterBaseClasses();  // with a fresh, empty data-link dispatcher
   }
   ~Registry() {
     ClearStreamRegistry();
+    DoneDataLinks();
     SetValueTextConversions(nullptr, nullptr);
   }
 };
