@@ -4,10 +4,16 @@
 #include "base/codepage.h"
 #include "base/collection.h"
 #include "base/datavalue.h"
+#include "base/languagefile.h"
+#include "base/languageproject.h"
+#include "base/tablegenerator.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
   RegisterCollectionClasses();
   RegisterBeschreibungClasses();
+  RegisterTableGeneratorClasses();
+  RegisterLanguageProjectClasses();
+  RegisterLanguageFileClasses();
   RegisterDataValueClasses();
 }
