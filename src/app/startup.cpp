@@ -5,6 +5,7 @@
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
+#include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
 
 void InitializeUnits() {
@@ -17,6 +18,7 @@ void InitializeUnits() {
 }
 
 void FinalizeUnits() {
+  DoneRecordManagerAccess();
   DoneLanguageTexts();
   DoneTraceLog();
 }
