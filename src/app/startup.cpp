@@ -2,8 +2,10 @@
 
 #include "base/decimalseparator.h"
 #include "base/registerclasses.h"
+#include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
   InitDecimalSeparatorFromLocale();
   RegisterBaseClasses();
+  InitComPortEnumeratorUnit();
 }

@@ -1,5 +1,6 @@
 #include "transfer/comportenumerator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +55,10 @@ void ReadComPortListSettings(const QString& breloxIniFileName) {
     s = tComPortListSettings{};  // a failure while reading keeps the defaults
   }
   listSettings() = s;
+}
+
+void InitComPortEnumeratorUnit() {
+  ReadComPortListSettings(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BRELOX.ini")));
 }
 
 // --- the Linux device source ---
