@@ -1,11 +1,24 @@
 #include "app/startup.h"
 
-#include "base/decimalseparator.h"
+#include "base/languagetexts.h"
+#include "base/numbertexts.h"
 #include "base/registerclasses.h"
+#include "base/tracelog.h"
+#include "dataengine/formvalueconvert.h"
+#include "frame/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
-  InitDecimalSeparatorFromLocale();
+  // The trace log starts first, so that every later unit can trace.
+  InitTraceLog();
+  InitNumberTexts();
   RegisterBaseClasses();
+  InstallFormValueConversions();
   InitComPortEnumeratorUnit();
+}
+
+void FinalizeUnits() {
+  DoneLanguageTexts();
+  DoneTraceLog();
+  RegisterFrameClasses();
 }
