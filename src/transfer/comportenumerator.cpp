@@ -15,10 +15,10 @@
 
 #include "base/exceptions.h"
 #include "base/messages.h"
+#include "base/range.h"
 #include "base/tracelog.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
-#include "transfer/portexclusions.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ void tComPortEnumerator::Update() {
   WriteLog(QStringLiteral("· tComPortEnumerator.Update ..."), tracelog::kBegin, false);
   items_.clear();
   const tComPortListSettings& s = ComPortListSettings();
-  const tPortExclusions exclusions(s.Ausnahmen);
+  tIntegerRange exclusions;
+  exclusions.SetAsString(s.Ausnahmen);
   const auto excluded = [&exclusions](int n) { return exclusions.Contains(n); };
   tComPortDeviceSource& source = ComPortDeviceSource();
   if (s.Methode == 1 || (!source.SystemListAvailable() && s.Methode != 2)) {
