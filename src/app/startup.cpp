@@ -14,11 +14,11 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterFrameClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
   DoneLanguageTexts();
   DoneTraceLog();
-  RegisterFrameClasses();
 }
