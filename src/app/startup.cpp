@@ -7,6 +7,7 @@
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
+#include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -15,6 +16,7 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
