@@ -1,11 +1,20 @@
 #include "app/startup.h"
 
-#include "base/decimalseparator.h"
+#include "base/languagetexts.h"
+#include "base/numbertexts.h"
 #include "base/registerclasses.h"
+#include "base/tracelog.h"
 #include "frame/registerclasses.h"
 
 void InitializeUnits() {
-  InitDecimalSeparatorFromLocale();
+  // The trace log starts first, so that every later unit can trace.
+  InitTraceLog();
+  InitNumberTexts();
   RegisterBaseClasses();
   RegisterFrameClasses();
+}
+
+void FinalizeUnits() {
+  DoneLanguageTexts();
+  DoneTraceLog();
 }

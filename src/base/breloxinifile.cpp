@@ -2,6 +2,7 @@
 
 #include "base/codepage.h"
 #include "base/exceptions.h"
+#include "base/pascalstr.h"
 
 namespace {
 
@@ -84,6 +85,21 @@ void tBreloxCustomIniFile::DeleteKey(const QString& section, const QString& iden
 void tBreloxCustomIniFile::UpdateFile() {
   CheckIniFile();
   guarded([&] { inner_->UpdateFile(); });
+}
+
+// The run-time library's default text of an extended value: Str(X:23), 14 digits after the
+// point and a four-digit exponent, "." whatever the decimal separator.
+void tBreloxCustomIniFile::WriteExt(const QString& section, const QString& ident, long double value) {
+  WriteString(section, ident, PascalStr(value, 23));
+}
+
+long double tBreloxCustomIniFile::ReadExt(const QString& section, const QString& ident, long double def) {
+  const QString text = ReadString(section, ident, PascalStr(def, 23));
+  long double value = 0;
+  if (!PascalValFloat(text, value))
+    throw EDevException(QStringLiteral("Fehler beim Lesen eines numerischen Wertes."),
+                        QStringLiteral("tBreloxCustomIniFile.ReadExt"));
+  return value;
 }
 
 tFontStyles tBreloxCustomIniFile::ReadFontStyle(const QString& section, const QString& ident,

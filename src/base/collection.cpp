@@ -14,6 +14,11 @@ template class tCollectionOf<uint64_t>;
 
 namespace collectiondetail {
 
+int& CollectionLoadDepth() {
+  static int depth = 0;  // streams are used on the main thread only
+  return depth;
+}
+
 void RaiseCollectionError(int code) {
   switch (code) {
     case -2:

@@ -116,6 +116,11 @@ struct SlotTraits<uint64_t> {
   }
 };
 
+// Collections nest (a collection item can be a collection); a damaged file must not drive
+// the loader into unbounded recursion. Deeper nesting than this is taken for damage.
+inline constexpr int kMaxCollectionNesting = 256;
+int& CollectionLoadDepth();
+
 // The messages of the collection errors.
 [[noreturn]] void RaiseCollectionError(int code);
 [[noreturn]] void RaiseAbstractCollectionOp(const char* operation);
@@ -160,9 +165,10 @@ class tCollectionOf : public tStreamable {
     AtInsert(Count_, std::move(item));
     return true;
   }
-  bool Insert(const Slot& item)
-    requires std::is_copy_constructible_v<Slot>
-  {
+  // Copies a text or value in (object slots cannot be copied).
+  template <class S = Slot>
+    requires std::is_copy_constructible_v<S>
+  bool Insert(const std::type_identity_t<S>& item) {
     Slot copy(item);
     return Insert(std::move(copy));
   }
@@ -388,10 +394,22 @@ void tCollectionOf<Slot>::Load(tTVStream& s) {
     return;
   }
   SetLimit(limit < count ? count : limit);
-  for (int i = 0; i < count; ++i) {
-    items_[i] = GetItem(s);
-    Count_ = static_cast<int16_t>(i + 1);
+  int& depth = collectiondetail::CollectionLoadDepth();
+  if (depth >= collectiondetail::kMaxCollectionNesting) {
+    if (s.GetStatus() == 0) s.Status = streamstatus::ReadError;
+    return;
   }
+  ++depth;
+  try {
+    for (int i = 0; i < count; ++i) {
+      items_[i] = GetItem(s);
+      Count_ = static_cast<int16_t>(i + 1);
+    }
+  } catch (...) {
+    --depth;
+    throw;
+  }
+  --depth;
 }
 
 // ------------------------------------------------------------------ sorted collections

@@ -34,8 +34,11 @@ void tKonverter::FitNumberStr(QString& s, int maxLen) const {
   if (ePos >= 0) {
     QString mantissa = s.left(ePos);
     QString exponent = s.mid(ePos + 1);
-    while (mantissa.endsWith(u'0')) mantissa.chop(1);
-    if (mantissa.endsWith(u'.')) mantissa.chop(1);
+    // Zeros before the "E" are decimals only behind a point; "100E5" keeps its zeros.
+    if (mantissa.contains(u'.')) {
+      while (mantissa.endsWith(u'0')) mantissa.chop(1);
+      if (mantissa.endsWith(u'.')) mantissa.chop(1);
+    }
     QString sign;
     if (exponent.startsWith(u'+') || exponent.startsWith(u'-')) {
       if (exponent[0] == u'-') sign = QStringLiteral("-");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSet>
 
 #include "base/numbertexts.h"
 #include "base/stringroutines.h"
@@ -73,18 +74,30 @@ void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full
   full = QDir::cleanPath(QDir(dir).absoluteFilePath(fileName));
 }
 
-bool FindFileInTree(QString& dir, const QString& fileName) {
+namespace {
+// Depth-first search; `visited` holds the canonical folders already searched, so that a
+// symbolic link back up the tree cannot make the search endless.
+bool FindFileInTreeImpl(QString& dir, const QString& fileName, QSet<QString>& visited) {
   dir = AddBackslash(dir);
   if (FileExistsEx(dir + fileName)) return true;
+  const QString canonical = QFileInfo(dir).canonicalFilePath();
+  if (canonical.isEmpty() || visited.contains(canonical)) return false;
+  visited.insert(canonical);
   const QStringList subDirs =
       QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   const QString start = dir;
   for (const QString& sub : subDirs) {
     if (sub.startsWith(u'.')) continue;
     dir = start + sub;
-    if (FindFileInTree(dir, fileName)) return true;
+    if (FindFileInTreeImpl(dir, fileName, visited)) return true;
   }
   return false;
+}
+}  // namespace
+
+bool FindFileInTree(QString& dir, const QString& fileName) {
+  QSet<QString> visited;
+  return FindFileInTreeImpl(dir, fileName, visited);
 }
 
 QString BackupFileName(const QString& fileName) {

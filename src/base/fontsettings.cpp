@@ -36,8 +36,10 @@ void SetFontHeight(QFont& font, int height) {
 
 bool IsFontInstalled(const QString& face) {
   if (face.isEmpty()) return false;
-  for (const QString& f : QFontDatabase::families())
-    if (f.compare(face, Qt::CaseInsensitive) == 0) return true;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    for (const QString& f : QFontDatabase::families())
+      if (f.compare(face, Qt::CaseInsensitive) == 0) return true;
+  }
   // The faces the program names are supplied by metric-compatible substitutes.
   static const QStringList substituted = {QStringLiteral("Arial"), QStringLiteral("Courier New"),
                                           QStringLiteral("Times New Roman"), QStringLiteral("MS Sans Serif")};

@@ -47,3 +47,10 @@ uint8_t FindLanguageByCode(const QString& code) {
     if (code == QString::fromUtf16(kLanguages[i].code)) return i;
   return kLanguageNone;
 }
+
+QString GetLanguageFileName(const QString& programDirectory, const QString& programName,
+                            uint8_t language) {
+  QString dir = programDirectory;
+  if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
+  return dir + programName + u'.' + GetLanguageCode(language);
+}

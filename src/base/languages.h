@@ -22,3 +22,8 @@ uint16_t GetLanguageCodePage(uint8_t language);
 QString GetLanguageCode(uint8_t language);
 // The first language whose code equals `code` exactly; 12 when none does.
 uint8_t FindLanguageByCode(const QString& code);
+
+// The language file of a language: <program directory><program name>.<code>, for German
+// beside a program named TALUViewer: TALUViewer.049.
+QString GetLanguageFileName(const QString& programDirectory, const QString& programName,
+                            uint8_t language);

@@ -5,6 +5,7 @@
 #include "base/decimalseparator.h"
 #include "base/pascalstr.h"
 #include "base/stringroutines.h"
+#include "base/tracelog.h"
 
 namespace {
 
@@ -207,4 +208,10 @@ void FloatToStrAutoBlankZero(int width, int decimals, QString& s, long double x)
 bool IsOutOfRange(long double value, long double min, long double max) {
   if (IsUndefinedValue(value)) return false;
   return (!IsUndefinedValue(min) && min > value) || (!IsUndefinedValue(max) && max < value);
+}
+
+void InitNumberTexts() {
+  WriteLog(QStringLiteral("\u00B7 JOX_NUti ..."), tracelog::kBegin, true);
+  InitDecimalSeparatorFromLocale();
+  WriteLog(QStringLiteral("\u00B7 ... JOX_NUti"), tracelog::kEnd, true);
 }

@@ -24,3 +24,7 @@ QString FloatToExpStr(int width, long double x);
 inline int32_t IfThenInt(bool flag, int32_t a, int32_t b) { return flag ? a : b; }
 // True when value is defined and a defined bound lies on the wrong side of it.
 bool IsOutOfRange(long double value, long double min, long double max);
+
+// Unit start-up of the number texts: takes the decimal separator of the system locale once
+// for the whole run, between the unit's trace lines.
+void InitNumberTexts();

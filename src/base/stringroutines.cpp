@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/codepage.h"
@@ -86,7 +87,8 @@ void GetCurrentUhrzeitRec(tUhrzeitRec& time) {
   time.Stunde = static_cast<uint8_t>(t.hour());
   time.Minute = static_cast<uint8_t>(t.minute());
   time.Sekunde = static_cast<uint8_t>(t.second());
-  time.Hundertstel = static_cast<uint8_t>(std::min(99, (t.msec() + 5) / 10));
+  const double hundredths = std::nearbyint(t.msec() / 10.0);  // half to even, as above
+  time.Hundertstel = static_cast<uint8_t>(hundredths > 99 ? 99 : hundredths);
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -474,15 +476,32 @@ void PowerChecked(long double& result, int32_t& error, long double base, long do
 int SignOfExt(long double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
 int32_t RoundUp(long double x) {
+  if (std::isnan(x)) return 0;
   if (x == 0) return 1;
   const long double whole = std::trunc(x);
-  if (whole == x) return static_cast<int32_t>(x > 0 ? x + 1 : x - 1);
-  return static_cast<int32_t>(x > 0 ? std::ceil(x) : std::floor(x));
+  long double r = 0;
+  if (whole == x) r = x > 0 ? x + 1 : x - 1;
+  else r = x > 0 ? std::ceil(x) : std::floor(x);
+  // Beyond the 32-bit range the result stays at its end.
+  if (r > INT32_MAX) return INT32_MAX;
+  if (r < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(r);
 }
 
 void ValSmallInt(const QString& s, int16_t& value, int32_t& code) {
   int64_t v = 0;
-  if (!PascalValInt(s, v, code)) return;
+  if (!PascalValInt(s, v, code)) {
+    // Digits only, but too many for 64 bits: outside the range as well.
+    const QString t = s.trimmed();
+    const QString digits = (t.startsWith(u'-') || t.startsWith(u'+')) ? t.mid(1) : t;
+    bool allDigits = !digits.isEmpty();
+    for (const QChar c : digits) allDigits = allDigits && c >= u'0' && c <= u'9';
+    if (allDigits && !s.endsWith(u' ')) {
+      value = 0;
+      code = -1;
+    }
+    return;
+  }
   if (v < -32768 || v > 32767) {
     value = 0;
     code = -1;

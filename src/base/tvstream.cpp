@@ -44,7 +44,8 @@ void tTVStream::Put(const tStreamable* obj) {
 std::unique_ptr<tStreamable> tTVStream::Get() {
   if (GetStatus() != 0) return nullptr;
   const uint16_t id = ReadU16();
-  if (id == 0) return nullptr;
+  // A stream that could not deliver the id (a cached file cut short) keeps its read error.
+  if (id == 0 || GetStatus() != 0) return nullptr;
   if (FindStreamClass(id, true) == nullptr) {
     Status = streamstatus::UnregisteredClass;
     ShowError(QStringLiteral("Get mit nicht registriertem Object (ID:%1)!").arg(id));

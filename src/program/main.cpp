@@ -11,5 +11,6 @@ int main(int argc, char* argv[]) {
   // The application object and the main window are not built yet: say so instead of
   // showing an empty window.
   QTextStream(stderr) << "TALUViewer: base services initialised; the main window is not built yet.\n";
+  FinalizeUnits();
   return 1;
 }

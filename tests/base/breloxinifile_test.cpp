@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "base/decimalseparator.h"
 #include "base/exceptions.h"
 #include "base/fontsettings.h"
 #include "common/testsupport.h"
@@ -175,4 +176,29 @@ TEST_F(BreloxIniFileTest, IndependentReaderSeesTheSameSectionsAndValues) {
                          QString::fromUtf8("Fonts_ANNAMÜLLER|Liste_Name|Arial"),
                          QString::fromUtf8("Fonts_ANNAMÜLLER|Liste_Height|-13"),
                          QString::fromUtf8("Fonts_ANNAMÜLLER|Titel_Name|Schrift € äöü")}));
+}
+
+TEST_F(BreloxIniFileTest, ExtendedValuesInTheLocaleIndependentForm) {
+  const QChar oldSeparator = DecimalSeparator();
+  tBreloxIniFile ini(nullptr, path());
+  for (QChar sep : {QChar(u','), QChar(u'.')}) {
+    SetDecimalSeparator(sep);
+    ini.WriteExt("S", "a", 1.5L);
+    ini.WriteExt("S", "b", -1234.56789012345L);
+    ini.WriteExt("S", "c", 0.0L);
+    EXPECT_TRUE(readAll(path()).contains("a= 1.50000000000000E+0000\r\n"));
+    EXPECT_TRUE(readAll(path()).contains("b=-1.23456789012345E+0003\r\n"));
+    EXPECT_TRUE(readAll(path()).contains("c= 0.00000000000000E+0000\r\n"));
+    EXPECT_EQ(ini.ReadExt("S", "a", 0), 1.5L);
+    EXPECT_NEAR(static_cast<double>(ini.ReadExt("S", "b", 0)), -1234.56789012345, 1e-10);
+    EXPECT_EQ(ini.ReadExt("S", "missing", 2.25L), 2.25L);
+  }
+  SetDecimalSeparator(oldSeparator);
+  ini.WriteString("S", "bad", "abc");
+  try {
+    ini.ReadExt("S", "bad", 0);
+    FAIL();
+  } catch (const EDevException& e) {
+    EXPECT_EQ(e.Message(), "Fehler beim Lesen eines numerischen Wertes.");
+  }
 }

@@ -275,6 +275,15 @@ TEST_F(CollectionTest, DamagedCountsGiveAReadError) {
     EXPECT_EQ(c->Count(), 0) << data;
     EXPECT_EQ(s.GetStatus(), streamstatus::ReadError) << data;
   }
+  // Collections nested deeper than any file of ours holds: a read error, no stack overflow.
+  {
+    QByteArray nested;
+    for (int i = 0; i < 100000; ++i) nested += fromHex("32 00 01 00 01 00 00 00");
+    tTVMemoryStream s;
+    s.SetData(nested);
+    EXPECT_TRUE(s.Get());
+    EXPECT_EQ(s.GetStatus(), streamstatus::ReadError);
+  }
   // A stored limit below the count is raised to the count.
   auto c = Reload<tItemCollection>(fromHex("35 00 01 00 00 00 00 00 07 00 00 00"));
   ASSERT_TRUE(c);

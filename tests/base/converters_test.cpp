@@ -120,6 +120,7 @@ TEST(Converter, FitNumberStr) {
       {4, 0, "1.50E+0003", "****"},
       {6, 0, "1.50E+0000", "1.5"},  // an all-zero exponent leaves no "E" behind
       {6, 0, "2.00E-0000", "2"},
+      {6, 0, "100E+0005", "100E5"},  // without a point the zeros are digits, not decimals
       {5, 0, "12", "12"},           // fits: unchanged
       {5, 0, " \u00B7 12.5 ", " 12.5"},
       {6, 0, "  12.5  ", "  12.5"},  // fits after trimming: flush right

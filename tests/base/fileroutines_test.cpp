@@ -125,6 +125,12 @@ TEST(FileRoutines, FindFileInTree) {
   EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("nur.txt")));  // folders starting with "." are skipped
   dir = root + "/";
   EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("fehlt.txt")));
+  // A link back up the tree does not make the search endless.
+  ASSERT_TRUE(QFile::link(root, root + "/a/zurueck"));
+  dir = root;
+  EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("fehlt.txt")));
+  dir = root;
+  EXPECT_TRUE(FindFileInTree(dir, QStringLiteral("ziel.txt")));
 }
 
 TEST(FileRoutines, MakeBackupCopy) {

@@ -43,6 +43,12 @@ TEST(Languages, FindByCodeIsExactAndInvalidNumbersRaise) {
   EXPECT_THROW(GetLanguageCodePage(200), EDevException);
 }
 
+TEST(Languages, FileNameRule) {
+  EXPECT_EQ(GetLanguageFileName("/opt/talu", "TALUViewer", 0), "/opt/talu/TALUViewer.049");
+  EXPECT_EQ(GetLanguageFileName("/opt/talu/", "TALUViewer", 3), "/opt/talu/TALUViewer.007");
+  EXPECT_EQ(GetLanguageFileName("", "TALUViewer", 1), "TALUViewer.044");
+}
+
 TEST(Languages, ComboBoxShowsNamesSortedAndKeepsNumbers) {
   QComboBox box;
   box.addItem("alt");

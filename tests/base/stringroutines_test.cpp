@@ -241,7 +241,8 @@ TEST(MathRoutines, PowerCheckedErrorCodes) {
 
 TEST(MathRoutines, RoundUpSignValSmallInt) {
   const std::pair<long double, int32_t> cases[] = {{0, 1},  {2.5L, 3},   {-0.5L, -1}, {2.1L, 3},
-                                                   {-2.1L, -3}, {3, 4}, {-3, -4}};
+                                                   {-2.1L, -3}, {3, 4}, {-3, -4},
+                                                   {1e12L, INT32_MAX}, {-1e12L, INT32_MIN}};
   for (const auto& [x, r] : cases) EXPECT_EQ(RoundUp(x), r) << static_cast<double>(x);
   EXPECT_EQ(SignOfExt(-0.1L), -1);
   EXPECT_EQ(SignOfExt(0), 0);
@@ -253,6 +254,10 @@ TEST(MathRoutines, RoundUpSignValSmallInt) {
   EXPECT_EQ(v, -32768);
   EXPECT_EQ(code, 0);
   ValSmallInt(QStringLiteral("32768"), v, code);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(code, -1);
+  v = 5;
+  ValSmallInt(QStringLiteral("-99999999999999999999999"), v, code);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(code, -1);
   v = 5;
