@@ -4,6 +4,7 @@
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
+#include "dataengine/formvalueconvert.h"
 #include "frame/registerclasses.h"
 
 void InitializeUnits() {
@@ -11,6 +12,7 @@ void InitializeUnits() {
   InitTraceLog();
   InitNumberTexts();
   RegisterBaseClasses();
+  InstallFormValueConversions();
   RegisterFrameClasses();
 }
 

@@ -6,6 +6,7 @@
 #include "base/languagefile.h"
 #include "base/languageproject.h"
 #include "base/tablegenerator.h"
+#include "base/datavalue.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);
@@ -14,4 +15,5 @@ void RegisterBaseClasses() {
   RegisterTableGeneratorClasses();
   RegisterLanguageProjectClasses();
   RegisterLanguageFileClasses();
+  RegisterDataValueClasses();
 }
