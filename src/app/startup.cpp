@@ -5,6 +5,7 @@
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
+#include "frame/registerclasses.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -17,4 +18,5 @@ void InitializeUnits() {
 void FinalizeUnits() {
   DoneLanguageTexts();
   DoneTraceLog();
+  RegisterFrameClasses();
 }

@@ -3,10 +3,10 @@
 #include "base/beschreibung.h"
 #include "base/codepage.h"
 #include "base/collection.h"
-#include "base/datavalue.h"
 #include "base/languagefile.h"
 #include "base/languageproject.h"
 #include "base/tablegenerator.h"
+#include "base/datavalue.h"
 
 void RegisterBaseClasses() {
   SetOemCodePage(0);

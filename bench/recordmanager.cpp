@@ -1,0 +1,167 @@
+// Speed of the record manager: inserting 100,000 records of 133 bytes with four keys in
+// one transaction, reading them all in key order, and single get-equal look-ups.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/registry.h"
+
+namespace rm = platform::recordmanager;
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr uint16_t kRecLen = 133;
+
+QTemporaryDir& Dir() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Four keys as the object file has them: record number, owner number (duplicates), class
+// and record number (two segments), and a 20-character name.
+std::vector<uint8_t> FileSpec() {
+  struct S { uint16_t pos, len, flags; uint8_t type; };
+  const S segs[] = {
+      {3, 4, rm::kfModifiable | rm::kfExtendedType, rm::ktInteger},
+      {7, 4, rm::kfModifiable | rm::kfDuplicates | rm::kfExtendedType, rm::ktInteger},
+      {15, 2, rm::kfModifiable | rm::kfBinary | rm::kfSegmented, 0},
+      {3, 4, rm::kfModifiable | rm::kfBinary, 0},
+      {100, 20, rm::kfModifiable | rm::kfExtendedType | rm::kfCaseInsensitive, rm::ktZString},
+  };
+  std::vector<uint8_t> b(16 + 16 * std::size(segs), 0);
+  Put16(b, 0, kRecLen);
+  Put16(b, 2, 2048);
+  Put16(b, 4, 4);
+  Put16(b, 10, rm::ffVariableLength);
+  for (size_t i = 0; i < std::size(segs); ++i) {
+    Put16(b, 16 + 16 * i, segs[i].pos);
+    Put16(b, 18 + 16 * i, segs[i].len);
+    Put16(b, 20 + 16 * i, segs[i].flags);
+    b[26 + 16 * i] = segs[i].type;
+  }
+  return b;
+}
+
+std::vector<uint8_t> Record(int32_t n) {
+  std::vector<uint8_t> r(kRecLen, 0);
+  std::memcpy(&r[2], &n, 4);
+  const int32_t owner = n % 97;
+  std::memcpy(&r[6], &owner, 4);
+  const uint16_t cls = static_cast<uint16_t>(30000 + n % 7);
+  std::memcpy(&r[14], &cls, 2);
+  const std::string name = "Objekt " + std::to_string((n * 7919) % 1000003);
+  std::memcpy(&r[99], name.data(), name.size());
+  return r;
+}
+
+void CreateFile(const std::string& name) {
+  auto spec = FileSpec();
+  uint8_t pb[128] = {};
+  uint32_t len = static_cast<uint32_t>(spec.size());
+  std::string n = name;
+  if (rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, 0) != 0) std::abort();
+}
+
+int16_t Open(uint8_t* pb, const std::string& name) {
+  std::string n = name;
+  uint32_t len = 0;
+  return rm::Call(rm::opOpen, pb, nullptr, &len, n.data(), 255, 0);
+}
+
+void Fill(const std::string& name) {
+  CreateFile(name);
+  uint8_t pb[128] = {};
+  if (Open(pb, name) != 0) std::abort();
+  uint32_t len = 0;
+  rm::Call(rm::opBeginTransaction + rm::kConcurrentTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+  uint8_t key[255];
+  for (int32_t i = 1; i <= kRecords; ++i) {
+    auto r = Record(i);
+    len = kRecLen;
+    if (rm::Call(rm::opInsert, pb, r.data(), &len, key, 255, 0) != 0) std::abort();
+  }
+  rm::Call(rm::opEndTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+  rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
+}
+
+const std::string& FilledFile() {
+  static const std::string name = [] {
+    std::string n = Dir().filePath("filled.dat").toStdString();
+    Fill(n);
+    return n;
+  }();
+  return name;
+}
+
+void BM_Insert100000InOneTransaction(benchmark::State& state) {
+  int run = 0;
+  for (auto _ : state) {
+    Fill(Dir().filePath(QStringLiteral("insert%1.dat").arg(run++)).toStdString());
+  }
+}
+BENCHMARK(BM_Insert100000InOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadAllInKeyOrder(benchmark::State& state) {
+  const std::string& name = FilledFile();
+  uint8_t pb[128] = {};
+  if (Open(pb, name) != 0) std::abort();
+  std::vector<uint8_t> data(4096);
+  uint8_t key[255];
+  for (auto _ : state) {
+    for (int8_t keyNo : {static_cast<int8_t>(state.range(0))}) {
+      uint32_t len = 4096;
+      int16_t s = rm::Call(rm::opGetFirst, pb, data.data(), &len, key, 255, keyNo);
+      int n = 0;
+      while (s == 0) {
+        ++n;
+        len = 4096;
+        s = rm::Call(rm::opGetNext, pb, data.data(), &len, key, 255, keyNo);
+      }
+      if (n != kRecords) std::abort();
+    }
+  }
+  uint32_t len = 0;
+  rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
+}
+BENCHMARK(BM_ReadAllInKeyOrder)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GetEqual(benchmark::State& state) {
+  const std::string& name = FilledFile();
+  uint8_t pb[128] = {};
+  if (Open(pb, name) != 0) std::abort();
+  std::vector<uint8_t> data(4096);
+  uint8_t key[255];
+  std::mt19937 rnd(7);
+  std::uniform_int_distribution<int32_t> pick(1, kRecords);
+  for (auto _ : state) {
+    const int32_t n = pick(rnd);
+    std::memcpy(key, &n, 4);
+    uint32_t len = 4096;
+    if (rm::Call(rm::opGetEqual, pb, data.data(), &len, key, 255, 0) != 0) std::abort();
+  }
+  uint32_t len = 0;
+  rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
+}
+BENCHMARK(BM_GetEqual)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The engine writes its settings key at start: keep it inside the temporary folder.
+  platform::tRegistry::SetStorageFile(Dir().filePath("registry.txt"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,205 @@
+#include "dataengine/btrievedatei.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+#include "dataengine/recordmanageraccess.h"
+
+int tBtrieveDatei::TransactionDepth = 0;
+bool tBtrieveDatei::TransactionAborted = false;
+
+namespace {
+constexpr uint16_t kOpOpen = 0;
+constexpr uint16_t kOpClose = 1;
+constexpr uint16_t kOpGetNext = 6;
+constexpr uint16_t kOpGetPrevious = 7;
+constexpr uint16_t kOpGetGreater = 8;
+constexpr uint16_t kOpGetFirst = 12;
+constexpr uint16_t kOpGetLast = 13;
+constexpr uint16_t kOpCreate = 14;
+constexpr uint16_t kOpStat = 15;
+constexpr uint16_t kOpBegin = 1019;
+constexpr uint16_t kOpBeginWithLocks = 1219;
+constexpr uint16_t kOpEnd = 20;
+constexpr uint16_t kOpAbort = 21;
+constexpr uint16_t kOpGetPosition = 22;
+constexpr uint16_t kOpGetDirect = 23;
+constexpr int16_t kStatusEndOfFile = 9;
+constexpr int kStatBufferSize = 1920;
+constexpr int kStatKeyBufferSize = 64;
+constexpr int kMaxKeySpecs = 119;
+}  // namespace
+
+tBtrieveDatei::tBtrieveDatei(const QString& fileName, int8_t openMode) : FileName(fileName), OpenMode(openMode) {}
+
+tBtrieveDatei::~tBtrieveDatei() {
+  uint16_t len = 0;
+  BtrvCall(kOpClose, PosBlock.data(), NoBuffer, len, NoBuffer, 0);  // status ignored
+}
+
+QByteArray tBtrieveDatei::EncodedFileName() const { return QFile::encodeName(FileName); }
+
+void tBtrieveDatei::Open() {
+  if (!QFileInfo::exists(FileName)) CreateFile();
+  QByteArray name = EncodedFileName();  // zero-terminated, never cut
+  uint16_t len = 0;
+  Execute(kOpOpen, NoBuffer, len, name.data(), OpenMode);
+  CheckStatus();
+  Opened = true;
+  SetKeyNumber(0);
+  RecordLength = GetRecordLength();
+  RecordBuffer.assign(RecordLength, 0);
+}
+
+void tBtrieveDatei::SetKeyNumber(uint8_t KeyNo) {
+  const uint8_t len = GetKeyLength(KeyNo);
+  if (len == 0)
+    throw Exception(QStringLiteral("Ein Index mit der Nummer %1 existiert nicht.").arg(KeyNo));
+  KeyNumber = KeyNo;
+  KeyBuffer.assign(len, 0);
+}
+
+void tBtrieveDatei::CreateKeyBuffer(const tStreamable*, std::vector<uint8_t>& Buffer, uint8_t& Length) {
+  Length = GetKeyLength(KeyNumber);
+  Buffer.assign(Length, 0);
+}
+
+int16_t tBtrieveDatei::Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum) {
+  Operation = Op;
+  AtBOF = false;
+  AtEOF = false;
+  Status = BtrvCall(Op, PosBlock.data(), DataBuf, DataLen, KeyBuf, KeyNum);
+  return Status;
+}
+
+QString tBtrieveDatei::GetStatusText(int16_t status, uint8_t keyNumber) {
+  switch (status) {
+    case 4: return QStringLiteral("Schlüssel nicht gefunden");
+    case 5: return QStringLiteral("Doppelter Schlüsselwert");
+    case 6: return QStringLiteral("Ungültige Indexnummer");
+    case 9: return QStringLiteral("Dateiende erreicht");
+    case 12: return QStringLiteral("Datei nicht gefunden");
+    case 20: return QStringLiteral("Btrieve ist nicht aktiv");
+    case 29: return QStringLiteral("Ungültige Schlüsselgröße");
+    case 43: return QStringLiteral("Ungültige Datensatzadresse");
+    case 44: return QStringLiteral("Datensatz ist in diesem Index (%1) nicht vorhanden").arg(keyNumber);
+    case 58: return QStringLiteral("Compression buffer zu klein");
+    case 81: return QStringLiteral("Unzureichende Zugriffsrechte im Verzeichnis");
+    case 84: return QStringLiteral("Datensatz ist gesperrt");
+    case 85: return QStringLiteral("Datei ist gesperrt");
+    case 87: return QStringLiteral("Kein freies Datei-Handle");
+    case 94: return QStringLiteral("Zugriff verweigert");
+    case 107: return QStringLiteral("Datei hat kein Btrieve v6.xx Fortmat");
+    default: return {};
+  }
+}
+
+QString tBtrieveDatei::GetOperationName(uint16_t op) {
+  switch (op) {
+    case 2: return QStringLiteral("Insert");
+    case 5: return QStringLiteral("Get equal");
+    case 6: return QStringLiteral("Step next");
+    case 7: return QStringLiteral("Step previous");
+    case 8: return QStringLiteral("Get greater");
+    case 9: return QStringLiteral("Get greater equal");
+    case 13: return QStringLiteral("Get last");
+    case 23: return QStringLiteral("Get direct");
+    case 31: return QStringLiteral("Create Index");
+    default: return {};
+  }
+}
+
+QString tBtrieveDatei::GetStatusText() const { return GetStatusText(Status, KeyNumber); }
+QString tBtrieveDatei::GetOperationName() const { return GetOperationName(Operation); }
+
+void tBtrieveDatei::CheckStatus() {
+  if (Status == 0) return;
+  if (Status == kStatusEndOfFile) {
+    if (Operation == kOpGetFirst || Operation == kOpGetPrevious) {
+      AtBOF = true;
+      return;
+    }
+    if (Operation == kOpGetNext || Operation == kOpGetGreater || Operation == kOpGetLast) {
+      AtEOF = true;
+      return;
+    }
+  }
+  // The file name comes in as one argument, so characters like "%1" in it stay as they are.
+  if (Operation == kOpOpen)
+    throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Öffnen der Datei %3.")
+                                .arg(GetStatusNumber(), GetStatusText(), FileName));
+  if (Operation == kOpCreate)
+    throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Erzeugen der Datei %3.")
+                                .arg(GetStatusNumber(), GetStatusText(), FileName));
+  throw EBtrieveException(QStringLiteral("Fehler %1 (%2) bei Operation %3 (%4).")
+                              .arg(GetStatusNumber(), GetStatusText(), QString::number(Operation),
+                                   GetOperationName()));
+}
+
+uint32_t tBtrieveDatei::GetRecordCount(uint8_t KeyNo) {
+  std::vector<uint8_t> stat(kStatBufferSize, 0);
+  std::array<uint8_t, kStatKeyBufferSize> key{};
+  uint16_t len = kStatBufferSize;
+  Execute(kOpStat, stat.data(), len, key.data(), 0);
+  CheckStatus();
+  const int blocks = std::min<int>(kMaxKeySpecs, (std::max<int>(len, 16) - 16) / 16);
+  for (int i = 0; i < blocks; ++i) {
+    const uint8_t* b = stat.data() + 16 + 16 * i;
+    if (b[14] == KeyNo) {
+      uint32_t count;
+      std::memcpy(&count, b + 6, 4);
+      return count;
+    }
+  }
+  return 0;
+}
+
+int tBtrieveDatei::BeginTransaction(bool WithLocks) {
+  if (TransactionDepth == 0) {
+    uint16_t len = 0;
+    Execute(WithLocks ? kOpBeginWithLocks : kOpBegin, NoBuffer, len, NoBuffer, 0);
+    CheckStatus();
+    TransactionAborted = false;
+  }
+  return ++TransactionDepth;
+}
+
+int tBtrieveDatei::EndTransaction() {
+  if (TransactionDepth < 1) return TransactionDepth;
+  if (TransactionDepth == 1 && !TransactionAborted) {
+    uint16_t len = 0;
+    Execute(kOpEnd, NoBuffer, len, NoBuffer, 0);
+    CheckStatus();
+  }
+  return --TransactionDepth;
+}
+
+int tBtrieveDatei::AbortTransaction() {
+  if (TransactionDepth < 1) return TransactionDepth;
+  if (!TransactionAborted) {
+    uint16_t len = 0;
+    Execute(kOpAbort, NoBuffer, len, NoBuffer, 0);
+    CheckStatus();
+    TransactionAborted = true;
+  }
+  return --TransactionDepth;
+}
+
+void tBtrieveDatei::SavePosition() {
+  uint8_t pos[4] = {};
+  uint16_t len = sizeof pos;
+  Execute(kOpGetPosition, pos, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  PositionValid = Status == 0;
+  if (PositionValid) std::memcpy(&SavedPosition, pos, 4);
+  SavedKeyNumber = KeyNumber;
+}
+
+void tBtrieveDatei::RestorePosition() {
+  if (!PositionValid) return;
+  if (RecordBuffer.size() < 4) RecordBuffer.resize(4, 0);
+  std::memcpy(RecordBuffer.data(), &SavedPosition, 4);
+  uint16_t len = RecordLength;
+  Execute(kOpGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+}

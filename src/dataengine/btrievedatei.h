@@ -1,0 +1,110 @@
+#pragma once
+// One open record-manager file: creates it when missing, opens and closes it, owns the
+// position block, the record buffer and the key buffer of the current key, performs one
+// operation at a time and turns failed statuses into EBtrieveException with German texts.
+// It keeps begin- and end-of-file flags, saves and restores a record position, counts
+// records through the file statistics and brackets work in transactions that nest for the
+// whole process (only the outermost begin and end reach the record manager).
+//
+// Subclasses give the key lengths, the record length and the file layout. Because these
+// are virtual, a file is made and opened in two steps: `tBtrieveDatei::Make<T>(...)`
+// constructs a T and opens it.
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/exceptions.h"
+
+class tStreamable;
+
+TALU_DECLARE_EXCEPTION(EBtrieveException)
+
+class tBtrieveDatei {
+ public:
+  virtual ~tBtrieveDatei();
+  tBtrieveDatei(const tBtrieveDatei&) = delete;
+  tBtrieveDatei& operator=(const tBtrieveDatei&) = delete;
+
+  // Constructs a T with the arguments and opens it (creating the file when missing).
+  template <class T, class... Args>
+  static std::unique_ptr<T> Make(Args&&... args) {
+    std::unique_ptr<T> file(new T(std::forward<Args>(args)...));
+    file->Open();
+    return file;
+  }
+
+  // Virtual operations, in slot order.
+  virtual uint8_t GetKeyLength(uint8_t KeyNo) const = 0;  // 0: no such key
+  virtual uint16_t GetRecordLength() const = 0;
+  virtual void CreateFile() = 0;
+  virtual void SetKeyNumber(uint8_t KeyNo);
+  virtual void CheckStatus();
+  virtual void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length);
+  virtual bool IsBOF() const { return AtBOF; }
+  virtual bool IsEOF() const { return AtEOF; }
+
+  // One call on this file: remembers Op, clears the BOF/EOF flags, keeps the status and
+  // the returned length. Does not check the status.
+  int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum);
+
+  // The name given at creation. (The record manager gets it zero-terminated; the zero is
+  // not part of this text, so messages do not carry it.)
+  const QString& GetFileName() const { return FileName; }
+  QString GetStatusNumber() const { return QString::number(Status); }
+  QString GetStatusText() const;
+  QString GetOperationName() const;
+  static QString GetStatusText(int16_t status, uint8_t keyNumber);
+  static QString GetOperationName(uint16_t op);
+
+  // Number of different values of key KeyNo, from the file statistics.
+  uint32_t GetRecordCount(uint8_t KeyNo);
+  bool IsEmpty(uint8_t KeyNo) { return GetRecordCount(KeyNo) == 0; }
+  uint8_t* GetRecordBuffer() { return RecordBuffer.data(); }
+  uint8_t* GetKeyBuffer() { return KeyBuffer.data(); }
+  uint8_t GetKeyNumber() const { return KeyNumber; }
+  int16_t GetStatus() const { return Status; }
+  uint16_t GetOperation() const { return Operation; }
+  uint16_t GetRecordLengthField() const { return RecordLength; }
+
+  // Transactions shared by all files of the process; each returns the depth after the call.
+  int BeginTransaction(bool WithLocks);
+  int EndTransaction();
+  int AbortTransaction();
+  static int GetTransactionDepth() { return TransactionDepth; }
+  static bool IsTransactionAborted() { return TransactionAborted; }
+
+  void SavePosition();
+  void RestorePosition();
+  bool IsPositionValid() const { return PositionValid; }
+
+ protected:
+  tBtrieveDatei(const QString& FileName, int8_t OpenMode);
+  // Steps 2 to 4 of the creation: create when missing, open, select key 0, record buffer.
+  void Open();
+  void* PosBlockPtr() { return PosBlock.data(); }
+  QByteArray EncodedFileName() const;  // the name in the file system's encoding
+
+  std::array<uint8_t, 128> PosBlock{};
+  uint8_t KeyNumber = 0;
+  uint16_t RecordLength = 0;
+  QString FileName;
+  int8_t OpenMode = 0;
+  int16_t Status = 0;
+  uint16_t Operation = 0;
+  bool AtBOF = false;
+  bool AtEOF = false;
+  void* NoBuffer = nullptr;
+  uint32_t SavedPosition = 0;
+  bool PositionValid = false;
+  uint8_t SavedKeyNumber = 0;
+  std::vector<uint8_t> RecordBuffer;
+  std::vector<uint8_t> KeyBuffer;
+  bool Opened = false;
+
+  static int TransactionDepth;
+  static bool TransactionAborted;
+};

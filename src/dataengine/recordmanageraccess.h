@@ -1,0 +1,43 @@
+#pragma once
+// Access to the record manager: the one call every record-manager operation of the program
+// goes through, the engine-wide operations (reset, stop, version), the check and repair of
+// the engine's settings in the registry at start, and the usable record-buffer size that the
+// object database uses to cut large records into pieces.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// The record-manager call. DataLen is widened to 32 bits for the engine and the low 16 bits
+// of the returned length are written back. Never raises; the caller tests the status.
+int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf,
+                 int8_t KeyNum);
+
+// Operation 28 with no file: releases every file and lock of this program. Status ignored.
+void BtrvReset();
+// BtrvReset, then operation 25. Statuses ignored.
+void BtrvStop();
+// The engine's version as text, "BTRIEVE /S  Version 1.00" or "BTRIEVE  Version X.XX".
+void BtrvVersion(QString& Text);
+// Makes the engine write its settings key (an open of a file that does not exist).
+void CreateBtrvKey();
+// Checks and repairs the engine settings in the registry, sets the usable buffer size and
+// asks the engine for its version.
+void StartBtrieve();
+
+// The usable buffer size: the largest record part the object database writes or reads in
+// one operation. 16000 until StartBtrieve sets it.
+extern int32_t BufferLimit;
+inline constexpr int32_t kDefaultBufferLimit = 16000;
+
+// The settings key and the values StartBtrieve checks.
+extern const QString kBtrvSettingsKey;
+
+// The engine entry behind BtrvCall; tests wrap it to see the calls. An empty function
+// restores the program's own engine.
+using tBtrvEngineEntry = std::function<int16_t(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen,
+                                               void* keyBuf, uint8_t keyLen, int8_t keyNum)>;
+void SetBtrvEngineEntry(tBtrvEngineEntry entry);
+// Calls the program's own engine directly (for wrappers installed by tests).
+int16_t CallOwnEngine(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
+                      uint8_t keyLen, int8_t keyNum);

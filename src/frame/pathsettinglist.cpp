@@ -1,0 +1,171 @@
+#include "frame/pathsettinglist.h"
+
+#include "base/delphiformat.h"
+#include "base/fileroutines.h"
+#include "base/languagetexts.h"
+#include "base/messages.h"
+#include "frame/pathkinds.h"
+#include "frame/right.h"
+#include "frame/savestreamfile.h"
+#include "frame/userlist.h"
+
+namespace {
+tPathCheckDialog& pathCheckDialog() {
+  static tPathCheckDialog dialog;
+  return dialog;
+}
+
+const QString kDefaultName = QString::fromLatin1(kDefaultSettingName);
+}  // namespace
+
+void SetPathCheckDialog(tPathCheckDialog dialog) { pathCheckDialog() = std::move(dialog); }
+
+TPathSettingList::TPathSettingList(const QString& baseDir, uint16_t productNo) : tCollection(14, 1) {
+  SetBaseInfo(baseDir, productNo);
+}
+
+TPathSettingList::TPathSettingList(LoadingTag t) : tCollection(t) {}
+
+std::unique_ptr<TPathSettingList> TPathSettingList::CreateWithFile(const QString& baseDir, uint16_t productNo,
+                                                                   const QString& fileName) {
+  auto list = MakeStreamable<TPathSettingList>(baseDir, productNo);
+  list->AddDefaultSetting();
+  list->SelectSetting(kDefaultName);
+  list->WriteToFileReporting(fileName);
+  return list;
+}
+
+void TPathSettingList::adoptSettings() {
+  for (int i = 0; i < Count(); ++i)
+    if (TPathSetting* s = SettingAt(i)) s->SetOwner(this);
+}
+
+void TPathSettingList::Load(tTVStream& s) {
+  tCollection::Load(s);
+  adoptSettings();
+  SelectSetting(kDefaultName);
+}
+
+void TPathSettingList::SetBaseInfo(const QString& baseDir, uint16_t productNo) {
+  // The program directory keeps its letter case: file names are case-sensitive here.
+  BaseDir = baseDir;
+  AddTrailingBackslash(BaseDir);
+  ProductNo = productNo;
+}
+
+void TPathSettingList::SelectSetting(const QString& name) {
+  CurrentName = IndexOfSetting(name) >= 0 ? name : kDefaultName;
+}
+
+TPathSetting* TPathSettingList::GetCurrentSetting() const { return FindSetting(CurrentName); }
+
+int TPathSettingList::IndexOfSetting(const QString& name) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TPathSetting* s = SettingAt(i);
+    if (s && s->Name == name) return i;
+  }
+  return -1;
+}
+
+TPathSetting* TPathSettingList::FindSetting(const QString& name) const {
+  const int i = IndexOfSetting(name);
+  return i >= 0 ? SettingAt(i) : nullptr;
+}
+
+TPathSetting* TPathSettingList::GetDefaultSetting() const { return FindSetting(kDefaultName); }
+
+TNormPath* TPathSettingList::GetPath(int32_t kind) const {
+  TPathSetting* s = GetCurrentSetting();
+  return s ? s->GetKindPath(kind) : nullptr;
+}
+
+TNormPath* TPathSettingList::GetSettingPath(const QString& name, int32_t kind) const {
+  TPathSetting* s = FindSetting(name);
+  return s ? s->GetKindPath(kind) : nullptr;
+}
+
+TPathSetting* TPathSettingList::AddSettingObject(std::unique_ptr<TPathSetting> setting) {
+  if (!setting) return nullptr;
+  setting->SetOwner(this);
+  TPathSetting* result = setting.get();
+  Insert(std::move(setting));
+  return result;
+}
+
+TPathSetting* TPathSettingList::AddDefaultSetting() {
+  auto setting = MakeStreamable<TPathSetting>(this, kDefaultName);
+  setting->CompleteDefaults();
+  return AddSettingObject(std::move(setting));
+}
+
+TPathSetting* TPathSettingList::AddSetting(const QString& name) {
+  const TPathSetting* defaults = GetDefaultSetting();
+  if (!defaults) return nullptr;
+  auto setting = MakeStreamable<TPathSetting>(this, name);
+  setting->CopyPathsFrom(*defaults);
+  return AddSettingObject(std::move(setting));
+}
+
+void TPathSettingList::CompleteAllSettings() {
+  for (int i = 0; i < Count(); ++i)
+    if (TPathSetting* s = SettingAt(i)) s->CompleteDefaults();
+}
+
+int32_t TPathSettingList::GetRequiredKinds() const { return ::GetRequiredKinds(ProductNo); }
+
+int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName) {
+  TPathSetting* current = GetCurrentSetting();
+  if (!current) return -1;
+  const int32_t required = GetRequiredKinds();
+  int32_t missing = 0;
+  QString description;
+  for (int i = 0; i < current->GetPathCount(); ++i) {
+    const TNormPath* p = current->GetPathAt(i);
+    if (!p || (p->PathKind & required) == 0) continue;
+    if (!DirectoryExistsEx(p->Directory)) {
+      missing = p->PathKind;
+      description = p->Description;
+      break;
+    }
+  }
+  if (missing == 0 || !allowDialog) return missing;
+
+  QString text = GetLanguageText(395) + QLatin1Char(' ') + description + GetLanguageText(396);
+  TUserList* users = ApplicationUserList();
+  if (!users || users->CheckUserRight(65536, 1) || users->CheckUserRight(65536, 2))
+    text += QLatin1Char('\n') + GetLanguageText(397);
+  ShowInfo(text);
+
+  const auto& dialog = pathCheckDialog();
+  if (!dialog || !dialog(*this, kPathCheckHelpContext)) return missing;
+  // The dialog's changes are kept whatever the write gives, and the start goes on.
+  WriteToFileReporting(fileName);
+  return 0;
+}
+
+int16_t TPathSettingList::WriteToFile(const QString& fileName) const {
+  return SaveStreamFile(fileName, [this](tTVStream& s) { Store(s); });
+}
+
+void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
+  try {
+    const int16_t status = WriteToFile(fileName);
+    if (status != 0)
+      ShowError(DelphiFormat(GetLanguageText(897) + QLatin1Char(' ') + GetLanguageText(898), {status}));
+  } catch (const std::exception&) {
+    ShowError(GetLanguageText(394));
+  }
+}
+
+std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status) {
+  tTVFileStream s(fileName, tTVFileStream::ModeRead);
+  if (s.Status != 0) {
+    status = s.Status;
+    return nullptr;
+  }
+  auto list = std::make_unique<TPathSettingList>(kLoading);
+  list->Load(s);
+  status = s.Status;
+  if (status != 0) return nullptr;
+  return list;
+}

@@ -1,0 +1,341 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// Key file format (UTF-8 text, one key per section, as in an exported registry):
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Maker\Settings]
+//   "Name"="text"            "Name"=expand:"text"
+//   "Name"=dword:00004000    "Name"=hex:01,02,ff
+struct KeyData {
+  QString path;  // as first written
+  std::vector<tRegistry::Value> values;
+};
+using Store = std::map<QString, KeyData>;  // by upper-cased path
+
+QString& StoragePath() {
+  static QString path;
+  return path;
+}
+bool& StorageReadOnly() {
+  static bool ro = false;
+  return ro;
+}
+
+QString DefaultStoragePath() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (dir.isEmpty()) dir = QDir::homePath();
+  return dir + QStringLiteral("/TALUViewer/registry.txt");
+}
+
+QString Quote(const QString& s) {
+  QString out = QStringLiteral("\"");
+  for (QChar c : s) {
+    if (c == u'\\' || c == u'"') out += u'\\';
+    if (c == u'\n') {
+      out += QStringLiteral("\\n");
+      continue;
+    }
+    out += c;
+  }
+  return out + u'"';
+}
+
+// Reads a quoted text starting at `pos` (at the opening quote); false when malformed.
+bool Unquote(const QString& line, int& pos, QString& out) {
+  if (pos >= line.size() || line[pos] != u'"') return false;
+  ++pos;
+  out.clear();
+  while (pos < line.size()) {
+    QChar c = line[pos++];
+    if (c == u'"') return true;
+    if (c == u'\\' && pos < line.size()) {
+      QChar e = line[pos++];
+      out += (e == u'n') ? QChar(u'\n') : e;
+    } else {
+      out += c;
+    }
+  }
+  return false;
+}
+
+Store Load() {
+  Store store;
+  QFile f(tRegistry::StorageFile());
+  if (!f.open(QIODevice::ReadOnly)) return store;
+  QTextStream in(&f);
+  in.setEncoding(QStringConverter::Utf8);
+  KeyData* key = nullptr;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      const QString path = line.mid(1, line.size() - 2);
+      KeyData& k = store[path.toUpper()];
+      if (k.path.isEmpty()) k.path = path;
+      key = &k;
+      continue;
+    }
+    if (!key || !line.startsWith(u'"')) continue;  // comments and stray lines
+    int pos = 0;
+    tRegistry::Value v;
+    if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=') continue;
+    const QString rest = line.mid(pos + 1);
+    if (rest.startsWith(u'"')) {
+      int p = 0;
+      if (!Unquote(rest, p, v.text)) continue;
+      v.type = RegistryDataType::String;
+    } else if (rest.startsWith(QStringLiteral("expand:"))) {
+      int p = 7;
+      if (!Unquote(rest, p, v.text)) continue;
+      v.type = RegistryDataType::ExpandString;
+    } else if (rest.startsWith(QStringLiteral("dword:"))) {
+      bool ok = false;
+      v.integer = static_cast<int>(rest.mid(6).toUInt(&ok, 16));
+      if (!ok) continue;
+      v.type = RegistryDataType::Integer;
+    } else if (rest.startsWith(QStringLiteral("hex:"))) {
+      v.binary = QByteArray::fromHex(rest.mid(4).remove(u',').toLatin1());
+      v.type = RegistryDataType::Binary;
+    } else {
+      v.type = RegistryDataType::Unknown;
+      v.text = rest;
+    }
+    key->values.push_back(std::move(v));
+  }
+  return store;
+}
+
+void Save(const Store& store) {
+  const QString path = tRegistry::StorageFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly))
+    throw ERegistryException(QStringLiteral("Die Registrierung kann nicht geschrieben werden: %1").arg(path));
+  QString text;
+  for (const auto& [upper, key] : store) {
+    text += u'[' + key.path + QStringLiteral("]\n");
+    for (const auto& v : key.values) {
+      text += Quote(v.name) + u'=';
+      switch (v.type) {
+        case RegistryDataType::String: text += Quote(v.text); break;
+        case RegistryDataType::ExpandString: text += QStringLiteral("expand:") + Quote(v.text); break;
+        case RegistryDataType::Integer:
+          text += QStringLiteral("dword:%1").arg(static_cast<uint32_t>(v.integer), 8, 16, QChar(u'0'));
+          break;
+        case RegistryDataType::Binary: {
+          QByteArray h = v.binary.toHex(',');
+          text += QStringLiteral("hex:") + QString::fromLatin1(h);
+          break;
+        }
+        case RegistryDataType::Unknown: text += v.text; break;
+      }
+      text += u'\n';
+    }
+    text += u'\n';
+  }
+  f.write(text.toUtf8());
+  if (!f.commit())
+    throw ERegistryException(QStringLiteral("Die Registrierung kann nicht geschrieben werden: %1").arg(path));
+}
+
+bool StorageWritable() {
+  if (StorageReadOnly()) return false;
+  const QFileInfo fi(tRegistry::StorageFile());
+  if (fi.exists()) return fi.isWritable();
+  QFileInfo dir(fi.absolutePath());
+  while (!dir.exists() && !dir.isRoot()) dir = QFileInfo(dir.absolutePath());
+  return dir.isWritable();
+}
+
+}  // namespace
+
+ERegistryException::ERegistryException(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+tRegistry::tRegistry(RegistryRoot root) : root_(root) {}
+
+void tRegistry::SetStorageFile(const QString& path, bool readOnly) {
+  StoragePath() = path;
+  StorageReadOnly() = readOnly;
+}
+
+QString tRegistry::StorageFile() {
+  return StoragePath().isEmpty() ? DefaultStoragePath() : StoragePath();
+}
+
+QString tRegistry::FullPath(const QString& key) const {
+  QString k = key;
+  QString base;
+  if (k.startsWith(u'\\')) {
+    k.remove(0, 1);
+  } else if (!current_.isEmpty()) {
+    base = current_;
+  }
+  if (base.isEmpty())
+    base = root_ == RegistryRoot::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE")
+                                               : QStringLiteral("HKEY_CURRENT_USER");
+  while (k.endsWith(u'\\')) k.chop(1);
+  return k.isEmpty() ? base : base + u'\\' + k;
+}
+
+bool tRegistry::KeyExists(const QString& key) const {
+  const Store s = Load();
+  return s.count(FullPath(key).toUpper()) > 0;
+}
+
+bool tRegistry::OpenKeyReadOnly(const QString& key) {
+  const QString path = FullPath(key);
+  const Store s = Load();
+  if (!s.count(path.toUpper())) return false;
+  current_ = path;
+  writable_ = false;
+  return true;
+}
+
+bool tRegistry::OpenKey(const QString& key, bool canCreate) {
+  if (!StorageWritable()) return false;
+  const QString path = FullPath(key);
+  Store s = Load();
+  if (!s.count(path.toUpper())) {
+    if (!canCreate) return false;
+    s[path.toUpper()].path = path;
+    try {
+      Save(s);
+    } catch (const ERegistryException&) {
+      return false;
+    }
+  }
+  current_ = path;
+  writable_ = true;
+  return true;
+}
+
+void tRegistry::CloseKey() {
+  current_.clear();
+  writable_ = false;
+}
+
+const tRegistry::Value* tRegistry::Find(const QString& name) const {
+  static thread_local Store cache;
+  if (current_.isEmpty()) return nullptr;
+  cache = Load();
+  auto it = cache.find(current_.toUpper());
+  if (it == cache.end()) return nullptr;
+  for (const auto& v : it->second.values)
+    if (v.name.compare(name, Qt::CaseInsensitive) == 0) return &v;
+  return nullptr;
+}
+
+bool tRegistry::ValueExists(const QString& name) const { return Find(name) != nullptr; }
+
+RegistryDataType tRegistry::GetDataType(const QString& name) const {
+  const Value* v = Find(name);
+  return v ? v->type : RegistryDataType::Unknown;
+}
+
+QStringList tRegistry::GetValueNames() const {
+  QStringList names;
+  if (current_.isEmpty()) return names;
+  const Store s = Load();
+  auto it = s.find(current_.toUpper());
+  if (it == s.end()) return names;
+  for (const auto& v : it->second.values) names << v.name;
+  return names;
+}
+
+int tRegistry::ReadInteger(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v || v->type != RegistryDataType::Integer)
+    throw ERegistryException(QStringLiteral("Ungültiger Datentyp für: '%1'").arg(name));
+  return v->integer;
+}
+
+QString tRegistry::ReadString(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v) return {};  // a missing text reads as empty, as the original accessor did
+  if (v->type != RegistryDataType::String && v->type != RegistryDataType::ExpandString)
+    throw ERegistryException(QStringLiteral("Ungültiger Datentyp für: '%1'").arg(name));
+  return v->text;
+}
+
+QByteArray tRegistry::ReadBinaryData(const QString& name) const {
+  const Value* v = Find(name);
+  if (!v || v->type != RegistryDataType::Binary)
+    throw ERegistryException(QStringLiteral("Ungültiger Datentyp für: '%1'").arg(name));
+  return v->binary;
+}
+
+void tRegistry::Write(Value v) {
+  if (current_.isEmpty() || !writable_ || !StorageWritable())
+    throw ERegistryException(QStringLiteral("Fehler beim Setzen der Daten für: '%1'").arg(v.name));
+  Store s = Load();
+  KeyData& k = s[current_.toUpper()];
+  if (k.path.isEmpty()) k.path = current_;
+  bool replaced = false;
+  for (auto& old : k.values)
+    if (old.name.compare(v.name, Qt::CaseInsensitive) == 0) {
+      v.name = old.name;
+      old = v;
+      replaced = true;
+    }
+  if (!replaced) k.values.push_back(std::move(v));
+  Save(s);
+}
+
+void tRegistry::WriteInteger(const QString& name, int value) {
+  Value v;
+  v.name = name;
+  v.type = RegistryDataType::Integer;
+  v.integer = value;
+  Write(std::move(v));
+}
+
+void tRegistry::WriteString(const QString& name, const QString& value) {
+  Value v;
+  v.name = name;
+  v.type = RegistryDataType::String;
+  v.text = value;
+  Write(std::move(v));
+}
+
+void tRegistry::WriteExpandString(const QString& name, const QString& value) {
+  Value v;
+  v.name = name;
+  v.type = RegistryDataType::ExpandString;
+  v.text = value;
+  Write(std::move(v));
+}
+
+void tRegistry::WriteBinaryData(const QString& name, const QByteArray& value) {
+  Value v;
+  v.name = name;
+  v.type = RegistryDataType::Binary;
+  v.binary = value;
+  Write(std::move(v));
+}
+
+bool tRegistry::DeleteValue(const QString& name) {
+  if (current_.isEmpty() || !writable_ || !StorageWritable()) return false;
+  Store s = Load();
+  auto it = s.find(current_.toUpper());
+  if (it == s.end()) return false;
+  auto& vals = it->second.values;
+  for (auto v = vals.begin(); v != vals.end(); ++v)
+    if (v->name.compare(name, Qt::CaseInsensitive) == 0) {
+      vals.erase(v);
+      Save(s);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Reception of a device system file: the device answers the version request with a message
+// code instead of its version, then sends a file that the user should keep.
+
+#include <cstdint>
+
+class QWidget;
+class TBreloxComPort;
+
+inline constexpr uint16_t kSystemFileCodeA = 0x8200;
+inline constexpr uint16_t kSystemFileCodeB = 0x8400;
+// The file name proposed for a device system file.
+inline constexpr const char* kSystemFileName = "SaveArea.DSD";
+
+// Receives and saves a device system file when messageCode is one of the two system-file
+// codes; otherwise returns 0 without receiving. With an owner the user chooses where to
+// save (and is asked to retry when cancelling); without one the file is saved as
+// "SaveArea.DSD" in the current directory.
+int ReceiveSystemFile(TBreloxComPort* port, uint16_t answerCode, uint16_t messageCode, QWidget* owner);

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/exceptions.h"
+#include "base/tvstream.h"
+#include "common/testsupport.h"
+#include "frame/pathkinds.h"
+#include "frame/pathsettinglist.h"
+#include "frame/product.h"
+#include "frame/userlist.h"
+#include "framesupport.h"
+
+using testsupport::fromHex;
+using testsupport::hex;
+
+namespace {
+
+const QString kGrund = QStringLiteral("Grundeinstellungen");
+
+struct Paths : ::testing::Test {
+  void SetUp() override {
+    framesupport::RegisterClassesOnce();
+    testsupport::presenter().clear();
+    ASSERT_TRUE(tmp.isValid());
+    base = tmp.path() + QStringLiteral("/prog/");
+    QDir().mkpath(base);
+  }
+  void TearDown() override {
+    SetPathCheckDialog(nullptr);
+    SetApplicationUserListSource(nullptr);
+    testsupport::presenter().clear();
+  }
+  QByteArray readFile(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir tmp;
+  QString base;
+};
+
+}  // namespace
+
+TEST_F(Paths, StoredFormsOfPathsAndSettings) {
+  TPathSetting setting(nullptr, QStringLiteral("S"));
+  setting.AddPath(MakeStreamable<TNormPath>(1, QStringLiteral("/a"), QStringLiteral("M")));
+  auto ex1 = MakeStreamable<TEx1Path>(4, QStringLiteral("/r/"), QStringLiteral("R"), QStringLiteral("KWSX"), 1);
+  ex1->GetFilters().AddFilters({QStringLiteral("KWS"), QStringLiteral("SAV")}, 0);
+  setting.AddPath(std::move(ex1));
+
+  EXPECT_EQ(hex(framesupport::PutBytes(setting)),
+            QStringLiteral("F6 55 "                          // 22006
+                           "02 00 02 00 01 00 "               // paths: count 2, limit 2, delta 1
+                           "F3 55 03 2F 61 2F 01 4D 01 00 00 00 "  // TNormPath "/a/" "M" kind 1
+                           "F4 55 03 2F 72 2F 01 52 04 00 00 00 "  // TEx1Path "/r/" "R" kind 4
+                           "02 00 02 00 01 00 "               // filters stored directly
+                           "F1 55 00 03 4B 57 53 F1 55 00 03 53 41 56 "
+                           "03 4B 57 53 01 "                  // default extension cut to 3, edit flag
+                           "01 53"));                         // name "S"
+
+  // A TEx2Path of a file survives loading, copying and storing unchanged.
+  const QByteArray ex2 = fromHex(
+      "F5 55 02 2F 78 01 58 01 00 00 00 00 00 00 00 01 00 02 45 58 00 04 4D 65 68 72");
+  tTVMemoryStream s;
+  s.SetData(ex2);
+  auto path = s.GetAs<TEx2Path>();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(s.Status, 0);
+  EXPECT_EQ(path->GetExtraText(), QStringLiteral("Mehr"));
+  EXPECT_EQ(path->GetPathType(), 3);
+  EXPECT_EQ(hex(framesupport::PutBytes(*path)), hex(ex2));
+  auto copy = path->CopyPath();
+  EXPECT_EQ(hex(framesupport::PutBytes(*copy)), hex(ex2));
+  EXPECT_TRUE(path->ComparePath(copy.get()));
+  static_cast<TEx2Path*>(copy.get())->SetExtraText(QStringLiteral("Anders"));
+  EXPECT_FALSE(path->ComparePath(copy.get()));
+}
+
+TEST_F(Paths, DirectoriesFiltersAndComparisons) {
+  TNormPath p(1, QString(), QString());
+  EXPECT_EQ(p.GetDirectory(), QStringLiteral("/"));
+  p.SetDirectory(QStringLiteral("/daten"));
+  EXPECT_EQ(p.GetDirectory(), QStringLiteral("/daten/"));
+
+  TPathSetting setting(nullptr, kGrund);
+  setting.CompleteDefaults();
+  auto* raw = dynamic_cast<TEx1Path*>(setting.GetKindPath(pathkind::Rohdaten));
+  ASSERT_NE(raw, nullptr);
+  EXPECT_FALSE(raw->GetFilters().AddFilter(QStringLiteral("KWS"), 0));  // there already
+  EXPECT_TRUE(raw->GetFilters().AddFilter(QStringLiteral("kws"), 1));   // case-sensitive
+  EXPECT_EQ(raw->GetFilters().IndexOfExtension(QStringLiteral("SAVE")), 1);
+  EXPECT_EQ(raw->GetFilters().GetFilterFlag(2), 1);
+  EXPECT_EQ(raw->GetFilterEditFlag(), 1);
+  EXPECT_FALSE(raw->GetFilters().AddFilters({QStringLiteral("NEU"), QStringLiteral("SAV")}, 1));
+  EXPECT_EQ(raw->GetFilters().Count(), 4);
+
+  // Comparing paths of different kinds or types raises the Part's message.
+  auto expectRaise = [](const std::function<void()>& f, const QString& msg) {
+    try {
+      f();
+      ADD_FAILURE() << msg.toStdString();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), msg);
+    }
+  };
+  const QString normMsg = QStringLiteral("Pfade können nicht verglichen werden (tNormPath.ComparePath).");
+  TNormPath* master = setting.GetKindPath(pathkind::Stammdaten);
+  expectRaise([&] { master->ComparePath(nullptr); }, normMsg);
+  expectRaise([&] { master->ComparePath(setting.GetKindPath(pathkind::Medien)); }, normMsg);
+  expectRaise([&] { raw->ComparePath(master); }, normMsg);
+  TEx2Path ex2;
+  expectRaise([&] { ex2.ComparePath(raw); },
+              QStringLiteral("Pfade können nicht verglichen werden (tEx2Path.ComparePath)."));
+  expectRaise([&] { setting.Compare(nullptr); }, QStringLiteral("Ungülige Pfadeinstellung (tPathSetting.Compare)."));
+}
+
+TEST_F(Paths, CompareMakesMissingKindsWithTheirDefaults) {
+  TPathSettingList list(base, kViewerProductNo);
+  TPathSetting* a = list.AddDefaultSetting();
+  TPathSetting* b = list.AddSetting(QStringLiteral("Zweite"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->Compare(b), 0);
+
+  // b lacks kind 4096; a has another directory for it.
+  b->Paths->AtFree(b->IndexOfKind(pathkind::Vorlagen));
+  a->GetKindPath(pathkind::Vorlagen)->SetDirectory(QStringLiteral("/anders"));
+  a->GetKindPath(pathkind::Studien)->SetDirectory(QStringLiteral("/studien"));
+  EXPECT_EQ(a->Compare(b), pathkind::Vorlagen | pathkind::Studien);
+  EXPECT_EQ(b->IndexOfKind(pathkind::Vorlagen), b->GetPathCount() - 1);  // made and added
+  EXPECT_EQ(b->GetKindPath(pathkind::Vorlagen)->GetDirectory(), DefaultParentDir(base));
+
+  EXPECT_EQ(a->GetKindPath(3), nullptr);
+  EXPECT_EQ(a->GetPathAt(-1), nullptr);
+  EXPECT_EQ(a->GetPathAt(14), nullptr);
+  auto clone = a->CloneSetting();
+  EXPECT_EQ(clone->GetSettingName(), kGrund);
+  EXPECT_EQ(clone->GetOwner(), &list);
+  EXPECT_EQ(clone->Compare(a), 0);
+  EXPECT_NE(clone->GetPathAt(0), a->GetPathAt(0));
+}
+
+TEST_F(Paths, SelectionIsExactAndFallsBackToTheDefault) {
+  TPathSettingList list(base, kViewerProductNo);
+  list.AddDefaultSetting();
+  list.AddSetting(QStringLiteral("Werk 2"));
+  list.SelectSetting(QStringLiteral("Werk 2"));
+  EXPECT_EQ(list.GetCurrentName(), QStringLiteral("Werk 2"));
+  list.SelectSetting(QStringLiteral("werk 2"));
+  EXPECT_EQ(list.GetCurrentName(), kGrund);
+  EXPECT_EQ(list.GetCurrentSetting(), list.GetDefaultSetting());
+  EXPECT_EQ(list.GetPath(pathkind::Stammdaten)->GetDirectory(), DefaultParentDir(base) + QStringLiteral("STAMDAT/"));
+  EXPECT_EQ(list.GetSettingPath(QStringLiteral("fehlt"), 1), nullptr);
+  EXPECT_EQ(list.GetRequiredKinds(), 14391);
+
+  TPathSettingList empty(base, kViewerProductNo);
+  EXPECT_EQ(empty.GetCurrentSetting(), nullptr);
+  EXPECT_EQ(empty.GetPath(1), nullptr);
+  EXPECT_EQ(empty.AddSetting(QStringLiteral("x")), nullptr);
+  EXPECT_EQ(empty.CheckPaths(false, QString()), -1);
+}
+
+TEST_F(Paths, PathFileRoundTrip) {
+  const QString file = base + QStringLiteral("TALUViewer.MPE");
+  auto list = TPathSettingList::CreateWithFile(base, kViewerProductNo, file);
+  EXPECT_TRUE(testsupport::presenter().shown().empty());
+  const QByteArray written = readFile(file);
+  // The list from the first byte: count 1, limit 14, delta 1, then the setting with its id.
+  EXPECT_EQ(hex(written.left(8)), QStringLiteral("01 00 0E 00 01 00 F6 55"));
+
+  list->AddSetting(QStringLiteral("Werk 2"))->GetKindPath(pathkind::Medien)->SetDirectory(QStringLiteral("/medien"));
+  ASSERT_EQ(list->WriteToFile(file), 0);
+  int16_t status = -99;
+  auto back = LoadPathSettingList(file, status);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(back->GetCurrentName(), kGrund);
+  ASSERT_EQ(back->Count(), 2);
+  EXPECT_EQ(back->SettingAt(1)->GetOwner(), back.get());
+  EXPECT_EQ(back->GetSettingPath(QStringLiteral("Werk 2"), pathkind::Medien)->GetDirectory(), QStringLiteral("/medien/"));
+  back->SetBaseInfo(base, kViewerProductNo);
+  EXPECT_EQ(hex(framesupport::StoreBytes(*back)), hex(framesupport::StoreBytes(*list)));
+
+  // A file that ends early is refused; a missing one too.
+  QFile f(base + QStringLiteral("kurz.MPE"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(written.left(written.size() / 2));
+  f.close();
+  EXPECT_EQ(LoadPathSettingList(f.fileName(), status), nullptr);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(LoadPathSettingList(base + QStringLiteral("fehlt.MPE"), status), nullptr);
+  EXPECT_NE(status, 0);
+
+  // A write that cannot be done is reported and the list is kept.
+  auto unwritable = TPathSettingList::CreateWithFile(base, kViewerProductNo, base + QStringLiteral("fehlt/x.MPE"));
+  ASSERT_NE(unwritable, nullptr);
+  EXPECT_EQ(unwritable->Count(), 1);
+  EXPECT_EQ(testsupport::presenter().shown().size(), 1u);
+}
+
+TEST_F(Paths, CheckPathsFindsTheFirstMissingRequiredDirectory) {
+  const QString file = base + QStringLiteral("TALUViewer.MPE");
+  auto list = TPathSettingList::CreateWithFile(base, kViewerProductNo, file);
+  // Without a language file the required folders are the program directory, its parent and
+  // parent/STAMDAT; the last one is missing.
+  EXPECT_EQ(list->CheckPaths(false, file), pathkind::Stammdaten);
+  EXPECT_TRUE(testsupport::presenter().shown().empty());
+
+  // Cancelled dialog (or none): the missing kind stays; the message tells what is missing.
+  bool dialogShown = false;
+  SetPathCheckDialog([&](TPathSettingList&, int help) {
+    dialogShown = true;
+    EXPECT_EQ(help, kPathCheckHelpContext);
+    return false;
+  });
+  EXPECT_EQ(list->CheckPaths(true, file), pathkind::Stammdaten);
+  EXPECT_TRUE(dialogShown);
+  ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
+  EXPECT_TRUE(testsupport::presenter().shown()[0].text.contains(u'\n'));  // no user list: may change
+
+  // A user without the search-path rights gets no hint to change the paths.
+  TUserList users;
+  users.AddNewUser(QStringLiteral("Meier"), QString());
+  users.FindUser(QStringLiteral("Meier"))->GetRights().GetRight(65536)->SetSubRightValue(1, false);
+  users.SetCurrentUser(QStringLiteral("Meier"));
+  users.SetPasswordCheckFlag(true);
+  SetApplicationUserListSource([&] { return &users; });
+  testsupport::presenter().clear();
+  list->CheckPaths(true, file);
+  ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
+  EXPECT_FALSE(testsupport::presenter().shown()[0].text.contains(u'\n'));
+
+  // OK with a change: the list is written and the start goes on, even though the changed
+  // directory still does not exist.
+  SetPathCheckDialog([&](TPathSettingList& l, int) {
+    l.GetPath(pathkind::Stammdaten)->SetDirectory(tmp.path() + QStringLiteral("/gibtsnicht"));
+    return true;
+  });
+  EXPECT_EQ(list->CheckPaths(true, file), 0);
+  int16_t status = 0;
+  auto back = LoadPathSettingList(file, status);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPath(pathkind::Stammdaten)->GetDirectory(), tmp.path() + QStringLiteral("/gibtsnicht/"));
+
+  // Once every required directory exists the check passes.
+  list->GetPath(pathkind::Stammdaten)->SetDirectory(tmp.path());
+  EXPECT_EQ(list->CheckPaths(true, file), 0);
+}

@@ -1,0 +1,552 @@
+// The record manager at the level of its call: operation sequences with their statuses.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/registry.h"
+#include "rmtesthelpers.h"
+
+using namespace rmtest;
+namespace rm = platform::recordmanager;
+
+namespace {
+
+class RecordManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
+    Transaction(rm::opReset);
+  }
+  void TearDown() override { Transaction(rm::opReset); }
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+  QTemporaryDir dir;
+};
+
+std::vector<uint8_t> Rec(size_t len, std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> parts) {
+  std::vector<uint8_t> r(len, 0);
+  for (const auto& [at, bytes] : parts) std::copy(bytes.begin(), bytes.end(), r.begin() + at);
+  return r;
+}
+
+template <class T>
+std::vector<uint8_t> B(T v) {
+  std::vector<uint8_t> b(sizeof v);
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
+}
+
+std::vector<uint8_t> Str(const char* s, size_t width) {
+  std::vector<uint8_t> b(width, 0);
+  std::memcpy(b.data(), s, std::min(width, std::strlen(s)));
+  return b;
+}
+
+// Walks key `keyNo` from first to last and gives the 4-byte id at offset 0 of each record.
+std::vector<int32_t> Walk(Block& f, int8_t keyNo) {
+  std::vector<int32_t> ids;
+  int16_t s = f.Op(rm::opGetFirst, keyNo);
+  while (s == 0) {
+    int32_t id;
+    std::memcpy(&id, f.data.data(), 4);
+    ids.push_back(id);
+    s = f.Op(rm::opGetNext, keyNo);
+  }
+  EXPECT_EQ(s, rm::stEndOfFile);
+  return ids;
+}
+
+}  // namespace
+
+// Each key type orders as its values do, not as its bytes happen to lie.
+TEST_F(RecordManager, OrdersByEachKeyType) {
+  using rm::kfExtendedType;
+  struct Case {
+    const char* name;
+    Seg seg;
+    std::vector<std::vector<uint8_t>> valuesInOrder;  // key bytes in ascending key order
+  };
+  const uint16_t x = kfExtendedType | rm::kfDuplicates;
+  const std::vector<Case> cases = {
+      {"unsigned binary", {5, 2, x, rm::ktUnsignedBinary}, {B<uint16_t>(0), B<uint16_t>(255), B<uint16_t>(256), B<uint16_t>(65535)}},
+      {"binary flag", {5, 4, rm::kfBinary}, {B<uint32_t>(1), B<uint32_t>(255), B<uint32_t>(256), B<uint32_t>(70000)}},
+      {"integer", {5, 4, x, rm::ktInteger}, {B<int32_t>(-70000), B<int32_t>(-1), B<int32_t>(0), B<int32_t>(1), B<int32_t>(256)}},
+      {"integer 2", {5, 2, x, rm::ktInteger}, {B<int16_t>(-300), B<int16_t>(-1), B<int16_t>(1), B<int16_t>(300)}},
+      {"float", {5, 8, x, rm::ktFloat}, {B(-1e10), B(-2.5), B(-0.5), B(0.0), B(0.25), B(3.0), B(1e12)}},
+      {"single", {5, 4, x, rm::ktFloat}, {B(-3.0f), B(-1.0f), B(2.0f), B(100.0f)}},
+      {"string", {5, 4, x, rm::ktString}, {Str("AB", 4), Str("ABC", 4), Str("B", 4), Str("a", 4)}},
+      {"case-insensitive", {5, 4, x | rm::kfCaseInsensitive, rm::ktString}, {Str("a", 4), Str("AB", 4), Str("b", 4), Str("C", 4)}},
+      {"zero-terminated", {5, 6, x, rm::ktZString}, {Str("", 6), Str("A", 6), Str("A ", 6), Str("AB", 6)}},
+      {"length byte", {5, 5, x, rm::ktLString}, {{0, 'Z', 'Z', 0, 0}, {1, 'A', 'Z', 0, 0}, {2, 'A', 'B', 0, 0}, {1, 'B', 0, 0, 0}}},
+      {"date", {5, 4, x, rm::ktDate}, {{31, 12, 0xCF, 0x07}, {1, 1, 0xD0, 0x07}, {2, 1, 0xD0, 0x07}, {1, 2, 0xD0, 0x07}}},
+      {"time", {5, 4, x, rm::ktTime}, {{99, 59, 59, 9}, {0, 0, 0, 10}, {1, 0, 0, 10}, {0, 1, 0, 10}}},
+      {"descending", {5, 2, x | rm::kfDescending, rm::ktUnsignedBinary}, {B<uint16_t>(300), B<uint16_t>(256), B<uint16_t>(2)}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Path("order") + std::to_string(n++);
+    ASSERT_EQ(Create(file, Spec(16, 0, 1, {c.seg})), 0);
+    Block f;
+    ASSERT_EQ(f.Open(file), 0);
+    // Insert in reverse order, then walk: the ids come out ascending.
+    for (int i = static_cast<int>(c.valuesInOrder.size()) - 1; i >= 0; --i)
+      ASSERT_EQ(f.Insert(Rec(16, {{0, B<int32_t>(i)}, {4, c.valuesInOrder[i]}})), 0);
+    std::vector<int32_t> expected(c.valuesInOrder.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int32_t>(i);
+    EXPECT_EQ(Walk(f, 0), expected);
+    EXPECT_EQ(f.Close(), 0);
+  }
+}
+
+TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
+  // Key 0 unique (4 bytes at 1), key 1 with duplicates (2 bytes at 5).
+  const std::string file = Path("dup.dat");
+  ASSERT_EQ(Create(file, Spec(8, 0, 2, {{1, 4, rm::kfBinary | rm::kfModifiable}, {5, 2, rm::kfBinary | rm::kfDuplicates}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  ASSERT_EQ(f.Insert(Rec(8, {{0, B<int32_t>(3)}, {4, B<uint16_t>(7)}})), 0);
+  ASSERT_EQ(f.Insert(Rec(8, {{0, B<int32_t>(1)}, {4, B<uint16_t>(7)}})), 0);
+  ASSERT_EQ(f.Insert(Rec(8, {{0, B<int32_t>(2)}, {4, B<uint16_t>(5)}})), 0);
+  EXPECT_EQ(f.Insert(Rec(8, {{0, B<int32_t>(3)}, {4, B<uint16_t>(9)}})), rm::stDuplicateKey);
+  EXPECT_EQ(f.RecordCount(), 3u);  // the refused record left nothing behind, not even in key 1
+  EXPECT_EQ(Walk(f, 1), (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 2, 3}));
+  // An update onto an existing unique value is refused as well and changes nothing.
+  f.SetKey<int32_t>(2);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Update(Rec(8, {{0, B<int32_t>(1)}, {4, B<uint16_t>(5)}})), rm::stDuplicateKey);
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 2, 3}));
+  // A key that may not change refuses the update (key 1 is not modifiable).
+  f.SetKey<int32_t>(2);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Update(Rec(8, {{0, B<int32_t>(2)}, {4, B<uint16_t>(6)}})), rm::stKeyNotModifiable);
+}
+
+TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
+  const std::string file = Path("gaps.dat");
+  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  for (int32_t v : {30, 10, 20}) ASSERT_EQ(f.Insert(B(v)), 0);
+  struct Case {
+    uint16_t op;
+    int32_t key;
+    int16_t status;
+    int32_t found;
+  };
+  const Case cases[] = {
+      {rm::opGetEqual, 20, 0, 20},          {rm::opGetEqual, 15, rm::stKeyNotFound, 0},
+      {rm::opGetGreater, 15, 0, 20},        {rm::opGetGreater, 20, 0, 30},
+      {rm::opGetGreater, 30, rm::stEndOfFile, 0},
+      {rm::opGetGreaterOrEqual, 20, 0, 20}, {rm::opGetGreaterOrEqual, 31, rm::stEndOfFile, 0},
+      {rm::opGetLess, 20, 0, 10},           {rm::opGetLess, 10, rm::stEndOfFile, 0},
+      {rm::opGetLessOrEqual, 25, 0, 20},    {rm::opGetLessOrEqual, 20, 0, 20},
+      {rm::opGetFirst, 0, 0, 10},           {rm::opGetLast, 0, 0, 30},
+      {rm::opGetEqual + rm::kKeyOnlyBias, 30, 0, 30},
+      {rm::opGetEqual + rm::kKeyOnlyBias, 31, rm::stKeyNotFound, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "op " << c.op << " key " << c.key);
+    f.SetKey(c.key);
+    std::memset(f.data.data(), 0xEE, 4);
+    EXPECT_EQ(f.Op(c.op, 0), c.status);
+    if (c.status == 0) {
+      int32_t k;
+      std::memcpy(&k, f.key, 4);
+      EXPECT_EQ(k, c.found);  // the key buffer gets the found key
+      if (c.op < rm::kKeyOnlyBias) {
+        EXPECT_EQ(f.len, 4u);
+      }
+    }
+  }
+  // Next at the end and previous at the beginning report the end of the file.
+  f.SetKey<int32_t>(30);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Op(rm::opGetNext, 0), rm::stEndOfFile);
+  ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+  EXPECT_EQ(f.Op(rm::opGetPrevious, 0), rm::stEndOfFile);
+  // Without a position, or on another key, next is refused; an unknown key too.
+  Block g;
+  ASSERT_EQ(g.Open(file), 0);
+  EXPECT_EQ(g.Op(rm::opGetNext, 0), rm::stInvalidPositioning);
+  EXPECT_EQ(g.Op(rm::opGetFirst, 3), rm::stInvalidKeyNumber);
+  // A data buffer too short gets what fits and status 22.
+  EXPECT_EQ(g.Op(rm::opGetFirst, 0, 2), rm::stDataBufferTooShort);
+  EXPECT_EQ(g.len, 2u);
+}
+
+TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
+  const std::string file = Path("cur.dat");
+  ASSERT_EQ(Create(file, Spec(8, 0, 2, {{1, 4, rm::kfBinary}, {5, 4, rm::kfBinary | rm::kfDuplicates}})), 0);
+  Block a, b;
+  ASSERT_EQ(a.Open(file), 0);
+  ASSERT_EQ(b.Open(file), 0);
+  for (int32_t i = 1; i <= 5; ++i) ASSERT_EQ(a.Insert(Rec(8, {{0, B(i)}, {4, B(10 - i)}})), 0);
+  // Block b sees a's inserts at once; each block keeps its own place.
+  ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);
+  ASSERT_EQ(b.Op(rm::opGetLast, 0), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(a.data[0], 2);
+  ASSERT_EQ(b.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(b.data[0], 4);
+  // Remember the position of record 2, wander off, come back with get direct on key 0.
+  const uint32_t pos2 = a.Position();
+  ASSERT_NE(pos2, 0u);
+  ASSERT_EQ(a.Op(rm::opGetLast, 1), 0);
+  ASSERT_EQ(a.GetDirect(pos2, 0), 0);
+  EXPECT_EQ(a.data[0], 2);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(a.data[0], 3);
+  // Get direct on key 1 sets the place in key 1's order (descending by id here).
+  ASSERT_EQ(a.GetDirect(pos2, 1), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 1), 0);
+  EXPECT_EQ(a.data[0], 1);
+  EXPECT_EQ(a.GetDirect(999999, 0), rm::stInvalidRecordAddress);
+  // A record b inserts between a's place and the next appears in a's walk.
+  ASSERT_EQ(a.GetDirect(pos2, 0), 0);
+  b.Insert(Rec(8, {{0, B<int32_t>(2)}, {4, B<int32_t>(0)}}));  // duplicate id: refused
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(a.data[0], 3);
+  // Deleting the current record keeps the place: next gives the one after it.
+  ASSERT_EQ(a.Op(rm::opGetPrevious, 0), 0);  // record 2
+  ASSERT_EQ(a.Delete(), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(a.data[0], 3);
+  EXPECT_EQ(a.GetDirect(pos2, 0), rm::stInvalidRecordAddress);
+  // Steps follow the physical order.
+  ASSERT_EQ(b.Op(rm::opStepFirst, 0), 0);
+  EXPECT_EQ(b.data[0], 1);
+  ASSERT_EQ(b.Op(rm::opStepNext, 0), 0);
+  EXPECT_EQ(b.data[0], 3);
+  ASSERT_EQ(b.Op(rm::opStepLast, 0), 0);
+  EXPECT_EQ(b.data[0], 5);
+  EXPECT_EQ(b.Op(rm::opStepNext, 0), rm::stEndOfFile);
+}
+
+TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
+  // Key 0: all-segment null on 0; key 1: segmented, any segment null (255 / 0).
+  const std::string file = Path("null.dat");
+  const uint16_t anyNull = rm::kfExtendedType | rm::kfNullAnySegment | rm::kfModifiable | rm::kfDuplicates;
+  ASSERT_EQ(Create(file, Spec(8, 0, 2,
+                              {{1, 4, rm::kfBinary | rm::kfNullAllSegments | rm::kfModifiable, 0, 0},
+                               {5, 2, anyNull | rm::kfSegmented, rm::ktUnsignedBinary, 255},
+                               {7, 2, anyNull, rm::ktUnsignedBinary, 0}})),
+            0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  auto rec = [](int32_t id, uint16_t a, uint16_t b) { return Rec(8, {{0, B(id)}, {4, B(a)}, {6, B(b)}}); };
+  ASSERT_EQ(f.Insert(rec(0, 1, 1)), 0);       // not in key 0
+  ASSERT_EQ(f.Insert(rec(0, 2, 2)), 0);       // not in key 0 either: nulls do not collide
+  ASSERT_EQ(f.Insert(rec(5, 0xFFFF, 3)), 0);  // first segment null: not in key 1
+  ASSERT_EQ(f.Insert(rec(6, 4, 0)), 0);       // second segment null: not in key 1
+  ASSERT_EQ(f.Insert(rec(7, 0xFF, 1)), 0);    // one byte 255 only: not null
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{5, 6, 7}));
+  EXPECT_EQ(Walk(f, 1), (std::vector<int32_t>{0, 0, 7}));
+  EXPECT_EQ(f.RecordCount(), 5u);
+  // Get direct on a key for which the record is null reports the null key path.
+  f.SetKey<int32_t>(7);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(f.Update(rec(7, 0xFFFF, 1)), 0);  // now null in key 1
+  const uint32_t pos = f.Position();
+  EXPECT_EQ(f.GetDirect(pos, 1), rm::stNullKeyPath);
+  EXPECT_EQ(Walk(f, 1), (std::vector<int32_t>{0, 0}));
+}
+
+TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
+  const std::string file = Path("supp.dat");
+  ASSERT_EQ(Create(file, Spec(12, rm::ffVariableLength, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  for (int32_t i = 1; i <= 4; ++i) ASSERT_EQ(f.Insert(Rec(12, {{0, B(i)}, {4, B<int32_t>(100 - i * (i % 2 ? 1 : -1))}})), 0);
+  // A duplicate-free index on offset 4 with the explicit number 10.
+  std::vector<uint8_t> spec = Spec(0, 0, 0, {{5, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger}});
+  std::vector<uint8_t> seg(spec.begin() + 16, spec.end());
+  uint32_t len = 16;
+  ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
+  EXPECT_EQ(Walk(f, 10), (std::vector<int32_t>{3, 1, 2, 4}));  // 97, 99, 102, 104
+  // New records enter it; the statistics show both keys with their unique counts.
+  ASSERT_EQ(f.Insert(Rec(12, {{0, B<int32_t>(9)}, {4, B<int32_t>(0)}})), 0);
+  EXPECT_EQ(Walk(f, 10).front(), 9);
+  std::vector<uint8_t> st(1920);
+  len = 1920;
+  uint8_t k[64] = {};
+  ASSERT_EQ(rm::Call(rm::opStat, f.pb, st.data(), &len, k, 255, 0), 0);
+  EXPECT_EQ(len, 48u);
+  EXPECT_EQ(st[4], 2);    // number of keys
+  EXPECT_EQ(st[16 + 16 + 14], 10);  // key number byte of the second block
+  uint32_t unique;
+  std::memcpy(&unique, st.data() + 32 + 6, 4);
+  EXPECT_EQ(unique, 5u);
+  // The same number again is refused; a unique index over duplicate values is not created.
+  len = 16;
+  EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)),
+            rm::stInvalidKeyNumber);
+  std::vector<uint8_t> spec2 = Spec(0, 0, 0, {{9, 4, rm::kfBinary}});  // all zero: duplicates
+  std::vector<uint8_t> seg2(spec2.begin() + 16, spec2.end());
+  len = 16;
+  EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg2.data(), &len, nullptr, 255, static_cast<int8_t>(11 + 128)),
+            rm::stDuplicateKey);
+  EXPECT_EQ(f.Op(rm::opGetFirst, 11), rm::stInvalidKeyNumber);
+  // Dropping with the explicit number removes the index.
+  len = 0;
+  ASSERT_EQ(rm::Call(rm::opDropIndex, f.pb, nullptr, &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
+  EXPECT_EQ(f.Op(rm::opGetFirst, 10), rm::stInvalidKeyNumber);
+  EXPECT_EQ(rm::Call(rm::opDropIndex, f.pb, nullptr, &len, nullptr, 255, static_cast<int8_t>(10 + 128)),
+            rm::stInvalidKeyNumber);
+}
+
+TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
+  const std::string a = Path("ta.dat"), b = Path("tb.dat");
+  ASSERT_EQ(Create(a, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  ASSERT_EQ(fa.Insert(B<int32_t>(1)), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction + rm::kConcurrentTransaction + rm::kSingleNoWaitLock), 0);
+  EXPECT_EQ(Transaction(rm::opBeginTransaction), rm::stTransactionActive);
+  ASSERT_EQ(fa.Insert(B<int32_t>(2)), 0);
+  ASSERT_EQ(fb.Insert(B<int32_t>(3)), 0);
+  fa.SetKey<int32_t>(1);
+  ASSERT_EQ(fa.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(fa.Delete(), 0);
+  EXPECT_EQ(fa.RecordCount(), 1u);  // the transaction sees its own changes
+  ASSERT_EQ(Transaction(rm::opAbortTransaction), 0);
+  EXPECT_EQ(Walk(fa, 0), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Walk(fb, 0), (std::vector<int32_t>{}));
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
+  // Committed work stays, also for a file closed before the end.
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  ASSERT_EQ(fb.Insert(B<int32_t>(4)), 0);
+  ASSERT_EQ(fb.Close(), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  EXPECT_EQ(Walk(fb, 0), (std::vector<int32_t>{4}));
+}
+
+TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
+  const std::string file = Path("crash.dat");
+  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  {
+    Block f;
+    ASSERT_EQ(f.Open(file), 0);
+    ASSERT_EQ(f.Insert(B<int32_t>(1)), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Block f;
+    int ok = f.Open(file) == 0 && Transaction(rm::opBeginTransaction) == 0;
+    for (int32_t i = 2; ok && i < 500; ++i) ok = f.Insert(B(i)) == 0;
+    _exit(ok ? 42 : 1);  // dies with the transaction open
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 42);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1}));
+  ASSERT_EQ(f.Insert(B<int32_t>(2)), 0);
+  ASSERT_EQ(f.Close(), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
+  const std::vector<std::pair<const char*, QByteArray>> foreign = {
+      {"text.dat", QByteArray("not a record-manager file\n")},
+      {"empty.dat", QByteArray()},
+      {"fcr.dat", QByteArray(4096, '\0')},
+  };
+  for (const auto& [name, content] : foreign) {
+    SCOPED_TRACE(name);
+    QFile q(dir.filePath(name));
+    ASSERT_TRUE(q.open(QIODevice::WriteOnly));
+    q.write(content);
+    q.close();
+    Block f;
+    EXPECT_EQ(f.Open(Path(name)), rm::stNotRecordManagerFile);
+    EXPECT_EQ(Create(Path(name), Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stNotRecordManagerFile);
+    ASSERT_TRUE(q.open(QIODevice::ReadOnly));
+    EXPECT_EQ(q.readAll(), content);
+    q.close();
+  }
+  // Another program's SQLite database is not ours either.
+  const std::string other = Path("other.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Block f;
+  EXPECT_EQ(f.Open(other), rm::stNotRecordManagerFile);
+  EXPECT_FALSE(rm::IsRecordManagerFile(other));
+  // Missing files, empty names, and creating over an existing file when told not to.
+  EXPECT_EQ(f.Open(Path("missing.dat")), rm::stFileNotFound);
+  EXPECT_EQ(f.Open(""), rm::stInvalidFileName);
+  const std::string ours = Path("ours.dat");
+  ASSERT_EQ(Create(ours, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  EXPECT_TRUE(rm::IsRecordManagerFile(ours));
+  EXPECT_EQ(Create(ours, Spec(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
+  // Operations on a block that holds no open file.
+  EXPECT_EQ(f.Op(rm::opGetFirst, 0), rm::stFileNotOpen);
+  EXPECT_EQ(f.Close(), rm::stFileNotOpen);
+}
+
+TEST_F(RecordManager, BadSpecificationsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> spec;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {"record too short", Spec(2, 0, 0, {}), rm::stRecordLength},
+      {"page size", Spec(8, 0, 0, {}, 1000), rm::stPageSize},
+      {"key beyond record", Spec(8, 0, 1, {{7, 4, rm::kfBinary}}), rm::stKeyPosition},
+      {"integer of 3 bytes", Spec(8, 0, 1, {{1, 3, rm::kfExtendedType, rm::ktInteger}}), rm::stInvalidKeyType},
+      {"unknown type", Spec(8, 0, 1, {{1, 4, rm::kfExtendedType, 99}}), rm::stInvalidKeyType},
+      {"missing segment block", Spec(8, 0, 2, {{1, 4, rm::kfBinary}}), rm::stDataBufferTooShort},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Create(Path("bad.dat"), c.spec), c.status);
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad.dat")));
+  }
+}
+
+TEST_F(RecordManager, OpenModesLocksAndVersion) {
+  const std::string file = Path("modes.dat");
+  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block w, ro;
+  ASSERT_EQ(w.Open(file, 0, 200), 0);  // the program's open code
+  ASSERT_EQ(ro.Open(file, rm::kOpenReadOnly), 0);
+  ASSERT_EQ(w.Insert(B<int32_t>(1)), 0);
+  EXPECT_EQ(ro.Insert(B<int32_t>(2)), rm::stAccessDenied);
+  // A single-record no-wait lock keeps others from locking and writing the record.
+  const uint32_t pos = w.Position();
+  w.SetKey<int32_t>(1);
+  ASSERT_EQ(w.Op(rm::opGetEqual + rm::kSingleNoWaitLock, 0), 0);
+  Block other;
+  ASSERT_EQ(other.Open(file), 0);
+  std::memcpy(other.data.data(), &pos, 4);
+  other.len = 8192;
+  EXPECT_EQ(rm::Call(rm::opGetDirect + rm::kSingleNoWaitLock, other.pb, other.data.data(), &other.len, other.key,
+                     255, 0),
+            rm::stRecordLocked);
+  ASSERT_EQ(other.GetDirect(pos, 0), 0);  // reading without a lock is fine
+  EXPECT_EQ(other.Update(B<int32_t>(1)), rm::stRecordLocked);
+  ASSERT_EQ(w.Update(B<int32_t>(1)), 0);  // writing releases the lock
+  EXPECT_EQ(other.Update(B<int32_t>(1)), 0);
+  // An exclusive open waits for no one: refused while others have the file open.
+  Block ex;
+  EXPECT_EQ(ex.Open(file, rm::kOpenExclusive), rm::stFileLocked);
+  // Version: version, revision and platform character in each 5-byte entry.
+  uint8_t v[15] = {};
+  uint32_t len = 15;
+  uint8_t pb[128] = {};
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, v, &len, nullptr, 255, 0), 0);
+  EXPECT_EQ(v[0] | (v[1] << 8), rm::kEngineVersion);
+  EXPECT_EQ(v[4], rm::kEnginePlatform);
+  // Reset closes every file of the client.
+  ASSERT_EQ(Transaction(rm::opReset), 0);
+  EXPECT_EQ(w.Op(rm::opGetFirst, 0), rm::stFileNotOpen);
+}
+
+TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
+  const std::string file = Path("chunk.dat");
+  ASSERT_EQ(Create(file, Spec(133, rm::ffVariableLength, 1, {{3, 4, rm::kfBinary}}, 2048)), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  std::vector<uint8_t> fixed(133, 0);
+  fixed[2] = 1;
+  ASSERT_EQ(f.Insert(fixed), 0);
+  const uint32_t pos = f.Position();
+  // Nothing beyond the fixed part: truncating there reports 103.
+  uint8_t desc[36];
+  rm::PackChunkTruncate(desc, 133);
+  uint32_t len = rm::kChunkTruncateDescriptorSize;
+  EXPECT_EQ(rm::Call(rm::opUpdateChunk, f.pb, desc, &len, nullptr, 255, 0), rm::stChunkOffsetTooBig);
+  // Write 5000 bytes in pieces of 1200 from offset 133.
+  std::vector<uint8_t> tail(5000);
+  for (size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (uint32_t done = 0; done < tail.size();) {
+    const uint32_t n = std::min<uint32_t>(1200, static_cast<uint32_t>(tail.size()) - done);
+    rm::ChunkRectangle r{1, 133 + done, n, n, tail.data() + done, n};
+    rm::PackChunkWrite(desc, r);
+    len = rm::kChunkWriteDescriptorSize;
+    ASSERT_EQ(rm::Call(rm::opUpdateChunk, f.pb, desc, &len, nullptr, 255, 0), 0);
+    done += n;
+  }
+  // The fixed part read alone says the record is longer (22); chunks read the rest back.
+  ASSERT_EQ(f.GetDirect(pos, 0), 0);  // the buffer of 8192 holds all 5133 bytes
+  EXPECT_EQ(f.len, 5133u);
+  EXPECT_EQ(f.Op(rm::opGetFirst, 0, 133), rm::stDataBufferTooShort);
+  std::vector<uint8_t> back(5000, 0);
+  for (uint32_t done = 0; done < back.size();) {
+    const uint32_t n = std::min<uint32_t>(1000, static_cast<uint32_t>(back.size()) - done);
+    rm::ChunkRectangle r{1, 133 + done, n, n, back.data() + done, n};
+    rm::PackChunkRead(desc, pos, r);
+    len = rm::kChunkReadDescriptorSize;
+    ASSERT_EQ(rm::Call(rm::opGetDirect, f.pb, desc, &len, nullptr, 255, rm::kKeyChunk), 0);
+    EXPECT_EQ(len, n);
+    done += n;
+  }
+  EXPECT_EQ(back, tail);
+  rm::ChunkRectangle beyond{1, 6000, 10, 10, back.data(), 10};
+  rm::PackChunkRead(desc, pos, beyond);
+  len = rm::kChunkReadDescriptorSize;
+  EXPECT_EQ(rm::Call(rm::opGetDirect, f.pb, desc, &len, nullptr, 255, rm::kKeyChunk), rm::stChunkOffsetTooBig);
+  // Truncating cuts the record back to its fixed part.
+  ASSERT_EQ(f.GetDirect(pos, 0), 0);
+  rm::PackChunkTruncate(desc, 133);
+  len = rm::kChunkTruncateDescriptorSize;
+  ASSERT_EQ(rm::Call(rm::opUpdateChunk, f.pb, desc, &len, nullptr, 255, 0), 0);
+  ASSERT_EQ(f.GetDirect(pos, 0), 0);
+  EXPECT_EQ(f.len, 133u);
+}
+
+TEST_F(RecordManager, LongFileNamesAreNotCut) {
+  QString sub = dir.path();
+  for (int i = 0; i < 3; ++i) {
+    sub += QStringLiteral("/") + QString(100, QChar(u'a' + i));
+    ASSERT_TRUE(QDir().mkpath(sub));
+  }
+  const std::string file = (sub + QStringLiteral("/file.dat")).toStdString();
+  ASSERT_GT(file.size(), 300u);
+  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  ASSERT_EQ(f.Insert(B<int32_t>(1)), 0);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+}
+
+TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
+  Transaction(rm::opStop);  // the next call starts the engine again
+  uint8_t v[5];
+  uint32_t len = 5;
+  uint8_t pb[128] = {};
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, v, &len, nullptr, 255, 0), 0);
+  platform::tRegistry reg(platform::RegistryRoot::LocalMachine);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QString::fromLatin1(rm::kSettingsKey)));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("Compression Buffer Size")),
+            reg.ReadInteger(QStringLiteral("Max Communication Buffer Size")));
+  EXPECT_EQ(reg.ReadString(QStringLiteral("Balanced Trees")), QStringLiteral("1"));
+}

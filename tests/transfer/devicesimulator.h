@@ -1,0 +1,91 @@
+#pragma once
+// A simulated recorder on the master side of a pseudo-terminal pair. It speaks the block
+// protocol as the device: it receives our blocks and answers with the checksum (or a wrong
+// one, or the abort value), sends blocks and reply words, can stall in the middle of a block
+// or announce more than we can take, and stands in for the modem lines a pty does not have
+// (it registers itself for the slave device, so the port under test uses its CTS and DSR).
+//
+// Scripts run on the simulator's own thread with blocking reads, so a test reads as the
+// device's side of the conversation. Every wait of the simulator has a real-time guard; a
+// failed expectation ends the script and is reported by Join().
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/serial/portdevices.h"
+
+class DeviceSimulator : public platform::serial::ModemLines {
+ public:
+  DeviceSimulator();
+  ~DeviceSimulator() override;
+
+  QString SlavePath() const { return slavePath_; }
+
+  // Starts a script on the simulator's thread.
+  void Run(std::function<void(DeviceSimulator&)> script);
+  // Waits (pumping events) until the script ended; returns its failure text, empty if none.
+  QString Join(int guardMs = 10000);
+
+  // --- device side of the modem lines ---
+  void SetCTS(bool on);
+  void SetDSR(bool on);
+  bool RTS() const { return rts_; }
+  bool DTR() const { return dtr_; }
+  // When set, CTS follows our RTS at once (the device answers "ready" to every request).
+  void SetCtsFollowsRts(bool on);
+  // Waits until our RTS has the state; fails the script after the guard.
+  void WaitRTS(bool on, int guardMs = 5000);
+
+  // --- bytes on the master side ---
+  QByteArray Read(int n, int guardMs = 5000);  // exactly n bytes, or the script fails
+  // Reads what arrives within `ms` real milliseconds (for "nothing more was sent").
+  QByteArray ReadFor(int ms);
+  void Write(const QByteArray& bytes);
+
+  // --- the device's side of a block ---
+  static uint32_t Checksum(const QByteArray& data);
+  static QByteArray U16(uint16_t v);
+  static QByteArray U32(uint32_t v);
+  // Receives a block we send: length, data, then answers the checksum (or `checksum`
+  // when given) and returns the data; the reply word we sent lands in *reply.
+  QByteArray ReceiveBlock(QByteArray* reply = nullptr, const uint32_t* checksum = nullptr);
+  // Sends a block: length and data, reads our checksum into *checksum, answers `reply`
+  // (empty: "OK" when our checksum is right, else "NO").
+  void SendBlock(const QByteArray& data, uint32_t* checksum = nullptr, const QByteArray& reply = {});
+  // The same with the handshake of the old protocol: CTS up, wait for RTS, block, then wait
+  // for RTS to drop and take CTS down.
+  void SendBlockHandshake(const QByteArray& data, uint32_t* checksum = nullptr, const QByteArray& reply = {});
+  QByteArray ReceiveBlockHandshake(QByteArray* reply = nullptr, const uint32_t* checksum = nullptr);
+
+  // Fails the running script with a message.
+  [[noreturn]] void Fail(const QString& what);
+
+  // ModemLines (called by the port under test, main thread).
+  void SetDTR(bool on) override;
+  void SetRTS(bool on) override;
+  bool CTS() override { return cts_; }
+  bool DSR() override { return dsr_; }
+  void SetListener(std::function<void()> changed) override;
+
+ private:
+  struct ScriptFailed {};
+  void notify();
+
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the pty stays alive while the port opens and closes
+  QString slavePath_;
+  std::thread thread_;
+  std::atomic<bool> done_{true};
+  std::atomic<bool> stop_{false};
+  QString failure_;
+  std::mutex mutex_;
+  std::condition_variable linesChanged_;
+  std::function<void()> listener_;
+  std::atomic<bool> cts_{false}, dsr_{false}, rts_{false}, dtr_{false}, ctsFollowsRts_{false};
+};
