@@ -5,7 +5,9 @@
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
+#include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
+#include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -13,10 +15,12 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterFrameClasses();
+  InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
+  DoneRecordManagerAccess();
   DoneLanguageTexts();
   DoneTraceLog();
-  RegisterFrameClasses();
 }

@@ -155,6 +155,7 @@ TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
       {rm::opGetFirst, 0, 0, 10},           {rm::opGetLast, 0, 0, 30},
       {rm::opGetEqual + rm::kKeyOnlyBias, 30, 0, 30},
       {rm::opGetEqual + rm::kKeyOnlyBias, 31, rm::stKeyNotFound, 0},
+      {rm::opGetLast + rm::kKeyOnlyBias, 0, 0, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "op " << c.op << " key " << c.key);
@@ -359,6 +360,16 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1}));
+  // Another process's committed insert is seen through the block that is already open.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    Block w;
+    _exit(w.Open(file) == 0 && w.Insert(B<int32_t>(7)) == 0 ? 43 : 1);
+  }
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_EQ(WEXITSTATUS(status), 43);
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 7}));
   ASSERT_EQ(f.Insert(B<int32_t>(2)), 0);
   ASSERT_EQ(f.Close(), 0);
   sqlite3* db = nullptr;
