@@ -6,7 +6,9 @@
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
+#include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
+#include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -15,9 +17,11 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
+  DoneRecordManagerAccess();
   DoneDataLinks();
   DoneLanguageTexts();
   DoneTraceLog();

@@ -80,6 +80,11 @@ void BtrvVersion(QString& Text) {
   Text += rev;
 }
 
+void DoneRecordManagerAccess() {
+  BtrvReset();
+  BtrvStop();
+}
+
 void CreateBtrvKey() {
   Trace(QStringLiteral("· CreateBtrvKey ..."), tracelog::kPlain);
   std::array<uint8_t, rm::kPosBlockSize> posBlock{};

@@ -25,6 +25,9 @@ void CreateBtrvKey();
 // asks the engine for its version.
 void StartBtrieve();
 
+// Unit shutdown: BtrvReset and BtrvStop, whether or not the engine was started.
+void DoneRecordManagerAccess();
+
 // The usable buffer size: the largest record part the object database writes or reads in
 // one operation. 16000 until StartBtrieve sets it.
 extern int32_t BufferLimit;

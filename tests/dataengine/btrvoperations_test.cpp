@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/languagetexts.h"
+#include "base/registerclasses.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "rmfixture.h"
 
@@ -119,8 +120,17 @@ TEST_F(BtrvOperations, WrappersKeepTheStatusAndReportWhileSwitchedOn) {
   EXPECT_TRUE(Shown().isEmpty());
 }
 
-TEST_F(BtrvOperations, LanguageTextsWhenTheLanguageFileIsLoaded) {
-  if (!IsLanguageFileOpen()) GTEST_SKIP() << "no language file loaded in this program";
+TEST_F(BtrvOperations, MessagesWithTheShippedGermanTexts) {
+  RegisterBaseClasses();
+  OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
   SetBtrvTextSource({});
-  EXPECT_TRUE(BuildBtrvStatusMessage(5, 2).startsWith(QStringLiteral("Doppelter Schlüsselwert.\r")));
+  SetBtrvFreeSpaceSource([] { return int64_t{4096}; });
+  EXPECT_EQ(BuildBtrvStatusMessage(5, 2), QStringLiteral("Doppelter Schlüsselwert.\rStatus   5, Operation  2"));
+  EXPECT_EQ(BuildBtrvStatusMessage(15, 3),
+            QStringLiteral("Fehler beim Schreiben der Sicherungsdaten. Freier Speicherplatz in Bytes: 4096"
+                           "\rStatus  15, Operation  3"));
+  // Every status of the table has a text.
+  for (int status : {3, 4, 5, 6, 8, 11, 12, 18, 19, 20, 22, 24, 25, 43, 59, 83, 94})
+    EXPECT_FALSE(BuildBtrvStatusMessage(status, 0).startsWith(u'\r')) << status;
+  CloseLanguageFile();
 }

@@ -13,6 +13,7 @@
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
+#include "common/testsupport.h"
 #include "rmtesthelpers.h"
 
 using namespace rmtest;
@@ -53,12 +54,12 @@ std::vector<uint8_t> Str(const char* s, size_t width) {
 }
 
 // Walks key `keyNo` from first to last and gives the 4-byte id at offset 0 of each record.
-std::vector<int32_t> Walk(Block& f, int8_t keyNo) {
+std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
   std::vector<int32_t> ids;
   int16_t s = f.Op(rm::opGetFirst, keyNo);
   while (s == 0) {
     int32_t id;
-    std::memcpy(&id, f.data.data(), 4);
+    std::memcpy(&id, f.data.data() + idOffset, 4);
     ids.push_back(id);
     s = f.Op(rm::opGetNext, keyNo);
   }
@@ -155,6 +156,7 @@ TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
       {rm::opGetFirst, 0, 0, 10},           {rm::opGetLast, 0, 0, 30},
       {rm::opGetEqual + rm::kKeyOnlyBias, 30, 0, 30},
       {rm::opGetEqual + rm::kKeyOnlyBias, 31, rm::stKeyNotFound, 0},
+      {rm::opGetLast + rm::kKeyOnlyBias, 0, 0, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "op " << c.op << " key " << c.key);
@@ -359,6 +361,16 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1}));
+  // Another process's committed insert is seen through the block that is already open.
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    Block w;
+    _exit(w.Open(file) == 0 && w.Insert(B<int32_t>(7)) == 0 ? 43 : 1);
+  }
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_EQ(WEXITSTATUS(status), 43);
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 7}));
   ASSERT_EQ(f.Insert(B<int32_t>(2)), 0);
   ASSERT_EQ(f.Close(), 0);
   sqlite3* db = nullptr;
@@ -549,4 +561,78 @@ TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
   EXPECT_EQ(reg.ReadInteger(QStringLiteral("Compression Buffer Size")),
             reg.ReadInteger(QStringLiteral("Max Communication Buffer Size")));
   EXPECT_EQ(reg.ReadString(QStringLiteral("Balanced Trees")), QStringLiteral("1"));
+}
+
+// The object file of the object database, created from its specification as the layout
+// gives it: control records (record number 0, owner -1) stay out of keys 0, 1 and 2 and are
+// found by key 3; objects stay out of key 3.
+TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
+  // 16-byte file part, then one 16-byte block per key segment (little-endian words).
+  const QByteArray spec = testsupport::fromHex(
+      "85 00 00 08 04 00 00 00 00 00 29 09 00 00 00 00 "   // 133, 2048, 4 keys, flags 0x0929
+      "03 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: pos 3, len 4, flags 14, null 0
+      "07 00 04 00 0F 00 00 00 00 00 00 FF 00 00 00 00 "   // key 1: pos 7, len 4, flags 15, null 255
+      "0F 00 02 00 16 02 00 00 00 00 00 00 00 00 00 00 "   // key 2: pos 15, len 2, flags 0x216
+      "03 00 04 00 06 02 00 00 00 00 00 00 00 00 00 00 "   //        pos 3, len 4, flags 0x206
+      "0B 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00");  // key 3: pos 11, len 4, flags 14
+  ASSERT_EQ(spec.size(), 96);
+  const std::string file = Path("Stammdaten.dat");
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  auto rec = [](int32_t number, int32_t owner, int32_t control, uint16_t cls) {
+    return Rec(133, {{0, B<uint16_t>(cls)}, {2, B(number)}, {6, B(owner)}, {10, B(control)}, {14, B(cls)}});
+  };
+  ASSERT_EQ(f.Insert(rec(0, -1, 1, 27012)), 0);  // control record 1
+  ASSERT_EQ(f.Insert(rec(0, -1, 2, 27025)), 0);  // control record 2
+  ASSERT_EQ(f.Insert(rec(2, 0, 0, 30109)), 0);
+  ASSERT_EQ(f.Insert(rec(1, 2, 0, 30108)), 0);
+  EXPECT_EQ(Walk(f, 0, 2), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Walk(f, 1, 2), (std::vector<int32_t>{2, 1}));  // owners 0, 2
+  EXPECT_EQ(Walk(f, 2, 2), (std::vector<int32_t>{1, 2}));  // classes 30108, 30109
+  f.SetKey<int32_t>(2);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 3), 0);
+  uint16_t cls;
+  std::memcpy(&cls, f.data.data() + 14, 2);
+  EXPECT_EQ(cls, 27025);
+  // The highest record number, key only: get last + 50 on key 0.
+  ASSERT_EQ(f.Op(rm::opGetLast + rm::kKeyOnlyBias, 0), 0);
+  int32_t highest;
+  std::memcpy(&highest, f.key, 4);
+  EXPECT_EQ(highest, 2);
+}
+
+// The index file with a supplemental index built as the index definitions specify it: a
+// membership byte that is 0 in entries of other indexes, then a zero-terminated text.
+TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
+  const QByteArray spec = testsupport::fromHex(
+      "42 01 00 10 02 00 00 00 00 00 28 05 00 00 00 00 "   // 322, 4096, 2 keys, flags 0x0528
+      "01 00 04 00 07 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: record number
+      "05 00 02 00 07 00 00 00 00 00 00 00 00 00 01 00");  // key 1: index number, key number 1
+  const std::string file = Path("Stammdaten.dat.idx");
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  // Index 10: membership byte at position 9 (offset 8), then a 6-byte text at position 68.
+  const QByteArray keySpec = testsupport::fromHex(
+      "09 00 01 00 12 03 00 00 00 00 00 00 00 00 0A 00 "   // F + segmented, string, null 0
+      "44 00 06 00 02 03 00 00 00 00 0B FF 00 00 0A 00");  // zero-terminated, null 255
+  std::vector<uint8_t> ks(keySpec.begin(), keySpec.end());
+  uint32_t len = static_cast<uint32_t>(ks.size());
+  ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, ks.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
+  auto entry = [](int32_t recNo, uint16_t index, const char* text) {
+    std::vector<uint8_t> e(322, 0);
+    std::memcpy(e.data(), &recNo, 4);
+    std::memcpy(e.data() + 4, &index, 2);
+    e[index - 2] = static_cast<uint8_t>(index);
+    std::memcpy(e.data() + 67, text, std::strlen(text));
+    return e;
+  };
+  ASSERT_EQ(f.Insert(entry(1, 10, "Beta")), 0);
+  ASSERT_EQ(f.Insert(entry(2, 10, "Alpha")), 0);
+  ASSERT_EQ(f.Insert(entry(3, 11, "Aaaa")), 0);  // another index: not in key 10
+  ASSERT_EQ(f.Insert(entry(3, 10, "Gamma")), 0);
+  EXPECT_EQ(Walk(f, 10), (std::vector<int32_t>{2, 1, 3}));
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 2, 3, 3}));
+  EXPECT_EQ(f.Insert(entry(4, 10, "Alpha")), rm::stDuplicateKey);  // no duplicates flag
 }

@@ -394,7 +394,8 @@ int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataL
   r.len = dataLen ? dataLen : &zero;
   r.key = static_cast<uint8_t*>(keyBuf);
   r.keyNum = keyNum;
-  if (!started_) Start();
+  // A reset or stop of an engine that has not started does not start it.
+  if (!started_ && r.base != opReset && r.base != opStop) Start();
   try {
     return Dispatch(r);
   } catch (const StatusError& e) {
