@@ -442,6 +442,7 @@ TEST_F(RecordManager, BadSpecificationsAreRefused) {
     EXPECT_EQ(Create(Path("bad.dat"), c.spec), c.status);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.dat")));
   }
+  EXPECT_EQ(Create(Path("no such folder/x.dat"), Spec(8, 0, 0, {})), rm::stCreateIoError);
 }
 
 TEST_F(RecordManager, OpenModesLocksAndVersion) {

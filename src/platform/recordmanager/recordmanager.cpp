@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -568,8 +569,10 @@ int16_t Engine::Create(Req& r) {
   int16_t result = stOk;
   if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
-    result = ::access(p.parent_path().empty() ? "." : p.parent_path().c_str(), W_OK) != 0 ? stPermission
-                                                                                             : stCreateIoError;
+    // A folder we may not write to is a permission error; a missing folder a create error.
+    const bool denied = ::access(p.parent_path().empty() ? "." : p.parent_path().c_str(), W_OK) != 0 &&
+                        errno == EACCES;
+    result = denied ? stPermission : stCreateIoError;
   } else {
     try {
       Exec(db, "PRAGMA synchronous=FULL");
