@@ -7,6 +7,7 @@
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
+#include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -14,11 +15,12 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterFrameClasses();
+  InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
   DoneRecordManagerAccess();
   DoneLanguageTexts();
   DoneTraceLog();
-  RegisterFrameClasses();
 }

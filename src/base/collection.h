@@ -118,7 +118,7 @@ struct SlotTraits<uint64_t> {
 
 // Collections nest (a collection item can be a collection); a damaged file must not drive
 // the loader into unbounded recursion. Deeper nesting than this is taken for damage.
-inline constexpr int kMaxCollectionNesting = 256;
+inline constexpr int kMaxCollectionNesting = 64;
 int& CollectionLoadDepth();
 
 // The messages of the collection errors.

@@ -10,7 +10,8 @@
 namespace {
 constexpr int kSaltLength = 16;
 constexpr int kKeyLength = 32;
-constexpr int kMaxIterations = 100000000;
+// A stored count above this cannot be ours and would only stall the login.
+constexpr int kMaxIterations = 10000000;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
 int& iterationSetting() {

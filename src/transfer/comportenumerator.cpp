@@ -1,5 +1,6 @@
 #include "transfer/comportenumerator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +15,10 @@
 
 #include "base/exceptions.h"
 #include "base/messages.h"
+#include "base/range.h"
 #include "base/tracelog.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
-#include "transfer/portexclusions.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ void ReadComPortListSettings(const QString& breloxIniFileName) {
     s = tComPortListSettings{};  // a failure while reading keeps the defaults
   }
   listSettings() = s;
+}
+
+void InitComPortEnumeratorUnit() {
+  ReadComPortListSettings(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BRELOX.ini")));
 }
 
 // --- the Linux device source ---
@@ -129,7 +134,8 @@ void tComPortEnumerator::Update() {
   WriteLog(QStringLiteral("· tComPortEnumerator.Update ..."), tracelog::kBegin, false);
   items_.clear();
   const tComPortListSettings& s = ComPortListSettings();
-  const tPortExclusions exclusions(s.Ausnahmen);
+  tIntegerRange exclusions;
+  exclusions.SetAsString(s.Ausnahmen);
   const auto excluded = [&exclusions](int n) { return exclusions.Contains(n); };
   tComPortDeviceSource& source = ComPortDeviceSource();
   if (s.Methode == 1 || (!source.SystemListAvailable() && s.Methode != 2)) {

@@ -30,6 +30,8 @@ const tComPortListSettings& ComPortListSettings();
 void SetComPortListSettings(const tComPortListSettings& settings);
 // Reads the section from the file; a failure keeps the defaults.
 void ReadComPortListSettings(const QString& breloxIniFileName);
+// Start-up of the port list: reads the section from BRELOX.ini beside the program.
+void InitComPortEnumeratorUnit();
 
 // Where the enumerator finds devices.
 class tComPortDeviceSource {

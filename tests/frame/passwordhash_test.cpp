@@ -49,7 +49,8 @@ TEST_F(FastHashes, EmptyAndForeignStoredTexts) {
   // A clear or foreign text never matches, not even itself.
   for (const char* foreign : {"geheim", "pbkdf2-sha256$0$AAAA$AAAA", "pbkdf2-sha256$10$$AAAA",
                               "pbkdf2-sha256$10$AAAA", "pbkdf2-sha256$x$AAAA$AAAA",
-                              "pbkdf2-sha256$10$A*A$AAAA", "md5$10$AAAA$AAAA"}) {
+                              "pbkdf2-sha256$10$A*A$AAAA", "md5$10$AAAA$AAAA",
+                              "pbkdf2-sha256$20000000$AAAA$AAAA"}) {
     EXPECT_FALSE(IsPasswordHash(QString::fromLatin1(foreign))) << foreign;
     EXPECT_FALSE(VerifyPassword(QString::fromLatin1(foreign), QString::fromLatin1(foreign))) << foreign;
   }

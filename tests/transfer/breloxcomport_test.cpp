@@ -283,3 +283,18 @@ TEST(SerialPortOpen, MissingDeviceRaisesAndASecondOpenFails) {
   a.SetOpen(false);
   EXPECT_NO_THROW(b.SetOpen(true));
 }
+
+TEST_F(TransferTest, ReceiveStringTakesOneBlockOfAtMost255Bytes) {
+  port->UseHandshake = false;
+  sim.SetCTS(true);
+  sim.Run([](DeviceSimulator& d) { d.SendBlock("ZLG STUDIE01.KWS"); });
+  QByteArray text;
+  EXPECT_EQ(port->ReceiveString(text, 255), 0);
+  EXPECT_EQ(sim.Join(), QString());
+  EXPECT_EQ(text, QByteArray("ZLG STUDIE01.KWS"));
+  // More than the caller allows: 7, and no text.
+  sim.Run([](DeviceSimulator& d) { d.Write(DeviceSimulator::U16(300) + QByteArray(300, 'x')); });
+  EXPECT_EQ(port->ReceiveString(text, 1000), te::Overflow);
+  EXPECT_EQ(sim.Join(), QString());
+  EXPECT_TRUE(text.isEmpty());
+}

@@ -1,0 +1,97 @@
+// The file readers of the user file, the path file and the colour-allocation file against
+// truncations all over the file and a fixed set of byte changes: no crash, and a cut file is never accepted.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "base/exceptions.h"
+#include "base/tvstream.h"
+#include "frame/colorallocation.h"
+#include "frame/passwordhash.h"
+#include "frame/pathsettinglist.h"
+#include "frame/product.h"
+#include "frame/userlist.h"
+#include "framesupport.h"
+
+namespace {
+
+struct DamagedFiles : ::testing::Test {
+  void SetUp() override {
+    framesupport::RegisterClassesOnce();
+    SetPasswordHashIterations(1);
+    file = tmp.filePath(QStringLiteral("datei"));
+  }
+  void TearDown() override { SetPasswordHashIterations(kDefaultPasswordIterations); }
+
+  // Writes `bytes` to the file and answers whether `accepts` takes it.
+  bool accepted(const QByteArray& bytes, const std::function<bool(const QString&)>& accepts) {
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    f.write(bytes);
+    f.close();
+    return accepts(file);
+  }
+
+  void check(const QByteArray& good, const std::function<bool(const QString&)>& accepts) {
+    ASSERT_TRUE(accepted(good, accepts));
+    // Cuts spread over the whole file, and every cut in the last bytes.
+    const int step = std::max<int>(1, static_cast<int>(good.size()) / 50);
+    for (int n = 0; n < good.size(); n += (n + 16 < good.size() ? step : 1))
+      EXPECT_FALSE(accepted(good.left(n), accepts)) << "cut at " << n;
+    QRandomGenerator rng(4711);
+    for (int round = 0; round < 60; ++round) {
+      QByteArray bad = good;
+      const int changes = 1 + static_cast<int>(rng.bounded(4));
+      for (int k = 0; k < changes; ++k)
+        bad[static_cast<int>(rng.bounded(static_cast<quint32>(bad.size())))] = static_cast<char>(rng.bounded(256));
+      accepted(bad, accepts);  // any answer, but no crash
+    }
+  }
+
+  QTemporaryDir tmp;
+  QString file;
+};
+
+}  // namespace
+
+TEST_F(DamagedFiles, UserFile) {
+  TUserList list;
+  list.AddNewUser(QStringLiteral("Meier"), QStringLiteral("x"));
+  list.AddNewUser(QStringLiteral("Özdemir"), QString());
+  list.SetAdminPassword(QStringLiteral("y"));
+  check(framesupport::StoreBytes(list), [](const QString& name) {
+    int16_t status = 0;
+    return LoadUserList(name, status) != nullptr;
+  });
+}
+
+TEST_F(DamagedFiles, PathFile) {
+  TPathSettingList list(QStringLiteral("/opt/talu/"), kViewerProductNo);
+  list.AddDefaultSetting();
+  list.AddSetting(QStringLiteral("Werk 2"));
+  check(framesupport::StoreBytes(list), [](const QString& name) {
+    int16_t status = 0;
+    auto loaded = LoadPathSettingList(name, status);
+    if (loaded) loaded->CompleteAllSettings();
+    return loaded != nullptr;
+  });
+}
+
+TEST_F(DamagedFiles, ColourAllocations) {
+  tColorAllocations set;
+  for (int32_t k : {1, 2, 3}) set.Add(MakeStreamable<tColorAllocation>(k, 0, 0));
+  tTVMemoryStream s;
+  s.WriteLongStr(QString::fromLatin1(kColorAllocationsHeader));
+  s.Put(&set);
+  check(s.Data(), [](const QString& name) {
+    try {
+      auto loaded = LoadColorAllocations(name);
+      loaded->Find(2);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  });
+}
