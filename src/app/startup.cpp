@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "base/datalink.h"
 #include "base/languagetexts.h"
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
@@ -21,6 +22,7 @@ void InitializeUnits() {
 
 void FinalizeUnits() {
   DoneRecordManagerAccess();
+  DoneDataLinks();
   DoneLanguageTexts();
   DoneTraceLog();
 }
