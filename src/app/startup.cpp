@@ -6,7 +6,9 @@
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
+#include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
+#include "printing/appprinter.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -16,6 +18,8 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  InstallFrameDialogs();
+  InstallApplicationPrinting();
   InitComPortEnumeratorUnit();
 }
 
