@@ -7,6 +7,7 @@
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
 #include "frame/registerclasses.h"
+#include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -16,6 +17,7 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
