@@ -10,6 +10,7 @@
 #include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
 #include "printing/appprinter.h"
+#include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -21,6 +22,7 @@ void InitializeUnits() {
   RegisterFrameClasses();
   InstallFrameDialogs();
   InstallApplicationPrinting();
+  RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
