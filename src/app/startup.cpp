@@ -1,12 +1,16 @@
 #include "app/startup.h"
 
+#include "base/datalink.h"
 #include "base/languagetexts.h"
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
+#include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
+#include "printing/appprinter.h"
+#include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -16,11 +20,15 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  InstallFrameDialogs();
+  InstallApplicationPrinting();
+  RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
   DoneRecordManagerAccess();
+  DoneDataLinks();
   DoneLanguageTexts();
   DoneTraceLog();
 }
