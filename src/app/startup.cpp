@@ -7,7 +7,10 @@
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
+#include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
+#include "printing/appprinter.h"
+#include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -17,6 +20,9 @@ void InitializeUnits() {
   RegisterBaseClasses();
   InstallFormValueConversions();
   RegisterFrameClasses();
+  InstallFrameDialogs();
+  InstallApplicationPrinting();
+  RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 

@@ -1,16 +1,29 @@
 // TALUViewer: the program entry.
 #include <QApplication>
-#include <QTextStream>
+#include <memory>
 
 #include "app/startup.h"
+#include "app/taluapp.h"
+#include "platform/termination.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
   InitializeUnits();
-  // The application object and the main window are not built yet: say so instead of
-  // showing an empty window.
-  QTextStream(stderr) << "TALUViewer: base services initialised; the main window is not built yet.\n";
+  int result = 1;
+  {
+    auto mainWindow = std::make_unique<tTaluApp>();
+    // Without a language file or after a failed start the program ends before its message
+    // loop; freeing the main window frees the application object.
+    if (!mainWindow->StartFailed()) {
+      // A request to terminate (SIGTERM, SIGINT, SIGHUP) closes the main window like the user
+      // would, so the settings are written back.
+      platform::InstallTerminationHandler([w = mainWindow.get()] { w->close(); });
+      mainWindow->show();
+      result = app.exec();
+      platform::InstallTerminationHandler({});
+    }
+  }
   FinalizeUnits();
-  return 1;
+  return result;
 }

@@ -442,6 +442,7 @@ TEST_F(RecordManager, BadSpecificationsAreRefused) {
     EXPECT_EQ(Create(Path("bad.dat"), c.spec), c.status);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.dat")));
   }
+  EXPECT_EQ(Create(Path("no such folder/x.dat"), Spec(8, 0, 0, {})), rm::stCreateIoError);
 }
 
 TEST_F(RecordManager, OpenModesLocksAndVersion) {
@@ -635,4 +636,83 @@ TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   EXPECT_EQ(Walk(f, 10), (std::vector<int32_t>{2, 1, 3}));
   EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 2, 3, 3}));
   EXPECT_EQ(f.Insert(entry(4, 10, "Alpha")), rm::stDuplicateKey);  // no duplicates flag
+}
+
+// Random inserts, updates and deletes against a plain model: both keys keep the model's
+// order (key 1 with duplicates in insertion order), and probes around gaps find what the
+// model finds.
+TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
+  const std::string file = Path("model.dat");
+  ASSERT_EQ(Create(file, Spec(8, 0, 2,
+                              {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
+                               {5, 2, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
+            0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  struct Row {
+    int32_t id;
+    int16_t group;
+    int64_t seq;  // order of arrival
+  };
+  std::vector<Row> model;
+  int64_t seq = 0;
+  uint32_t state = 12345;
+  auto rnd = [&](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    const int32_t id = static_cast<int32_t>(rnd(400)) - 200;
+    const int16_t group = static_cast<int16_t>(static_cast<int>(rnd(21)) - 10);
+    auto it = std::find_if(model.begin(), model.end(), [&](const Row& r) { return r.id == id; });
+    switch (rnd(3)) {
+      case 0:  // insert
+        ASSERT_EQ(f.Insert(Rec(8, {{0, B(id)}, {4, B(group)}})), it == model.end() ? 0 : rm::stDuplicateKey);
+        if (it == model.end()) model.push_back({id, group, seq++});
+        break;
+      case 1:  // change the group of an existing record
+        f.SetKey(id);
+        ASSERT_EQ(f.Op(rm::opGetEqual, 0), it == model.end() ? rm::stKeyNotFound : 0);
+        if (it != model.end()) {
+          ASSERT_EQ(f.Update(Rec(8, {{0, B(id)}, {4, B(group)}})), 0);
+          it->group = group;  // equal values stay in the order the records arrived
+        }
+        break;
+      default:  // delete
+        f.SetKey(id);
+        ASSERT_EQ(f.Op(rm::opGetEqual, 0), it == model.end() ? rm::stKeyNotFound : 0);
+        if (it != model.end()) {
+          ASSERT_EQ(f.Delete(), 0);
+          model.erase(it);
+        }
+        break;
+    }
+  }
+  // Key 0 in id order; key 1 by group, then arrival.
+  auto byId = model;
+  std::sort(byId.begin(), byId.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+  std::vector<int32_t> ids;
+  for (const auto& r : byId) ids.push_back(r.id);
+  EXPECT_EQ(Walk(f, 0), ids);
+  auto byGroup = model;
+  std::sort(byGroup.begin(), byGroup.end(),
+            [](const Row& a, const Row& b) { return a.group != b.group ? a.group < b.group : a.seq < b.seq; });
+  std::vector<int32_t> groups;
+  for (const auto& r : byGroup) groups.push_back(r.id);
+  EXPECT_EQ(Walk(f, 1), groups);
+  // Probes: greater and less-or-equal on key 0 against the model.
+  for (int32_t probe = -205; probe <= 205; probe += 7) {
+    auto gt = std::upper_bound(ids.begin(), ids.end(), probe);
+    f.SetKey(probe);
+    ASSERT_EQ(f.Op(rm::opGetGreater, 0), gt == ids.end() ? rm::stEndOfFile : 0);
+    if (gt != ids.end()) {
+      EXPECT_EQ(f.data[0], static_cast<uint8_t>(*gt));
+    }
+    auto le = std::upper_bound(ids.begin(), ids.end(), probe);
+    f.SetKey(probe);
+    ASSERT_EQ(f.Op(rm::opGetLessOrEqual, 0), le == ids.begin() ? rm::stEndOfFile : 0);
+    if (le != ids.begin()) {
+      EXPECT_EQ(f.data[0], static_cast<uint8_t>(*std::prev(le)));
+    }
+  }
 }

@@ -1,0 +1,779 @@
+#include "frame/breloxapp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "base/codepage.h"
+#include "base/delphiformat.h"
+#include "base/exceptions.h"
+#include "base/fileroutines.h"
+#include "base/fontsettings.h"
+#include "base/languages.h"
+#include "base/languagetexts.h"
+#include "base/messages.h"
+#include "base/stringroutines.h"
+#include "base/tracelog.h"
+#include "frame/breloxextensionlist.h"
+#include "frame/colors.h"
+#include "frame/pathkinds.h"
+#include "platform/inifile.h"
+
+namespace {
+
+tBreloxApp* gApp = nullptr;
+
+tApplicationPrinterFactory& printerFactory() {
+  static tApplicationPrinterFactory f;
+  return f;
+}
+tApplicationClientImageFactory& clientImageFactory() {
+  static tApplicationClientImageFactory f;
+  return f;
+}
+std::function<void(TUserList&)>& userAdministrationDialog() {
+  static std::function<void(TUserList&)> f;
+  return f;
+}
+tPathSettingsDialog& pathSettingsDialog() {
+  static tPathSettingsDialog f;
+  return f;
+}
+
+const QString kSonstige = QStringLiteral("Sonstige_Einstellungen");
+
+QString errorText(const std::exception& e) {
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+  return QString::fromUtf8(e.what());
+}
+
+// The sections of a settings file whose lines contain "FORMINI_": from there up to the
+// line's next-to-last character (for a section header, the name without brackets). A
+// missing file has no such sections.
+QStringList formIniSections(const QString& fileName) {
+  QStringList result;
+  QFile f(fileName);
+  if (!f.exists()) return result;
+  if (!f.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Fehler beim Lesen der Datei \"%1\".").arg(fileName));
+  const QString text = Latin1252ToUnicode(f.readAll());
+  for (QString line : text.split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    const int at = line.indexOf(QStringLiteral("FORMINI_"));
+    if (at < 0) continue;
+    result << line.mid(at, line.size() - 1 - at);
+  }
+  return result;
+}
+
+}  // namespace
+
+tBreloxApp* BreloxApp() { return gApp; }
+
+void SetApplicationPrinterFactory(tApplicationPrinterFactory factory) { printerFactory() = std::move(factory); }
+void SetApplicationClientImageFactory(tApplicationClientImageFactory factory) {
+  clientImageFactory() = std::move(factory);
+}
+void SetUserAdministrationDialog(std::function<void(TUserList&)> dialog) {
+  userAdministrationDialog() = std::move(dialog);
+}
+void SetPathSettingsDialog(tPathSettingsDialog dialog) { pathSettingsDialog() = std::move(dialog); }
+
+// The settings file's view of the user list: the logged-in user's name.
+class tBreloxApp::IniUser : public tIniUserList {
+ public:
+  explicit IniUser(const tBreloxApp* app) : app_(app) {}
+  QString GetCurrentUserName() const override {
+    return app_->UserList ? app_->UserList->GetCurrentUserName() : QString();
+  }
+
+ private:
+  const tBreloxApp* app_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Idle procedures
+
+tIdleProcClass::tIdleProcClass(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc)
+    : OwnerForm(ownerForm), OnlyWhileActive(onlyWhileActive), Id(id), Proc(std::move(proc)) {
+  if (reinterpret_cast<uintptr_t>(id.Code) < 65536 || !Proc)
+    throw Exception(QStringLiteral("Ungültige Methodenadresse (tIdleProcClass.Create)."));
+}
+
+int tIdleProcColl::IndexOfProc(tIdleProcId id) const {
+  for (int i = 0; i < Count(); ++i)
+    if (const auto* p = AtAs<tIdleProcClass>(i); p && p->Id == id) return i;
+  return -1;
+}
+
+void tIdleProcColl::InsertProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
+  if (IndexOfProc(id) >= 0)
+    throw Exception(QStringLiteral("Prozedur bereits in Liste vorhanden (tIdleProcColl.InsertProc)."));
+  Insert(std::make_unique<tIdleProcClass>(ownerForm, onlyWhileActive, id, std::move(proc)));
+}
+
+void tIdleProcColl::RemoveProc(tIdleProcId id) {
+  const int i = IndexOfProc(id);
+  if (i >= 0) AtFree(i);
+}
+
+void tIdleProcColl::DoIdle(QWidget* activeForm) {
+  // A procedure may remove itself: walk a snapshot of the ids.
+  std::vector<tIdleProcId> ids;
+  for (int i = 0; i < Count(); ++i) ids.push_back(AtAs<tIdleProcClass>(i)->Id);
+  for (const tIdleProcId& id : ids) {
+    const int i = IndexOfProc(id);
+    if (i < 0) continue;
+    auto* p = AtAs<tIdleProcClass>(i);
+    if (!p->OwnerForm || !p->OnlyWhileActive || p->OwnerForm == activeForm) {
+      tIdleProc proc = p->Proc;
+      proc();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and start
+
+tBreloxApp::tBreloxApp(tBreloxAppParams params)
+    : AppName(params.AppName),
+      Version(params.Version),
+      ProductNo(params.ProductNo),
+      OnLanguageChange(std::move(params.OnLanguageChange)),
+      ModuleFlags(params.ModuleFlags),
+      VariantCode(params.VariantCode) {
+  ExeFile = params.ExeFile.isEmpty() ? QCoreApplication::applicationFilePath() : params.ExeFile;
+  const QString dir = params.ExeDir.isEmpty() ? QFileInfo(ExeFile).absolutePath() : params.ExeDir;
+  ExePath = AddBackslash(dir);
+  iniUser_ = std::make_unique<IniUser>(this);
+}
+
+void tBreloxApp::trace(const QString& name, bool begin) const {
+  if (begin)
+    WriteLog(QStringLiteral("· ") + name + QStringLiteral(" ..."), tracelog::kBegin, true);
+  else
+    WriteLog(QStringLiteral("· ... ") + name, tracelog::kEnd, true);
+}
+
+void tBreloxApp::installHooks() {
+  SetApplicationUserListSource([this] { return UserList.get(); });
+  SetDebugSettingSource([this] { return Debug; });
+  SetApplicationTitleSource([this] { return Title; });
+  SetColorDepthSource([this] { return GetColorDepth(); });
+  SetAppIniFileFactory([this] { return CreateIniFile(UserList.get(), GetIniFileName()); });
+  platform::setFormAdjuster([this](QWidget* form) { AdjustFormFont(form); });
+}
+
+void tBreloxApp::removeHooks() {
+  SetApplicationUserListSource({});
+  SetDebugSettingSource({});
+  SetApplicationTitleSource({});
+  SetColorDepthSource({});
+  SetAppIniFileFactory({});
+  platform::setFormAdjuster({});
+}
+
+void tBreloxApp::Start() {
+  if (started_) return;
+  started_ = true;
+  trace(QStringLiteral("tBreloxApp.Create"), true);
+  Language = kLanguageNone;
+  gApp = this;
+  installHooks();
+  try {
+    Vorschauzoom = 60;
+    MedienZeiteinheit = 1;
+    Debug = false;
+    Title = AppName + QLatin1Char(' ') + Version;
+    ZahlenFormate = std::make_unique<tZahlenFormatCollection>();
+    Fonts = std::make_unique<tFontCollection>();
+    // The help file is GetHelpFileName(); help is shown through the message seam.
+
+    if (!StartFailed) {
+      trace(QStringLiteral("tBreloxApp.CreateDrucker"), true);
+      CreateDrucker();
+      trace(QStringLiteral("tBreloxApp.CreateDrucker"), false);
+    }
+    if (!StartFailed) {
+      trace(QStringLiteral("tBreloxApp.CreateClientImage"), true);
+      try {
+        CreateClientImage();
+      } catch (const std::exception& e) {
+        StartFailed = true;
+        ShowError(QStringLiteral("Fehler beim Anlegen des Kundenlogos.\r") + errorText(e));
+      }
+      trace(QStringLiteral("tBreloxApp.CreateClientImage"), false);
+    }
+    trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), true);
+    KonvertINIFiles();
+    trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
+    {
+      auto ini = openIni(false);
+      ReadINIFile(ini.get());
+    }
+    InstallOk();
+    // Step 12: no language editor exists in this program, so none has to give its key
+    // handler back.
+    if (!StartFailed) {
+      trace(QStringLiteral("tBreloxApp.ReadUserList"), true);
+      ReadUserList();
+      trace(QStringLiteral("tBreloxApp.ReadUserList"), false);
+    }
+    if (!StartFailed && UserList) {
+      auto ini = openIni(true);
+      ReadINIFileUser(ini.get());
+    }
+    if (!StartFailed) {
+      trace(QStringLiteral("tBreloxApp.ReadSuchpfade"), true);
+      ReadSuchpfade();
+      trace(QStringLiteral("tBreloxApp.ReadSuchpfade"), false);
+    }
+    if (!StartFailed) {
+      IdleList = std::make_unique<tIdleProcColl>();
+      idleTimer_ = std::make_unique<QTimer>();
+      idleTimer_->setInterval(100);
+      QObject::connect(idleTimer_.get(), &QTimer::timeout, [this] { DoIdle(); });
+      idleTimer_->start();
+    }
+    SetTwoDigitYearCenturyWindow(49);
+    LeseBreloxExtListEx();
+  } catch (const Exception& e) {
+    ShowError(e.Message());
+    StartFailed = true;
+  } catch (const std::exception& e) {
+    ShowError(errorText(e));
+    StartFailed = true;
+  }
+  trace(QStringLiteral("tBreloxApp.Create"), false);
+}
+
+std::unique_ptr<tBreloxIniFile> tBreloxApp::CreateIniFile(const TUserList* userList,
+                                                         const QString& fileName) const {
+  // The sections of a user are those of the application's logged-in user.
+  return std::make_unique<tBreloxIniFile>(userList ? iniUser_.get() : nullptr, fileName);
+}
+
+std::unique_ptr<tBreloxIniFile> tBreloxApp::openIni(bool withUser) const {
+  return CreateIniFile(withUser ? UserList.get() : nullptr, GetIniFileName());
+}
+
+void tBreloxApp::CreateDrucker() {
+  Drucker.reset();
+  const auto& factory = printerFactory();
+  if (!factory) return;
+  try {
+    Drucker = factory();
+  } catch (const std::exception&) {
+    Drucker.reset();
+    ShowError(QStringLiteral("Fehler beim Erzeugen des Druckerobjektes. Keinen gültigen Drucker gefunden."));
+  }
+}
+
+void tBreloxApp::CreateClientImage() {
+  ClientImage.reset();
+  const auto& factory = clientImageFactory();
+  if (factory) ClientImage = factory();
+}
+
+QString tBreloxApp::GetClientLogoFileName() const {
+  return ClientImage ? ClientImage->GetFileName() : clientLogoFile_;
+}
+
+void tBreloxApp::SetClientLogoFileName(const QString& fileName) {
+  if (ClientImage)
+    ClientImage->SetFileName(fileName);
+  else
+    clientLogoFile_ = fileName;
+}
+
+int tBreloxApp::InstallOk() {
+  trace(QStringLiteral("tBreloxApp.InstallOk"), true);
+  trace(QStringLiteral("tBreloxApp.InstallOk"), false);
+  return 0;
+}
+
+void tBreloxApp::KonvertINIFiles() {
+  const QString oldFile = ExePath + QFileInfo(ExeFile).completeBaseName() + QStringLiteral(".INI");
+  const QString appFile = GetIniFileName();
+  if (!FileExistsEx(oldFile)) return;
+  if (UpperCaseGerman(oldFile.trimmed()) == UpperCaseGerman(appFile.trimmed())) return;
+  const QStringList oldSections = formIniSections(oldFile);
+  const QStringList appSections = formIniSections(appFile);
+  if (appSections.size() >= oldSections.size()) return;
+  platform::TIniFile old(oldFile);
+  auto app = CreateIniFile(nullptr, appFile);
+  for (const QString& section : oldSections) {
+    const QStringList lines = old.ReadSectionValues(section);
+    if (lines.isEmpty()) continue;
+    app->EraseSection(section);
+    for (const QString& line : lines) {
+      const int eq = line.indexOf(u'=');
+      if (eq <= 0) continue;
+      int32_t value = 0;
+      // A value that is no integer is left out instead of failing the start.
+      if (!IniStrToInt(line.mid(eq + 1), value)) continue;
+      app->WriteInteger(section, line.left(eq), value);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+void tBreloxApp::ReadINIFile(tBreloxCustomIniFile* ini) {
+  trace(QStringLiteral("tBreloxApp.ReadINIFile"), true);
+  if (!ini) return;
+  const QString code = ini->ReadString(kSonstige, QStringLiteral("Landeskennung"), GetLanguageCode(0));
+  SetLanguage(FindLanguageByCode(code));
+  if (Language == kLanguageNone) {
+    SetLanguage(0);
+    ShowInfo(DelphiFormat(
+        QStringLiteral("Die Landeskennung konnte nicht übernommen werden. Die Sprache wird auf \"%S\" umgestellt."),
+        {GetLanguageName(Language)}));
+  }
+  LastUser = ini->ReadString(kSonstige, QStringLiteral("Anwender"), QString());
+  if (Drucker) Drucker->ReadMargins(*ini, false);
+  ReadZahlenformat(ini);
+  ReadFonts(ini);
+  Debug = ini->ReadBool(kSonstige, QStringLiteral("Debug"), false);
+  const int32_t style = ini->ReadInteger(kSonstige, QStringLiteral("Druckkopf"), 0);
+  Druckkopf = (style < 0 || style > 1) ? 0 : static_cast<uint8_t>(style);
+  LG_wirkt_auf_tw = ini->ReadBool(kSonstige, QStringLiteral("LG_wirkt_auf_tw"), false);
+  if (!IsLanguageFileOpen()) StartFailed = true;
+  trace(QStringLiteral("tBreloxApp.ReadINIFile"), false);
+}
+
+void tBreloxApp::ReadINIFileUser(tBreloxCustomIniFile* ini) {
+  trace(QStringLiteral("tBreloxApp.ReadINIFileUser"), true);
+  if (!ini) return;
+  SetClientLogoFileName(ini->ReadString(kSonstige, QStringLiteral("Firmenlogo"), QString()));
+  if (Drucker) Drucker->ReadMargins(*ini, true);
+  KundentextAnzeige = ini->ReadBool(kSonstige, QStringLiteral("Kundentextanzeige"), true);
+  const int32_t zoom = ini->ReadInteger(kSonstige, QStringLiteral("Vorschauzoom"), 60);
+  if (zoom < INT16_MIN || zoom > INT16_MAX)
+    throw Exception(DelphiFormat(QStringLiteral("Der Wert %D liegt außerhalb des zulässigen Bereichs (Vorschauzoom)."),
+                                 {zoom}));
+  Vorschauzoom = static_cast<int16_t>(zoom);
+  Kopftext1 = ini->ReadString(kSonstige, QStringLiteral("Kopftext1"), QString());
+  Kopftext2 = ini->ReadString(kSonstige, QStringLiteral("Kopftext2"), QString());
+  ReadZahlenformat(ini);
+  ReadFonts(ini);
+  Ctl3D = ini->ReadBool(kSonstige, QStringLiteral("Ctl3D"), true);
+  MedienZeiteinheit =
+      static_cast<uint8_t>(ini->ReadInteger(kSonstige, QStringLiteral("Zeiteinheit_Medienwiedergabe"), 1));
+  trace(QStringLiteral("tBreloxApp.ReadINIFileUser"), false);
+}
+
+void tBreloxApp::WriteINIFile(tBreloxCustomIniFile* ini) {
+  if (!ini) return;
+  if (Language != kLanguageNone)
+    ini->WriteString(kSonstige, QStringLiteral("Landeskennung"), GetLanguageCode(Language));
+  if (!LastUser.isEmpty()) ini->WriteString(kSonstige, QStringLiteral("Anwender"), LastUser);
+  if (Drucker) Drucker->WriteMargins(*ini);
+  WriteZahlenformat(ini);
+  WriteFonts(ini);
+  ini->WriteInteger(kSonstige, QStringLiteral("Druckkopf"), Druckkopf);
+  ini->WriteBool(kSonstige, QStringLiteral("LG_wirkt_auf_tw"), LG_wirkt_auf_tw);
+}
+
+void tBreloxApp::WriteINIFileUser(tBreloxCustomIniFile* ini) {
+  if (!ini) return;
+  ini->WriteString(kSonstige, QStringLiteral("Firmenlogo"), GetClientLogoFileName());
+  ini->WriteBool(kSonstige, QStringLiteral("Kundentextanzeige"), KundentextAnzeige);
+  if (Drucker) Drucker->WriteMargins(*ini);
+  ini->WriteInteger(kSonstige, QStringLiteral("Vorschauzoom"), Vorschauzoom);
+  ini->WriteString(kSonstige, QStringLiteral("Kopftext1"), Kopftext1);
+  ini->WriteString(kSonstige, QStringLiteral("Kopftext2"), Kopftext2);
+  WriteZahlenformat(ini);
+  WriteFonts(ini);
+  ini->WriteBool(kSonstige, QStringLiteral("Ctl3D"), Ctl3D);
+  ini->WriteInteger(kSonstige, QStringLiteral("Zeiteinheit_Medienwiedergabe"), MedienZeiteinheit);
+}
+
+void tBreloxApp::ReadZahlenformat(tBreloxCustomIniFile* ini) {
+  if (!ini || !ZahlenFormate) return;
+  const QStringList lines = ini->ReadSectionValues(QStringLiteral("Zahlenformat"));
+  ZahlenFormate->LoadFromList(&lines);
+}
+
+void tBreloxApp::WriteZahlenformat(tBreloxCustomIniFile* ini) {
+  if (!ini || !ZahlenFormate) return;
+  ini->EraseSection(QStringLiteral("Zahlenformate"));
+  ini->EraseSection(QStringLiteral("Zahlenformat"));
+  for (int i = 0; i < ZahlenFormate->Count(); ++i)
+    if (const tZahlenFormat* f = ZahlenFormate->GetFormat(i))
+      ini->WriteInteger(QStringLiteral("Zahlenformat"), f->Name, f->Value);
+}
+
+void tBreloxApp::ReadFonts(tBreloxCustomIniFile* ini) {
+  if (!ini || !Fonts) return;
+  const QStringList lines = ini->ReadSectionValues(QStringLiteral("Fonts"));
+  Fonts->LoadFromList(&lines);
+}
+
+void tBreloxApp::WriteFonts(tBreloxCustomIniFile* ini) {
+  if (!ini || !Fonts) return;
+  const QString section = QStringLiteral("Fonts");
+  ini->EraseSection(section);
+  for (int i = 0; i < Fonts->Count(); ++i) {
+    const tIniFont* f = Fonts->GetFont(i);
+    if (!f) continue;
+    const tFontStyles st = FontStyles(f->Font);
+    ini->WriteString(section, f->Name + QStringLiteral("_Name"), f->Font.family());
+    ini->WriteInteger(section, f->Name + QStringLiteral("_Height"), FontHeight(f->Font));
+    ini->WriteInteger(section, f->Name + QStringLiteral("_Bold"), (st & fsBold) ? 1 : 0);
+    ini->WriteInteger(section, f->Name + QStringLiteral("_Italic"), (st & fsItalic) ? 1 : 0);
+    ini->WriteInteger(section, f->Name + QStringLiteral("_Underline"), (st & fsUnderline) ? 1 : 0);
+    ini->WriteInteger(section, f->Name + QStringLiteral("_Strikeout"), (st & fsStrikeOut) ? 1 : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Language
+
+QString tBreloxApp::GetLanguageFileName(uint8_t language) const {
+  return ::GetLanguageFileName(ExePath, AppName, language);
+}
+
+bool tBreloxApp::LanguageFileExists(uint8_t language) const {
+  return language < kLanguageNone && FileExistsEx(GetLanguageFileName(language));
+}
+
+void tBreloxApp::SetLanguage(uint8_t language) {
+  if (language == Language) return;
+  try {
+    OpenLanguageFile(GetLanguageFileName(language));
+    SetOemCodePage(language);
+    Language = language;
+    if (OnLanguageChange) OnLanguageChange(this);
+  } catch (const std::exception& e) {
+    ShowError(errorText(e));
+    if (Language != kLanguageNone) {
+      try {
+        OpenLanguageFile(GetLanguageFileName(Language));
+        SetOemCodePage(Language);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Users
+
+void tBreloxApp::SetUserList(std::unique_ptr<TUserList> list) {
+  if (!list) throw EDevException(QStringLiteral("Ungültige Anwenderlisteninstanz."), QStringLiteral("tBreloxApp.SetUserList"));
+  UserList = std::move(list);
+}
+
+void tBreloxApp::ReadUserList() {
+  UserList.reset();
+  const QString file = GetUserFileName();
+  if (FileExistsEx(file)) {
+    int16_t status = 0;
+    std::unique_ptr<TUserList> list;
+    try {
+      list = LoadUserList(file, status);
+      if (!list || status != 0) {
+        list.reset();
+        ShowError(GetLanguageText(391) + QString::number(status) + GetLanguageText(385));
+      }
+    } catch (const std::exception&) {
+      list.reset();
+      ShowError(status != 0 ? GetLanguageText(391) + QString::number(status) + GetLanguageText(385)
+                            : GetLanguageText(386));
+    }
+    UserList = std::move(list);
+  } else {
+    ShowError(GetLanguageText(390) + QStringLiteral("\r\n") + GetLanguageText(389));
+  }
+  if (UserList) {
+    WriteLog(QStringLiteral("· Anwenderliste initialisieren ..."), tracelog::kBegin, true);
+    bool ok = false;
+    try {
+      ok = UserList->InitList(AppName, ProductNo, LastUser);
+    } catch (...) {
+      WriteLog(QStringLiteral("· ... Anwenderliste initialisiert"), tracelog::kEnd, true);
+      UserList.reset();
+      throw;
+    }
+    WriteLog(QStringLiteral("· ... Anwenderliste initialisiert"), tracelog::kEnd, true);
+    if (ok)
+      LastUser = UserList->GetCurrentUserName();
+    else
+      UserList.reset();
+  }
+  if (!UserList) StartFailed = true;
+  QCoreApplication::processEvents();
+}
+
+void tBreloxApp::WriteUserList() {
+  if (!UserList) return;
+  int16_t status = 0;
+  try {
+    status = StoreUserList(*UserList, GetUserFileName());
+    if (status != 0)
+      ShowError(GetLanguageText(391) + QStringLiteral(" (") + QString::number(status) + QStringLiteral(") ") +
+                GetLanguageText(387));
+  } catch (const std::exception&) {
+    ShowError(GetLanguageText(391) + QStringLiteral("(") + QString::number(status) + QStringLiteral(")") +
+              GetLanguageText(387));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Search paths
+
+void tBreloxApp::ReadSuchpfade() {
+  const QString file = GetSuchpfadFileName();
+  std::unique_ptr<TPathSettingList> list;
+  if (FileExistsEx(file)) {
+    try {
+      int16_t status = 0;
+      list = LoadPathSettingList(file, status);
+      if (list && status == 0) {
+        list->SetBaseInfo(ExePath, ProductNo);
+      } else {
+        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}));
+        list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+      }
+      list->CompleteAllSettings();
+    } catch (const std::exception&) {
+      ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393));
+      list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+    }
+  } else {
+    list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+  }
+  QString setting = QString::fromLatin1(kDefaultSettingName);
+  if (UserList && !UserList->IsAdminAccount())
+    if (const TUser* u = UserList->GetCurrentUser()) setting = u->GetPathSettingName();
+  list->SelectSetting(setting);
+  if (list->CheckPaths(true, file) != 0) {
+    ShowError(GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
+    StartFailed = true;
+  }
+  if (StartFailed)
+    list.reset();
+  else
+    SetPathSettings(std::move(list));
+}
+
+void tBreloxApp::SetPathSettings(std::unique_ptr<TPathSettingList> newList) {
+  if (!newList) return;
+  int32_t changed = 0;
+  TPathSetting* newCurrent = newList->GetCurrentSetting();
+  TPathSetting* oldCurrent = PathSettings ? PathSettings->GetCurrentSetting() : nullptr;
+  if (PathSettings && oldCurrent && newCurrent)
+    changed = oldCurrent->Compare(newCurrent);
+  else
+    changed = newList->GetRequiredKinds();
+  bool accept = true;
+  if (changed != 0) PathSettingsChanging(newCurrent, changed, accept);
+  if (!accept) return;
+  PathSettings = std::move(newList);
+  PathSettingsChanged(changed);
+}
+
+void tBreloxApp::PathSettingsChanging(TPathSetting* newSetting, int32_t changedKinds, bool& accept) {
+  if (OnPathSettingsChanging) OnPathSettingsChanging(this, newSetting, changedKinds, accept);
+}
+
+void tBreloxApp::PathSettingsChanged(int32_t changedKinds) {
+  if (OnPathSettingsChanged) OnPathSettingsChanged(this, changedKinds);
+}
+
+QString tBreloxApp::GetMediaPath() const {
+  if (!PathSettings) return {};
+  const TNormPath* p = PathSettings->GetPath(2048);
+  return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
+}
+
+QString tBreloxApp::GetLanguagePath() const {
+  if (!PathSettings) return {};
+  const TNormPath* p = PathSettings->GetPath(8192);
+  return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
+}
+
+void tBreloxApp::EditSuchpfade() {
+  const QString file = GetSuchpfadFileName();
+  std::unique_ptr<TPathSettingList> list;
+  if (FileExistsEx(file)) {
+    try {
+      int16_t status = 0;
+      list = LoadPathSettingList(file, status);
+      if (list && status == 0) {
+        if (PathSettings) list->SelectSetting(PathSettings->GetCurrentName());
+        list->SetBaseInfo(ExePath, ProductNo);
+      } else {
+        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen. Die Datei mit "
+                                              "den Suchpfadeinstellungen wird neu angelegt."),
+                               {status}));
+        list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+      }
+    } catch (const std::exception&) {
+      ShowError(GetLanguageText(392) + QStringLiteral("\r") + GetLanguageText(393));
+      list = std::make_unique<TPathSettingList>(ExePath, ProductNo);
+      list->AddDefaultSetting();
+      list->SelectSetting(QString::fromLatin1(kDefaultSettingName));
+    }
+  } else {
+    ShowInfo(QStringLiteral("Die Datei mit den Suchpfadeinstellungen konnte nicht gefunden werden. Die Datei wird "
+                            "neu angelegt."));
+    list = std::make_unique<TPathSettingList>(ExePath, ProductNo);
+    list->AddDefaultSetting();
+    list->SelectSetting(QString::fromLatin1(kDefaultSettingName));
+  }
+  const auto& dialog = pathSettingsDialog();
+  if (!dialog || !dialog(*list, kPathCheckHelpContext, false)) return;
+  try {
+    const int16_t status = list->WriteToFile(file);
+    if (status == 0)
+      SetPathSettings(std::move(list));
+    else
+      ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Speichern der Suchpfadeinstellungen."), {status}));
+  } catch (const std::exception&) {
+    ShowError(GetLanguageText(394));
+  }
+}
+
+void tBreloxApp::EditUserList() {
+  if (!UserList) return;
+  if (const auto& dialog = userAdministrationDialog()) dialog(*UserList);
+}
+
+// ---------------------------------------------------------------------------------------
+// File-kind registry, progress bar, idle, garbage, screen
+
+void tBreloxApp::LeseBreloxExtListEx() {
+  trace(QStringLiteral("tBreloxApp.LeseBreloxExtListEx"), true);
+  LoadBreloxExtList(ExePath);
+  trace(QStringLiteral("tBreloxApp.LeseBreloxExtListEx"), false);
+}
+
+void tBreloxApp::WriteBreloxExtListEx() { StoreBreloxExtList(ExePath); }
+
+bool tBreloxApp::GetProgressBarVisible() const {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.GetProgressBarVisible."));
+}
+void tBreloxApp::SetProgressBarVisible(bool) {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.SetProgressBarVisible."));
+}
+QString tBreloxApp::GetProgressBarText() const {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.GetProgressBarText."));
+}
+void tBreloxApp::SetProgressBarText(const QString&) {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.SetProgressBarText."));
+}
+int tBreloxApp::GetProgressBarPosition() const {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.GetProgressBarPosition."));
+}
+void tBreloxApp::SetProgressBarPosition(int) {
+  throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.SetProgressBarPosition."));
+}
+
+void tBreloxApp::InsertIdleProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
+  if (IdleList) IdleList->InsertProc(ownerForm, onlyWhileActive, id, std::move(proc));
+}
+
+void tBreloxApp::RemoveIdleProc(tIdleProcId id) {
+  if (IdleList) IdleList->RemoveProc(id);
+}
+
+void tBreloxApp::AddGarbage(std::unique_ptr<QObject> dialog) {
+  if (!dialog) return;
+  if (GarbageList.capacity() == 0) GarbageList.reserve(50);
+  GarbageList.push_back(std::move(dialog));
+}
+
+std::unique_ptr<QObject> tBreloxApp::RemoveGarbage(QObject* dialog) {
+  if (!dialog || FreeingGarbage) return nullptr;
+  for (auto it = GarbageList.begin(); it != GarbageList.end(); ++it) {
+    if (it->get() == dialog) {
+      std::unique_ptr<QObject> taken = std::move(*it);
+      GarbageList.erase(it);
+      return taken;
+    }
+  }
+  throw EDevException(QStringLiteral("Objektinstanz wurde nicht gefunden."), QStringLiteral("tBreloxApp.RemoveGarbage"));
+}
+
+void tBreloxApp::FreeGarbage() {
+  FreeingGarbage = true;
+  try {
+    GarbageList.clear();
+  } catch (...) {
+    FreeingGarbage = false;
+    throw;
+  }
+  FreeingGarbage = false;
+}
+
+bool tBreloxApp::CanPrint() const { return !UserList || UserList->CheckUserRight(128, 1); }
+
+int tBreloxApp::GetColorDepth() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 24;
+}
+
+void tBreloxApp::SetMainForm(QWidget* form) { MainForm = form; }
+
+// ---------------------------------------------------------------------------------------
+// Shutdown
+
+void tBreloxApp::shutdown() {
+  if (!started_) return;  // never started: nothing was read, nothing is written
+  if (!StartFailed) {
+    if (UserList) LastUser = UserList->GetCurrentUserName();
+    bool globalFailed = false;
+    try {
+      auto ini = openIni(false);
+      WriteINIFile(ini.get());
+    } catch (const std::exception&) {
+      globalFailed = true;
+      ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten "
+                                            "nicht gesichert werden."),
+                             {GetIniFileName()}));
+    }
+    if (UserList) {
+      if (!UserList->IsAdminAccount() && PathSettings)
+        if (TUser* u = UserList->GetCurrentUser()) u->SetPathSettingName(PathSettings->GetCurrentName());
+      WriteUserList();
+      if (!globalFailed) {
+        try {
+          auto ini = openIni(true);
+          WriteINIFileUser(ini.get());
+        } catch (const std::exception&) {
+          ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen "
+                                                "konnten nicht gesichert werden."),
+                                 {GetIniFileName()}));
+        }
+      }
+    }
+  }
+  idleTimer_.reset();
+  IdleList.reset();
+  try {
+    FreeGarbage();
+  } catch (...) {
+  }
+  PathSettings.reset();
+  UserList.reset();
+  ZahlenFormate.reset();
+  Fonts.reset();
+  Drucker.reset();
+  ClientImage.reset();
+  WriteBreloxExtListEx();
+  CloseLanguageFile();
+}
+
+tBreloxApp::~tBreloxApp() {
+  shutdown();
+  if (gApp == this) {
+    removeHooks();
+    gApp = nullptr;
+  }
+}

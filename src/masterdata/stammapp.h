@@ -1,0 +1,48 @@
+#pragma once
+// The master-data application object: the application object of the programs that work with
+// master data. It adds the master-data and calculation folders and the event that tells the
+// main window the master data were loaded again after the master-data folder changed.
+//
+// The master data themselves (time kinds, catalogues, the data-description dictionary) are
+// loaded by their own units once they exist; until then a change of the master-data folder
+// only fires the event.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dataengine/btrieveapp.h"
+
+class tStammApp : public tBtrieveApp {
+ public:
+  // The first six arguments go to the frame's application object; `dictionaryWritable`
+  // is kept for the data-description dictionary.
+  tStammApp(tBreloxAppParams params, std::function<void(tStammApp*)> onStammdatenLoaded,
+            uint8_t dictionaryWritable);
+  ~tStammApp() override;
+
+  void PathSettingsChanged(int32_t changedKinds) override;
+  bool GetLongCodes() const override { return LongCodes; }
+  void SetLongCodes(bool value) override { LongCodes = value; }
+
+  // The folder of search-path kind 1 (master data) and of kind 128 (calculation data) of
+  // the current setting; empty without path settings.
+  QString GetStammdatenPfad() const;
+  QString GetKalkDatenPfad() const;
+
+  std::function<void(tStammApp*)> OnStammdatenLoaded;
+  std::function<void(tStammApp*)> OnKalkdatenChanged;
+  uint8_t DictionaryWritable = 0;
+  bool LongCodes = false;
+};
+
+// The application object typed as the master-data application (nullptr outside its life).
+tStammApp* StammApp();
+void SetStammApp(tStammApp* app);
+
+// Makes the master-data application object and runs the start, between the trace lines
+// "· tStammApp.Create ..." and "· ... tStammApp.Create". A failed start is reported only
+// through the start-failed flag.
+std::unique_ptr<tStammApp> CreateStammApp(tBreloxAppParams params,
+                                          std::function<void(tStammApp*)> onStammdatenLoaded,
+                                          uint8_t dictionaryWritable);

@@ -1,0 +1,357 @@
+// The application object: the start-up order, its failures, the settings it reads and
+// writes back, the search paths it installs and its small services.
+#include <QDate>
+#include <QFileInfo>
+
+#include "appfixture.h"
+#include "base/exceptions.h"
+#include "base/stringroutines.h"
+#include "frame/breloxextensionlist.h"
+#include "frame/pathsettinglist.h"
+
+namespace {
+const QString kSonstige = QStringLiteral("Sonstige_Einstellungen");
+}
+
+TEST_F(AppFixture, StartRunsEveryStepInOrderAndShutdownWritesBack) {
+  Prepare();
+  {
+    auto app = Start();
+    EXPECT_FALSE(app->GetStartFailed());
+    EXPECT_EQ(BreloxApp(), app.get());
+    EXPECT_EQ(app->GetLanguage(), 0);
+    EXPECT_EQ(app->GetTitle(), QStringLiteral("TALUViewer 7.1"));
+    ASSERT_NE(app->GetUserList(), nullptr);
+    EXPECT_EQ(app->GetUserList()->GetCurrentUserName(), QStringLiteral("Anna"));
+    ASSERT_NE(app->GetPathSettings(), nullptr);
+    EXPECT_EQ(app->GetPathSettings()->GetCurrentName(), QStringLiteral("Grundeinstellungen"));
+    EXPECT_EQ(TwoDigitYearCenturyWindow(), 49);
+    EXPECT_NE(BreloxExtList(), nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+  }
+  EXPECT_EQ(BreloxApp(), nullptr);
+  EXPECT_EQ(TraceLines(), (QStringList{
+                              QStringLiteral("· tBreloxApp.Create ..."),
+                              QStringLiteral("· tBreloxApp.CreateDrucker ..."),
+                              QStringLiteral("· ... tBreloxApp.CreateDrucker"),
+                              QStringLiteral("· tBreloxApp.CreateClientImage ..."),
+                              QStringLiteral("· ... tBreloxApp.CreateClientImage"),
+                              QStringLiteral("· tBreloxApp.KonvertINIFiles ..."),
+                              QStringLiteral("· ... tBreloxApp.KonvertINIFiles"),
+                              QStringLiteral("· tBreloxApp.ReadINIFile ..."),
+                              QStringLiteral("· ... tBreloxApp.ReadINIFile"),
+                              QStringLiteral("· tBreloxApp.InstallOk ..."),
+                              QStringLiteral("· ... tBreloxApp.InstallOk"),
+                              QStringLiteral("· tBreloxApp.ReadUserList ..."),
+                              QStringLiteral("· Anwenderliste initialisieren ..."),
+                              QStringLiteral("· tUserList.InitList ..."),
+                              QStringLiteral("· ... tUserList.InitList"),
+                              QStringLiteral("· ... Anwenderliste initialisiert"),
+                              QStringLiteral("· ... tBreloxApp.ReadUserList"),
+                              QStringLiteral("· tBreloxApp.ReadINIFileUser ..."),
+                              QStringLiteral("· ... tBreloxApp.ReadINIFileUser"),
+                              QStringLiteral("· tBreloxApp.ReadSuchpfade ..."),
+                              QStringLiteral("· ... tBreloxApp.ReadSuchpfade"),
+                              QStringLiteral("· tBreloxApp.LeseBreloxExtListEx ..."),
+                              QStringLiteral("· ... tBreloxApp.LeseBreloxExtListEx"),
+                              QStringLiteral("· ... tBreloxApp.Create"),
+                          }));
+  // Global and per-user settings, the user file, the path file and the registry.
+  EXPECT_EQ(ReadIni(kSonstige, QStringLiteral("Landeskennung")), QStringLiteral("049"));
+  EXPECT_EQ(ReadIni(kSonstige, QStringLiteral("Anwender")), QStringLiteral("Anna"));
+  EXPECT_EQ(ReadIni(kSonstige, QStringLiteral("Debug")), QStringLiteral("<none>"));
+  EXPECT_EQ(ReadIni(kSonstige + QStringLiteral("_ANNA"), QStringLiteral("Vorschauzoom")), QStringLiteral("60"));
+  EXPECT_EQ(ReadIni(kSonstige + QStringLiteral("_ANNA"), QStringLiteral("Kundentextanzeige")), QStringLiteral("1"));
+  EXPECT_EQ(ReadIni(QStringLiteral("Zahlenformat"), QStringLiteral("Globale_Anzahl_Stellen")), QStringLiteral("12"));
+  EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.MPE")));
+  EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("BRELOX.EXT")));
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  ASSERT_TRUE(users);
+  ASSERT_NE(users->FindUser(QStringLiteral("Anna")), nullptr);
+  EXPECT_EQ(users->FindUser(QStringLiteral("Anna"))->GetPathSettingName(), QStringLiteral("Grundeinstellungen"));
+}
+
+TEST_F(AppFixture, MissingUserFileFailsTheStartAndNothingIsWrittenBack) {
+  CopyLanguageFile();
+  MakeRequiredFolders();
+  WriteIni(kSonstige, QStringLiteral("Druckkopf"), QStringLiteral("1"));
+  const QByteArray iniBefore = [&] { QFile f(Ini()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().front(), GetLanguageText(390) + QStringLiteral("\r\n") + GetLanguageText(389));
+    EXPECT_EQ(app->GetPathSettings(), nullptr);
+  }
+  EXPECT_FALSE(TraceLines().contains(QStringLiteral("· tBreloxApp.ReadSuchpfade ...")));
+  EXPECT_FALSE(QFileInfo::exists(Use()));
+  EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.MPE")));
+  QFile f(Ini());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), iniBefore);
+  // The file-kind registry is written in any case.
+  EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("BRELOX.EXT")));
+}
+
+TEST_F(AppFixture, UnknownLandeskennungFallsBackToGerman) {
+  Prepare();
+  WriteIni(kSonstige, QStringLiteral("Landeskennung"), QStringLiteral("999"));
+  auto app = Start();
+  EXPECT_FALSE(app->GetStartFailed());
+  EXPECT_EQ(app->GetLanguage(), 0);
+  ASSERT_FALSE(Shown().isEmpty());
+  EXPECT_EQ(Shown().front(), QStringLiteral("Die Landeskennung konnte nicht übernommen werden. Die Sprache wird auf "
+                                            "\"Deutsch\" umgestellt."));
+}
+
+TEST_F(AppFixture, WithoutAnyLanguageFileTheStartFailsNamingNone) {
+  WriteUsers({}, false);
+  CopyLanguageFile();
+  MakeRequiredFolders();
+  QFile::remove(bin + QStringLiteral("TALUViewer.049"));
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+    EXPECT_EQ(app->GetLanguage(), 12);
+    EXPECT_TRUE(Shown().contains(QStringLiteral("Die Landeskennung konnte nicht übernommen werden. Die Sprache wird "
+                                                "auf \"(keine)\" umgestellt.")));
+    EXPECT_FALSE(TraceLines().contains(QStringLiteral("· tBreloxApp.ReadUserList ...")));
+  }
+  EXPECT_FALSE(QFileInfo::exists(Ini()));
+}
+
+TEST_F(AppFixture, DruckkopfOutOfRangeIsReadAndWrittenAsZeroAndEmptyLastUserKeepsTheKey) {
+  Prepare();
+  WriteIni(kSonstige, QStringLiteral("Druckkopf"), QStringLiteral("5"));
+  WriteIni(kSonstige, QStringLiteral("Anwender"), QStringLiteral("Vorher"));
+  {
+    auto app = Start();
+    EXPECT_EQ(app->Druckkopf, 0);
+    EXPECT_EQ(proposedName, QStringLiteral("Vorher"));
+    // Shutdown takes the logged-in user as last user; without a user list it stays empty.
+    app->UserList.reset();
+    app->LastUser.clear();
+  }
+  EXPECT_EQ(ReadIni(kSonstige, QStringLiteral("Druckkopf")), QStringLiteral("0"));
+  EXPECT_EQ(ReadIni(kSonstige, QStringLiteral("Anwender")), QStringLiteral("Vorher"));
+}
+
+TEST_F(AppFixture, AdministratorStartsWithTheDefaultSettingAndKeepsItsStoredName) {
+  Prepare();
+  loginAs = QStringLiteral("Warden");
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    EXPECT_TRUE(app->GetUserList()->IsAdminAccount());
+    app->GetPathSettings()->AddSetting(QStringLiteral("Andere"));
+    app->GetPathSettings()->SelectSetting(QStringLiteral("Andere"));
+  }
+  EXPECT_EQ(ReadIni(kSonstige + QStringLiteral("_WARDEN"), QStringLiteral("Vorschauzoom")), QStringLiteral("60"));
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  ASSERT_TRUE(users);
+  EXPECT_EQ(users->FindUser(QStringLiteral("Anna"))->GetPathSettingName(), QStringLiteral("Grundeinstellungen"));
+}
+
+TEST_F(AppFixture, UserWorksWithTheStoredSettingAndItIsStoredAgain) {
+  Prepare();
+  {
+    // A path file with a second setting "Halle" whose folders exist.
+    TPathSettingList list(bin, kViewerProductNo);
+    OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    list.AddDefaultSetting();
+    list.AddSetting(QStringLiteral("Halle"));
+    CloseLanguageFile();
+    ASSERT_EQ(list.WriteToFile(bin + QStringLiteral("TALUViewer.MPE")), 0);
+    int16_t status = 0;
+    auto users = LoadUserList(Use(), status);
+    users->FindUser(QStringLiteral("Anna"))->SetPathSettingName(QStringLiteral("Halle"));
+    ASSERT_EQ(StoreUserList(*users, Use()), 0);
+  }
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    EXPECT_EQ(app->GetPathSettings()->GetCurrentName(), QStringLiteral("Halle"));
+    app->GetPathSettings()->SelectSetting(QStringLiteral("Grundeinstellungen"));
+  }
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  EXPECT_EQ(users->FindUser(QStringLiteral("Anna"))->GetPathSettingName(), QStringLiteral("Grundeinstellungen"));
+}
+
+TEST_F(AppFixture, CancelledLoginFailsTheStartAndWritesNothing) {
+  Prepare();
+  loginAs.clear();
+  const QByteArray useBefore = [&] { QFile f(Use()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+    EXPECT_EQ(app->GetUserList(), nullptr);
+  }
+  EXPECT_FALSE(QFileInfo::exists(Ini()));
+  QFile f(Use());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), useBefore);
+}
+
+TEST_F(AppFixture, MissingRequiredFolderShowsTheCheckAndFailsWhenTheDialogIsCancelled) {
+  CopyLanguageFile();
+  WriteUsers({QStringLiteral("Anna")}, false);
+  int dialogShown = 0;
+  SetPathCheckDialog([&](TPathSettingList&, int helpContext) {
+    ++dialogShown;
+    EXPECT_EQ(helpContext, 61000);
+    return false;
+  });
+  auto app = Start();
+  EXPECT_TRUE(app->GetStartFailed());
+  EXPECT_EQ(dialogShown, 1);
+  ASSERT_EQ(Shown().size(), 2);
+  EXPECT_TRUE(Shown()[0].startsWith(GetLanguageText(395)));
+  EXPECT_EQ(Shown()[1], GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
+}
+
+TEST_F(AppFixture, OldSettingsFileIsConvertedEvenWithoutAnApplicationSettingsFile) {
+  Prepare();
+  {
+    platform::TIniFile old(bin + QStringLiteral("viewer.INI"));
+    old.WriteString(QStringLiteral("FORMINI_800_600"), QStringLiteral("Main_Left"), QStringLiteral("17"));
+    old.WriteString(QStringLiteral("FORMINI_800_600"), QStringLiteral("Main_Top"), QStringLiteral("x"));
+  }
+  tBreloxAppParams p = Params();
+  p.ExeFile = bin + QStringLiteral("viewer");
+  {
+    auto app = CreateApplication<tBreloxApp>(p);
+    EXPECT_FALSE(app->GetStartFailed()) << Shown().join(u'|').toStdString();
+  }
+  EXPECT_EQ(ReadIni(QStringLiteral("FORMINI_800_600"), QStringLiteral("Main_Left")), QStringLiteral("17"));
+  EXPECT_EQ(ReadIni(QStringLiteral("FORMINI_800_600"), QStringLiteral("Main_Top")), QStringLiteral("<none>"));
+}
+
+TEST_F(AppFixture, FailedSettingsWriteIsReportedAndTheUserFileStillWritten) {
+  Prepare();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
+    // The settings file cannot be replaced: a folder stands in its place.
+    QFile::remove(Ini());
+    ASSERT_TRUE(QDir().mkpath(Ini()));
+    testsupport::presenter().clear();
+  }
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_EQ(Shown().front(), QStringLiteral("Fehler beim Schreiben der Datei \"") + Ini() +
+                                 QStringLiteral("\". Die Einstellungen konnten nicht gesichert werden."));
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  ASSERT_TRUE(users);
+  EXPECT_NE(users->FindUser(QStringLiteral("Bernd")), nullptr);
+}
+
+TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
+  Prepare();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
+    // The user file cannot be replaced: a non-empty folder stands in its place.
+    QFile::remove(Use());
+    ASSERT_TRUE(QDir().mkpath(Use() + QStringLiteral("/x")));
+    testsupport::presenter().clear();
+  }
+  // Texts 391 and 387 around the status (the language file is closed by now).
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.")});
+}
+
+TEST_F(AppFixture, InstallingEqualPathsAsksNobodyButTellsWithZero) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  int asked = 0;
+  std::vector<int32_t> told;
+  app->OnPathSettingsChanging = [&](tBreloxApp*, TPathSetting*, int32_t, bool&) { ++asked; };
+  app->OnPathSettingsChanged = [&](tBreloxApp*, int32_t kinds) { told.push_back(kinds); };
+  auto same = std::make_unique<TPathSettingList>(bin, kViewerProductNo);
+  same->AddSettingObject(app->GetPathSettings()->GetCurrentSetting()->CloneSetting());
+  same->SelectSetting(QStringLiteral("Grundeinstellungen"));
+  app->SetPathSettings(std::move(same));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(told, std::vector<int32_t>{0});
+
+  // A changed media folder is asked first; a refusal keeps the old list.
+  auto changed = std::make_unique<TPathSettingList>(bin, kViewerProductNo);
+  changed->AddSettingObject(app->GetPathSettings()->GetCurrentSetting()->CloneSetting());
+  changed->SelectSetting(QStringLiteral("Grundeinstellungen"));
+  changed->GetPath(2048)->SetDirectory(tmp.path() + QStringLiteral("/medien"));
+  TPathSettingList* installed = app->GetPathSettings();
+  app->OnPathSettingsChanging = [&](tBreloxApp*, TPathSetting*, int32_t kinds, bool& accept) {
+    ++asked;
+    EXPECT_EQ(kinds, 2048);
+    accept = false;
+  };
+  app->SetPathSettings(std::move(changed));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app->GetPathSettings(), installed);
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(AppFixture, IdleProceduresAndGarbage) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  int calls = 0;
+  int tag = 0;
+  const tIdleProcId id{reinterpret_cast<const void*>(0x12345678), &tag};
+  app->InsertIdleProc(nullptr, false, id, [&] { ++calls; });
+  EXPECT_THROW(app->InsertIdleProc(nullptr, false, id, [] {}), Exception);
+  try {
+    app->InsertIdleProc(nullptr, false, id, [] {});
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Prozedur bereits in Liste vorhanden (tIdleProcColl.InsertProc)."));
+  }
+  EXPECT_THROW(app->InsertIdleProc(nullptr, false, tIdleProcId{nullptr, &tag}, [] {}), Exception);
+  app->DoIdle();
+  EXPECT_EQ(calls, 1);
+  app->RemoveIdleProc(tIdleProcId{reinterpret_cast<const void*>(0x999999), nullptr});  // unknown: nothing
+  app->RemoveIdleProc(id);
+  app->DoIdle();
+  EXPECT_EQ(calls, 1);
+
+  auto dialog = std::make_unique<QObject>();
+  QObject* raw = dialog.get();
+  app->AddGarbage(std::move(dialog));
+  QObject other;
+  EXPECT_THROW(app->RemoveGarbage(&other), EDevException);
+  EXPECT_EQ(app->RemoveGarbage(raw).get(), raw);
+  EXPECT_EQ(app->RemoveGarbage(nullptr), nullptr);
+}
+
+TEST_F(AppFixture, SmallServices) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  EXPECT_TRUE(app->CanPrint());
+  EXPECT_TRUE(app->TestOptionBits(15));
+  EXPECT_FALSE(app->TestOptionBits(32));
+  EXPECT_FALSE(app->IsEditionOption5());
+  EXPECT_THROW(app->GetProgressBarVisible(), Exception);
+  EXPECT_EQ(app->GetIniFileName(), bin + QStringLiteral("TALUViewer.INI"));
+  EXPECT_EQ(app->GetLanguageFileName(0), bin + QStringLiteral("TALUViewer.049"));
+  EXPECT_TRUE(app->LanguageFileExists(0));
+  EXPECT_FALSE(app->LanguageFileExists(1));
+  EXPECT_TRUE(app->GetMediaPath().endsWith(u'/'));
+  EXPECT_EQ(GetHeaderStyleName(1), GetLanguageText(873));
+  EXPECT_THROW(GetHeaderStyleName(2), EDevException);
+  app->SetKundentext(QStringLiteral("Kunde"));
+  EXPECT_EQ(app->GetKundentext(), QStringLiteral("Kunde"));
+  app->SetKundentextAnzeige(false);
+  EXPECT_EQ(app->GetKundentext(), QString());
+  // Two-digit years after the start: the window of 49 years.
+  EXPECT_EQ(ExpandTwoDigitYear(75, 2024, TwoDigitYearCenturyWindow()), 1975);
+  EXPECT_EQ(ExpandTwoDigitYear(74, 2024, TwoDigitYearCenturyWindow()), 2074);
+  // A switch to a language whose file is missing keeps the language.
+  app->SetLanguage(1);
+  EXPECT_EQ(app->GetLanguage(), 0);
+  EXPECT_FALSE(GetLanguageText(389).isEmpty());
+}
