@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "base/datalink.h"
 #include "base/languagetexts.h"
 #include "base/numbertexts.h"
 #include "base/registerclasses.h"
@@ -9,6 +10,7 @@
 #include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
 #include "printing/appprinter.h"
+#include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -20,11 +22,13 @@ void InitializeUnits() {
   RegisterFrameClasses();
   InstallFrameDialogs();
   InstallApplicationPrinting();
+  RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
   DoneRecordManagerAccess();
+  DoneDataLinks();
   DoneLanguageTexts();
   DoneTraceLog();
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "platform/messageform.h"
 #include "platform/messagepresenter.h"
 
 tDlgInfoEx::tDlgInfoEx(const QString& caption, const QString& text, QWidget* owner)
@@ -25,7 +26,7 @@ tDlgInfoEx::tDlgInfoEx(const QString& caption, const QString& text, QWidget* own
 }
 
 void tDlgInfoEx::SetInfo(const QString& text) {
-  LblInfo->setText(text);
+  LblInfo->setText(platform::DisplayText(text));
   LblInfo->adjustSize();
   if (LblInfo->width() + 16 > width()) resize(LblInfo->width() + 16, height());
   QCoreApplication::processEvents();

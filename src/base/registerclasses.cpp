@@ -1,6 +1,10 @@
 #include "base/registerclasses.h"
 
 #include "base/beschreibung.h"
+#include "base/classfield.h"
+#include "base/classinfo.h"
+#include "base/datalink.h"
+#include "base/fieldpath.h"
 #include "base/codepage.h"
 #include "base/collection.h"
 #include "base/languagefile.h"
@@ -16,4 +20,11 @@ void RegisterBaseClasses() {
   RegisterLanguageProjectClasses();
   RegisterLanguageFileClasses();
   RegisterDataValueClasses();
+  RegisterClassFieldClasses();
+  RegisterClassInfoClasses();
+  RegisterFieldPathClasses();
+  RegisterDataLinkClasses();
+  // The data-link dispatcher lives from the start of the object streams to their end
+  // (DoneDataLinks at shutdown); database units add their handlers after this.
+  InitDataLinks();
 }

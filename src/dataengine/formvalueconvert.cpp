@@ -1,5 +1,7 @@
 #include "dataengine/formvalueconvert.h"
 
+#include "base/valuetext.h"
+
 #include <QDate>
 #include <cmath>
 #include <cstring>
@@ -442,7 +444,33 @@ QString DataValuePatternText(const tDataValue& value, int16_t decimals) {
   return text;
 }
 
-void InstallFormValueConversions() { SetDataValuePatternTextSource(&DataValuePatternText); }
+namespace {
+
+// The options of the base's value-text seam: the defaults, or with decimals and width set.
+tDataValueConvertOptions ValueTextOptions(const tValueTextFormat& f) {
+  tDataValueConvertOptions o;
+  InitDataValueConvertOptions(o);
+  if (!f.DefaultOptions) {
+    o.Decimals = f.Decimals;
+    o.Width = f.Width;
+  }
+  return o;
+}
+
+}  // namespace
+
+void InstallFormValueConversions() {
+  SetDataValuePatternTextSource(&DataValuePatternText);
+  SetValueTextConversions(
+      [](const tDataValue& value, const tValueTextFormat& f) {
+        QString text;
+        GetDataValueAsStr(&value, ValueTextOptions(f), text);
+        return text;
+      },
+      [](tDataValue& value, const QString& text, const tValueTextFormat& f) {
+        return SetDataValueAsStr(&value, text, ValueTextOptions(f));
+      });
+}
 
 // ---- Time kinds ---------------------------------------------------------------------------
 

@@ -39,6 +39,13 @@ QStyle::StandardPixmap iconOf(MessageKind kind, bool* has) {
 
 int MeasuredButtonWidth(const QString& name) { return buttonWidths().value(name, 0); }
 
+QString DisplayText(const QString& text) {
+  QString out = text;
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  out.replace(u'\r', u'\n');
+  return out;
+}
+
 MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(parent) {
   helpContext_ = r.helpContext;
   setWindowTitle(r.title);
@@ -67,8 +74,9 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
 
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                          : QRect(0, 0, 800, 600);
+  const QString text = DisplayText(r.text);
   const QRect textRect = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0),
-                                         Qt::TextWordWrap | Qt::TextExpandTabs, r.text);
+                                         Qt::TextWordWrap | Qt::TextExpandTabs, text);
   bool hasIcon = false;
   const QStyle::StandardPixmap icon = iconOf(r.kind, &hasIcon);
   int iconTextWidth = textRect.width();
@@ -93,7 +101,7 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
     image->setGeometry(rtl ? clientWidth - hMargin - 32 : hMargin, vMargin, 32, 32);
     textLeft += 32 + hSpacing;
   }
-  auto* message = new QLabel(r.text, this);
+  auto* message = new QLabel(text, this);
   message->setObjectName(QStringLiteral("Message"));
   message->setWordWrap(true);
   message->setTextFormat(Qt::PlainText);

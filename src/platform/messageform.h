@@ -45,6 +45,9 @@ class InfoNoLongerForm : public QDialog {
   QPushButton* BtnOk;
 };
 
+// Message texts break lines at CR, LF or CR LF; the labels want LF alone.
+QString DisplayText(const QString& text);
+
 // The caption width, in pixels, measured once per button name for the rest of the run.
 int MeasuredButtonWidth(const QString& name);
 

@@ -18,7 +18,7 @@ class QtPresenter : public MessagePresenter {
     if (!r.systemBox && !r.checkBoxText.isEmpty()) {
       InfoNoLongerForm form(QApplication::activeWindow());
       form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
-      form.LblText->setText(r.text);
+      form.LblText->setText(DisplayText(r.text));
       form.CBoxNoLonger->setText(r.checkBoxText);
       form.CBoxNoLonger->setChecked(r.checkBoxChecked);
       const int result = form.exec();
@@ -40,7 +40,7 @@ class QtPresenter : public MessagePresenter {
       case MessageKind::Custom: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.setWindowTitle(r.title);
-    box.setText(r.text);
+    box.setText(DisplayText(r.text));
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (const MessageButton& b : r.buttons) {
       QPushButton* pb = box.addButton(b.caption, QMessageBox::ActionRole);

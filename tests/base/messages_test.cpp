@@ -188,6 +188,9 @@ TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
   EXPECT_LE(label->width(), half);
   EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
   EXPECT_LE(form->width(), half + 32 + 200);
+  // A CR in a message breaks the line, as the messages of the program expect.
+  auto twoLines = CreateMessageForm("Fehler beim Lesen der Einstellungen.\rGrund", mtError, MsgButton(mbOK));
+  EXPECT_EQ(twoLines->findChild<QLabel*>("Message")->text(), "Fehler beim Lesen der Einstellungen.\nGrund");
   auto small = CreateMessageForm("kurz", mtCustom, MsgButton(mbOK));
   EXPECT_EQ(small->findChild<QLabel*>("Image"), nullptr);
   EXPECT_EQ(small->windowTitle(), QCoreApplication::applicationName());

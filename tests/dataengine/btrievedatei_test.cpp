@@ -221,3 +221,32 @@ TEST_F(BtrieveDatei, LongFileNamesAreNotCut) {
   EXPECT_TRUE(QFile::exists(name));
   EXPECT_EQ(file->GetFileName(), name);
 }
+
+TEST_F(BtrieveDatei, FieldDefinitionsAreReadByNumber) {
+  // A field-definition file of 60-byte records under a 4-byte key (number, then 16 zero bits).
+  std::vector<uint8_t> spec(32, 0);
+  spec[0] = 60;
+  spec[3] = 4;
+  spec[4] = 1;
+  spec[16] = 1;
+  spec[18] = 4;
+  spec[20] = rm::kfBinary;
+  const QString name = Path("FELDDEF.DDF");
+  QByteArray n = QFile::encodeName(name);
+  uint8_t pb[128] = {};
+  uint32_t len = static_cast<uint32_t>(spec.size());
+  ASSERT_EQ(rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, 0), 0);
+  ASSERT_EQ(rm::Call(rm::opOpen, pb, nullptr, &len, n.data(), 255, 0), 0);
+  std::vector<uint8_t> rec(60, 0);
+  rec[0] = 7;
+  std::memcpy(rec.data() + 4, "Feldname", 8);
+  uint8_t key[4];
+  len = 60;
+  ASSERT_EQ(rm::Call(rm::opInsert, pb, rec.data(), &len, key, 255, 0), 0);
+  auto ddf = tBtrieveDatei::Make<tFieldDDFDb>(name, 0);
+  ddf->ReadFieldDef(7);
+  EXPECT_EQ(std::vector<uint8_t>(ddf->GetRecordBuffer(), ddf->GetRecordBuffer() + 60), rec);
+  ddf->ReadFieldDef(8);  // missing: the buffer is zero-filled, nothing raised
+  EXPECT_EQ(ddf->GetStatus(), 4);
+  EXPECT_EQ(std::vector<uint8_t>(ddf->GetRecordBuffer(), ddf->GetRecordBuffer() + 60), std::vector<uint8_t>(60, 0));
+}

@@ -13,6 +13,7 @@
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
+#include "common/testsupport.h"
 #include "rmtesthelpers.h"
 
 using namespace rmtest;
@@ -53,12 +54,12 @@ std::vector<uint8_t> Str(const char* s, size_t width) {
 }
 
 // Walks key `keyNo` from first to last and gives the 4-byte id at offset 0 of each record.
-std::vector<int32_t> Walk(Block& f, int8_t keyNo) {
+std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
   std::vector<int32_t> ids;
   int16_t s = f.Op(rm::opGetFirst, keyNo);
   while (s == 0) {
     int32_t id;
-    std::memcpy(&id, f.data.data(), 4);
+    std::memcpy(&id, f.data.data() + idOffset, 4);
     ids.push_back(id);
     s = f.Op(rm::opGetNext, keyNo);
   }
@@ -441,6 +442,7 @@ TEST_F(RecordManager, BadSpecificationsAreRefused) {
     EXPECT_EQ(Create(Path("bad.dat"), c.spec), c.status);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.dat")));
   }
+  EXPECT_EQ(Create(Path("no such folder/x.dat"), Spec(8, 0, 0, {})), rm::stCreateIoError);
 }
 
 TEST_F(RecordManager, OpenModesLocksAndVersion) {
@@ -560,4 +562,157 @@ TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
   EXPECT_EQ(reg.ReadInteger(QStringLiteral("Compression Buffer Size")),
             reg.ReadInteger(QStringLiteral("Max Communication Buffer Size")));
   EXPECT_EQ(reg.ReadString(QStringLiteral("Balanced Trees")), QStringLiteral("1"));
+}
+
+// The object file of the object database, created from its specification as the layout
+// gives it: control records (record number 0, owner -1) stay out of keys 0, 1 and 2 and are
+// found by key 3; objects stay out of key 3.
+TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
+  // 16-byte file part, then one 16-byte block per key segment (little-endian words).
+  const QByteArray spec = testsupport::fromHex(
+      "85 00 00 08 04 00 00 00 00 00 29 09 00 00 00 00 "   // 133, 2048, 4 keys, flags 0x0929
+      "03 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: pos 3, len 4, flags 14, null 0
+      "07 00 04 00 0F 00 00 00 00 00 00 FF 00 00 00 00 "   // key 1: pos 7, len 4, flags 15, null 255
+      "0F 00 02 00 16 02 00 00 00 00 00 00 00 00 00 00 "   // key 2: pos 15, len 2, flags 0x216
+      "03 00 04 00 06 02 00 00 00 00 00 00 00 00 00 00 "   //        pos 3, len 4, flags 0x206
+      "0B 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00");  // key 3: pos 11, len 4, flags 14
+  ASSERT_EQ(spec.size(), 96);
+  const std::string file = Path("Stammdaten.dat");
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  auto rec = [](int32_t number, int32_t owner, int32_t control, uint16_t cls) {
+    return Rec(133, {{0, B<uint16_t>(cls)}, {2, B(number)}, {6, B(owner)}, {10, B(control)}, {14, B(cls)}});
+  };
+  ASSERT_EQ(f.Insert(rec(0, -1, 1, 27012)), 0);  // control record 1
+  ASSERT_EQ(f.Insert(rec(0, -1, 2, 27025)), 0);  // control record 2
+  ASSERT_EQ(f.Insert(rec(2, 0, 0, 30109)), 0);
+  ASSERT_EQ(f.Insert(rec(1, 2, 0, 30108)), 0);
+  EXPECT_EQ(Walk(f, 0, 2), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Walk(f, 1, 2), (std::vector<int32_t>{2, 1}));  // owners 0, 2
+  EXPECT_EQ(Walk(f, 2, 2), (std::vector<int32_t>{1, 2}));  // classes 30108, 30109
+  f.SetKey<int32_t>(2);
+  ASSERT_EQ(f.Op(rm::opGetEqual, 3), 0);
+  uint16_t cls;
+  std::memcpy(&cls, f.data.data() + 14, 2);
+  EXPECT_EQ(cls, 27025);
+  // The highest record number, key only: get last + 50 on key 0.
+  ASSERT_EQ(f.Op(rm::opGetLast + rm::kKeyOnlyBias, 0), 0);
+  int32_t highest;
+  std::memcpy(&highest, f.key, 4);
+  EXPECT_EQ(highest, 2);
+}
+
+// The index file with a supplemental index built as the index definitions specify it: a
+// membership byte that is 0 in entries of other indexes, then a zero-terminated text.
+TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
+  const QByteArray spec = testsupport::fromHex(
+      "42 01 00 10 02 00 00 00 00 00 28 05 00 00 00 00 "   // 322, 4096, 2 keys, flags 0x0528
+      "01 00 04 00 07 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: record number
+      "05 00 02 00 07 00 00 00 00 00 00 00 00 00 01 00");  // key 1: index number, key number 1
+  const std::string file = Path("Stammdaten.dat.idx");
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  // Index 10: membership byte at position 9 (offset 8), then a 6-byte text at position 68.
+  const QByteArray keySpec = testsupport::fromHex(
+      "09 00 01 00 12 03 00 00 00 00 00 00 00 00 0A 00 "   // F + segmented, string, null 0
+      "44 00 06 00 02 03 00 00 00 00 0B FF 00 00 0A 00");  // zero-terminated, null 255
+  std::vector<uint8_t> ks(keySpec.begin(), keySpec.end());
+  uint32_t len = static_cast<uint32_t>(ks.size());
+  ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, ks.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
+  auto entry = [](int32_t recNo, uint16_t index, const char* text) {
+    std::vector<uint8_t> e(322, 0);
+    std::memcpy(e.data(), &recNo, 4);
+    std::memcpy(e.data() + 4, &index, 2);
+    e[index - 2] = static_cast<uint8_t>(index);
+    std::memcpy(e.data() + 67, text, std::strlen(text));
+    return e;
+  };
+  ASSERT_EQ(f.Insert(entry(1, 10, "Beta")), 0);
+  ASSERT_EQ(f.Insert(entry(2, 10, "Alpha")), 0);
+  ASSERT_EQ(f.Insert(entry(3, 11, "Aaaa")), 0);  // another index: not in key 10
+  ASSERT_EQ(f.Insert(entry(3, 10, "Gamma")), 0);
+  EXPECT_EQ(Walk(f, 10), (std::vector<int32_t>{2, 1, 3}));
+  EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 2, 3, 3}));
+  EXPECT_EQ(f.Insert(entry(4, 10, "Alpha")), rm::stDuplicateKey);  // no duplicates flag
+}
+
+// Random inserts, updates and deletes against a plain model: both keys keep the model's
+// order (key 1 with duplicates in insertion order), and probes around gaps find what the
+// model finds.
+TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
+  const std::string file = Path("model.dat");
+  ASSERT_EQ(Create(file, Spec(8, 0, 2,
+                              {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
+                               {5, 2, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
+            0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  struct Row {
+    int32_t id;
+    int16_t group;
+    int64_t seq;  // order of arrival
+  };
+  std::vector<Row> model;
+  int64_t seq = 0;
+  uint32_t state = 12345;
+  auto rnd = [&](uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    const int32_t id = static_cast<int32_t>(rnd(400)) - 200;
+    const int16_t group = static_cast<int16_t>(static_cast<int>(rnd(21)) - 10);
+    auto it = std::find_if(model.begin(), model.end(), [&](const Row& r) { return r.id == id; });
+    switch (rnd(3)) {
+      case 0:  // insert
+        ASSERT_EQ(f.Insert(Rec(8, {{0, B(id)}, {4, B(group)}})), it == model.end() ? 0 : rm::stDuplicateKey);
+        if (it == model.end()) model.push_back({id, group, seq++});
+        break;
+      case 1:  // change the group of an existing record
+        f.SetKey(id);
+        ASSERT_EQ(f.Op(rm::opGetEqual, 0), it == model.end() ? rm::stKeyNotFound : 0);
+        if (it != model.end()) {
+          ASSERT_EQ(f.Update(Rec(8, {{0, B(id)}, {4, B(group)}})), 0);
+          it->group = group;  // equal values stay in the order the records arrived
+        }
+        break;
+      default:  // delete
+        f.SetKey(id);
+        ASSERT_EQ(f.Op(rm::opGetEqual, 0), it == model.end() ? rm::stKeyNotFound : 0);
+        if (it != model.end()) {
+          ASSERT_EQ(f.Delete(), 0);
+          model.erase(it);
+        }
+        break;
+    }
+  }
+  // Key 0 in id order; key 1 by group, then arrival.
+  auto byId = model;
+  std::sort(byId.begin(), byId.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+  std::vector<int32_t> ids;
+  for (const auto& r : byId) ids.push_back(r.id);
+  EXPECT_EQ(Walk(f, 0), ids);
+  auto byGroup = model;
+  std::sort(byGroup.begin(), byGroup.end(),
+            [](const Row& a, const Row& b) { return a.group != b.group ? a.group < b.group : a.seq < b.seq; });
+  std::vector<int32_t> groups;
+  for (const auto& r : byGroup) groups.push_back(r.id);
+  EXPECT_EQ(Walk(f, 1), groups);
+  // Probes: greater and less-or-equal on key 0 against the model.
+  for (int32_t probe = -205; probe <= 205; probe += 7) {
+    auto gt = std::upper_bound(ids.begin(), ids.end(), probe);
+    f.SetKey(probe);
+    ASSERT_EQ(f.Op(rm::opGetGreater, 0), gt == ids.end() ? rm::stEndOfFile : 0);
+    if (gt != ids.end()) {
+      EXPECT_EQ(f.data[0], static_cast<uint8_t>(*gt));
+    }
+    auto le = std::upper_bound(ids.begin(), ids.end(), probe);
+    f.SetKey(probe);
+    ASSERT_EQ(f.Op(rm::opGetLessOrEqual, 0), le == ids.begin() ? rm::stEndOfFile : 0);
+    if (le != ids.begin()) {
+      EXPECT_EQ(f.data[0], static_cast<uint8_t>(*std::prev(le)));
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "base/breloxinifile.h"
@@ -119,6 +120,20 @@ TEST(QtPrinterDevice, AlwaysOffersThePdfPrinter) {
   dev.SetTitle(QStringLiteral("../../etc/Bericht: 1/2"));
   const QString file = dev.PdfFileName();
   EXPECT_TRUE(file.endsWith(QStringLiteral("/_.._etc_Bericht_ 1_2.pdf"))) << file.toStdString();
+}
+
+TEST(QtPrinterDevice, AnAbortedPdfJobLeavesNoFile) {
+  QTemporaryDir dir;
+  platform::tQtPrinterDevice dev;
+  dev.SetPrinterIndex(static_cast<int>(dev.PrinterNames().size()) - 1);
+  const QString pdf = dir.filePath(QStringLiteral("abbruch.pdf"));
+  dev.SetPdfFileName(pdf);
+  ASSERT_TRUE(dev.BeginDoc());
+  ASSERT_NE(dev.Canvas(), nullptr);
+  dev.Canvas()->Painter->drawLine(0, 0, 100, 100);
+  dev.Abort();
+  EXPECT_FALSE(dev.Printing());
+  EXPECT_FALSE(QFile::exists(pdf));
 }
 
 namespace {

@@ -127,6 +127,9 @@ TEST(MetaFileRecorder, NegatesYInTheMetricMappingModesOnly) {
 
 TEST(MetaFileRecorder, StartingARecordedPageAgainClearsItsDrawing) {
   tMetaFileRecorder r;
+  QStringList events;
+  r.OnStartPage = [&](int32_t n) { events << QStringLiteral("start %1").arg(n); };
+  r.OnEndPage = [&](int32_t n) { events << QStringLiteral("end %1").arg(n); };
   r.StartPage(1);
   r.LineTo(10, 10);
   r.LineTo(20, 20);
@@ -136,6 +139,7 @@ TEST(MetaFileRecorder, StartingARecordedPageAgainClearsItsDrawing) {
   r.LineTo(5, 5);
   r.EndPage();
   EXPECT_EQ(r.FindPage(1)->Metafile.Ops.size(), 1u);
+  EXPECT_EQ(events, (QStringList{"start 1", "end 1", "start 1", "end 1"}));
 }
 
 class WrapTest : public ::testing::Test {

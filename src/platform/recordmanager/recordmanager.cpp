@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -263,7 +264,8 @@ class Engine {
   // Runs `body` as one atomic change of the file: inside the client's transaction as a
   // savepoint, otherwise as a transaction of its own.
   template <class F>
-  int16_t Change(SharedFile& f, F&& body);
+  int16_t Change(SharedFile& f, bool partial, F&& body);
+  void FailTransaction(int16_t status);
   void JoinTransaction(SharedFile& f);
 
   bool started_ = false;
@@ -271,6 +273,7 @@ class Engine {
   std::map<uint64_t, std::unique_ptr<Handle>> handles_;
   std::map<std::string, std::weak_ptr<SharedFile>> files_;
   bool transaction_ = false;
+  int16_t transactionFailed_ = stOk;  // status of a write that failed inside the transaction
   std::vector<std::shared_ptr<SharedFile>> joined_;
 };
 
@@ -566,8 +569,10 @@ int16_t Engine::Create(Req& r) {
   int16_t result = stOk;
   if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
-    result = ::access(p.parent_path().empty() ? "." : p.parent_path().c_str(), W_OK) != 0 ? stPermission
-                                                                                             : stCreateIoError;
+    // A folder we may not write to is a permission error; a missing folder a create error.
+    const bool denied = ::access(p.parent_path().empty() ? "." : p.parent_path().c_str(), W_OK) != 0 &&
+                        errno == EACCES;
+    result = denied ? stPermission : stCreateIoError;
   } else {
     try {
       Exec(db, "PRAGMA synchronous=FULL");
@@ -605,22 +610,26 @@ void Engine::JoinTransaction(SharedFile& f) {
     if (auto sp = weak.lock(); sp.get() == &f) joined_.push_back(sp);
 }
 
+// Inside the client's transaction an operation checks everything before its first write,
+// so a refusal (duplicate key, ...) leaves nothing to undo; only operations that may refuse
+// after writing (`partial`) pay for a savepoint. A failure of SQLite itself in the middle
+// of a write rolls the whole transaction back at once; until its end or abort every further
+// write answers with that status, so nothing half-done is ever committed.
 template <class F>
-int16_t Engine::Change(SharedFile& f, F&& body) {
+int16_t Engine::Change(SharedFile& f, bool partial, F&& body) {
   if (transaction_) {
+    if (transactionFailed_ != stOk) return transactionFailed_;
     JoinTransaction(f);
-    Exec(f.db, "SAVEPOINT rm_op");
+    if (partial) Exec(f.db, "SAVEPOINT rm_op");
     int16_t s;
     try {
       s = body();
-    } catch (...) {
-      sqlite3_exec(f.db, "ROLLBACK TO rm_op; RELEASE rm_op", nullptr, nullptr, nullptr);
+    } catch (const StatusError& e) {
+      FailTransaction(e.status);
       throw;
     }
-    if (s != stOk) {
-      Exec(f.db, "ROLLBACK TO rm_op");
-      Exec(f.db, "RELEASE rm_op");
-    } else {
+    if (partial) {
+      if (s != stOk) Exec(f.db, "ROLLBACK TO rm_op");
       Exec(f.db, "RELEASE rm_op");
     }
     return s;
@@ -641,15 +650,28 @@ int16_t Engine::Change(SharedFile& f, F&& body) {
   return s;
 }
 
+void Engine::FailTransaction(int16_t status) {
+  for (auto& joined : joined_) {
+    if (!joined->inTransaction) continue;
+    sqlite3_exec(joined->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    joined->inTransaction = false;
+    joined->locks.clear();
+  }
+  joined_.clear();
+  transactionFailed_ = status;
+}
+
 int16_t Engine::BeginTransaction() {
   if (transaction_) return stTransactionActive;
   transaction_ = true;
+  transactionFailed_ = stOk;
   return stOk;
 }
 
 int16_t Engine::EndTransaction(bool commit) {
   if (!transaction_) return stNoTransaction;
-  int16_t result = stOk;
+  int16_t result = commit ? transactionFailed_ : int16_t{stOk};
+  transactionFailed_ = stOk;
   for (auto& f : joined_) {
     if (!f->inTransaction) continue;
     if (commit && result == stOk) {
@@ -792,7 +814,7 @@ int16_t Engine::Insert(Req& r, Handle& h) {
   if (r.keyNum != kKeyNoCurrencyChange && !f.keys.count(static_cast<uint8_t>(r.keyNum)))
     return stInvalidKeyNumber;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
-  const int16_t s = Change(f, [&] { return WriteRecord(h, 0, data, r.keyNum); });
+  const int16_t s = Change(f, false, [&] { return WriteRecord(h, 0, data, r.keyNum); });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
     ReturnKey(r, f.keys.at(static_cast<uint8_t>(r.keyNum)), data);
   return s;
@@ -809,7 +831,7 @@ int16_t Engine::Update(Req& r, Handle& h) {
     return stInvalidKeyNumber;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int64_t rid = h.rid;
-  const int16_t s = Change(f, [&] { return WriteRecord(h, rid, data, r.keyNum); });
+  const int16_t s = Change(f, false, [&] { return WriteRecord(h, rid, data, r.keyNum); });
   if (s == stOk) {
     if (f.locks.count(rid) && f.locks[rid] == &h) f.locks.erase(rid);  // writing releases it
     if (r.keyNum != kKeyNoCurrencyChange) ReturnKey(r, f.keys.at(static_cast<uint8_t>(r.keyNum)), data);
@@ -823,7 +845,7 @@ int16_t Engine::Delete(Req&, Handle& h) {
   if (!h.rid) return stInvalidPositioning;
   if (int16_t s = CheckLockedByOther(h, h.rid)) return s;
   const int64_t rid = h.rid;
-  const int16_t s = Change(f, [&]() -> int16_t {
+  const int16_t s = Change(f, false, [&]() -> int16_t {
     const auto old = ReadRecord(f, rid);
     if (!old) return stInvalidPositioning;
     const uint8_t* rec = reinterpret_cast<const uint8_t*>(old->data());
@@ -1018,7 +1040,7 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
                   static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, rect.bytesPerRow);
     }
   }
-  const int16_t s = Change(f, [&] { return WriteRecord(h, rid, *data, kKeyNoCurrencyChange); });
+  const int16_t s = Change(f, false, [&] { return WriteRecord(h, rid, *data, kKeyNoCurrencyChange); });
   return s;
 }
 
@@ -1078,7 +1100,7 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
   if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
   if (int16_t s = ValidateKey(k, f.recordLength)) return s;
 
-  const int16_t s = Change(f, [&]() -> int16_t {
+  const int16_t s = Change(f, true, [&]() -> int16_t {
     StoreKey(f.db, k);
     Stmt all(f.db, "SELECT rid, data FROM rm_records ORDER BY rid");
     while (all.Step()) {
@@ -1106,7 +1128,7 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
   const bool renumber = kn < kExplicitKeyNumber;
   const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
   if (!f.keys.count(number)) return stInvalidKeyNumber;
-  const int16_t s = Change(f, [&]() -> int16_t {
+  const int16_t s = Change(f, false, [&]() -> int16_t {
     Stmt d1(f.db, "DELETE FROM rm_keys WHERE keyno=?1");
     d1.Int(1, number).Run();
     Stmt d2(f.db, "DELETE FROM rm_keyseg WHERE keyno=?1");

@@ -123,6 +123,26 @@ TEST(PageCanvas, PieRunsCounterClockwiseFromStartToEndRadial) {
   EXPECT_FALSE(isBlack(img, 50, 150));
 }
 
+TEST(PageCanvas, DrawTextExBreaksAlignsAndMeasures) {
+  tCanvasLog log;
+  log.Metrics = {10, 40};
+  tPageRecording rec;
+  rec.Size = QSizeF(1000, 1000);
+  tPageCanvas canvas(rec, MM_TEXT);
+  canvas.SetLog(&log);
+  tRect r{0, 0, 100, 200};
+  EXPECT_EQ(canvas.DrawTextEx(QStringLiteral("eins zwei drei"), r, DT_WORDBREAK | DT_CALCRECT), 14);
+  EXPECT_EQ(r, (tRect{0, 0, 90, 80}));  // "eins zwei" and "drei"
+  EXPECT_TRUE(rec.Ops.empty());
+  r = tRect{0, 0, 100, 200};
+  canvas.DrawTextEx(QStringLiteral("&Ende"), r, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+  ASSERT_EQ(rec.Ops.size(), 1u);
+  EXPECT_EQ(rec.Ops[0].text, QStringLiteral("Ende"));
+  EXPECT_DOUBLE_EQ(rec.Ops[0].pos.x(), 60.0);
+  EXPECT_DOUBLE_EQ(rec.Ops[0].pos.y(), 80.0 + 32.0);  // centred line, baseline at 0.8 of 40
+  EXPECT_TRUE(rec.Ops[0].clipped);
+}
+
 TEST(LoggingPrinterDevice, LogsJobStepsAndKeepsPageImages) {
   tLoggingPrinterDevice dev;
   dev.SetTitle(QStringLiteral("Test"));

@@ -1,0 +1,44 @@
+#include "masterdata/einstkalk.h"
+
+#include <QString>
+
+#include "base/breloxinifile.h"
+#include "masterdata/stammappaccess.h"
+
+tEinstKalk::tEinstKalk() : Epsilonausgleich(IsEditionVariant2()) {}
+
+void tEinstKalk::ReadSettings(tBreloxCustomIniFile& ini) {
+  const QString section = QString::fromLatin1(kSonstigeEinstellungen);
+  ARVerteil = ini.ReadBool(section, QStringLiteral("ARVerteil"), false);
+  ARkenn = ini.ReadBool(section, QStringLiteral("ARkenn"), false);
+  ARZAGraf = ini.ReadBool(section, QStringLiteral("ARZAGraf"), true);
+  if (!IsEditionVariant2()) {
+    Epsilonvorgabe = static_cast<float>(ini.ReadFloat(section, QStringLiteral("Epsilonvorgabe"), 5.0));
+    Epsilonausgleich = ini.ReadBool(section, QStringLiteral("Epsilonausgleich"), false);
+    Diffzuschlag = ini.ReadBool(section, QStringLiteral("Diffzuschlag"), true);
+  }
+  EpsBerechnung = ini.ReadBool(section, QStringLiteral("EpsBerechnung"), true);
+  BZMAKmitteln = static_cast<uint16_t>(ini.ReadInteger(section, QStringLiteral("BZMAKmitteln"), 0));
+  switch (ini.ReadInteger(section, QStringLiteral("LGRundung"), -1)) {
+    case 0:
+      LGRundungAktiv = false;
+      LGRundungsgrenze = 0.5L;
+      break;
+    case 1:
+      LGRundungAktiv = true;
+      LGRundungsgrenze = 0.05L;
+      break;
+    case 2:
+      LGRundungAktiv = true;
+      LGRundungsgrenze = 0.1L;
+      break;
+    default:
+      LGRundungAktiv = ini.ReadBool(section, QStringLiteral("LGRundungAktiv"), false);
+      LGRundungsgrenze = static_cast<long double>(
+          ini.ReadFloat(section, QStringLiteral("LGRundungsgrenze"), 0.5));
+      break;
+  }
+  LGStudie = ini.ReadBool(section, QStringLiteral("LGStudie"), true);
+  MengeInDeckblatt = ini.ReadBool(section, QStringLiteral("MengeInDeckblatt"), true);
+  EinheitinFormular = ini.ReadBool(section, QStringLiteral("EinheitinFormular"), true);
+}

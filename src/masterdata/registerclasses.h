@@ -1,0 +1,3 @@
+#pragma once
+// Registers the stored classes of the master data with the class registry.
+void RegisterMasterdataClasses();
