@@ -355,3 +355,36 @@ TEST_F(AppFixture, SmallServices) {
   EXPECT_EQ(app->GetLanguage(), 0);
   EXPECT_FALSE(GetLanguageText(389).isEmpty());
 }
+
+TEST_F(AppFixture, EditSuchpfadeSavesAndInstallsWhatTheDialogChanged) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  const QString media = tmp.path() + QStringLiteral("/medien/");
+  std::vector<int32_t> told;
+  app->OnPathSettingsChanged = [&](tBreloxApp*, int32_t kinds) { told.push_back(kinds); };
+  SetPathSettingsDialog([&](TPathSettingList& list, int helpContext, bool fromCheck) {
+    EXPECT_EQ(helpContext, 61000);
+    EXPECT_FALSE(fromCheck);
+    list.GetPath(2048)->SetDirectory(media);
+    return true;
+  });
+  app->EditSuchpfade();
+  EXPECT_EQ(told, std::vector<int32_t>{2048});
+  EXPECT_EQ(app->GetMediaPath(), media);
+  int16_t status = 0;
+  auto stored = LoadPathSettingList(bin + QStringLiteral("TALUViewer.MPE"), status);
+  ASSERT_TRUE(stored);
+  stored->SelectSetting(QStringLiteral("Grundeinstellungen"));
+  EXPECT_EQ(stored->GetPath(2048)->Directory, media);
+
+  // A missing path file is said and made anew; a cancelled dialog changes nothing.
+  QFile::remove(bin + QStringLiteral("TALUViewer.MPE"));
+  testsupport::presenter().clear();
+  SetPathSettingsDialog([](TPathSettingList&, int, bool) { return false; });
+  app->EditSuchpfade();
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Die Datei mit den Suchpfadeinstellungen konnte nicht gefunden "
+                                                "werden. Die Datei wird neu angelegt.")});
+  EXPECT_EQ(app->GetMediaPath(), media);
+  SetPathSettingsDialog({});
+}

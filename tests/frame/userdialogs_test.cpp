@@ -251,6 +251,27 @@ TEST_F(UserDialogs, PasswordCheckSwitchNeedsTheAdministratorPassword) {
   EXPECT_FALSE(list.PasswordCheckOn());
 }
 
+TEST_F(UserDialogs, AnEmptyAdministratorPasswordNeverGuardsThePasswordCheck) {
+  list.SetAdminPassword(QString());
+  list.SetPasswordCheckFlag(false);
+  EXPECT_FALSE(SetPasswordCheck(list, true));
+  EXPECT_FALSE(list.PasswordCheckOn());
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Die Kennwortabfrage kann erst eingeschaltet werden, wenn ein "
+                                                "Administratorkennwort vergeben ist.")});
+  // While the check is on, the administrator password cannot be emptied.
+  testsupport::presenter().clear();
+  list.SetAdminPassword(QStringLiteral("geheim"));
+  list.SetPasswordCheckFlag(true);
+  list.SetCurrentUser(QStringLiteral("Warden"));
+  {
+    DialogScript script({Passwords(QStringLiteral("geheim"), QString(), QString()), Reject()});
+    EXPECT_FALSE(ChangePassword(list, QStringLiteral("Warden")));
+  }
+  EXPECT_EQ(Shown().front(), QStringLiteral("Das Administratorkennwort darf nicht leer sein, solange die "
+                                            "Kennwortabfrage eingeschaltet ist."));
+  EXPECT_TRUE(list.CheckAdminPassword(QStringLiteral("geheim")));
+}
+
 TEST_F(UserDialogs, RightsTreeShowsOfferedRightsAndTheSubRightImplications) {
   TRights& rights = list.FindUser(QStringLiteral("Anna"))->GetRights();
   rights.CreateAllRights();
