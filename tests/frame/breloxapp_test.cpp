@@ -2,6 +2,7 @@
 // writes back, the search paths it installs and its small services.
 #include <QDate>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "appfixture.h"
 #include "base/exceptions.h"
@@ -387,4 +388,28 @@ TEST_F(AppFixture, EditSuchpfadeSavesAndInstallsWhatTheDialogChanged) {
                                                 "werden. Die Datei wird neu angelegt.")});
   EXPECT_EQ(app->GetMediaPath(), media);
   SetPathSettingsDialog({});
+}
+
+TEST_F(AppFixture, DialogsTakeTheMainWindowsFont) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  QWidget form;
+  auto* own = new QLabel(&form);
+  QFont design = form.font();
+  QFont ownFont = design;
+  ownFont.setBold(true);  // differs from the design font: kept
+  own->setFont(ownFont);
+  app->AdjustFormFont(&form);  // no main window yet: nothing happens
+  EXPECT_EQ(form.font(), design);
+  QWidget main;
+  QFont mainFont(QStringLiteral("Courier New"), 13);
+  main.setFont(mainFont);
+  app->SetMainForm(&main);
+  app->AdjustFormFont(&form, &design);
+  EXPECT_EQ(form.font().family(), mainFont.family());
+  EXPECT_EQ(form.font().pointSize(), 13);
+  EXPECT_EQ(own->font().family(), mainFont.family());
+  EXPECT_TRUE(own->font().bold());
+  app->SetMainForm(nullptr);
 }
