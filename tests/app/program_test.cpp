@@ -128,6 +128,19 @@ TEST_F(Program, MainWindowInProcess) {
     EXPECT_EQ(BreloxApp(), window.App());
     EXPECT_EQ(window.App()->GetStammdatenPfad(), window.App()->GetPathSettings()->GetPath(1)->Directory);
     EXPECT_EQ(window.App()->GetKundentext(), QString());
+    int administered = 0;
+    SetUserAdministrationDialog([&](TUserList& users) {
+      ++administered;
+      EXPECT_EQ(&users, window.App()->GetUserList());
+    });
+    window.ActUserList->trigger();
+    EXPECT_EQ(administered, 1);
+    SetUserAdministrationDialog({});
+    bool pathsShown = false;
+    SetPathSettingsDialog([&](TPathSettingList&, int, bool) { return pathsShown = true, false; });
+    window.ActSuchpfade->trigger();
+    EXPECT_TRUE(pathsShown);
+    SetPathSettingsDialog({});
     window.show();
     window.close();
   }
