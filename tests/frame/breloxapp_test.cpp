@@ -413,3 +413,13 @@ TEST_F(AppFixture, DialogsTakeTheMainWindowsFont) {
   EXPECT_TRUE(own->font().bold());
   app->SetMainForm(nullptr);
 }
+
+TEST_F(AppFixture, AUserSettingOutOfRangeFailsTheStartWithItsMessage) {
+  Prepare();
+  WriteIni(kSonstige + QStringLiteral("_ANNA"), QStringLiteral("Vorschauzoom"), QStringLiteral("70000"));
+  auto app = Start();
+  EXPECT_TRUE(app->GetStartFailed());
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(Shown().front().contains(QStringLiteral("70000")));
+  EXPECT_EQ(app->GetPathSettings(), nullptr);
+}
