@@ -1,6 +1,10 @@
 #include "app/taluapp.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QShowEvent>
+
+#include "base/languagetexts.h"
 
 #include "base/languages.h"
 #include "base/tracelog.h"
@@ -17,7 +21,17 @@ tTaluApp::tTaluApp(const QString& exeDir, const QString& exeFile) {
   gTaluApp = this;
   setWindowTitle(QStringLiteral("TALU 7.1 Viewer"));
   resize(800, 600);
+  QMenu* settings = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
+  ActUserList = settings->addAction(GetLanguageText(319) + QStringLiteral(" ..."));
+  ActSuchpfade = settings->addAction(QStringLiteral("Suchpfade ..."));
+  connect(ActUserList, &QAction::triggered, this, [this] {
+    if (app_) app_->EditUserList();
+  });
+  connect(ActSuchpfade, &QAction::triggered, this, [this] {
+    if (app_) app_->EditSuchpfade();
+  });
   FormCreate(exeDir, exeFile);
+  ActUserList->setText(GetLanguageText(319) + QStringLiteral(" ..."));
 }
 
 tTaluApp::~tTaluApp() {

@@ -3,6 +3,7 @@
 // runs the frame's start-up order (settings, language, login, search paths); its
 // destruction frees the application object, which writes everything back. The window's
 // menus, actions and study handling are built on this.
+#include <QAction>
 #include <QMainWindow>
 #include <memory>
 
@@ -22,6 +23,9 @@ class tTaluApp : public QMainWindow {
   ~tTaluApp() override;
 
   tStammApp* App() const { return app_.get(); }
+  // The menu commands of the frame: the user administration and the search-path settings.
+  QAction* ActUserList = nullptr;
+  QAction* ActSuchpfade = nullptr;
   // True when the program must end before its message loop: no language file or a failed
   // start of the application object.
   bool StartFailed() const;

@@ -86,8 +86,16 @@ void tClassInfo::Store(tTVStream& s) const {
   s.WriteU16(MaxFieldNr);
 }
 
+void tClassInfo::DropForeignItems() {
+  // Only field descriptions can be sorted and searched; anything else a damaged or foreign
+  // file put into the list is dropped.
+  for (int i = Count() - 1; i >= 0; --i)
+    if (!dynamic_cast<tBasicClassField*>(At(i))) AtFree(i);
+}
+
 void tClassInfo::Load(tTVStream& s) {
   tMultiIndexCollection::Load(s);
+  DropForeignItems();
   ClassID = s.ReadU16();
   Name = s.ReadStr();
   MaxFieldNr = s.ReadU16();
@@ -98,6 +106,7 @@ void tClassInfo::Load(tTVStream& s) {
 
 void tClassInfo::LoadOld(tTVStream& s) {
   tMultiIndexCollection::Load(s);
+  DropForeignItems();
   ClassID = s.ReadU16();
   Name = s.ReadStr();
   MaxFieldNr = kMaxProgramFieldNr;

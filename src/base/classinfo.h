@@ -82,6 +82,7 @@ class tClassInfo : public tMultiIndexCollection {
 
  private:
   void UpdateMaxFieldNr();
+  void DropForeignItems();
   void RebuildHelperLists();
   void ListField(tBasicClassField* f);
 
@@ -107,7 +108,8 @@ class tClassInfoList : public tSortedWordCollection {
   uint16_t GetClassID() const override { return kClassInfoListClassID; }
   const void* KeyOf(const tStreamable* item) const override;
 
-  tClassInfo* InfoAt(int i) const { return static_cast<tClassInfo*>(At(i)); }
+  // The class information at i; nullptr for an item of another class.
+  tClassInfo* InfoAt(int i) const { return AtAs<tClassInfo>(i); }
   tClassInfo* FindClassInfo(uint16_t classID) const;
   void Merge(const tClassInfoList& source);
 };

@@ -1,5 +1,7 @@
 #include "base/datavalue.h"
 
+#include "base/fieldpath.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -616,10 +618,20 @@ void tListDataValue::SetDataValue(const void* src, int32_t index) {
   Level = index;
 }
 
-void tListDataValue::TransferSubData(tFieldPath*, bool) {
-  // The walk over the field path's list index belongs with the field paths.
-  throw EDevException(QStringLiteral("Feldpfade sind noch nicht verfügbar."),
-                      QStringLiteral("tListDataValue.TransferSubData"));
+void tListDataValue::TransferSubData(tFieldPath* path, bool toObject) {
+  tCollection* list = List();
+  if (list && ElementValue && path && path->InList(false)) {
+    const int32_t index = path->GetListIndex();
+    if (index >= 1 && index <= list->Count()) {
+      if (tStreamable* element = list->At(index - 1)) {
+        element->TransferFieldData(path, ElementValue.get(), toObject, Level);
+        // The list value holds a value; the element value keeps what the element answered.
+        tDataValue::SetHasValue(true);
+        return;
+      }
+    }
+  }
+  SetHasValue(false);
 }
 
 bool tListDataValue::GetSubDataValue(void* dest) const {

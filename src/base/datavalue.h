@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+#include <type_traits>
 // Typed values: a value tagged with a data-type code, as the form engine fetches, shows,
 // edits, compares and writes back the fields of any object. Also the small routines around
 // data types: type names, time formats and their factors, surcharge formats, time-kind
@@ -194,9 +196,19 @@ class tDataValue : public tStreamable {
   void Set(const T& v) { SetDataValue(&v, -1); }
   template <class T>
   T Get() const {
-    T v{};
-    GetDataValue(&v);
-    return v;
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // The stored form may be wider than T (a pointer, a 10-byte extended): read into a
+      // buffer large enough for any fixed-size type, then take T's bytes.
+      alignas(16) unsigned char buf[sizeof(T) > 32 ? sizeof(T) : 32] = {};
+      GetDataValue(buf);
+      T v;
+      std::memcpy(&v, buf, sizeof(T));
+      return v;
+    } else {
+      T v{};
+      GetDataValue(&v);
+      return v;
+    }
   }
   // The value as text for the text types; the empty text otherwise.
   QString GetText() const { return HasValue() && IsTextDataType(DataType) ? text_ : QString(); }

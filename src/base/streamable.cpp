@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <set>
+#include <vector>
 
 #include <cstdlib>
 #include <typeinfo>
@@ -72,6 +73,16 @@ std::unique_ptr<tClassInfo> tStreamable::CreateClassInfo() const {
 
 namespace {
 
+// The descriptions of ci in their current order. The walks below work on this copy: a field
+// transfer looks fields up by ID, which may re-sort a class information of the dictionary
+// while it is being walked.
+std::vector<tBasicClassField*> FieldsOf(const tClassInfo& ci) {
+  std::vector<tBasicClassField*> fields;
+  for (int i = 0; i < ci.Count(); ++i)
+    if (tBasicClassField* f = ci.FieldAt(i)) fields.push_back(f);
+  return fields;
+}
+
 // A path of one element: the field itself, without list index.
 std::unique_ptr<tFieldPath> OneFieldPath(uint16_t firstClassID, uint32_t fieldID) {
   auto path = MakeStreamable<tFieldPath>(firstClassID);
@@ -90,9 +101,7 @@ bool ContainsText(const QString& haystack, const QString& needle, bool ignoreCas
 bool SearchFields(tStreamable& obj, tClassInfo* ci, const QString& text, bool ignoreCase,
                   std::set<tClassInfo*>& chain) {
   if (!ci || !chain.insert(ci).second) return false;
-  for (int i = 0; i < ci->Count(); ++i) {
-    tBasicClassField* f = ci->FieldAt(i);
-    if (!f) continue;
+  for (tBasicClassField* f : FieldsOf(*ci)) {
     if (f->IsValueField()) {
       const tDataType t = f->DataType;
       if (t == dtClass || t == dtMediaItems || t == dtBoolean || t == dtList) continue;
@@ -124,9 +133,8 @@ void tStreamable::SetDefaultValues() {
   if (!gDictionary || GetClassCaption().isEmpty()) return;
   tClassInfo* ci = GetClassInfo();
   if (!ci) return;
-  for (int i = 0; i < ci->Count(); ++i) {
-    tBasicClassField* f = ci->FieldAt(i);
-    tDataValue* def = f ? f->GetDefaultValue() : nullptr;
+  for (tBasicClassField* f : FieldsOf(*ci)) {
+    tDataValue* def = f->GetDefaultValue();
     if (!def || !def->HasValue()) continue;
     auto path = OneFieldPath(f->ClassID, f->GetFieldID());
     try {

@@ -63,6 +63,10 @@ void TDlgLogin::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void TDlgLogin::reject() {
+  if (state_ == 0) state_ = 2;
+}
+
 void TDlgLogin::ResetLogin() {
   editPassword->clear();
   state_ = 0;

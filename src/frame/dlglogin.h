@@ -18,6 +18,8 @@ class TDlgLogin : public QDialog {
   void ResetLogin();
   int GetLoginState() const { return state_; }
   void LockLogin();
+  // Escape or a reject cancels the login; the login loop frees the form.
+  void reject() override;
 
   QLabel* Label1;
   QLabel* Label2;

@@ -21,6 +21,10 @@
 
 namespace {
 
+const char* const kAdminPasswordEmpty = "Das Administratorkennwort darf nicht leer sein, solange die Kennwortabfrage eingeschaltet ist.";
+const char* const kCheckNeedsAdminPassword =
+    "Die Kennwortabfrage kann erst eingeschaltet werden, wenn ein Administratorkennwort vergeben ist.";
+
 QWidget* mainForm() { return BreloxApp() ? BreloxApp()->GetMainForm() : nullptr; }
 
 QString errorText(const std::exception& e) {
@@ -241,6 +245,11 @@ bool ChangePassword(TUserList& list, const QString& name) {
                 GetLanguageText(355));
       continue;
     }
+    if (forAdmin && list.PasswordCheckOn() && dlg.editNewPassword->text().isEmpty()) {
+      // An empty administrator password would let anybody in as administrator.
+      ShowError(QString::fromUtf8(kAdminPasswordEmpty));
+      continue;
+    }
     if (dlg.editNewPassword->text().isEmpty() && !AskYesNo(GetLanguageText(356))) {
       ShowInfo(GetLanguageText(359));
       continue;
@@ -319,6 +328,11 @@ int SuperVisorVerify(const QString& caption, QString& password) {
 
 bool SetPasswordCheck(TUserList& list, bool on) {
   if (on == list.PasswordCheckOn()) return true;
+  if (on && list.CheckAdminPassword(QString())) {
+    // With an empty administrator password the check would protect nothing.
+    ShowError(QString::fromUtf8(kCheckNeedsAdminPassword));
+    return false;
+  }
   for (;;) {
     QString password;
     if (SuperVisorVerify(GetLanguageText(on ? 370 : 372), password) != 1) {

@@ -28,6 +28,9 @@ class tLoadingScope : public tStreamable {
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
   QString GetClassCaption() const override;
+  // Form fields (class 21050, read-only): 1 "Untere Grenze", 2 "Obere Grenze", 3 "Zuschlag".
+  std::unique_ptr<tClassInfo> CreateClassInfo() const override;
+  bool TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject, int level) override;
 
   // Copies limit and surcharge and clears Vorgaenger; nil raises.
   void Assign(const tLoadingScope* other);
@@ -49,6 +52,9 @@ class tLoadingScopes : public tStreamable {
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
   QString GetClassCaption() const override;
+  // Form fields (class 21051, read-only): 1 "Anzahl", 2 "Bereich" (list of ranges).
+  std::unique_ptr<tClassInfo> CreateClassInfo() const override;
+  bool TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject, int level) override;
 
   int GetCount() const { return Bereiche->Count(); }
   tLoadingScope* GetBereich(int index) const;  // 0-based; nullptr outside the list

@@ -85,6 +85,11 @@ class tParameter : public tTransferable {
   void LoadLayout20000(tTVStream& s);
   void LoadLayout30218(tTVStream& s);
   QString GetClassCaption() const override;
+  // Form fields: 1-11 of class 20000 (the surcharges; under preset 1 the fields Zrer, Zer,
+  // Zunbe, Zsonst and Zflex are handed out read-only and writes to them are ignored), 12-15
+  // of class 21052 (read-only). A changed field marks the parameters modified.
+  std::unique_ptr<tClassInfo> CreateClassInfo() const override;
+  bool TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject, int level) override;
 
   void Clear();
   void ClearOptionen() { Optionen = 0; }

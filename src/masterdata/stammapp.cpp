@@ -1,5 +1,6 @@
 #include "masterdata/stammapp.h"
 
+#include "base/fileroutines.h"
 #include "base/tracelog.h"
 
 namespace {
@@ -15,10 +16,12 @@ tStammApp::tStammApp(tBreloxAppParams params, std::function<void(tStammApp*)> on
       OnStammdatenLoaded(std::move(onStammdatenLoaded)),
       DictionaryWritable(dictionaryWritable) {
   gStammApp = this;
+  SetStammAppAccess(this);
 }
 
 tStammApp::~tStammApp() {
   if (gStammApp == this) gStammApp = nullptr;
+  if (StammAppAccess() == this) SetStammAppAccess(nullptr);
 }
 
 void tStammApp::PathSettingsChanged(int32_t changedKinds) {
@@ -30,13 +33,13 @@ void tStammApp::PathSettingsChanged(int32_t changedKinds) {
 QString tStammApp::GetStammdatenPfad() const {
   if (!PathSettings) return {};
   const TNormPath* p = PathSettings->GetPath(1);
-  return p ? p->Directory : QString();
+  return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
 }
 
 QString tStammApp::GetKalkDatenPfad() const {
   if (!PathSettings) return {};
   const TNormPath* p = PathSettings->GetPath(128);
-  return p ? p->Directory : QString();
+  return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
 }
 
 std::unique_ptr<tStammApp> CreateStammApp(tBreloxAppParams params,

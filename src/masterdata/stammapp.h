@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "dataengine/btrieveapp.h"
+#include "masterdata/stammappaccess.h"
 
-class tStammApp : public tBtrieveApp {
+class tStammApp : public tBtrieveApp, public tStammAppAccess {
  public:
   // The first six arguments go to the frame's application object; `dictionaryWritable`
   // is kept for the data-description dictionary.
@@ -26,9 +27,15 @@ class tStammApp : public tBtrieveApp {
   void SetLongCodes(bool value) override { LongCodes = value; }
 
   // The folder of search-path kind 1 (master data) and of kind 128 (calculation data) of
-  // the current setting; empty without path settings.
-  QString GetStammdatenPfad() const;
+  // the current setting, with a trailing separator; empty without path settings.
+  QString GetStammdatenPfad() const override;
   QString GetKalkDatenPfad() const;
+
+  // What the master-data models ask (installed as their access while the object lives).
+  bool IsEditionVariant1() const override { return tBreloxApp::IsEditionVariant1(); }
+  bool IsEditionVariant2() const override { return tBreloxApp::IsEditionVariant2(); }
+  bool IsEditionVariant3() const override { return tBreloxApp::IsEditionVariant3(); }
+  QString GetExePath() const override { return tBreloxApp::GetExePath(); }
 
   std::function<void(tStammApp*)> OnStammdatenLoaded;
   std::function<void(tStammApp*)> OnKalkdatenChanged;

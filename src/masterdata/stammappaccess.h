@@ -1,8 +1,10 @@
 #pragma once
 // What the master-data models need of the master-data application object: its preset
-// switches, the program directory and the master-data folder. The application object
-// installs itself here when it is created and removes itself when it is destroyed; while none
-// is installed the presets are off and the folders are unknown.
+// switches, the program directory and the master-data folder. The master-data application
+// object installs itself here when it is created and removes itself when it is destroyed.
+// While none is installed the frame's application object answers (its presets, its program
+// directory, the directory of search-path kind 1); without either, the presets are off and
+// there is no application object.
 #include <QString>
 
 class tStammAppAccess {
@@ -20,7 +22,8 @@ class tStammAppAccess {
   virtual QString GetStammdatenPfad() const = 0;
 };
 
-// The installed application object (not owned); nullptr when none.
+// The installed application object (not owned), else an adapter over the frame's
+// application object; nullptr when there is neither.
 tStammAppAccess* StammAppAccess();
 void SetStammAppAccess(tStammAppAccess* access);
 

@@ -102,16 +102,20 @@ void tZAListe::Store(tTVStream& s) const {
 void tZAListe::Load(tTVStream& s) {
   for (uint8_t g = 0; g < kZAGruppen; ++g) {
     Liste[g] = NewGroup();
-    // The human group is always read; the others only while the stream holds more. A group
-    // that cannot be read because the stream failed before it keeps its defaults, so that no
-    // group is ever left without kinds.
-    if (s.Status == 0 && (g == 0 || s.GetPosition() < s.GetSize())) {
-      auto loaded = std::make_unique<tCollection>(kLoading);
-      loaded->Load(s);
-      Liste[g] = std::move(loaded);
-    } else {
-      FillDefaults(g);
+    // The human group is always read; the others only while the stream holds more.
+    const bool present = s.Status == 0 && (g == 0 || s.GetPosition() < s.GetSize());
+    if (present) {
+      tCollection loaded(kLoading);
+      loaded.Load(s);
+      // Only time kinds are kept (at most 255, the numbers are bytes): a damaged file can
+      // leave empty or foreign items.
+      for (auto& item : loaded.DeleteAll())
+        if (dynamic_cast<tZA*>(item.get()) && Liste[g]->Count() < kMaxZAProGruppe)
+          Liste[g]->Insert(std::move(item));
     }
+    // A group the file does not hold gets its defaults, and so does a group that a failed
+    // stream left without any kind.
+    if (!present || (s.Status != 0 && Liste[g]->Count() == 0)) FillDefaults(g);
   }
 }
 

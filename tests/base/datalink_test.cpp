@@ -311,3 +311,52 @@ TEST_F(LinkedFields, DefaultValuesFillNewObjectsOnly) {
             QStringList{QStringLiteral("Fehler beim Eintragen des Standardwertes.\rNummer ungültig.")});
   testsupport::presenter().clear();
 }
+
+namespace {
+
+class tTestPosition : public tStreamable {
+ public:
+  explicit tTestPosition(QString text) : Text(std::move(text)) {}
+  uint16_t GetClassID() const override { return kPosition; }
+  bool TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject, int level) override {
+    if (path->GetFieldID(level) != Fid(kPosition, 1)) return false;
+    if (toObject)
+      Text = value->GetText();
+    else
+      value->Set<QString>(Text);
+    return true;
+  }
+  QString Text;
+};
+
+}  // namespace
+
+TEST_F(LinkedFields, ListValueTransfersThroughTheIndexedElement) {
+  tCollection positions(5, 5);
+  for (const char* t : {"eins", "zwei", "drei"})
+    positions.Insert(std::make_unique<tTestPosition>(QString::fromLatin1(t)));
+  tCollection* list = &positions;
+  auto pathTo = [](int32_t index, bool hasIndex) {
+    auto p = MakeStreamable<tFieldPath>(kAuftrag);
+    p->AddField(Fid(kAuftrag, 4), hasIndex, false, index);
+    p->AddField(Fid(kPosition, 1), false, true, -1);
+    return p;
+  };
+
+  tListDataValue value;
+  value.SetDataValue(&list, 1);  // the element's field is element 1 of the path
+  value.GetSubValue(dtShortString);
+  value.TransferSubData(pathTo(2, true).get(), false);
+  EXPECT_TRUE(value.HasValue());
+  EXPECT_EQ(value.ElementValue->GetText(), QStringLiteral("zwei"));
+
+  value.ElementValue->Set<QString>(QStringLiteral("neu"));
+  value.TransferSubData(pathTo(3, true).get(), true);
+  EXPECT_EQ(static_cast<tTestPosition*>(positions.At(2))->Text, QStringLiteral("neu"));
+
+  struct Case { int32_t index; bool hasIndex; };
+  for (const Case c : {Case{4, true}, Case{0, true}, Case{2, false}}) {
+    value.TransferSubData(pathTo(c.index, c.hasIndex).get(), false);
+    EXPECT_FALSE(value.HasValue()) << c.index;
+  }
+}

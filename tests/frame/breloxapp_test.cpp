@@ -2,6 +2,7 @@
 // writes back, the search paths it installs and its small services.
 #include <QDate>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "appfixture.h"
 #include "base/exceptions.h"
@@ -354,4 +355,71 @@ TEST_F(AppFixture, SmallServices) {
   app->SetLanguage(1);
   EXPECT_EQ(app->GetLanguage(), 0);
   EXPECT_FALSE(GetLanguageText(389).isEmpty());
+}
+
+TEST_F(AppFixture, EditSuchpfadeSavesAndInstallsWhatTheDialogChanged) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  const QString media = tmp.path() + QStringLiteral("/medien/");
+  std::vector<int32_t> told;
+  app->OnPathSettingsChanged = [&](tBreloxApp*, int32_t kinds) { told.push_back(kinds); };
+  SetPathSettingsDialog([&](TPathSettingList& list, int helpContext, bool fromCheck) {
+    EXPECT_EQ(helpContext, 61000);
+    EXPECT_FALSE(fromCheck);
+    list.GetPath(2048)->SetDirectory(media);
+    return true;
+  });
+  app->EditSuchpfade();
+  EXPECT_EQ(told, std::vector<int32_t>{2048});
+  EXPECT_EQ(app->GetMediaPath(), media);
+  int16_t status = 0;
+  auto stored = LoadPathSettingList(bin + QStringLiteral("TALUViewer.MPE"), status);
+  ASSERT_TRUE(stored);
+  stored->SelectSetting(QStringLiteral("Grundeinstellungen"));
+  EXPECT_EQ(stored->GetPath(2048)->Directory, media);
+
+  // A missing path file is said and made anew; a cancelled dialog changes nothing.
+  QFile::remove(bin + QStringLiteral("TALUViewer.MPE"));
+  testsupport::presenter().clear();
+  SetPathSettingsDialog([](TPathSettingList&, int, bool) { return false; });
+  app->EditSuchpfade();
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Die Datei mit den Suchpfadeinstellungen konnte nicht gefunden "
+                                                "werden. Die Datei wird neu angelegt.")});
+  EXPECT_EQ(app->GetMediaPath(), media);
+  SetPathSettingsDialog({});
+}
+
+TEST_F(AppFixture, DialogsTakeTheMainWindowsFont) {
+  Prepare();
+  auto app = Start();
+  ASSERT_FALSE(app->GetStartFailed());
+  QWidget form;
+  auto* own = new QLabel(&form);
+  QFont design = form.font();
+  QFont ownFont = design;
+  ownFont.setBold(true);  // differs from the design font: kept
+  own->setFont(ownFont);
+  app->AdjustFormFont(&form);  // no main window yet: nothing happens
+  EXPECT_EQ(form.font(), design);
+  QWidget main;
+  QFont mainFont(QStringLiteral("Courier New"), 13);
+  main.setFont(mainFont);
+  app->SetMainForm(&main);
+  app->AdjustFormFont(&form, &design);
+  EXPECT_EQ(form.font().family(), mainFont.family());
+  EXPECT_EQ(form.font().pointSize(), 13);
+  EXPECT_EQ(own->font().family(), mainFont.family());
+  EXPECT_TRUE(own->font().bold());
+  app->SetMainForm(nullptr);
+}
+
+TEST_F(AppFixture, AUserSettingOutOfRangeFailsTheStartWithItsMessage) {
+  Prepare();
+  WriteIni(kSonstige + QStringLiteral("_ANNA"), QStringLiteral("Vorschauzoom"), QStringLiteral("70000"));
+  auto app = Start();
+  EXPECT_TRUE(app->GetStartFailed());
+  ASSERT_EQ(Shown().size(), 1);
+  EXPECT_TRUE(Shown().front().contains(QStringLiteral("70000")));
+  EXPECT_EQ(app->GetPathSettings(), nullptr);
 }

@@ -472,3 +472,20 @@ TEST_F(Parameter, SourceTextsAndOlderRecords) {
   EXPECT_EQ(hex(QByteArray(reinterpret_cast<const char*>(PackReal48(1.0L).data()), 6)),
             QStringLiteral("81 00 00 00 00 00"));
 }
+
+TEST_F(Parameter, EveryCutOfAParameterFileIsAReadError) {
+  tParameter out;
+  out.SetZer(3);
+  out.TuVereinbart = true;
+  AddRange(out, 50, 20);
+  AddRange(out, 100, 25);
+  const QByteArray whole = PutBytes(out);
+  for (int n = 0; n < whole.size(); ++n) {
+    WriteFile(glo(), whole.left(n));
+    EXPECT_EQ(MessageOf([&] { LoadParameterFile(glo()); }),
+              QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\".").arg(glo()))
+        << n;
+  }
+  WriteFile(glo(), whole);
+  EXPECT_TRUE(LoadParameterFile(glo())->IsEqual(&out, 0x1FFF));
+}

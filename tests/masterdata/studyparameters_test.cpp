@@ -193,6 +193,26 @@ TEST_F(StudyParameters, DefaultsFilesMissingPresentAndDamaged) {
   TakeMessages();
 }
 
+TEST_F(StudyParameters, EveryCutOfADefaultsFileIsReported) {
+  const QByteArray zs = StoreBytes(tGrundwerte());
+  for (int n = 1; n < zs.size(); ++n) {
+    tGrundwerte g;
+    g.Wert3 = 7;
+    const QByteArray before = StoreBytes(g);
+    WriteFile(file("TALU.ZS"), fromHex("FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF").left(n));
+    LoadDefaultGrundwerte(&g);
+    EXPECT_EQ(StoreBytes(g), before) << n;
+    EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1349)}) << n;
+  }
+  for (int n = 1; n < 5; ++n) {
+    tLGEinstellung lg;
+    WriteFile(file("TALU.LG"), fromHex("FF FF FF FF FF").left(n));
+    LoadDefaultLGEinstellung(&lg);
+    EXPECT_EQ(hex(StoreBytes(lg)), QStringLiteral("64 01 00 02 00")) << n;
+    EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1350)}) << n;
+  }
+}
+
 TEST_F(StudyParameters, DefaultsNeedTheApplicationObject) {
   WriteFile(file("TALU.ZS"), fromHex("05 00"));
   SetStammAppAccess(nullptr);

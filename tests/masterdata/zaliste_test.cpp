@@ -253,3 +253,34 @@ TEST_F(ZAListe, BadColourFileShowsItsMessageAndGivesEmptyColours) {
   ASSERT_NE(list->Farben, nullptr);
   EXPECT_EQ(list->Farben->Collection().Count(), 0);
 }
+
+TEST_F(ZAListe, EveryCutOfTheListFile) {
+  const tZAListe own(true);
+  tTVMemoryStream m;
+  own.Store(m);
+  const QByteArray whole = m.Data();
+  // A cut after the human or the machine group is a valid shorter file.
+  tTVMemoryStream g0, g1;
+  own.Liste[0]->Store(g0);
+  own.Liste[1]->Store(g1);
+  const int end0 = static_cast<int>(g0.Data().size());
+  const int end1 = end0 + static_cast<int>(g1.Data().size());
+  for (int n = 0; n < whole.size(); ++n) {
+    WriteFile(folder() + QStringLiteral("zeitart.glo"), whole.left(n));
+    std::unique_ptr<tZAListe> list;
+    LoadZeitartenDateien(folder(), list);
+    ASSERT_NE(list, nullptr) << n;
+    const QStringList shown = TakeMessages();
+    if (n == end0 || n == end1) {
+      EXPECT_TRUE(shown.isEmpty()) << n;
+      EXPECT_EQ(list->GetCount(0), 19);
+    } else {
+      ASSERT_FALSE(shown.isEmpty()) << n;
+      EXPECT_EQ(shown[0], GetLanguageText(278) + QStringLiteral("   -3") + GetLanguageText(279)) << n;
+    }
+    for (uint8_t g = 0; g < kZAGruppen; ++g) {
+      EXPECT_GT(list->GetCount(g), 0) << n;
+      for (int k = 1; k <= list->GetCount(g); ++k) EXPECT_NE(list->GetZA(g, k), nullptr) << n;
+    }
+  }
+}

@@ -1,0 +1,200 @@
+// The search-path settings dialog, the filter editor and the directory chooser, driven
+// through their controls.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "base/exceptions.h"
+#include "base/languagetexts.h"
+#include "common/testsupport.h"
+#include "frame/dlgpathsettings.h"
+#include "frame/normpath.h"
+#include "frame/passwordhash.h"
+#include "frame/pathkinds.h"
+#include "frame/product.h"
+#include "frame/userlist.h"
+#include "framesupport.h"
+
+namespace {
+
+class PathDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    framesupport::RegisterClassesOnce();
+    SetPasswordHashIterations(1000);
+    OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+    testsupport::presenter().clear();
+    bin = tmp.path() + QStringLiteral("/prog/bin/");
+    QDir().mkpath(bin);
+    list = std::make_unique<TPathSettingList>(bin, kViewerProductNo);
+    list->AddDefaultSetting();
+    list->AddSetting(QStringLiteral("Halle"));
+    list->SelectSetting(QStringLiteral("Grundeinstellungen"));
+    for (int32_t kind : AllPathKinds())
+      if (kind & GetRequiredKinds(kViewerProductNo)) QDir().mkpath(list->GetPath(kind)->Directory);
+    users.AddNewUser(QStringLiteral("Anna"), QString());
+    users.SetPasswordCheckFlag(true);
+    users.SetCurrentUser(QStringLiteral("Anna"));
+    users.FindUser(QStringLiteral("Anna"))->GetRights().CreateAllRights();
+    SetApplicationUserListSource([this] { return &users; });
+  }
+  void TearDown() override {
+    SetApplicationUserListSource({});
+    CloseLanguageFile();
+    SetPasswordHashIterations(kDefaultPasswordIterations);
+    testsupport::presenter().clear();
+  }
+  void SetPathRights(bool select, bool change) {
+    TRights& r = users.FindUser(QStringLiteral("Anna"))->GetRights();
+    r.GetRight(65536)->SetSubRightValue(1, select);
+    r.GetRight(65536)->SetSubRightValue(2, change);
+  }
+  QStringList Shown() const { return testsupport::presenter().texts(); }
+  static QLineEdit* DirectoryOf(tDlgPathSettings& dlg, int32_t kind) {
+    for (const auto& row : dlg.Rows())
+      if (row.Kind == kind) return row.Directory;
+    return nullptr;
+  }
+
+  QTemporaryDir tmp;
+  QString bin;
+  std::unique_ptr<TPathSettingList> list;
+  TUserList users;
+};
+
+TEST_F(PathDialogs, OneRowPerRequiredKindWithFilterBoxesForFileKinds) {
+  tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+  std::vector<int32_t> kinds;
+  for (const auto& row : dlg.Rows()) {
+    kinds.push_back(row.Kind);
+    EXPECT_TRUE(row.Description->isReadOnly());
+    EXPECT_FALSE(row.Directory->isReadOnly());
+    EXPECT_EQ(row.Filter != nullptr, row.Kind == 2 || row.Kind == 4 || row.Kind == 16 || row.Kind == 32);
+  }
+  EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2, 4, 16, 32, 2048, 4096, 8192}));
+  EXPECT_EQ(dlg.Rows()[1].Filter->currentText(), QStringLiteral("NVO"));
+  EXPECT_EQ(dlg.Rows()[1].Directory->geometry(), QRect(170, 60, 150, 20));
+  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), 430);
+  EXPECT_TRUE(dlg.CBoxSetting->isEnabled());
+  EXPECT_TRUE(dlg.BtnNew->isEnabled());
+  EXPECT_FALSE(dlg.BtnDelete->isEnabled());  // "Grundeinstellungen" cannot be deleted
+  dlg.SettingChosen(QStringLiteral("Halle"));
+  EXPECT_TRUE(dlg.BtnDelete->isEnabled());
+}
+
+TEST_F(PathDialogs, SelectRightOnlySwitchesTheSettingAndChangesNothingElse) {
+  SetPathRights(true, false);
+  tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+  EXPECT_TRUE(dlg.CBoxSetting->isEnabled());
+  EXPECT_FALSE(dlg.BtnNew->isEnabled());
+  EXPECT_FALSE(dlg.BtnDelete->isEnabled());
+  EXPECT_TRUE(dlg.Rows()[0].Directory->isReadOnly());
+  EXPECT_FALSE(dlg.Rows()[0].PathButton->isEnabled());
+  EXPECT_FALSE(dlg.Rows()[1].Filter->isEnabled());
+  dlg.NewSetting(QStringLiteral("Neu"));  // refused without the right to change
+  EXPECT_EQ(dlg.CBoxSetting->count(), 2);
+  dlg.SettingChosen(QStringLiteral("Halle"));
+  ASSERT_TRUE(dlg.TryAccept());
+  EXPECT_TRUE(dlg.Changed());
+  EXPECT_EQ(list->GetCurrentName(), QStringLiteral("Halle"));
+  EXPECT_EQ(list->Count(), 2);
+}
+
+TEST_F(PathDialogs, WithoutRightsOnlyACloseButtonIsLeft) {
+  SetPathRights(false, false);
+  tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+  EXPECT_FALSE(dlg.CBoxSetting->isEnabled());
+  EXPECT_TRUE(dlg.BtnOk->isHidden());
+  EXPECT_EQ(dlg.BtnCancel->text(), GetLanguageText(328));
+  EXPECT_FALSE(dlg.Changed());
+}
+
+TEST_F(PathDialogs, MasterDataFolderWithABlankOrAnUmlautIsRefused) {
+  for (const QString& bad : {QStringLiteral("/stamm daten/"), QStringLiteral("/stammdätn/")}) {
+    testsupport::presenter().clear();
+    tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+    const QString dir = tmp.path() + bad;
+    QDir().mkpath(dir);
+    DirectoryOf(dlg, 1)->setText(dir);
+    EXPECT_FALSE(dlg.TryAccept());
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown()[0], QStringLiteral("Das Verzeichnis \"") + dir + QStringLiteral("\" für den Suchpfad \"") +
+                              GetLanguageText(344) + QStringLiteral("\" enthält ungültige Zeichen."));
+    EXPECT_EQ(Shown()[1], GetLanguageText(10) + QLatin1Char('\n') + GetLanguageText(11) + QLatin1Char('\n') +
+                              GetLanguageText(12));
+    EXPECT_NE(list->GetPath(1)->Directory, dir);
+  }
+}
+
+TEST_F(PathDialogs, MissingFolderIsCreatedAfterTheQuestion) {
+  const QString dir = tmp.path() + QStringLiteral("/neu/studien/");
+  {
+    tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+    DirectoryOf(dlg, 2)->setText(dir);
+    testsupport::presenter().enqueue(platform::mrNo);
+    EXPECT_FALSE(dlg.TryAccept());
+    EXPECT_FALSE(QDir(dir).exists());
+    EXPECT_TRUE(Shown()[0].startsWith(GetLanguageText(2) + QStringLiteral(" \"") + dir));
+    testsupport::presenter().clear();
+    testsupport::presenter().enqueue(platform::mrYes);
+    EXPECT_TRUE(dlg.TryAccept());
+  }
+  EXPECT_TRUE(QDir(dir).exists());
+  EXPECT_EQ(list->GetPath(2)->Directory, dir);
+}
+
+TEST_F(PathDialogs, NewAndDeletedSettings) {
+  tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+  dlg.NewSetting(QStringLiteral("  "));
+  EXPECT_EQ(Shown().back(), QStringLiteral("Bitte geben Sie einen Namen an."));
+  dlg.NewSetting(QStringLiteral("Halle"));
+  EXPECT_EQ(Shown().back(), GetLanguageText(16));
+  dlg.NewSetting(QStringLiteral("Werk 2"));
+  EXPECT_EQ(dlg.CurrentName(), QStringLiteral("Werk 2"));
+  testsupport::presenter().enqueue(platform::mrYes);
+  dlg.SettingChosen(QStringLiteral("Halle"));
+  dlg.DeleteSetting();
+  EXPECT_EQ(dlg.CurrentName(), QStringLiteral("Grundeinstellungen"));
+  ASSERT_TRUE(dlg.TryAccept());
+  EXPECT_NE(list->FindSetting(QStringLiteral("Werk 2")), nullptr);
+  EXPECT_EQ(list->FindSetting(QStringLiteral("Halle")), nullptr);
+}
+
+TEST_F(PathDialogs, FilterEditorAddsUserFiltersAndRefusesDuplicates) {
+  auto* path = dynamic_cast<TEx1Path*>(list->GetPath(2));
+  ASSERT_NE(path, nullptr);
+  tFrmFilterDlg dlg(&path->GetFilters(), QStringLiteral("NVO"));
+  EXPECT_FALSE(dlg.BtnDelete->isEnabled());  // a fixed filter
+  EXPECT_TRUE(dlg.EditFilter->isHidden());
+  dlg.BtnNew->click();
+  dlg.EditFilter->setText(QStringLiteral("NVO"));
+  dlg.Insert();
+  EXPECT_EQ(Shown(), QStringList{GetLanguageText(66)});
+  dlg.EditFilter->setText(QStringLiteral("ABCD"));
+  dlg.Insert();
+  EXPECT_EQ(path->GetFilters().IndexOfExtension(QStringLiteral("ABC")), 1);
+  EXPECT_EQ(path->GetFilters().GetFilterFlag(1), 1);
+  EXPECT_EQ(dlg.BtnClose->text(), GetLanguageText(328));
+  EXPECT_TRUE(dlg.BtnDelete->isEnabled());
+  EXPECT_EQ(dlg.SelectedExtension(), QStringLiteral("ABC"));
+  dlg.BtnDelete->click();
+  EXPECT_EQ(path->GetFilters().Count(), 1);
+  EXPECT_THROW(tFrmFilterDlg(nullptr, QString()), Exception);
+  EXPECT_THROW(TfrmPathDlg(nullptr), Exception);
+}
+
+TEST_F(PathDialogs, DirectoryChooserSetsThePathsDirectory) {
+  TNormPath* path = list->GetPath(1);
+  TfrmPathDlg dlg(path);
+  EXPECT_TRUE(dlg.FileNameEdit->isHidden());
+  dlg.PathEdit->setText(tmp.path() + QStringLiteral("/anders"));
+  dlg.accept();
+  EXPECT_EQ(path->Directory, tmp.path() + QStringLiteral("/anders/"));
+}
+
+}  // namespace
