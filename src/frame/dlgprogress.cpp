@@ -126,6 +126,7 @@ void tDlgProgress::BeforeShow() {
 
 void tDlgProgress::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
   BeforeShow();
   QCoreApplication::postEvent(this, new QEvent(kAfterShowEvent));
 }
