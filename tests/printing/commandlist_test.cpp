@@ -15,14 +15,6 @@ using platform::tCanvasLogScope;
 
 namespace {
 
-void RegisterOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterBaseClasses();
-  RegisterPrintingClasses();
-}
-
 // Little-endian writer for the expected layouts.
 struct Bytes {
   QByteArray b;
@@ -61,7 +53,7 @@ class CommandListTest : public PrintingTest {
  protected:
   void SetUp() override {
     PrintingTest::SetUp();
-    RegisterOnce();
+    RegisterPrintingTestClasses();
   }
 };
 
