@@ -1,5 +1,7 @@
 #include "printing/appprinter.h"
 
+#include "printing/dlgprint.h"
+
 #include "platform/printing/printerdevice.h"
 #include "printing/printingservices.h"
 
@@ -20,6 +22,7 @@ void tExtendedAppPrinter::ReadMargins(tBreloxCustomIniFile& ini, bool keepCurren
 void tExtendedAppPrinter::WriteMargins(tBreloxCustomIniFile& ini) { WritePrinterMargins(ini, *printer_); }
 
 void InstallApplicationPrinting() {
+  InstallPrintingDialogs();
   SetApplicationPrinterFactory([] {
     return std::make_unique<tExtendedAppPrinter>(
         std::make_unique<tExtendedPrinter>(std::make_unique<platform::tQtPrinterDevice>()));
