@@ -56,7 +56,7 @@ tHeaderSettings HeaderSettings() {
   return s;
 }
 
-QString BRELOXMakerLine() { return QStringLiteral("BRELOX Software GmbH"); }
+QString BRELOXMakerLine() { return QStringLiteral("BRELOX GmbH"); }
 
 void SetClientLogoDrawer(tClientLogoDrawer drawer) { LogoDrawer() = std::move(drawer); }
 
