@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,21 @@ bool ParseInt(const QString& text, int& value) {
   bool ok = false;
   value = text.trimmed().toInt(&ok);
   return ok;
+}
+
+// A small printer: paper sheet above a printer body.
+QIcon PrinterIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 1, 7, 6);
+  p.setBrush(QColor(90, 90, 90));
+  p.drawRect(1, 6, 13, 6);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 10, 7, 4);
+  return QIcon(pm);
 }
 
 }  // namespace
@@ -99,7 +116,8 @@ tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
     b->setFocusPolicy(Qt::NoFocus);
     return b;
   };
-  BtnPrint = tool("BtnPrint", QStringLiteral("\u2399"));
+  BtnPrint = tool("BtnPrint", QString());
+  BtnPrint->setIcon(PrinterIcon());
   BtnPrnSetup = tool("BtnPrnSetup", QStringLiteral("\u2699"));
   LblZoom = new QLabel(QStringLiteral("Zoom (%)"), panel_);
   EditZoom = new QLineEdit(panel_);
