@@ -342,3 +342,18 @@ TEST_F(Dialogs, PrinterSetupFromThePreviewLaysTheDocumentsOutAgain) {
   EXPECT_EQ(doc->layouts, before + 1);
   EXPECT_EQ(dlg.CurrentPage, 3);
 }
+
+TEST_F(Dialogs, PreviewWarnsWhenThePaperDiffersFromThePrinter) {
+  tPrintingContainer container;
+  container.Insert(MakePrinting<TextDocument>(std::vector<int32_t>{1}));
+  {
+    tDlgPreviewEx dlg(&container);
+    EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << "A4 on A4";
+  }
+  device->SizeId = QPageSize::A3;
+  tDlgPreviewEx dlg(&container);
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_EQ(testsupport::presenter().texts().first(),
+            QStringLiteral("Das Papierformat stimmt nicht mit den aktuellen Druckereinstellungen überein. Dies kann "
+                           "zu Problemen bei der Druckaufbereitung führen."));
+}
