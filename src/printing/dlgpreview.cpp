@@ -184,6 +184,12 @@ tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
         "Problemen bei der Druckaufbereitung führen."));
 }
 
+tDlgPreviewEx::~tDlgPreviewEx() {
+  // The edits lose their focus while the form is taken down; that must not read them.
+  EditZoom->disconnect(this);
+  EditPage->disconnect(this);
+}
+
 void tDlgPreviewEx::SetTexts() {
   setWindowTitle(PrintingText(84, QStringLiteral("Seitenvorschau")));
   LblPage->setText(PrintingText(82, QStringLiteral("Seite")));

@@ -20,6 +20,7 @@ class tDlgPreviewEx : public QDialog {
  public:
   // A null container raises "Ungültige Druckobjektinstanz." (tDlgPreviewEx.Create).
   explicit tDlgPreviewEx(tPrintingContainer* container);
+  ~tDlgPreviewEx() override;
 
   int32_t CurrentPage = 1;
   bool WasMaximized = false;

@@ -37,7 +37,8 @@ T* Child(QWidget* w, const char* name) {
 void OnNextModal(std::function<void(QDialog*)> act) {
   auto tries = std::make_shared<int>(0);
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, tries, poll] {
+  std::weak_ptr<std::function<void()>> self = poll;
+  *poll = [act, tries, self] {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dlg && dlg->isVisible()) {
       QPointer<QDialog> guard(dlg);
@@ -47,9 +48,10 @@ void OnNextModal(std::function<void(QDialog*)> act) {
       });
       return;
     }
-    if (++*tries < 200) QTimer::singleShot(10, *poll);
+    if (++*tries < 200)
+      if (auto next = self.lock()) QTimer::singleShot(10, [next] { (*next)(); });
   };
-  QTimer::singleShot(0, *poll);
+  QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 // Clicks a radio button or check box on its indicator.
