@@ -116,7 +116,8 @@ QString LoginDlg(TUserList& list, const QString& defaultName) {
       if (TUserList::IsAdminName(name) || list.FindUser(name)) {
         result = name;
       } else if (list.AddNewUser(name, QString())) {
-        ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + GetLanguageText(350));
+        // The text after the name has no leading blank of its own.
+        ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + QLatin1Char(' ') + GetLanguageText(350));
         result = name;
       }
     }

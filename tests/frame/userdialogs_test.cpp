@@ -96,7 +96,7 @@ TEST_F(UserDialogs, LoginWithCheckOffCreatesAnUnknownUserAndRefusesAnEmptyName) 
   EXPECT_EQ(LoginDlg(list, QString()), QStringLiteral("Clara"));
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(Shown(), (QStringList{GetLanguageText(351) + QLatin1Char(' ') + GetLanguageText(352),
-                                  GetLanguageText(349) + QStringLiteral(" Clara") + GetLanguageText(350)}));
+                                  QStringLiteral("Der Benutzer Clara wurde neu angelegt.")}));
   ASSERT_NE(list.FindUser(QStringLiteral("Clara")), nullptr);
   EXPECT_TRUE(list.FindUser(QStringLiteral("Clara"))->CheckPassword(QString()));
   // The form stays as a locked splash until the main window frees it.
