@@ -31,6 +31,7 @@
 #include "base/codepage.h"
 #include "base/delphiformat.h"
 #include "base/fileroutines.h"
+#include "base/languageprojecteditor.h"
 #include "base/languagetexts.h"
 #include "base/messages.h"
 #include "base/stringroutines.h"
@@ -225,6 +226,12 @@ tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
   ActProperties->setVisible(false);
 
   SetTexts();
+  LanguageProjectEditor = new TLanguageProjectEditor(this);
+  LanguageProjectEditor->Categories = QStringList{QStringLiteral("Dateidialog")};
+  LanguageProjectEditor->OnCompiled = [this](TLanguageProjectEditor*) {
+    SetTexts();
+    setWindowTitle(Title);
+  };
 
   connect(BtnRefresh, &QToolButton::clicked, this, &tDlgMultiOpen32::ResetSearch);
   connect(ActReset, &QAction::triggered, this, &tDlgMultiOpen32::ResetSearch);

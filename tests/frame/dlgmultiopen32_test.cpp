@@ -17,6 +17,7 @@
 #include <QTreeView>
 
 #include "base/fileroutines.h"
+#include "base/languageprojecteditor.h"
 #include "base/languagetexts.h"
 #include "common/testsupport.h"
 #include "dialogscript.h"
@@ -73,6 +74,9 @@ class OpenDialogTest : public ::testing::Test {
 TEST_F(OpenDialogTest, TwoPatternsOfOneTypeAreListedAndSortedTogether) {
   auto d = open(QStringLiteral("Texte|*.txt;*.dat|Alle|*.*"));
   EXPECT_EQ(d->windowTitle(), GetLanguageText(28));
+  ASSERT_TRUE(d->LanguageProjectEditor);
+  EXPECT_EQ(d->LanguageProjectEditor->Categories, QStringList{QStringLiteral("Dateidialog")});
+  EXPECT_EQ(d->LanguageProjectEditor->ShortCut, QKeySequence(Qt::Key_F3));
   EXPECT_EQ(d->CurrentFolder(), dir_);
   EXPECT_EQ(d->EditFileName->text(), QStringLiteral("*.txt;*.dat"));
   EXPECT_EQ(listed(*d), (QStringList{"a.txt", "b.txt", "c.dat"}));
