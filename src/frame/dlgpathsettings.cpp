@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -115,8 +117,13 @@ tDlgPathSettings::tDlgPathSettings(TPathSettingList& list, const QString& settin
   buildRows();
   readRows();
   applyRights();
+  // Size limits: at least 450 by 300; at most the work area, and no higher than the rows need.
   setMinimumSize(450, 300);
-  resize(std::max(450, 610 + 2 * 10 + 10), std::max(300, 40 * static_cast<int>(rows_.size()) + 160));
+  const int rowsHeight = 40 * static_cast<int>(rows_.size());
+  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int maxHeight = rowsHeight + 20 < 220 ? 300 : std::min(work.height(), rowsHeight + 20 + 80 + 60);
+  setMaximumSize(work.width(), std::max(300, maxHeight));
+  resize(std::max(450, rowArea_->width() + 2 * 10 + 10), std::min(maximumHeight(), std::max(300, rowsHeight + 140)));
 
   connect(CBoxSetting, &QComboBox::textActivated, this, [this](const QString& n) { SettingChosen(n); });
   connect(BtnNew, &QPushButton::clicked, this, [this] {
@@ -131,6 +138,22 @@ tDlgPathSettings::tDlgPathSettings(TPathSettingList& list, const QString& settin
 }
 
 tDlgPathSettings::~tDlgPathSettings() = default;
+
+void tDlgPathSettings::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int width = event->size().width();
+  if (lastWidth_ >= 0 && width != lastWidth_) {
+    const int delta = width - lastWidth_;
+    for (Row& r : rows_) {
+      r.Directory->resize(std::max(20, r.Directory->width() + delta), r.Directory->height());
+      for (QWidget* w : {static_cast<QWidget*>(r.FileName), static_cast<QWidget*>(r.Filter),
+                         static_cast<QWidget*>(r.PathButton)})
+        if (w) w->move(w->x() + delta, w->y());
+    }
+    rowArea_->resize(std::max(1, rowArea_->width() + delta), rowArea_->height());
+  }
+  lastWidth_ = width;
+}
 
 void tDlgPathSettings::buildRows() {
   TPathSetting* setting = working_->FindSetting(currentName_);

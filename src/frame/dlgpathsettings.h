@@ -56,6 +56,10 @@ class tDlgPathSettings : public QDialog {
 
   void accept() override;
 
+ protected:
+  // A change of width widens the directory edits and moves the controls right of them.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void buildRows();
   void applyRights();
@@ -74,6 +78,7 @@ class tDlgPathSettings : public QDialog {
   bool changed_ = false;
   QScrollArea* scroll_;
   QWidget* rowArea_;
+  int lastWidth_ = -1;
 };
 
 // The directory chooser for a path: the path's directory (and for a path with an extra text,

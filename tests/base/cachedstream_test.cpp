@@ -234,18 +234,25 @@ TEST_F(CachedStreamTest, AFailedWriteBackIsReported) {
 
 TEST_F(CachedStreamTest, TruncatedContentsGiveAReadError) {
   // A short string of length 5 with two characters left; an object cut inside its fields.
-  for (const char* data : {"05 41 42", "C5 EA 07", "FF FF FF 7F", "C5"}) {
-    WriteFile(Path(), fromHex(data));
+  // Long strings: one with an impossible length, one of length 5 with two bytes left.
+  enum Read { kStr, kLongStr, kObject };
+  const struct {
+    const char* data;
+    Read read;
+  } cases[] = {{"05 41 42", kStr},         {"C5 EA 07", kObject},         {"C5", kObject},
+               {"FF FF FF 7F", kLongStr}, {"05 00 00 00 41 42", kLongStr}};
+  for (const auto& c : cases) {
+    WriteFile(Path(), fromHex(c.data));
     tCachedStream s(Path(), tTVFileStream::ModeRead, false, false);
     ASSERT_EQ(s.GetStatus(), 0);
-    if (QByteArray(data).startsWith("05")) {
+    if (c.read == kStr) {
       s.ReadStr();
-    } else if (QByteArray(data).startsWith("FF")) {
+    } else if (c.read == kLongStr) {
       s.ReadLongStr();
     } else {
       s.Get();
     }
-    EXPECT_EQ(s.GetStatus(), streamstatus::ReadError) << data;
+    EXPECT_EQ(s.GetStatus(), streamstatus::ReadError) << c.data;
   }
 }
 

@@ -29,12 +29,15 @@ TEST(EDevException, MessageShapesWithDebugOn) {
 }
 
 TEST(EDevException, DebugOffOrNoApplicationKeepsMessage) {
-  {
-    DebugGuard g(false);
-    EXPECT_EQ(EDevException(QStringLiteral("Text."), QStringLiteral("M")).Message(), QStringLiteral("Text."));
+  // Every shape keeps its message unchanged with Debug off and without an application object
+  // (no source installed).
+  for (const char* msg : {"Text.", "Fehler!", "Wirklich?", "Kein Punkt", ""}) {
+    {
+      DebugGuard g(false);
+      EXPECT_EQ(EDevException(QString::fromUtf8(msg), QStringLiteral("M")).Message(), QString::fromUtf8(msg));
+    }
+    EXPECT_EQ(EDevException(QString::fromUtf8(msg), QStringLiteral("M")).Message(), QString::fromUtf8(msg));
   }
-  // No application object: no source installed.
-  EXPECT_EQ(EDevException(QStringLiteral(""), QStringLiteral("M")).Message(), QString());
 }
 
 TEST(EDevException, FormatVariants) {

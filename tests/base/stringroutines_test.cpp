@@ -43,6 +43,11 @@ TEST(DateRoutines, DateTimeToRecords) {
   EXPECT_EQ(t.Stunde, 12);
   EXPECT_EQ(t.Sekunde, 0);
   EXPECT_EQ(t.Hundertstel, 99);  // 996 ms would round to 100: kept at 99
+  for (int ms : {994, 995, 997, 999}) {
+    DateTimeToUhrzeitRec(t, 39148 + (12 * 3600 + ms / 1000.0) / 86400.0);
+    EXPECT_EQ(t.Hundertstel, 99) << ms;
+    EXPECT_EQ(t.Sekunde, 0) << ms;
+  }
   DateTimeToUhrzeitRec(t, 39148 + (8 * 3600 + 5 * 60 + 9.125) / 86400.0);
   EXPECT_EQ(t, (tUhrzeitRec{12, 9, 5, 8}));  // 12.5 hundredths: half to even
   DateTimeToUhrzeitRec(t, 39148 + (8 * 3600 + 5 * 60 + 9.135) / 86400.0);

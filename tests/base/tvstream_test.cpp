@@ -219,6 +219,22 @@ TEST(TVStream, FileStreamStatusCodes) {
   tTVFileStream ro(path, tTVFileStream::ModeRead);
   EXPECT_EQ(ro.Write("x", 1), 0);
   EXPECT_EQ(ro.GetStatus(), -4);
+  // Once a status is set, a writable file stream writes nothing more, neither raw nor stored forms.
+  {
+    tTVFileStream w(path, tTVFileStream::ModeReadWrite);
+    ASSERT_EQ(w.GetStatus(), 0);
+    w.SetError(-4, 0);
+    EXPECT_EQ(w.Write("zz", 2), 0);
+    w.Put(nullptr);
+    w.WriteStr(QStringLiteral("x"));
+    w.WriteLongStr(QStringLiteral("x"));
+    EXPECT_EQ(w.GetStatus(), -4);
+  }
+  {
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("ab"));
+  }
 
   tDatumRec d;
   tUhrzeitRec t;

@@ -25,7 +25,8 @@ TEST(ZahlenFormat, DefaultsSearchAndLoading) {
   EXPECT_FALSE(c.Search("Breite", index));
   EXPECT_EQ(index, -1);
 
-  const QStringList lines = {"globale_anzahl_nk=4", "Breite=8", "Kaputt=zwölf", "Hex=$10", "Ohne"};
+  const QStringList lines = {"globale_anzahl_nk=4", "Breite=8",     "Kaputt=zwölf",
+                             "Hex=$10",             "Ohne",         "Globale_Anzahl_Stellen=x"};
   c.LoadFromList(&lines);
   EXPECT_EQ(formats(c), QStringList({"Globale_Anzahl_Stellen=12", "Globale_Anzahl_Nk=4", "Breite=8", "Hex=16"}));
   c.LoadFromList(nullptr);
@@ -73,6 +74,8 @@ TEST(IniFonts, BlocksOfKeysBecomeNamedFonts) {
   c.LoadFromList(&more);
   ASSERT_EQ(c.Count(), 2);
   EXPECT_EQ(FontStyles(c.GetFont(0)->Font), fsStrikeOut);  // low byte of 256 is 0
+  // The bad height line is skipped: the block's font keeps the working font's default height.
+  EXPECT_EQ(FontHeight(c.GetFont(0)->Font), FontHeight(QFont()));
   c.LoadFromList(nullptr);
   const QStringList none;
   c.LoadFromList(&none);

@@ -2,6 +2,7 @@
 // through their controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -85,6 +86,14 @@ TEST_F(PathDialogs, OneRowPerRequiredKindWithFilterBoxesForFileKinds) {
   EXPECT_FALSE(dlg.BtnDelete->isEnabled());  // "Grundeinstellungen" cannot be deleted
   dlg.SettingChosen(QStringLiteral("Halle"));
   EXPECT_TRUE(dlg.BtnDelete->isEnabled());
+  // Widening the dialog widens the directory edits and moves the controls right of them.
+  dlg.show();
+  dlg.resize(dlg.width() + 100, dlg.height());
+  QApplication::processEvents();
+  EXPECT_EQ(dlg.Rows()[1].Directory->width(), 250);
+  EXPECT_EQ(dlg.Rows()[1].Filter->x(), 435);
+  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), 530);
+  EXPECT_EQ(dlg.minimumSize(), QSize(450, 300));
 }
 
 TEST_F(PathDialogs, SelectRightOnlySwitchesTheSettingAndChangesNothingElse) {

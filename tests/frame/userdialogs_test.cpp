@@ -246,9 +246,14 @@ TEST_F(UserDialogs, PasswordCheckSwitchNeedsTheAdministratorPassword) {
   }
   EXPECT_TRUE(list.PasswordCheckOn());
   EXPECT_EQ(Shown(), (QStringList{GetLanguageText(374), GetLanguageText(362) + QLatin1Char('\n') + GetLanguageText(373)}));
-  DialogScript ok({Verify(QStringLiteral("Geheim"))});
-  EXPECT_TRUE(SetPasswordCheck(list, false));
-  EXPECT_FALSE(list.PasswordCheckOn());
+  {
+    DialogScript ok({Verify(QStringLiteral("Geheim"))});
+    EXPECT_TRUE(SetPasswordCheck(list, false));
+    EXPECT_FALSE(list.PasswordCheckOn());
+  }
+  DialogScript on({Verify(QStringLiteral("geheim"))});
+  EXPECT_TRUE(SetPasswordCheck(list, true));
+  EXPECT_TRUE(list.PasswordCheckOn());
 }
 
 TEST_F(UserDialogs, AnEmptyAdministratorPasswordNeverGuardsThePasswordCheck) {
