@@ -506,7 +506,7 @@ void tDlgMultiOpen32::ShowList() {
   QItemSelection selection;
   for (int i = 0; i < Files.Count(); ++i) {
     const tFileItem32* item = Files.Item(i);
-    auto* name = new QStandardItem(IconFor(*item), item->Name + QLatin1Char('.') + item->Ext);
+    auto* name = new QStandardItem(IconFor(*item), item->FullName());
     name->setEditable(!ReadOnly);
     auto* size = new QStandardItem(item->GetSizeText());
     size->setEditable(false);
@@ -567,7 +567,7 @@ void tDlgMultiOpen32::SelectionChanged() {
     Files.Item(i)->Selected = ListSelection()->isRowSelected(i, QModelIndex());
   if (current.isValid() && current.row() < Files.Count() && Files.Item(current.row())->Selected) {
     const tFileItem32* item = Files.Item(current.row());
-    EditFileName->setText(item->Name + QLatin1Char('.') + item->Ext);
+    EditFileName->setText(item->FullName());
   }
   UpdateStatus();
   UpdateButtons();
@@ -656,7 +656,7 @@ void tDlgMultiOpen32::ItemEdited(int row) {
   tFileItem32* item = Files.Item(row);
   if (!item->Selected) return;
   const QString text = listModel_->item(row, 0)->text();
-  const QString oldPath = WithSep(folder_) + item->Name + QLatin1Char('.') + item->Ext;
+  const QString oldPath = WithSep(folder_) + item->FullName();
   const QString newPath = WithSep(folder_) + text;
   bool ok = true;
   // A name that leaves the folder is refused like any failed rename.
@@ -668,12 +668,12 @@ void tDlgMultiOpen32::ItemEdited(int row) {
     item->Name = dot < 0 ? text : text.left(dot);
     item->Ext = dot < 0 ? QString() : text.mid(dot + 1);
     listModel_->item(row, 0)->setIcon(IconFor(*item));
-    EditFileName->setText(item->Name + QLatin1Char('.') + item->Ext);
+    EditFileName->setText(item->FullName());
   } else if (newPath != oldPath) {
     ShowError(GetLanguageText(500) + QLatin1Char('\n') + oldPath + QLatin1Char('\n') + GetLanguageText(867) +
               QLatin1Char('\n') + newPath + QLatin1Char('\n') + GetLanguageText(868));
   }
-  listModel_->item(row, 0)->setText(item->Name + QLatin1Char('.') + item->Ext);
+  listModel_->item(row, 0)->setText(item->FullName());
   filling_ = false;
   UpdateButtons();
 }
@@ -693,7 +693,7 @@ void tDlgMultiOpen32::EntryDoubleClicked(const QModelIndex& index) {
   }
   if (!idx.isValid() || idx.row() >= Files.Count()) return;
   const tFileItem32* item = Files.Item(idx.row());
-  EditFileName->setText(item->Name + QLatin1Char('.') + item->Ext);
+  EditFileName->setText(item->FullName());
   CheckOk(true);
 }
 

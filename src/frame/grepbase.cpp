@@ -173,7 +173,7 @@ void tGrepBaseClass32::Search(tFileCollection32& files, bool force) {
   int i = 0;
   while (!Cancelled && i < files.Count()) {
     const tFileItem32* item = files.Item(i);
-    const QString fileName = folder + item->Name + QLatin1Char('.') + item->Ext;
+    const QString fileName = folder + item->FullName();
     if (progress) {
       progress->SetText(NameOf(fileName));
       progress->StepIt();

@@ -305,6 +305,8 @@ TEST(FileItem32, DisplayTexts) {
   f.write(QByteArray(1025, 'x'));
   f.close();
   tFileItem32 item{QFileInfo(f.fileName())};
+  EXPECT_EQ(item.FullName(), QStringLiteral("Bericht.neu.kws"));
+  EXPECT_EQ(tFileItem32(QFileInfo(tmp.path() + QStringLiteral("/LIESMICH"))).FullName(), QStringLiteral("LIESMICH"));
   EXPECT_EQ(item.Name, QStringLiteral("Bericht.neu"));
   EXPECT_EQ(item.Ext, QStringLiteral("kws"));
   EXPECT_EQ(item.GetSizeText(), QStringLiteral("2 KB"));

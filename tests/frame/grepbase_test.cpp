@@ -156,6 +156,17 @@ TEST_F(GrepTest, InactiveOrWithoutCriteriaLeavesTheListAlone) {
   }
 }
 
+TEST_F(GrepTest, AFileWithoutExtensionIsTestedUnderItsOwnName) {
+  write("ohne", "welt");
+  tFileCollection32 files;
+  files.Path = dir_ + QStringLiteral("*");
+  files.AddFile(std::make_unique<tFileItem32>(QFileInfo(dir_ + QStringLiteral("ohne"))));
+  ContentGrep grep(QStringLiteral("welt"), {}, {}, 0, false, true);
+  grep.Search(files, false);
+  EXPECT_EQ(grep.tested, QStringList{QStringLiteral("ohne")});
+  EXPECT_EQ(files.Count(), 1);
+}
+
 TEST_F(GrepTest, WithoutProtocolNoFileIsWrittenAndTheListIsStillFiltered) {
   ContentGrep grep(QStringLiteral("welt"), {}, {}, 0, false, true);
   grep.Search(files_, false);
