@@ -128,6 +128,23 @@ TEST_F(OpenDialogTest, DetailsViewIsTheOnlyCheckedEntry) {
   EXPECT_FALSE(d->ActDetails->isChecked());
 }
 
+TEST_F(OpenDialogTest, SelectAllNeedsMultiSelectAndDoubleClickTakesTheEntry) {
+  auto d = open(QStringLiteral("Texte|*.txt"));
+  d->ListDetails->setFocus();
+  QTest::keyClick(d->ListDetails, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_LE(d->ListSelection()->selectedRows().size(), 1);
+  d->MultiSelect = true;
+  d->SetViewStyle(vsReport);
+  QTest::keyClick(d->ListDetails, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(d->ListSelection()->selectedRows().size(), 2);
+  EXPECT_EQ(d->LblStatusLeft->text(), QStringLiteral("2") + GetLanguageText(866));
+  EXPECT_FALSE(d->ActRename->isEnabled());  // rename needs exactly one entry
+  emit d->ListDetails->doubleClicked(d->ListModel()->index(1, 0));
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(d->GetFileName(), dir_ + QStringLiteral("b.txt"));
+}
+
 TEST_F(OpenDialogTest, AMissingInitialFolderStartsAtTheRoot) {
   auto dlg = std::make_unique<tDlgMultiOpen32>();
   dlg->InitialDir = dir_ + QStringLiteral("gibtsnicht/");
