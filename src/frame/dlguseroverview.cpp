@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "base/codepage.h"
+#include "base/formini.h"
 #include "base/exceptions.h"
 #include "base/languagetexts.h"
 #include "base/messages.h"
@@ -363,6 +364,7 @@ tDlgUserRightsEx::tDlgUserRightsEx(bool allowChange, TRights* rights, int32_t of
   if (!rights) throw EDevException(GetLanguageText(782), QStringLiteral("tDlgUserRightsEx.Create"));
   setWindowTitle(GetLanguageText(332));
   setMinimumSize(300, 340);
+  new TFormIni(this);  // keeps the window's size and position
   auto* lblUserStr = new QLabel(GetLanguageText(315), this);
   LblUser = new QLabel(this);
   VTRights = new QTreeWidget(this);

@@ -215,9 +215,9 @@ TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   ASSERT_EQ(a.Op(rm::opGetNext, 1), 0);
   EXPECT_EQ(a.data[0], 1);
   EXPECT_EQ(a.GetDirect(999999, 0), rm::stInvalidRecordAddress);
-  // A record b inserts between a's place and the next appears in a's walk.
+  // A duplicate id that b tries to insert is refused and leaves a's place alone.
   ASSERT_EQ(a.GetDirect(pos2, 0), 0);
-  b.Insert(Rec(8, {{0, B<int32_t>(2)}, {4, B<int32_t>(0)}}));  // duplicate id: refused
+  EXPECT_EQ(b.Insert(Rec(8, {{0, B<int32_t>(2)}, {4, B<int32_t>(0)}})), rm::stDuplicateKey);
   ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
   EXPECT_EQ(a.data[0], 3);
   // Deleting the current record keeps the place: next gives the one after it.
@@ -234,6 +234,15 @@ TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   ASSERT_EQ(b.Op(rm::opStepLast, 0), 0);
   EXPECT_EQ(b.data[0], 5);
   EXPECT_EQ(b.Op(rm::opStepNext, 0), rm::stEndOfFile);
+  // A record b inserts after a's place appears in a's walk, and a's insert in b's.
+  ASSERT_EQ(a.Op(rm::opGetLast, 0), 0);
+  ASSERT_EQ(b.Insert(Rec(8, {{0, B<int32_t>(6)}, {4, B<int32_t>(4)}})), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(a.data[0], 6);
+  ASSERT_EQ(b.Op(rm::opGetLast, 0), 0);
+  ASSERT_EQ(a.Insert(Rec(8, {{0, B<int32_t>(7)}, {4, B<int32_t>(3)}})), 0);
+  ASSERT_EQ(b.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(b.data[0], 7);
 }
 
 TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {

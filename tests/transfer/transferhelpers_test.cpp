@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -240,6 +241,29 @@ TEST_F(HelperTest, SystemFileWithoutOwnerIsSavedAsSaveAreaInTheCurrentFolder) {
   QFile f(dir.filePath(QStringLiteral("SaveArea.DSD")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("12345"));
+}
+
+TEST_F(HelperTest, SystemFileReceivedInPartIsNotSaved) {
+  struct Case { const char* what; int32_t total; int32_t blockSize; int sent; int result; };
+  const Case cases[] = {
+      {"negative total", -5, 4090, 0, te::BadTransfer},
+      {"block size of zero", 100, 0, 0, te::BadBlockSize},
+      {"device stops after the first block", 8000, 4000, 4000, te::ReadTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    sim.Run([&](D& d) {
+      d.SendBlock(fileHeader(c.total, c.blockSize, "SYS"));
+      if (c.sent > 0) d.SendBlock(sample(c.sent));
+    });
+    EXPECT_EQ(ReceiveSystemFile(port.get(), 256, 0x8400, nullptr), c.result);
+    QDir::setCurrent(old);
+    EXPECT_EQ(sim.Join(), QString());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("SaveArea.DSD"))));
+  }
 }
 
 TEST_F(HelperTest, SystemFileSaveDialogComesBackAfterRetry) {

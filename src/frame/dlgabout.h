@@ -1,0 +1,61 @@
+#pragma once
+// The program's information dialog: names, version (optionally with the date of the program
+// file), implementation text, the supported systems and, on request, the versions of the
+// operating system and of the data-access components. F12 opens the record-manager
+// settings dialog.
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QFrame;
+class QPushButton;
+
+struct tAboutInfo {
+  QString Name1;
+  QString Name2;
+  QString Version;
+  QString Implementation;
+  // Bit 0: the program file's date after the version; bit 4: the system and MDAC lines.
+  uint8_t Flags = 0;
+};
+
+class tDlgAbout : public QDialog {
+  Q_OBJECT
+ public:
+  explicit tDlgAbout(QWidget* owner = nullptr);
+  void Fill(const tAboutInfo& info);
+
+  QFrame* InfoPanel;
+  QLabel* LblName1;
+  QLabel* LblName2;
+  QLabel* LblSystems;
+  QLabel* CapVersion;
+  QLabel* LblVersion;
+  QLabel* CapImplementation;
+  QLabel* LblImplementation;
+  QLabel* CapWindows;
+  QLabel* LblWindows;
+  QLabel* CapMdac;
+  QLabel* LblMdac;
+  QPushButton* BtnClose;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+};
+
+// Shows the dialog modally; a failure of the program's exception family is reported as
+// "Fehler bei der Anzeige des Dialogs (Informationen)." and the message.
+void ShowAboutDialog(const tAboutInfo& info);
+
+// The record-manager settings dialog that F12 opens (installed by the object database);
+// without one F12 does nothing.
+void SetBtrvInfoDialogHook(std::function<void()> hook);
+
+// The text for a Windows version (major, minor, build, variant) as the information dialog
+// names it; "(unbekannt)" for anything it does not know. This platform runs no Windows, so
+// the dialog always shows "(unbekannt)".
+QString WindowsVersionName(const QString& version);
+// The program file's date for the version line; the day number 0 when the file is missing.
+QString ProgramFileDateText(const QString& exeFile);
