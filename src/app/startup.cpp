@@ -10,6 +10,7 @@
 #include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
 #include "printing/appprinter.h"
+#include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
@@ -22,6 +23,7 @@ void InitializeUnits() {
   RegisterFrameClasses();
   InstallFrameDialogs();
   InstallApplicationPrinting();
+  RegisterPrintingClasses();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }

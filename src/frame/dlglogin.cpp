@@ -91,6 +91,9 @@ QString LoginDlg(TUserList& list, const QString& defaultName) {
   form->lblPassword->setEnabled(check);
   form->editPassword->setEnabled(check);
   QString title = BreloxApp() ? BreloxApp()->GetTitle() : QString();
+  // The borderless form shows no caption; the window title names the program to the window
+  // system (task lists).
+  form->setWindowTitle(title);
   if (int at = title.indexOf(QStringLiteral(" Viewer")); at >= 0) title = title.left(at);
   if (int at = title.indexOf(QStringLiteral(" für Windows")); at >= 0) title = title.left(at);
   form->Label1->setText(title);
@@ -113,7 +116,8 @@ QString LoginDlg(TUserList& list, const QString& defaultName) {
       if (TUserList::IsAdminName(name) || list.FindUser(name)) {
         result = name;
       } else if (list.AddNewUser(name, QString())) {
-        ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + GetLanguageText(350));
+        // The text after the name has no leading blank of its own.
+        ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + QLatin1Char(' ') + GetLanguageText(350));
         result = name;
       }
     }
@@ -136,15 +140,5 @@ void FreeLoginSplash() {
 }
 
 void InstallLoginDialog() {
-  SetLoginDialog([](TUserList& list, const QString& defaultName) -> QString {
-    if (list.PasswordCheckOn()) return LoginDlg(list, defaultName);
-    const QString name = defaultName.trimmed();
-    if (name.isEmpty() || TUserList::IsAdminName(name)) return QString::fromLatin1(kAdminAccountName);
-    if (list.FindUser(name)) return name;
-    if (list.AddNewUser(name, QString())) {
-      ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + GetLanguageText(350));
-      return name;
-    }
-    return LoginDlg(list, defaultName);
-  });
+  SetLoginDialog([](TUserList& list, const QString& defaultName) { return LoginDlg(list, defaultName); });
 }

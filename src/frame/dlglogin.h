@@ -43,7 +43,6 @@ QString LoginDlg(TUserList& list, const QString& defaultName);
 // The login form that LoginDlg left on screen (nullptr when none).
 TDlgLogin* LoginSplash();
 void FreeLoginSplash();
-// Installs the login of the start-up: while the password check is off nothing is asked (the
-// proposed name, or the administrator account when none is proposed, logs in); otherwise
-// LoginDlg.
+// Installs LoginDlg as the login of the start-up (the form is shown at every start, also
+// while the password check is off).
 void InstallLoginDialog();

@@ -2,6 +2,7 @@
 
 #include "frame/dlgprogress.h"
 #include "platform/printing/printerdevice.h"
+#include "printing/dlgprint.h"
 #include "printing/printingservices.h"
 
 tExtendedAppPrinter::tExtendedAppPrinter(std::unique_ptr<tExtendedPrinter> printer) : printer_(std::move(printer)) {
@@ -43,6 +44,7 @@ class tDlgPrintProgress : public tPrintProgress {
 }  // namespace
 
 void InstallApplicationPrinting() {
+  InstallPrintingDialogs();
   SetPrintProgressFactory([](int max, const QString& text, std::function<void()> onCancel) {
     return std::unique_ptr<tPrintProgress>(std::make_unique<tDlgPrintProgress>(max, text, std::move(onCancel)));
   });

@@ -1,5 +1,6 @@
 // The program as a user starts it: the real TALUViewer executable in a program directory laid
-// out by the build's own tool, and the main window's start-up in-process.
+// out by the build's own tool, on a private X server where xdotool answers the login form,
+// and the main window's start-up in-process.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
@@ -18,11 +21,57 @@
 #include "base/registerclasses.h"
 #include "base/tracelog.h"
 #include "common/testsupport.h"
+#include "frame/dialogscript.h"
 #include "frame/dlglogin.h"
 #include "frame/registerclasses.h"
+#include "frame/userlist.h"
 #include "platform/inifile.h"
 
 namespace {
+
+constexpr int kWaitMs = 30000;  // bound of every wait for the program or the X tools
+
+void RegisterClassesOnce() {
+  static const bool registered = [] {
+    RegisterBaseClasses();
+    RegisterFrameClasses();
+    return true;
+  }();
+  (void)registered;
+}
+
+// A private X server: Xvfb picks a free display itself (-displayfd) and writes its number once
+// it accepts connections. The server ends with the object.
+class XServer {
+ public:
+  XServer() {
+    proc_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                         QStringLiteral("1024x768x24")});
+    if (!proc_.waitForStarted(kWaitMs)) return;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!proc_.canReadLine() && proc_.state() == QProcess::Running && !deadline.hasExpired())
+      proc_.waitForReadyRead(100);
+    bool ok = false;
+    const int number = proc_.readLine().trimmed().toInt(&ok);
+    if (ok) display_ = QStringLiteral(":") + QString::number(number);
+  }
+  ~XServer() {
+    if (proc_.state() == QProcess::NotRunning) return;
+    proc_.terminate();
+    if (!proc_.waitForFinished(kWaitMs)) {
+      proc_.kill();
+      proc_.waitForFinished(kWaitMs);
+    }
+  }
+  // ":<n>", or empty when the server did not come up.
+  QString Display() const { return display_; }
+  QString Errors() { return QString::fromLocal8Bit(proc_.readAllStandardError()); }
+
+ private:
+  QProcess proc_;
+  QString display_;
+};
 
 class Program : public ::testing::Test {
  protected:
@@ -39,10 +88,10 @@ class Program : public ::testing::Test {
     QProcess tool;
     tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"),
                {bin, tmp.path() + QStringLiteral("/stamp")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(kWaitMs));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     if (!withLanguage) QFile::remove(bin + QStringLiteral("TALUViewer.049"));
-    // The trace log shows from outside when the main window was shown.
+    // The trace log shows from outside when the login form and the main window were shown.
     platform::TIniFile brelox(bin + QStringLiteral("BRELOX.ini"));
     brelox.WriteString(QStringLiteral("Einstellungen"), QStringLiteral("Protokoll"), QStringLiteral("1"));
   }
@@ -50,44 +99,84 @@ class Program : public ::testing::Test {
     QFile f(bin + QStringLiteral("TALUViewer.log"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
   }
-  void StartProgram(QProcess& p) {
+  // Polls the trace log until it holds the line, the program ended, or the bound passed.
+  bool WaitForLog(QProcess& p, const QString& line) {
+    QDeadlineTimer deadline(kWaitMs);
+    while (!Log().contains(line) && !deadline.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
+    return Log().contains(line);
+  }
+  void StartProgram(QProcess& p, const QString& display, const QString& user) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("BRELOX_USER"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("BRELOX_USER"), user);
     env.remove(QStringLiteral("TALUViewer_USER"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(bin + QStringLiteral("TALUViewer"), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(kWaitMs));
+  }
+  // Gives the keyboard focus to the visible window whose whole title is `title` (waiting for it
+  // to appear) and presses Return there. There is no window manager on the server.
+  static bool PressReturnOn(const QString& display, const QString& title, QString& errors) {
+    auto run = [&](const QStringList& args) {
+      QProcess tool;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("DISPLAY"), display);
+      tool.setProcessEnvironment(env);
+      tool.setProcessChannelMode(QProcess::MergedChannels);
+      tool.start(QStringLiteral("xdotool"), args);
+      const bool done = tool.waitForFinished(kWaitMs);
+      if (!done) {
+        tool.kill();
+        tool.waitForFinished(kWaitMs);
+      }
+      errors += QString::fromLocal8Bit(tool.readAll());
+      return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    };
+    const QString pattern = QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$");
+    return run({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                pattern, QStringLiteral("windowfocus"), QStringLiteral("--sync")}) &&
+           run({QStringLiteral("key"), QStringLiteral("Return")});
   }
 
   QTemporaryDir tmp;
   QString bin;
 };
 
-TEST_F(Program, StartsOnAFreshDirectoryShowsTheMainWindowAndEndsCleanly) {
+TEST_F(Program, StartsOnAFreshDirectoryAsksForTheUserShowsTheMainWindowAndEndsCleanly) {
   LayOut();
+  XServer x;
+  ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start (see .ci/install-deps.sh): " << x.Errors().toStdString();
   QProcess p;
-  StartProgram(p);
-  // Wait (polling the log, at most 30 s) until the main window's show handler ran.
-  QDeadlineTimer deadline(30000);
-  while (!Log().contains(QStringLiteral("· ... tTaluApp.FormShow")) && !deadline.hasExpired() &&
-         p.state() == QProcess::Running)
-    p.waitForFinished(50);
-  ASSERT_TRUE(Log().contains(QStringLiteral("· ... tTaluApp.FormShow"))) << p.readAll().toStdString();
+  StartProgram(p, x.Display(), QStringLiteral("Testerin"));
+  // The login form proposes the name of BRELOX_USER; Return logs in with it. The name is new:
+  // the user is created and the program says so in an information box.
+  ASSERT_TRUE(WaitForLog(p, QStringLiteral("· tUserList.LoginDlg ..."))) << p.readAll().toStdString();
+  QString errors;
+  ASSERT_TRUE(PressReturnOn(x.Display(), QStringLiteral("TALUViewer 7.1"), errors)) << errors.toStdString();
+  ASSERT_TRUE(PressReturnOn(x.Display(), QStringLiteral("Information"), errors)) << errors.toStdString();
+  ASSERT_TRUE(WaitForLog(p, QStringLiteral("· ... tTaluApp.FormShow"))) << p.readAll().toStdString();
   EXPECT_EQ(p.state(), QProcess::Running);
   // The request to terminate closes the main window the ordinary way.
   p.terminate();
-  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_TRUE(p.waitForFinished(kWaitMs));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
   platform::TIniFile ini(bin + QStringLiteral("TALUViewer.INI"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Landeskennung"), QString()),
             QStringLiteral("049"));
   EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Anwender"), QString()),
-            QStringLiteral("Warden"));
+            QStringLiteral("Testerin"));
   EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.MPE")));
   EXPECT_TRUE(Log().contains(QStringLiteral("· ... tStammApp.Create")));
+  RegisterClassesOnce();
+  int16_t status = -1;
+  std::unique_ptr<TUserList> users = LoadUserList(bin + QStringLiteral("TALUViewer.USE"), status);
+  ASSERT_TRUE(users) << status;
+  ASSERT_NE(users->FindUser(QStringLiteral("Testerin")), nullptr);
+  EXPECT_TRUE(users->FindUser(QStringLiteral("Testerin"))->CheckPassword(QString()));
 }
 
 TEST_F(Program, WithoutALanguageFileEndsBeforeTheMessageLoop) {
@@ -110,8 +199,7 @@ TEST_F(Program, WithoutALanguageFileEndsBeforeTheMessageLoop) {
 }
 
 TEST_F(Program, MainWindowInProcess) {
-  RegisterBaseClasses();
-  RegisterFrameClasses();
+  RegisterClassesOnce();
   ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
   QProcess tool;
   tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
@@ -120,8 +208,21 @@ TEST_F(Program, MainWindowInProcess) {
   qunsetenv("BRELOX_USER");
   qunsetenv("TALUViewer_USER");
   {
+    // A fresh directory proposes no name; the administrator account logs in.
+    QString proposed = QStringLiteral("<none>");
+    DialogScript login({[&](QDialog* d) {
+                          auto* form = static_cast<TDlgLogin*>(d);
+                          proposed = form->editUser->text();
+                          form->editUser->setText(QStringLiteral("Warden"));
+                          form->bitbtnOk->click();
+                        }},
+                       QStringLiteral("DlgLogin"));
     tTaluApp window(bin, bin + QStringLiteral("TALUViewer"));
     ASSERT_FALSE(window.StartFailed()) << testsupport::presenter().texts().join(u'|').toStdString();
+    EXPECT_TRUE(login.Done());
+    EXPECT_EQ(proposed, QString());
+    EXPECT_EQ(window.App()->GetUserList()->GetCurrentUserName(), QStringLiteral("Warden"));
+    ASSERT_NE(LoginSplash(), nullptr);  // the locked form waits for the main window
     EXPECT_EQ(window.windowTitle(), QStringLiteral("TALU 7.1 Viewer"));
     EXPECT_EQ(TaluApp(), &window);
     EXPECT_EQ(StammApp(), window.App());
@@ -142,6 +243,7 @@ TEST_F(Program, MainWindowInProcess) {
     EXPECT_TRUE(pathsShown);
     SetPathSettingsDialog({});
     window.show();
+    EXPECT_EQ(LoginSplash(), nullptr);
     window.close();
   }
   EXPECT_EQ(BreloxApp(), nullptr);

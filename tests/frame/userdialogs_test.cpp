@@ -96,7 +96,7 @@ TEST_F(UserDialogs, LoginWithCheckOffCreatesAnUnknownUserAndRefusesAnEmptyName) 
   EXPECT_EQ(LoginDlg(list, QString()), QStringLiteral("Clara"));
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(Shown(), (QStringList{GetLanguageText(351) + QLatin1Char(' ') + GetLanguageText(352),
-                                  GetLanguageText(349) + QStringLiteral(" Clara") + GetLanguageText(350)}));
+                                  QStringLiteral("Der Benutzer Clara wurde neu angelegt.")}));
   ASSERT_NE(list.FindUser(QStringLiteral("Clara")), nullptr);
   EXPECT_TRUE(list.FindUser(QStringLiteral("Clara"))->CheckPassword(QString()));
   // The form stays as a locked splash until the main window frees it.
@@ -133,14 +133,45 @@ TEST_F(UserDialogs, CancelledLoginEndsWithAnEmptyNameAndFreesTheForm) {
   SetLoginDialog({});
 }
 
-TEST_F(UserDialogs, StartUpLoginAsksNothingWhileTheCheckIsOff) {
+TEST_F(UserDialogs, StartUpLoginShowsTheFormAlsoWhileTheCheckIsOff) {
   InstallLoginDialog();
+  qunsetenv("BRELOX_USER");
+  qunsetenv("TALUViewer_USER");
   list.SetPasswordCheckFlag(false);
-  EXPECT_TRUE(list.InitList(QStringLiteral("TALUViewer"), 7, QString()));
-  EXPECT_EQ(list.GetCurrentUserName(), QStringLiteral("Warden"));
-  EXPECT_TRUE(list.InitList(QStringLiteral("TALUViewer"), 7, QStringLiteral("anna")));
-  EXPECT_EQ(list.GetCurrentUserName(), QStringLiteral("Anna"));
-  EXPECT_TRUE(Shown().isEmpty());
+  {
+    // The last user is proposed; the password row is disabled; OK takes the name as typed.
+    QString proposed;
+    bool passwordEnabled = true;
+    DialogScript script({[&](QDialog* d) {
+                           auto* form = static_cast<TDlgLogin*>(d);
+                           proposed = form->editUser->text();
+                           passwordEnabled = form->editPassword->isEnabled();
+                           form->bitbtnOk->click();
+                         }},
+                        QStringLiteral("DlgLogin"));
+    EXPECT_TRUE(list.InitList(QStringLiteral("TALUViewer"), 7, QStringLiteral("anna")));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(proposed, QStringLiteral("anna"));
+    EXPECT_FALSE(passwordEnabled);
+    EXPECT_EQ(list.GetCurrentUserName(), QStringLiteral("Anna"));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(LoginSplash()->editUser->text(), QStringLiteral("anna"));  // left as a splash
+  }
+  {
+    // Nothing proposed: an empty name is refused and the form asks again.
+    DialogScript script({Login(QString(), QString()), Login(QStringLiteral("warden"), QString())},
+                        QStringLiteral("DlgLogin"));
+    EXPECT_TRUE(list.InitList(QStringLiteral("TALUViewer"), 7, QString()));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(list.GetCurrentUserName(), QStringLiteral("Warden"));
+    EXPECT_EQ(Shown(), QStringList{GetLanguageText(351) + QLatin1Char(' ') + GetLanguageText(352)});
+  }
+  {
+    DialogScript script({Cancel()}, QStringLiteral("DlgLogin"));
+    EXPECT_FALSE(list.InitList(QStringLiteral("TALUViewer"), 7, QStringLiteral("Anna")));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(LoginSplash(), nullptr);
+  }
   SetLoginDialog({});
 }
 

@@ -15,6 +15,17 @@
 #include "printing/printing.h"
 #include "printing/printingex.h"
 #include "printing/printingservices.h"
+#include "base/registerclasses.h"
+#include "printing/commandlist.h"
+
+// Registers the stored classes (base and page templates) once for the whole test program.
+inline void RegisterPrintingTestClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterBaseClasses();
+  RegisterPrintingClasses();
+}
 
 class PrintingTest : public ::testing::Test {
  protected:
