@@ -21,6 +21,7 @@
 #include "frame/breloxextensionlist.h"
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
+#include "frame/progressadapters.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -172,6 +173,7 @@ void tBreloxApp::installHooks() {
   editor.LanguageEditingOn = [this] { return IsEditionOption5(); };
   editor.IndexColor = [](int index) { return static_cast<uint32_t>(GetIndexColor(index)); };
   editor.MainWindow = [this] { return GetMainForm(); };
+  editor.Progress = [](int steps, const QString& text) { return CreateCompileProgressDialog(steps, text); };
   SetLanguageEditorServices(std::move(editor));
 }
 

@@ -13,6 +13,7 @@
 #include "base/stringroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
+#include "frame/progressadapters.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void tGrepBaseClass32::Search(tFileCollection32& files, bool force) {
     }
   } cleanup{this, progress};
 
-  if (progressFactory()) {
+  {
     tGrepProgressParams params;
     params.Min = 0;
     params.Max = files.Count();
@@ -164,7 +165,7 @@ void tGrepBaseClass32::Search(tFileCollection32& files, bool force) {
     params.Step = 1;
     params.CancelVisible = true;
     params.OnCancel = [this] { Cancelled = true; };
-    progress = progressFactory()(params);
+    progress = progressFactory() ? progressFactory()(params) : CreateGrepProgressDialog(params);
   }
 
   ProtocolFileName = folder + GrepProgramName() + QStringLiteral("_GREP.PRO");

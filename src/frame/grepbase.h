@@ -12,8 +12,8 @@
 
 class tFileCollection32;
 
-// The progress dialog a search shows. The frame's progress dialog is installed through
-// SetGrepProgressFactory; without a factory a search runs without one.
+// The progress window a search shows: the frame's progress dialog unless another factory is
+// installed through SetGrepProgressFactory (tests install their own).
 class tGrepProgress {
  public:
   virtual ~tGrepProgress() = default;

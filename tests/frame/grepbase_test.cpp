@@ -1,7 +1,10 @@
 // The text search in files: filtering, the protocol file, cancelling and errors of the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -10,6 +13,7 @@
 #include "base/exceptions.h"
 #include "base/languagetexts.h"
 #include "common/testsupport.h"
+#include "frame/dlgprogress.h"
 #include "frame/filecollection32.h"
 #include "frame/grepbase.h"
 #include "framesupport.h"
@@ -220,6 +224,35 @@ TEST_F(GrepTest, AnUncreatableProtocolIsReportedOnceAndTheSearchGoesOn) {
   const QStringList shown = testsupport::presenter().texts();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0], GetLanguageText(841) + '\n' + protocolName() + '\n' + GetLanguageText(842));
+}
+
+// Presses the cancel button of the progress dialog while the first file is tested.
+class CancellingGrep : public ContentGrep {
+ public:
+  using ContentGrep::ContentGrep;
+  bool MatchFile(const QString& fileName) override {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* dlg = qobject_cast<tDlgProgress*>(w); dlg && dlg->isVisible()) {
+        caption = dlg->windowTitle();
+        text = dlg->GetText();
+        QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+      }
+    }
+    return ContentGrep::MatchFile(fileName);
+  }
+  QString caption;
+  QString text;
+};
+
+TEST_F(GrepTest, TheProgressDialogShowsTheFileAndItsCancelButtonStopsTheSearch) {
+  SetGrepProgressFactory(nullptr);  // the frame's progress dialog
+  CancellingGrep grep(QStringLiteral("welt"), {}, {}, 0, false, true);
+  grep.Search(files_, false);
+  EXPECT_EQ(grep.caption, GetLanguageText(418));
+  EXPECT_EQ(grep.text, QStringLiteral("a.txt"));
+  EXPECT_EQ(grep.tested, QStringList{QStringLiteral("a.txt")});
+  EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}));
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<tDlgProgress*>(w));
 }
 
 TEST(GrepBase, BaseMatchIsExistenceAndCriteriaNeedAText) {
