@@ -12,6 +12,7 @@
 #include "base/exceptions.h"
 #include "base/fileroutines.h"
 #include "base/fontsettings.h"
+#include "base/languageprojecteditor.h"
 #include "base/languages.h"
 #include "base/languagetexts.h"
 #include "base/messages.h"
@@ -20,6 +21,7 @@
 #include "frame/breloxextensionlist.h"
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
+#include "frame/progressadapters.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -165,6 +167,14 @@ void tBreloxApp::installHooks() {
   SetColorDepthSource([this] { return GetColorDepth(); });
   SetAppIniFileFactory([this] { return CreateIniFile(UserList.get(), GetIniFileName()); });
   platform::setFormAdjuster([this](QWidget* form) { AdjustFormFont(form); });
+  tLanguageEditorServices editor;
+  editor.ProgramDirectory = [this] { return ExePath; };
+  editor.LanguagePath = [this] { return GetLanguagePath(); };
+  editor.LanguageEditingOn = [this] { return IsEditionOption5(); };
+  editor.IndexColor = [](int index) { return static_cast<uint32_t>(GetIndexColor(index)); };
+  editor.MainWindow = [this] { return GetMainForm(); };
+  editor.Progress = [](int steps, const QString& text) { return CreateCompileProgressDialog(steps, text); };
+  SetLanguageEditorServices(std::move(editor));
 }
 
 void tBreloxApp::removeHooks() {
@@ -174,6 +184,7 @@ void tBreloxApp::removeHooks() {
   SetColorDepthSource({});
   SetAppIniFileFactory({});
   platform::setFormAdjuster({});
+  SetLanguageEditorServices({});
 }
 
 void tBreloxApp::Start() {
@@ -215,8 +226,8 @@ void tBreloxApp::Start() {
       ReadINIFile(ini.get());
     }
     InstallOk();
-    // Step 12: no language editor exists in this program, so none has to give its key
-    // handler back.
+    // Without the language-editing switch no form's language editor may open.
+    if (!StartFailed && !IsEditionOption5()) DeactivateAllLanguageEditors();
     if (!StartFailed) {
       trace(QStringLiteral("tBreloxApp.ReadUserList"), true);
       ReadUserList();
