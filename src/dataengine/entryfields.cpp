@@ -192,8 +192,13 @@ void tBreloxBaseEntryField::wheelEvent(QWheelEvent* event) {
 }
 
 void tBreloxBaseEntryField::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
+  // The field validates as it is left, still counting as the edited field, so a valid text
+  // is rewritten in its normal form.
+  const bool forced = forceFocus_;
+  forceFocus_ = true;
   ValidateField();
+  forceFocus_ = forced;
+  QLineEdit::focusOutEvent(event);
 }
 
 // ---- tBreloxExtEntryField -----------------------------------------------------------------

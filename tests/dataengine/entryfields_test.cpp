@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -183,4 +185,21 @@ TEST(SimpleField, ShowErrorPaintsRedErrorText) {
     }
   EXPECT_EQ(red, 0);
   EXPECT_THROW(PaintErrorEF("x", nullptr, 0), Exception);
+}
+
+TEST(SimpleField, LeavingTheFieldRewritesItInNormalFormOrReportsTheError) {
+  GermanSeparator sep;
+  TBreloxSimpleField f;
+  int reported = 0;
+  f.OnError = [&](int code) { reported = code; };
+  TypeInto(f, "2,5");
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&f, &out);
+  EXPECT_EQ(f.text(), "2,50");
+  EXPECT_EQ(reported, 0);
+  EXPECT_DOUBLE_EQ(double(ReadExt(f)), 2.5);
+  f.setText("2,5,");
+  QApplication::sendEvent(&f, &out);
+  EXPECT_EQ(reported, kEntryErrorInvalidNum);
+  EXPECT_TRUE(f.ErrorState);
 }
