@@ -207,13 +207,22 @@ void TransferDateTimeData(TBreloxSimpleField* editor, tDataValue* value, bool in
     QString s;
     GetDataValueAsStr(target, o, s);
     s = s.left(255);
-    if (editor->DataType() != sftString) editor->SetDataType(sftString);
-    editor->SetValue(&s);
+    // The text passes the set-value operation of a text field; a field of another type
+    // (whose value is no text) takes it as its plain text.
+    if (editor->DataType() == sftString) {
+      editor->SetValue(&s);
+    } else {
+      editor->setText(s);
+      editor->setModified(false);
+    }
     return;
   }
-  if (editor->DataType() != sftString) return;
   QString s;
-  if (editor->GetValue(&s) != 0) return;
+  if (editor->DataType() == sftString) {
+    if (editor->GetValue(&s) != 0) return;
+  } else {
+    s = editor->text();
+  }
   SetDataValueAsStr(target, s, o);
 }
 

@@ -1,6 +1,7 @@
 #include "dataengine/unitfields.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <limits>
 
 #include "base/decimalseparator.h"
@@ -107,7 +108,8 @@ QString tBreloxUnitNumberField::GetDisplayText() const {
 
 // ---- duration -----------------------------------------------------------------------------
 tBreloxCustomZeitField::tBreloxCustomZeitField(QWidget* parent) : tBreloxUnitNumberField(parent) {
-  FullRange();
+  RangeLo = -DBL_MAX;  // the full range of the double storage type
+  RangeHi = DBL_MAX;
 }
 
 tZeitDataType tBreloxCustomZeitField::DataType() const {
@@ -182,6 +184,10 @@ void TBreloxZeitField::SetDataType(tZeitDataType value) {
     throw Exception(QStringLiteral("Ungültiges Datenformat (tBreloxCustomZeitField.GetDataType)."));
   dataType_ = value;
   ClearForNewType();
+  if (value == ztZeit8) {
+    RangeLo = -DBL_MAX;
+    RangeHi = DBL_MAX;
+  }
 }
 
 // ---- surcharge ----------------------------------------------------------------------------

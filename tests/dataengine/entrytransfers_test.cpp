@@ -129,3 +129,19 @@ TEST(EntryTransfers, TimeKindComboAndOtherControls) {
   TransferFliesstextData(&memo, &t, false, false);
   EXPECT_EQ(t.Get<QString>(), QStringLiteral("Zeile 1\nZeile 2"));
 }
+
+TEST(EntryTransfers, DateTimeGoesAsText) {
+  TBreloxSimpleField f;
+  f.SetDataType(sftString);
+  tDataValue v(dtDateTime);
+  v.Set(45000.5);
+  TransferDateTimeData(&f, &v, false, true);
+  const QString shown = f.text();
+  EXPECT_FALSE(shown.isEmpty());
+  tDataValue back(dtDateTime);
+  TransferDateTimeData(&f, &back, false, false);
+  EXPECT_NEAR(back.Get<double>(), 45000.5, 1e-3);
+  f.setText(QStringLiteral("kein Datum"));
+  TransferDateTimeData(&f, &back, false, false);
+  EXPECT_NEAR(back.Get<double>(), 45000.5, 1e-3);  // unparsable text leaves the value
+}
