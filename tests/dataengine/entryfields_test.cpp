@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "base/decimalseparator.h"
 #include "base/exceptions.h"
@@ -202,4 +203,17 @@ TEST(SimpleField, LeavingTheFieldRewritesItInNormalFormOrReportsTheError) {
   QApplication::sendEvent(&f, &out);
   EXPECT_EQ(reported, kEntryErrorInvalidNum);
   EXPECT_TRUE(f.ErrorState);
+}
+
+TEST(SimpleField, WheelGoesToTheWheelEventOnly) {
+  TBreloxSimpleField f;
+  const long double in = 5;
+  f.SetValue(&in);
+  int delta = 0;
+  f.OnMouseWheel = [&](Qt::KeyboardModifiers, int d, QPoint) { delta = d; };
+  QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&f, &wheel);
+  EXPECT_EQ(delta, 120);
+  EXPECT_EQ(ReadExt(f), in);  // the value does not step
 }
