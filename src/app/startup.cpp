@@ -7,6 +7,7 @@
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
+#include "dataengine/registerclasses.h"
 #include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
 #include "printing/appprinter.h"
@@ -20,6 +21,7 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterDataengineClasses();
   RegisterFrameClasses();
   InstallFrameDialogs();
   InstallApplicationPrinting();

@@ -1,0 +1,5 @@
+#include "dataengine/registerclasses.h"
+
+#include "dataengine/classdictionary.h"
+
+void RegisterDataengineClasses() { InitClassDictionaryUnit(); }
