@@ -304,4 +304,15 @@ void FreeClassDictionary() {
   delete d;
 }
 
+void UpdateClassDictionaryFor(const QString& folder, bool writable) {
+  const QString dir = folder.isEmpty() ? AddBackslash(QCoreApplication::applicationDirPath())
+                                       : AddBackslash(folder);
+  if (!FileExistsEx(dir + tClassDictionary::kFileName))
+    FreeClassDictionary();
+  else if (ClassDictionary)
+    ClassDictionary->ReadDictionaryFile(folder);
+  else
+    SetClassDictionary(std::make_unique<tClassDictionary>(folder, writable));
+}
+
 void InitClassDictionaryUnit() { RegisterClassInfoListClass(); }

@@ -86,6 +86,10 @@ extern tClassDictionary* ClassDictionary;
 // look-up of streamable objects.
 void SetClassDictionary(std::unique_ptr<tClassDictionary> dictionary);
 void FreeClassDictionary();
+// Brings the global dictionary in line with the master-data folder: reloaded or created when
+// the folder holds the dictionary file, freed when it does not. A failed load passes to the
+// caller and keeps what was there.
+void UpdateClassDictionaryFor(const QString& folder, bool writable);
 
 // Registers the class information list (27007) in the class registry.
 void InitClassDictionaryUnit();

@@ -269,6 +269,28 @@ TEST_F(ClassDictionaryTest, GlobalDictionaryAnswersTheClassLookUp) {
   EXPECT_EQ(ClassDictionaryAccess(), nullptr);
 }
 
+TEST_F(ClassDictionaryTest, MasterDataFolderDecidesWhetherADictionaryExists) {
+  const QString other = dir.path() + QStringLiteral("/ohne");
+  ASSERT_TRUE(QDir().mkpath(other));
+  UpdateClassDictionaryFor(other, false);
+  EXPECT_EQ(ClassDictionary, nullptr);
+
+  write(dir.path(), {});
+  UpdateClassDictionaryFor(dir.path(), false);
+  ASSERT_NE(ClassDictionary, nullptr);
+  tClassDictionary* first = ClassDictionary;
+  EXPECT_EQ(ClassDictionary->GetDirectory(), dir.path() + u'/');
+
+  write(dir.path(), storedDictionary());
+  UpdateClassDictionaryFor(dir.path(), false);  // reloaded in place
+  EXPECT_EQ(ClassDictionary, first);
+  EXPECT_NE(ClassDictionary->GetClassInfo(kUserClass), nullptr);
+
+  UpdateClassDictionaryFor(other, false);
+  EXPECT_EQ(ClassDictionary, nullptr);
+  EXPECT_EQ(ClassDictionaryAccess(), nullptr);
+}
+
 TEST_F(ClassDictionaryTest, ClassInfoListIsRegistered) {
   const tStreamRegistration* rec = FindStreamClass(kClassInfoListClassID, true);
   ASSERT_NE(rec, nullptr);
