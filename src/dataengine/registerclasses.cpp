@@ -1,5 +1,9 @@
 #include "dataengine/registerclasses.h"
 
 #include "dataengine/classdictionary.h"
+#include "dataengine/dbsettings.h"
 
-void RegisterDataengineClasses() { InitClassDictionaryUnit(); }
+void RegisterDataengineClasses() {
+  InitClassDictionaryUnit();
+  RegisterDBSettingsClasses();
+}
