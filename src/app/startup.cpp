@@ -12,6 +12,8 @@
 #include "printing/appprinter.h"
 #include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
+#include "media/mediaitem.h"
+#include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -24,11 +26,13 @@ void InitializeUnits() {
   InstallFrameDialogs();
   InstallApplicationPrinting();
   RegisterPrintingClasses();
+  RegisterMediaClasses();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
+  ClearMediaFileTypes();
   DoneRecordManagerAccess();
   DoneDataLinks();
   DoneLanguageTexts();
