@@ -12,6 +12,7 @@
 #include "printing/appprinter.h"
 #include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
+#include "media/imageenitem.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
@@ -27,6 +28,7 @@ void InitializeUnits() {
   InstallApplicationPrinting();
   RegisterPrintingClasses();
   RegisterMediaClasses();
+  InitImageEnItemUnit();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }

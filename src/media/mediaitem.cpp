@@ -428,19 +428,19 @@ tMediaItem* tMediaItems::Add(const QString& fileName, bool select) {
 
 void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner) { dialogRunner() = std::move(runner); }
 
+QString RunOpenMediaDialog(const tOpenMediaRequest& request) {
+  if (dialogRunner()) return dialogRunner()(request);
+  // The filter text is "Description|patterns|..."; the dialog wants "Description (patterns);;...".
+  const QStringList parts = request.Filter.split(u'|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
+  return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.InitialDirectory,
+                                      filters.join(QStringLiteral(";;")));
+}
+
 tMediaItem* tMediaItems::AddWithDialog(bool select) {
-  tOpenMediaRequest request{GetMediaFileFilter(), LastDirectory};
-  QString chosen;
-  if (dialogRunner()) {
-    chosen = dialogRunner()(request);
-  } else {
-    // The filter text is "Description|patterns|..."; the dialog wants "Description (patterns);;...".
-    const QStringList parts = request.Filter.split(u'|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
-    chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.InitialDirectory,
-                                          filters.join(QStringLiteral(";;")));
-  }
+  const QString chosen = RunOpenMediaDialog({GetMediaFileFilter(), LastDirectory});
   if (chosen.isEmpty()) return nullptr;
   LastDirectory = AddBackslash(QFileInfo(chosen).absolutePath());
   return Add(chosen, select);

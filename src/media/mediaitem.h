@@ -314,3 +314,5 @@ struct tOpenMediaRequest {
 };
 using tOpenMediaDialogRunner = std::function<QString(const tOpenMediaRequest&)>;
 void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner);
+// Runs the installed runner, or the platform's open-file dialog.
+QString RunOpenMediaDialog(const tOpenMediaRequest& request);
