@@ -191,7 +191,7 @@ TDlgUserChangePassword::TDlgUserChangePassword(QWidget* parent) : QDialog(parent
   bitbtnOk = new QPushButton(GetLanguageText(289), this);
   bitbtnOk->setDefault(true);
   bitbtnCancel = new QPushButton(GetLanguageText(43), this);
-  // Rows at the Part's positions: label and edit of each row 16 apart, rows 48 apart.
+  // Rows at fixed positions: label and edit of each row 16 apart, rows 48 apart.
   const int w = 260;
   lblFirstLine->setGeometry(8, 8, w, 16);
   editFirstLine->setGeometry(8, 24, w, 22);
