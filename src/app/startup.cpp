@@ -13,6 +13,9 @@
 #include "printing/appprinter.h"
 #include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
+#include "media/imageenitem.h"
+#include "media/mediaitem.h"
+#include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -26,11 +29,14 @@ void InitializeUnits() {
   InstallFrameDialogs();
   InstallApplicationPrinting();
   RegisterPrintingClasses();
+  RegisterMediaClasses();
+  InitImageEnItemUnit();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
+  ClearMediaFileTypes();
   DoneRecordManagerAccess();
   DoneDataLinks();
   DoneLanguageTexts();
