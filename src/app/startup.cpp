@@ -7,11 +7,15 @@
 #include "base/tracelog.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/recordmanageraccess.h"
+#include "dataengine/registerclasses.h"
 #include "frame/framedialogs.h"
 #include "frame/registerclasses.h"
 #include "printing/appprinter.h"
 #include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
+#include "media/imageenitem.h"
+#include "media/mediaitem.h"
+#include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -20,15 +24,19 @@ void InitializeUnits() {
   InitNumberTexts();
   RegisterBaseClasses();
   InstallFormValueConversions();
+  RegisterDataengineClasses();
   RegisterFrameClasses();
   InstallFrameDialogs();
   InstallApplicationPrinting();
   RegisterPrintingClasses();
+  RegisterMediaClasses();
+  InitImageEnItemUnit();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }
 
 void FinalizeUnits() {
+  ClearMediaFileTypes();
   DoneRecordManagerAccess();
   DoneDataLinks();
   DoneLanguageTexts();

@@ -2,6 +2,7 @@
 
 #include "base/fileroutines.h"
 #include "base/tracelog.h"
+#include "dataengine/classdictionary.h"
 
 namespace {
 tStammApp* gStammApp = nullptr;
@@ -20,14 +21,20 @@ tStammApp::tStammApp(tBreloxAppParams params, std::function<void(tStammApp*)> on
 }
 
 tStammApp::~tStammApp() {
+  FreeClassDictionary();
   if (gStammApp == this) gStammApp = nullptr;
   if (StammAppAccess() == this) SetStammAppAccess(nullptr);
 }
 
 void tStammApp::PathSettingsChanged(int32_t changedKinds) {
+  if (changedKinds & 1) UpdateClassDictionary();
   tBtrieveApp::PathSettingsChanged(changedKinds);
   if ((changedKinds & 1) && OnStammdatenLoaded) OnStammdatenLoaded(this);
   if ((changedKinds & 128) && OnKalkdatenChanged) OnKalkdatenChanged(this);
+}
+
+void tStammApp::UpdateClassDictionary() {
+  UpdateClassDictionaryFor(GetStammdatenPfad(), DictionaryWritable != 0);
 }
 
 QString tStammApp::GetStammdatenPfad() const {

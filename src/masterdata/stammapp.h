@@ -23,6 +23,8 @@ class tStammApp : public tBtrieveApp, public tStammAppAccess {
   ~tStammApp() override;
 
   void PathSettingsChanged(int32_t changedKinds) override;
+  // Creates, reloads or frees the data-description dictionary for the master-data folder.
+  void UpdateClassDictionary();
   bool GetLongCodes() const override { return LongCodes; }
   void SetLongCodes(bool value) override { LongCodes = value; }
 

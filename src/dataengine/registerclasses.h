@@ -1,0 +1,3 @@
+#pragma once
+// Start-up of the data-description engine's stored classes.
+void RegisterDataengineClasses();

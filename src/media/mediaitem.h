@@ -1,0 +1,318 @@
+#pragma once
+// Media attachments: an item links a file (image, video, sound, PDF or any other file) with an
+// entry text. It stores names only, never the file's contents. Items live in media lists; the
+// class of an item follows the extension of its file through the extension registry that the
+// units of the media kinds fill at start-up. A file nobody registered becomes a default item
+// that shows the shell's icon of the file.
+//
+// Paths: the media base directory is the directory of search-path kind 2048 (with a trailing
+// separator); relative paths of items are relative to it.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/collection.h"
+#include "base/exceptions.h"
+#include "base/streamable.h"
+#include "platform/printing/canvas.h"
+
+#include <QMenu>
+#include <QWidget>
+class QObject;
+class QAction;
+class tMetaFileRecorder;
+class tMediaItem;
+
+inline constexpr uint16_t kMediaItemsClassID = 51000;
+inline constexpr uint16_t kImageEnItemClassID = 51001;
+inline constexpr uint16_t kWMPItemClassID = 51002;
+inline constexpr uint16_t kPDFItemClassID = 51003;
+inline constexpr uint16_t kDMPItemClassID = 51005;
+inline constexpr uint16_t kDefaultMediaItemClassID = 51006;
+inline constexpr uint16_t kPictureItemOldClassID1 = 21014;
+inline constexpr uint16_t kMediaItemsOldClassID = 21015;
+inline constexpr uint16_t kPictureItemOldClassID2 = 21016;
+
+// Option indexes, the same in every kind (a kind supports a subset).
+enum tMediaOption : int {
+  moFitSize = 0,
+  moFullScreen = 1,
+  moStartStop = 2,
+  moControls = 3,
+  moAudioControls = 4,
+  moPositionControls = 5,
+  moStatusBar = 6,
+  moSeekBar = 7,
+  moAutoRewind = 8,
+  moLoop = 9,
+  moToolbar = 10,
+  moExternal = 11,
+  moRate = 12,
+};
+inline constexpr int kLastMediaOption = 12;
+
+TALU_DECLARE_EXCEPTION(EMediaException)
+
+// The media base directory (with trailing separator) or empty: by default the application
+// object's media path; tests may install another source (empty function restores it).
+QString MediaBasePath();
+void SetMediaBasePathSource(std::function<QString()> source);
+
+// A class of media items: how to make one for a file, how to copy another item into one, and
+// whether an item is an instance of the class (or of a descendant).
+struct tMediaItemClass {
+  const char* Name;
+  std::function<std::unique_ptr<tMediaItem>(const QString& fileName)> CreateForFile;
+  std::function<std::unique_ptr<tMediaItem>(const tMediaItem* source)> CreateFrom;
+  std::function<bool(const tMediaItem*)> IsInstance;
+};
+
+// The class record of an item type T (T must have the constructors T(QString) and
+// T(const tMediaItem*)).
+template <class T>
+const tMediaItemClass* MediaClassOf() {
+  static const tMediaItemClass cls{
+      T::kClassName,
+      [](const QString& f) -> std::unique_ptr<tMediaItem> { return T::CreateForFile(f); },
+      [](const tMediaItem* s) -> std::unique_ptr<tMediaItem> { return T::CreateFrom(s); },
+      [](const tMediaItem* i) { return dynamic_cast<const T*>(i) != nullptr; }};
+  return &cls;
+}
+
+class tMediaItem : public tStreamable {
+ public:
+  static constexpr const char* kClassName = "tMediaItem";
+  explicit tMediaItem(LoadingTag t) : tStreamable(t) {}
+  ~tMediaItem() override;
+
+  void Store(tTVStream& s) const override;
+  void Load(tTVStream& s) override;
+
+  virtual void SetFileName(const QString& fileName);
+  virtual bool HasControl() const { return false; }
+  virtual void SetOwner(QObject* owner) { Owner = owner; }
+  virtual void SetParent(QWidget* parent);
+  virtual void SetPopupMenu(QMenu* menu);
+  virtual bool IsVisible() const { return false; }
+  virtual void SetVisible(bool) {}
+  virtual bool HasOption(int) const { return false; }
+  virtual bool GetOption(int) const { return false; }
+  virtual void SetOption(int, bool) {}
+  virtual bool GetError() const { return Error; }
+  virtual void SetError(bool value) { Error = value; }
+  virtual QString GetErrorText() const { return ErrorText; }
+  virtual void SetErrorText(const QString& text) { ErrorText = text; }
+  virtual int32_t GetMediaType() const { return 0; }
+  virtual bool IsOldFormat() const { return false; }
+  virtual void InitOptions() {}
+  virtual void AssignOptions(const tMediaItem*) {}
+  virtual void ShowItemInfo() const;
+  virtual void FreeControl() {}
+  virtual void FillOptionsMenu(QMenu*) {}
+  virtual void UpdateOptionsMenu(QMenu*, bool /*readOnly*/) {}
+  virtual void CheckFile() const;
+  virtual void Draw(tMetaFileRecorder* recorder, const platform::tRect& rect);
+  virtual void FocusControl() {}
+
+  const QString& GetFileName() const { return FileName; }
+  const QString& GetRelativePath() const { return RelativePath; }
+  void SetRelativePath(const QString& path);
+  QString GetText() const;
+  void SetText(const QString& text);
+  QString GetFullPath() const;
+  void SetTextFromFileName();
+  QString GetFileTypeText() const;
+  bool IsEqual(const tMediaItem* other) const;
+  void ToggleOption(int index) { SetOption(index, !GetOption(index)); }
+  void Open() const;
+  void OpenWith() const;
+  // The text of the information box.
+  QString ItemInfoText() const;
+
+  QObject* GetOwner() const { return Owner; }
+  QWidget* GetParent() const;
+  QMenu* GetPopupMenu() const;
+
+ protected:
+  tMediaItem() = default;
+  // The two constructors of every kind: for a file, and as a copy of another item. A kind
+  // calls Init... from its factory so that its own overrides run.
+  void InitForFile(const QString& fileName);
+  void InitFrom(const tMediaItem* source);
+  // Shared viewer handling: runs CheckFile and `load`; a failure frees the control and is kept
+  // in Error and ErrorText. Answers false on failure.
+  bool LoadViewer(const std::function<void()>& load);
+
+  QString FileName;
+  QString RelativePath;
+  QString Text;
+  QPointer<QObject> Owner;
+  QPointer<QWidget> Parent;
+  QPointer<QMenu> PopupMenu;
+  bool Error = false;
+  QString ErrorText;
+};
+
+// The kind of every file whose extension nobody registered: shows the shell's icon and type
+// name of the file.
+class tDefaultMediaItem : public tMediaItem {
+ public:
+  static constexpr const char* kClassName = "tDefaultMediaItem";
+  explicit tDefaultMediaItem(LoadingTag t) : tMediaItem(t) {}
+  ~tDefaultMediaItem() override;
+  static std::unique_ptr<tDefaultMediaItem> CreateForFile(const QString& fileName);
+  static std::unique_ptr<tDefaultMediaItem> CreateFrom(const tMediaItem* source);
+
+  uint16_t GetClassID() const override { return kDefaultMediaItemClassID; }
+  void SetFileName(const QString& fileName) override;
+  bool HasControl() const override { return true; }
+  void SetOwner(QObject* owner) override;
+  void SetParent(QWidget* parent) override;
+  void SetPopupMenu(QMenu* menu) override;
+  bool IsVisible() const override;
+  void SetVisible(bool value) override;
+  int32_t GetMediaType() const override;
+  void FreeControl() override;
+
+  QWidget* Viewer() const { return viewer_; }
+  // Renders the picture of the viewer for a width and height (cached until the size changes).
+  const QImage& RenderBitmap(int width, int height);
+  const QImage& CachedBitmap() const { return bitmap_; }
+
+ private:
+  tDefaultMediaItem() = default;
+  void CreateViewer();
+
+  QImage bitmap_;
+  int32_t bitmapWidth_ = 0, bitmapHeight_ = 0;
+  QPointer<QWidget> viewer_;
+};
+
+// Reads the obsolete picture layout (flags word, text, file name); never stored.
+class tPictureItemOld : public tMediaItem {
+ public:
+  explicit tPictureItemOld(LoadingTag t) : tMediaItem(t) {}
+  void Load(tTVStream& s) override;
+  void Store(tTVStream& s) const override;
+  bool GetOption(int index) const override { return index == 0 && (Flags & 1) != 0; }
+  bool IsOldFormat() const override { return true; }
+  uint16_t Flags = 0;
+};
+
+// Reads an obsolete embedded-object record (32-bit length, then that many bytes) and throws
+// its contents away.
+class tOLESaverOld : public tStreamable {
+ public:
+  explicit tOLESaverOld(LoadingTag t) : tStreamable(t) {}
+  void Load(tTVStream& s) override;
+};
+void LoadOLESaverOld(tTVStream& s);
+
+class tMediaItems : public tCollection {
+ public:
+  tMediaItems();
+  explicit tMediaItems(LoadingTag t) : tCollection(t) {}
+  ~tMediaItems() override;
+
+  uint16_t GetClassID() const override { return kMediaItemsClassID; }
+  void Store(tTVStream& s) const override;
+  void Load(tTVStream& s) override;
+  // The load routine registered for the list's ids: loads and converts the items.
+  static std::unique_ptr<tStreamable> LoadMediaItems(tTVStream* s);
+
+  tMediaItem* ItemAt(int index) const;
+  tMediaItem* GetCurrentItem() const { return ItemAt(CurrentIndex); }
+  int16_t GetCurrentIndex() const { return CurrentIndex; }
+  void SetCurrentIndex(int index);
+  tMediaItem* Add(const QString& fileName, bool select);
+  tMediaItem* AddWithDialog(bool select);
+  void DeleteCurrent();
+  bool IsEqual(const tMediaItems* other) const;
+  void FreeControls();
+  void DetachControls();
+  void ResetDirectory();
+
+  std::function<void()> ReleaseCallback;
+  QString LastDirectory;
+
+ private:
+  void ConvertItems();
+  int16_t CurrentIndex = -1;
+};
+
+// ---------------------------------------------------------------- extension registry
+
+class tMediaFileInfos;
+
+struct tMediaFileInfo {
+  tMediaFileInfo(tMediaFileInfos* owner, const QString& extension, const tMediaItemClass* mediaClass);
+  tMediaFileInfos* Owner;
+  QString Extension;
+  const tMediaItemClass* MediaClass;
+};
+
+// One group of extensions sharing a description, sorted by extension (case ignored).
+class tMediaFileInfos {
+ public:
+  explicit tMediaFileInfos(const QString& description);
+  const QString& Description() const { return description_; }
+  void InsertInfo(const QString& extension, const tMediaItemClass* mediaClass);
+  const tMediaFileInfo* Find(const QString& extension) const;
+  const std::vector<std::unique_ptr<tMediaFileInfo>>& Infos() const { return infos_; }
+  QString GetFilter() const;
+  QString GetImageFilter() const;
+
+ private:
+  QString description_;
+  std::vector<std::unique_ptr<tMediaFileInfo>> infos_;
+};
+
+// All groups, sorted by description (case ignored).
+class tMediaFileTypes {
+ public:
+  void InsertInfos(const QStringList& extensions, const QString& description, const tMediaItemClass* mediaClass);
+  const tMediaFileInfo* FindInfo(const QString& extension) const;
+  const tMediaItemClass* GetMediaClass(const QString& extension) const;
+  QString GetDescription(const QString& extension) const;
+  QString GetFilter() const;
+  QString GetImageFilter() const;
+  const std::vector<std::unique_ptr<tMediaFileInfos>>& Groups() const { return groups_; }
+
+ private:
+  std::vector<std::unique_ptr<tMediaFileInfos>> groups_;
+};
+
+QString NormalizeExtension(const QString& extension);
+// Compares two keys as the registry does: upper-cased, locale-aware, clamped to -1, 0, 1.
+int CompareMediaKeys(const QString& a, const QString& b);
+void RegisterMediaFileType(const QStringList& extensions, const QString& description,
+                           const tMediaItemClass* mediaClass);
+const tMediaFileTypes* MediaFileTypes();  // nullptr before the first registration
+void ClearMediaFileTypes();                // frees the registry (unit finalisation, tests)
+const tMediaItemClass* GetMediaItemClass(const QString& extension);
+QString GetMediaFileDescription(const QString& extension);
+QString GetMediaFileFilter();
+QString GetImageFileFilter();
+// The class whose extensions make up the image filter (set by the image kind).
+void SetImageItemClass(const tMediaItemClass* cls);
+QString ResolveMediaFile(const QString& relativePath, const QString& fileName);
+QString FindMediaFile(const QString& fileName);
+// The extension of a file name without the dot ("" when there is none).
+QString MediaFileExtension(const QString& fileName);
+// The path of fileName relative to baseDir (fileName itself when it cannot be made relative).
+QString MediaRelativePath(const QString& baseDir, const QString& fileName);
+
+// The dialog through which AddWithDialog picks a file: answers the chosen file or empty.
+struct tOpenMediaRequest {
+  QString Filter;
+  QString InitialDirectory;
+};
+using tOpenMediaDialogRunner = std::function<QString(const tOpenMediaRequest&)>;
+void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner);
+// Runs the installed runner, or the platform's open-file dialog.
+QString RunOpenMediaDialog(const tOpenMediaRequest& request);
