@@ -279,7 +279,7 @@ TEST_F(DataValue, SetDataTypeConvertsRoundsAndLosesOutOfRange) {
       EXPECT_EQ(v.GetAsExtended(), c.expected);
     }
   }
-  // From a double as the Part's examples say.
+  // From a double, as in the worked examples.
   tDataValue d(dtDouble);
   d.Set(2.5);
   d.SetDataType(dtByte);

@@ -97,7 +97,7 @@ TEST_F(Paths, DirectoriesFiltersAndComparisons) {
   EXPECT_FALSE(raw->GetFilters().AddFilters({QStringLiteral("NEU"), QStringLiteral("SAV")}, 1));
   EXPECT_EQ(raw->GetFilters().Count(), 4);
 
-  // Comparing paths of different kinds or types raises the Part's message.
+  // Comparing paths of different kinds or types raises its message.
   auto expectRaise = [](const std::function<void()>& f, const QString& msg) {
     try {
       f();
