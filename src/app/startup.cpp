@@ -38,7 +38,9 @@ void InitializeUnits() {
 void FinalizeUnits() {
   ClearMediaFileTypes();
   DoneRecordManagerAccess();
+  WriteLog(QStringLiteral("\u00B7 TVObject (finalization) ..."), tracelog::kBegin, true);
   DoneDataLinks();
+  WriteLog(QStringLiteral("\u00B7 ... TVObject (finalization)"), tracelog::kEnd, true);
   DoneLanguageTexts();
   DoneTraceLog();
 }
