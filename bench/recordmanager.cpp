@@ -66,11 +66,11 @@ std::vector<uint8_t> Record(int32_t n) {
 }
 
 void CreateFile(const std::string& name) {
-  auto spec = FileSpec();
+  auto fileDef = FileSpec();
   uint8_t pb[128] = {};
-  uint32_t len = static_cast<uint32_t>(spec.size());
+  uint32_t len = static_cast<uint32_t>(fileDef.size());
   std::string n = name;
-  if (rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, 0) != 0) std::abort();
+  if (rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, 0) != 0) std::abort();
 }
 
 int16_t Open(uint8_t* pb, const std::string& name) {

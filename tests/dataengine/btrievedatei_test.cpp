@@ -21,22 +21,22 @@ class tTestDatei : public tBtrieveDatei {
   uint8_t GetKeyLength(uint8_t KeyNo) const override { return KeyNo <= 1 ? 4 : 0; }
   uint16_t GetRecordLength() const override { return 12; }
   void CreateFile() override {
-    std::vector<uint8_t> spec(48, 0);
-    spec[0] = 12;
-    spec[3] = 4;  // 1024
-    spec[4] = 2;
+    std::vector<uint8_t> fileDef(48, 0);
+    fileDef[0] = 12;
+    fileDef[3] = 4;  // 1024
+    fileDef[4] = 2;
     auto seg = [&](int i, uint8_t pos, uint16_t flags) {
-      spec[16 + 16 * i] = pos;
-      spec[18 + 16 * i] = 4;
-      spec[20 + 16 * i] = static_cast<uint8_t>(flags);
-      spec[21 + 16 * i] = static_cast<uint8_t>(flags >> 8);
-      spec[26 + 16 * i] = rm::ktInteger;
+      fileDef[16 + 16 * i] = pos;
+      fileDef[18 + 16 * i] = 4;
+      fileDef[20 + 16 * i] = static_cast<uint8_t>(flags);
+      fileDef[21 + 16 * i] = static_cast<uint8_t>(flags >> 8);
+      fileDef[26 + 16 * i] = rm::ktInteger;
     };
     seg(0, 1, rm::kfExtendedType | rm::kfModifiable);
     seg(1, 5, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates);
     QByteArray name = EncodedFileName();
-    uint16_t len = static_cast<uint16_t>(spec.size());
-    Execute(14, spec.data(), len, name.data(), -1);
+    uint16_t len = static_cast<uint16_t>(fileDef.size());
+    Execute(14, fileDef.data(), len, name.data(), -1);
     CheckStatus();
   }
 
@@ -224,18 +224,18 @@ TEST_F(BtrieveDatei, LongFileNamesAreNotCut) {
 
 TEST_F(BtrieveDatei, FieldDefinitionsAreReadByNumber) {
   // A field-definition file of 60-byte records under a 4-byte key (number, then 16 zero bits).
-  std::vector<uint8_t> spec(32, 0);
-  spec[0] = 60;
-  spec[3] = 4;
-  spec[4] = 1;
-  spec[16] = 1;
-  spec[18] = 4;
-  spec[20] = rm::kfBinary;
+  std::vector<uint8_t> fileDef(32, 0);
+  fileDef[0] = 60;
+  fileDef[3] = 4;
+  fileDef[4] = 1;
+  fileDef[16] = 1;
+  fileDef[18] = 4;
+  fileDef[20] = rm::kfBinary;
   const QString name = Path("FELDDEF.DDF");
   QByteArray n = QFile::encodeName(name);
   uint8_t pb[128] = {};
-  uint32_t len = static_cast<uint32_t>(spec.size());
-  ASSERT_EQ(rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, 0), 0);
+  uint32_t len = static_cast<uint32_t>(fileDef.size());
+  ASSERT_EQ(rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, 0), 0);
   ASSERT_EQ(rm::Call(rm::opOpen, pb, nullptr, &len, n.data(), 255, 0), 0);
   std::vector<uint8_t> rec(60, 0);
   rec[0] = 7;

@@ -21,17 +21,17 @@ class BtrvOperations : public RecordManagerFixture {
 
   // A file with a unique 4-byte key at offset 0 and records of 8 bytes.
   QString MakeFile(const char* name) {
-    std::vector<uint8_t> spec(32, 0);
-    spec[0] = 8;          // record length
-    spec[3] = 4;          // page size 1024
-    spec[4] = 1;          // one key
-    spec[16] = 1;         // position 1
-    spec[18] = 4;         // length 4
-    spec[20] = rm::kfBinary;
+    std::vector<uint8_t> fileDef(32, 0);
+    fileDef[0] = 8;          // record length
+    fileDef[3] = 4;          // page size 1024
+    fileDef[4] = 1;          // one key
+    fileDef[16] = 1;         // position 1
+    fileDef[18] = 4;         // length 4
+    fileDef[20] = rm::kfBinary;
     uint8_t pb[128] = {};
-    uint32_t len = static_cast<uint32_t>(spec.size());
+    uint32_t len = static_cast<uint32_t>(fileDef.size());
     QByteArray n = QFile::encodeName(Path(name));
-    EXPECT_EQ(rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, 0), 0);
+    EXPECT_EQ(rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, 0), 0);
     return Path(name);
   }
 };

@@ -97,7 +97,7 @@ TEST_F(RecordManager, OrdersByEachKeyType) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = Path("order") + std::to_string(n++);
-    ASSERT_EQ(Create(file, Spec(16, 0, 1, {c.seg})), 0);
+    ASSERT_EQ(Create(file, FileDef(16, 0, 1, {c.seg})), 0);
     Block f;
     ASSERT_EQ(f.Open(file), 0);
     // Insert in reverse order, then walk: the ids come out ascending.
@@ -113,7 +113,7 @@ TEST_F(RecordManager, OrdersByEachKeyType) {
 TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
   // Key 0 unique (4 bytes at 1), key 1 with duplicates (2 bytes at 5).
   const std::string file = Path("dup.dat");
-  ASSERT_EQ(Create(file, Spec(8, 0, 2, {{1, 4, rm::kfBinary | rm::kfModifiable}, {5, 2, rm::kfBinary | rm::kfDuplicates}})), 0);
+  ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary | rm::kfModifiable}, {5, 2, rm::kfBinary | rm::kfDuplicates}})), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   ASSERT_EQ(f.Insert(Rec(8, {{0, B<int32_t>(3)}, {4, B<uint16_t>(7)}})), 0);
@@ -136,7 +136,7 @@ TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys)
 
 TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
   const std::string file = Path("gaps.dat");
-  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   for (int32_t v : {30, 10, 20}) ASSERT_EQ(f.Insert(B(v)), 0);
@@ -190,7 +190,7 @@ TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
 
 TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   const std::string file = Path("cur.dat");
-  ASSERT_EQ(Create(file, Spec(8, 0, 2, {{1, 4, rm::kfBinary}, {5, 4, rm::kfBinary | rm::kfDuplicates}})), 0);
+  ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary}, {5, 4, rm::kfBinary | rm::kfDuplicates}})), 0);
   Block a, b;
   ASSERT_EQ(a.Open(file), 0);
   ASSERT_EQ(b.Open(file), 0);
@@ -249,7 +249,7 @@ TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
   // Key 0: all-segment null on 0; key 1: segmented, any segment null (255 / 0).
   const std::string file = Path("null.dat");
   const uint16_t anyNull = rm::kfExtendedType | rm::kfNullAnySegment | rm::kfModifiable | rm::kfDuplicates;
-  ASSERT_EQ(Create(file, Spec(8, 0, 2,
+  ASSERT_EQ(Create(file, FileDef(8, 0, 2,
                               {{1, 4, rm::kfBinary | rm::kfNullAllSegments | rm::kfModifiable, 0, 0},
                                {5, 2, anyNull | rm::kfSegmented, rm::ktUnsignedBinary, 255},
                                {7, 2, anyNull, rm::ktUnsignedBinary, 0}})),
@@ -276,13 +276,13 @@ TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
 
 TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
   const std::string file = Path("supp.dat");
-  ASSERT_EQ(Create(file, Spec(12, rm::ffVariableLength, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(file, FileDef(12, rm::ffVariableLength, 1, {{1, 4, rm::kfBinary}})), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   for (int32_t i = 1; i <= 4; ++i) ASSERT_EQ(f.Insert(Rec(12, {{0, B(i)}, {4, B<int32_t>(100 - i * (i % 2 ? 1 : -1))}})), 0);
   // A duplicate-free index on offset 4 with the explicit number 10.
-  std::vector<uint8_t> spec = Spec(0, 0, 0, {{5, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger}});
-  std::vector<uint8_t> seg(spec.begin() + 16, spec.end());
+  std::vector<uint8_t> fileDef = FileDef(0, 0, 0, {{5, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger}});
+  std::vector<uint8_t> seg(fileDef.begin() + 16, fileDef.end());
   uint32_t len = 16;
   ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
   EXPECT_EQ(Walk(f, 10), (std::vector<int32_t>{3, 1, 2, 4}));  // 97, 99, 102, 104
@@ -303,7 +303,7 @@ TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
   len = 16;
   EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)),
             rm::stInvalidKeyNumber);
-  std::vector<uint8_t> spec2 = Spec(0, 0, 0, {{9, 4, rm::kfBinary}});  // all zero: duplicates
+  std::vector<uint8_t> spec2 = FileDef(0, 0, 0, {{9, 4, rm::kfBinary}});  // all zero: duplicates
   std::vector<uint8_t> seg2(spec2.begin() + 16, spec2.end());
   len = 16;
   EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg2.data(), &len, nullptr, 255, static_cast<int8_t>(11 + 128)),
@@ -319,8 +319,8 @@ TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
 
 TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
   const std::string a = Path("ta.dat"), b = Path("tb.dat");
-  ASSERT_EQ(Create(a, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
-  ASSERT_EQ(Create(b, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block fa, fb;
   ASSERT_EQ(fa.Open(a), 0);
   ASSERT_EQ(fb.Open(b), 0);
@@ -348,7 +348,7 @@ TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
 
 TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   const std::string file = Path("crash.dat");
-  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   {
     Block f;
     ASSERT_EQ(f.Open(file), 0);
@@ -406,7 +406,7 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
     q.close();
     Block f;
     EXPECT_EQ(f.Open(Path(name)), rm::stNotRecordManagerFile);
-    EXPECT_EQ(Create(Path(name), Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stNotRecordManagerFile);
+    EXPECT_EQ(Create(Path(name), FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stNotRecordManagerFile);
     ASSERT_TRUE(q.open(QIODevice::ReadOnly));
     EXPECT_EQ(q.readAll(), content);
     q.close();
@@ -424,9 +424,9 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(f.Open(Path("missing.dat")), rm::stFileNotFound);
   EXPECT_EQ(f.Open(""), rm::stInvalidFileName);
   const std::string ours = Path("ours.dat");
-  ASSERT_EQ(Create(ours, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(ours, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   EXPECT_TRUE(rm::IsRecordManagerFile(ours));
-  EXPECT_EQ(Create(ours, Spec(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
+  EXPECT_EQ(Create(ours, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
   // Operations on a block that holds no open file.
   EXPECT_EQ(f.Op(rm::opGetFirst, 0), rm::stFileNotOpen);
   EXPECT_EQ(f.Close(), rm::stFileNotOpen);
@@ -435,28 +435,28 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
 TEST_F(RecordManager, BadSpecificationsAreRefused) {
   struct Case {
     const char* name;
-    std::vector<uint8_t> spec;
+    std::vector<uint8_t> fileDef;
     int16_t status;
   };
   const Case cases[] = {
-      {"record too short", Spec(2, 0, 0, {}), rm::stRecordLength},
-      {"page size", Spec(8, 0, 0, {}, 1000), rm::stPageSize},
-      {"key beyond record", Spec(8, 0, 1, {{7, 4, rm::kfBinary}}), rm::stKeyPosition},
-      {"integer of 3 bytes", Spec(8, 0, 1, {{1, 3, rm::kfExtendedType, rm::ktInteger}}), rm::stInvalidKeyType},
-      {"unknown type", Spec(8, 0, 1, {{1, 4, rm::kfExtendedType, 99}}), rm::stInvalidKeyType},
-      {"missing segment block", Spec(8, 0, 2, {{1, 4, rm::kfBinary}}), rm::stDataBufferTooShort},
+      {"record too short", FileDef(2, 0, 0, {}), rm::stRecordLength},
+      {"page size", FileDef(8, 0, 0, {}, 1000), rm::stPageSize},
+      {"key beyond record", FileDef(8, 0, 1, {{7, 4, rm::kfBinary}}), rm::stKeyPosition},
+      {"integer of 3 bytes", FileDef(8, 0, 1, {{1, 3, rm::kfExtendedType, rm::ktInteger}}), rm::stInvalidKeyType},
+      {"unknown type", FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, 99}}), rm::stInvalidKeyType},
+      {"missing segment block", FileDef(8, 0, 2, {{1, 4, rm::kfBinary}}), rm::stDataBufferTooShort},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Create(Path("bad.dat"), c.spec), c.status);
+    EXPECT_EQ(Create(Path("bad.dat"), c.fileDef), c.status);
     EXPECT_FALSE(QFile::exists(dir.filePath("bad.dat")));
   }
-  EXPECT_EQ(Create(Path("no such folder/x.dat"), Spec(8, 0, 0, {})), rm::stCreateIoError);
+  EXPECT_EQ(Create(Path("no such folder/x.dat"), FileDef(8, 0, 0, {})), rm::stCreateIoError);
 }
 
 TEST_F(RecordManager, OpenModesLocksAndVersion) {
   const std::string file = Path("modes.dat");
-  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block w, ro;
   ASSERT_EQ(w.Open(file, 0, 200), 0);  // the program's open code
   ASSERT_EQ(ro.Open(file, rm::kOpenReadOnly), 0);
@@ -494,7 +494,7 @@ TEST_F(RecordManager, OpenModesLocksAndVersion) {
 
 TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
   const std::string file = Path("chunk.dat");
-  ASSERT_EQ(Create(file, Spec(133, rm::ffVariableLength, 1, {{3, 4, rm::kfBinary}}, 2048)), 0);
+  ASSERT_EQ(Create(file, FileDef(133, rm::ffVariableLength, 1, {{3, 4, rm::kfBinary}}, 2048)), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   std::vector<uint8_t> fixed(133, 0);
@@ -553,7 +553,7 @@ TEST_F(RecordManager, LongFileNamesAreNotCut) {
   }
   const std::string file = (sub + QStringLiteral("/file.dat")).toStdString();
   ASSERT_GT(file.size(), 300u);
-  ASSERT_EQ(Create(file, Spec(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   ASSERT_EQ(f.Insert(B<int32_t>(1)), 0);
@@ -573,21 +573,21 @@ TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
   EXPECT_EQ(reg.ReadString(QStringLiteral("Balanced Trees")), QStringLiteral("1"));
 }
 
-// The object file of the object database, created from its specification as the layout
+// The object file of the object database, created from its definition as the layout
 // gives it: control records (record number 0, owner -1) stay out of keys 0, 1 and 2 and are
 // found by key 3; objects stay out of key 3.
 TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
   // 16-byte file part, then one 16-byte block per key segment (little-endian words).
-  const QByteArray spec = testsupport::fromHex(
+  const QByteArray fileDef = testsupport::fromHex(
       "85 00 00 08 04 00 00 00 00 00 29 09 00 00 00 00 "   // 133, 2048, 4 keys, flags 0x0929
       "03 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: pos 3, len 4, flags 14, null 0
       "07 00 04 00 0F 00 00 00 00 00 00 FF 00 00 00 00 "   // key 1: pos 7, len 4, flags 15, null 255
       "0F 00 02 00 16 02 00 00 00 00 00 00 00 00 00 00 "   // key 2: pos 15, len 2, flags 0x216
       "03 00 04 00 06 02 00 00 00 00 00 00 00 00 00 00 "   //        pos 3, len 4, flags 0x206
       "0B 00 04 00 0E 00 00 00 00 00 00 00 00 00 00 00");  // key 3: pos 11, len 4, flags 14
-  ASSERT_EQ(spec.size(), 96);
+  ASSERT_EQ(fileDef.size(), 96);
   const std::string file = Path("Stammdaten.dat");
-  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(fileDef.begin(), fileDef.end()), -1), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   auto rec = [](int32_t number, int32_t owner, int32_t control, uint16_t cls) {
@@ -615,12 +615,12 @@ TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
 // The index file with a supplemental index built as the index definitions specify it: a
 // membership byte that is 0 in entries of other indexes, then a zero-terminated text.
 TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
-  const QByteArray spec = testsupport::fromHex(
+  const QByteArray fileDef = testsupport::fromHex(
       "42 01 00 10 02 00 00 00 00 00 28 05 00 00 00 00 "   // 322, 4096, 2 keys, flags 0x0528
       "01 00 04 00 07 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: record number
       "05 00 02 00 07 00 00 00 00 00 00 00 00 00 01 00");  // key 1: index number, key number 1
   const std::string file = Path("Stammdaten.dat.idx");
-  ASSERT_EQ(Create(file, std::vector<uint8_t>(spec.begin(), spec.end()), -1), 0);
+  ASSERT_EQ(Create(file, std::vector<uint8_t>(fileDef.begin(), fileDef.end()), -1), 0);
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   // Index 10: membership byte at position 9 (offset 8), then a 6-byte text at position 68.
@@ -652,7 +652,7 @@ TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
 // model finds.
 TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
   const std::string file = Path("model.dat");
-  ASSERT_EQ(Create(file, Spec(8, 0, 2,
+  ASSERT_EQ(Create(file, FileDef(8, 0, 2,
                               {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
                                {5, 2, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
             0);

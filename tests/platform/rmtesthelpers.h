@@ -21,8 +21,8 @@ struct Seg {
   uint8_t keyNo = 0;
 };
 
-// A file specification: record length, page size, key count, flags, then segment blocks.
-inline std::vector<uint8_t> Spec(uint16_t recLen, uint16_t flags, int keyCount, const std::vector<Seg>& segs,
+// A file definition: record length, page size, key count, flags, then segment blocks.
+inline std::vector<uint8_t> FileDef(uint16_t recLen, uint16_t flags, int keyCount, const std::vector<Seg>& segs,
                                  uint16_t pageSize = 1024) {
   std::vector<uint8_t> b(16 + 16 * segs.size(), 0);
   auto put16 = [&](size_t at, uint16_t v) {
@@ -45,11 +45,11 @@ inline std::vector<uint8_t> Spec(uint16_t recLen, uint16_t flags, int keyCount, 
   return b;
 }
 
-inline int16_t Create(const std::string& name, std::vector<uint8_t> spec, int8_t keyNum = 0) {
+inline int16_t Create(const std::string& name, std::vector<uint8_t> fileDef, int8_t keyNum = 0) {
   uint8_t pb[128] = {};
-  uint32_t len = static_cast<uint32_t>(spec.size());
+  uint32_t len = static_cast<uint32_t>(fileDef.size());
   std::string n = name;
-  return rm::Call(rm::opCreate, pb, spec.data(), &len, n.data(), 255, keyNum);
+  return rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, keyNum);
 }
 
 // One position block on a file.

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/recordmanager/keyspec.h"
+#include "platform/recordmanager/keylayout.h"
 
 namespace platform::recordmanager {
 
@@ -532,17 +532,17 @@ int16_t Engine::Create(Req& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
   if (!r.data || *r.len < kFileSpecSize) return stDataBufferTooShort;
-  const uint8_t* spec = r.data;
-  const uint16_t recordLength = static_cast<uint16_t>(spec[0] | (spec[1] << 8));
-  const uint16_t pageSize = static_cast<uint16_t>(spec[2] | (spec[3] << 8));
-  const uint16_t keyCount = static_cast<uint16_t>(spec[4] | (spec[5] << 8));
-  const uint16_t fileFlags = static_cast<uint16_t>(spec[10] | (spec[11] << 8));
+  const uint8_t* fileDef = r.data;
+  const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
+  const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
+  const uint16_t keyCount = static_cast<uint16_t>(fileDef[4] | (fileDef[5] << 8));
+  const uint16_t fileFlags = static_cast<uint16_t>(fileDef[10] | (fileDef[11] << 8));
   if (recordLength < 4) return stRecordLength;
   if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0) return stPageSize;
   if (keyCount > 119) return stNumberOfKeys;
   std::vector<KeyDef> keys;
   uint32_t used = 0;
-  int16_t s = ParseKeys(spec + kFileSpecSize, *r.len - kFileSpecSize, keyCount,
+  int16_t s = ParseKeys(fileDef + kFileSpecSize, *r.len - kFileSpecSize, keyCount,
                         (fileFlags & ffKeyNumbersFromSpec) != 0, keys, used);
   if (s != stOk) return s;
   std::set<uint8_t> numbers;

@@ -105,7 +105,7 @@ enum KeyType : uint8_t {
   ktUnsignedBinary = 14,
 };
 
-// File flags of a file specification.
+// File flags of a file definition.
 enum FileFlags : uint16_t {
   ffVariableLength = 0x0001,
   ffCompression = 0x0008,

@@ -1,5 +1,5 @@
 #pragma once
-// Key specifications of the record manager and the order-preserving form of key values.
+// Key definitions of the record manager and the order-preserving form of key values.
 // A key value in a record (or in a caller's key buffer) is turned segment by segment into
 // bytes whose plain byte order (memcmp) is the key order of the segment's type: numbers
 // big-endian with the sign bit flipped, strings as they are (upper-cased for
@@ -42,9 +42,9 @@ struct KeyDef {
   std::optional<std::string> EncodeRecord(const uint8_t* record) const;
 };
 
-// Size of one key-segment block of a file specification.
+// Size of one key-segment block of a file definition.
 inline constexpr int kSegmentBlockSize = 16;
-// Size of the file part of a file specification.
+// Size of the file part of a file definition.
 inline constexpr int kFileSpecSize = 16;
 
 // Reads one 16-byte segment block.

@@ -1,4 +1,4 @@
-#include "platform/recordmanager/keyspec.h"
+#include "platform/recordmanager/keylayout.h"
 
 #include <algorithm>
 #include <cstring>
