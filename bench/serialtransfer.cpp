@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 #include "platform/serial/portdevices.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/transferhelpers.h"

@@ -14,7 +14,7 @@ endfunction()
 
 # talu_add_library(<name> [DEPS <targets>...])
 # Builds every .cpp of the calling folder (and its sub-folders) into a static library; the
-# folder's parent (src/) is the include root, so headers are included as "base/tvstream.h".
+# folder's parent (src/) is the include root, so headers are included as "base/stream/tvstream.h".
 function(talu_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

@@ -7,7 +7,7 @@
 
 #include "base/registerclasses.h"
 #include "platform/messagepresenter.h"
-#include "tests/base/readerexercise.h"
+#include "tests/base/stream/readerexercise.h"
 
 namespace {
 

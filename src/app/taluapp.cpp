@@ -4,10 +4,10 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 
-#include "base/languages.h"
-#include "base/tracelog.h"
+#include "base/lang/languages.h"
+#include "base/settings/tracelog.h"
 #include "frame/dlglogin.h"
 #include "frame/product.h"
 

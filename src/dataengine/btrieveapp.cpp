@@ -1,6 +1,6 @@
 #include "dataengine/btrieveapp.h"
 
-#include "base/tracelog.h"
+#include "base/settings/tracelog.h"
 #include "dataengine/recordmanageraccess.h"
 
 tBtrieveApp::~tBtrieveApp() {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 class tStreamable;
 

@@ -5,8 +5,8 @@
 #include <QStorageInfo>
 #include <map>
 
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "dataengine/recordmanageraccess.h"
 
 int32_t BtrvLastStatus = 0;

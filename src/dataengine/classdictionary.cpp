@@ -7,11 +7,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "base/codepage.h"
-#include "base/delphiformat.h"
-#include "base/fileroutines.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 tClassDictionary* ClassDictionary = nullptr;
 

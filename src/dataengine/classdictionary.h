@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/cachedstream.h"
-#include "base/classinfo.h"
-#include "base/collection.h"
-#include "base/exceptions.h"
+#include "base/stream/cachedstream.h"
+#include "base/fields/classinfo.h"
+#include "base/collections/collection.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/formularclasslist.h"
 
 inline constexpr uint16_t kDataClassListClassID = 27006;

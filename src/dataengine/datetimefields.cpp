@@ -1,6 +1,6 @@
 #include "dataengine/datetimefields.h"
 
-#include "base/stringroutines.h"
+#include "base/text/stringroutines.h"
 
 namespace {
 // Validation of a converter-backed text: refused gives the range code, accepted is rewritten

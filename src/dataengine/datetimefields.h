@@ -1,8 +1,8 @@
 #pragma once
 // The date field and the clock-time field: packed dates and times of day edited as text
 // through the system's converters. A new field shows today's date or the current time.
-#include "base/converters.h"
-#include "base/datetimerecords.h"
+#include "base/text/converters.h"
+#include "base/text/datetimerecords.h"
 #include "dataengine/entryfields.h"
 
 class tBreloxCustomDateField : public tBreloxExtEntryField {

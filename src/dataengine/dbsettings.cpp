@@ -8,11 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "base/codepage.h"
-#include "base/datavalue.h"
-#include "base/exceptions.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/fields/datavalue.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 constexpr uint8_t kDBSettingsVersion = 2;

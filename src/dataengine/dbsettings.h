@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 
 inline constexpr uint16_t kDBSettingsClassID = 26088;
 inline constexpr uint16_t kDBTableFieldClassID = 26083;

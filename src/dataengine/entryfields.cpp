@@ -10,10 +10,10 @@
 #include <cmath>
 #include <limits>
 
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
-#include "base/numbertexts.h"
-#include "base/realformats.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
+#include "base/text/numbertexts.h"
+#include "base/text/realformats.h"
 
 // ---- helpers ------------------------------------------------------------------------------
 bool IsBlankNumberText(const QString& text) {

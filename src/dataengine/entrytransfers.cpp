@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-#include "base/codepage.h"
-#include "base/exceptions.h"
+#include "base/text/codepage.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/datetimefields.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/unitfields.h"

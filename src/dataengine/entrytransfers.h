@@ -5,7 +5,7 @@
 // combo boxes.
 #include <cstdint>
 
-#include "base/datavalue.h"
+#include "base/fields/datavalue.h"
 
 class QCheckBox;
 class QComboBox;

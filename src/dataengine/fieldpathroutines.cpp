@@ -1,9 +1,9 @@
 // The form routines over field paths (declared in formroutines.h): captions and texts of a
 // path as layouts and dialogs show them, the value object for a path, whether a field list
 // may expand a path further, and the attribute mask of its last field.
-#include "base/classfield.h"
-#include "base/delphiformat.h"
-#include "base/fieldpath.h"
+#include "base/fields/classfield.h"
+#include "base/text/delphiformat.h"
+#include "base/fields/fieldpath.h"
 #include "dataengine/formroutines.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printing/metafilerecorder.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/codepage.h"
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // number and their after-load binding, which they give through tFormularClassItem.
 #include <cstdint>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 
 inline constexpr uint16_t kFormularClassListClassID = 26000;
 

@@ -1,21 +1,21 @@
 #include "dataengine/formvalueconvert.h"
 
-#include "base/valuetext.h"
+#include "base/fields/valuetext.h"
 
 #include <QDate>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "base/codepage.h"
-#include "base/converters.h"
-#include "base/decimalseparator.h"
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/numbertexts.h"
-#include "base/pascalstr.h"
-#include "base/stringroutines.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/text/converters.h"
+#include "base/text/decimalseparator.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/text/numbertexts.h"
+#include "base/text/pascalstr.h"
+#include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/datavalue.h"
-#include "base/datetimerecords.h"
+#include "base/fields/datavalue.h"
+#include "base/text/datetimerecords.h"
 
 class tDataFieldAttributes;
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <exception>
 
-#include "base/messages.h"
-#include "base/tracelog.h"
+#include "base/lang/messages.h"
+#include "base/settings/tracelog.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <limits>
 
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
 
 // ---- tBreloxUnitNumberField ---------------------------------------------------------------
 tBreloxUnitNumberField::tBreloxUnitNumberField(QWidget* parent) : tBreloxBaseEntryField(parent) {

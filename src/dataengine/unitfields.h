@@ -3,7 +3,7 @@
 // HM, shown in a chosen time unit) and the surcharge field (stored in per cent on top, shown
 // in a chosen format). Both keep the value they were given at full precision and show it
 // rounded; typing replaces it only when the typed text means a different rounded number.
-#include "base/datavalue.h"
+#include "base/fields/datavalue.h"
 #include "dataengine/entryfields.h"
 
 // Shared machinery: the exact value in the display unit, the decimals and the text rules.

@@ -19,10 +19,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/breloxinifile.h"
-#include "base/collection.h"
-#include "base/inifont.h"
-#include "base/zahlenformat.h"
+#include "base/settings/breloxinifile.h"
+#include "base/collections/collection.h"
+#include "base/settings/inifont.h"
+#include "base/settings/zahlenformat.h"
 #include "frame/pathsettinglist.h"
 #include "frame/userlist.h"
 

@@ -7,9 +7,9 @@
 #include <QToolBar>
 #include <QTreeView>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "frame/breloxapp.h"
 
 void tBreloxApp::DoIdle() {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 
 inline constexpr uint16_t kBreloxExtensionClassID = 22101;
 

@@ -1,7 +1,7 @@
 #include "frame/breloxextensionlist.h"
 
-#include "base/codepage.h"
-#include "base/fileroutines.h"
+#include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
 #include "frame/savestreamfile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/breloxextension.h"
 
 class tBreloxExtensionList : public tCollection {

@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "base/markierungen.h"
+#include "base/collections/markierungen.h"
 
 namespace {
 // The check-box pictures, drawn with the style's own check box.

@@ -1,7 +1,7 @@
 #include "frame/colorallocation.h"
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
 
 namespace {
 constexpr uint8_t kVersion = 1;

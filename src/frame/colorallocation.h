@@ -3,7 +3,7 @@
 // keeps its colours this way and reads them from a colour-allocation file (Zeitarten.dca).
 #include <cstdint>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 #include "frame/colors.h"
 
 inline constexpr uint16_t kColorAllocationClassID = 30223;
@@ -28,7 +28,7 @@ class tColorAllocation : public tStreamable {
 
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 
 // The allocations sorted by key in descending order (the largest key first), each key once.
 class tColorAllocationsCollection : public tSortedCollection {

@@ -7,7 +7,7 @@
 #include <QPen>
 #include <QScreen>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 namespace {
 

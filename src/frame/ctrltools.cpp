@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "frame/breloxapp.h"
 #include "platform/clock.h"
 

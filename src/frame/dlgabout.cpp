@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <memory>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <memory>
 
-#include "base/languagetexts.h"
-#include "base/messages.h"
-#include "base/tracelog.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/settings/tracelog.h"
 #include "frame/breloxapp.h"
 #include "frame/userlist.h"
 

@@ -28,13 +28,13 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "base/codepage.h"
-#include "base/delphiformat.h"
-#include "base/fileroutines.h"
-#include "base/languageprojecteditor.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
-#include "base/stringroutines.h"
+#include "base/text/codepage.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
+#include "base/ui/languageprojecteditor.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/text/stringroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/grepbase.h"

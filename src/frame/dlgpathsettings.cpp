@@ -17,10 +17,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "base/exceptions.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 #include "frame/normpath.h"
 #include "frame/pathkinds.h"

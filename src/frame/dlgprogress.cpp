@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "frame/breloxapp.h"
 #include "platform/clock.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 #include "platform/clock.h"
 
 namespace {

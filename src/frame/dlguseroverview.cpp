@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "base/codepage.h"
-#include "base/formini.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/text/codepage.h"
+#include "base/ui/formini.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QStorageInfo>
 #include <cmath>
 
-#include "base/codepage.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
+#include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
 
 uint32_t FileAttributes(const QFileInfo& info) {
   uint32_t attr = 0;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 
 // Attribute bits as the file list knows them.
 inline constexpr uint32_t kFileAttrReadOnly = 0x01;

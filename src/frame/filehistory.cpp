@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "base/breloxinifile.h"
-#include "base/codepage.h"
-#include "base/stringroutines.h"
+#include "base/settings/breloxinifile.h"
+#include "base/text/codepage.h"
+#include "base/text/stringroutines.h"
 
 namespace {
 

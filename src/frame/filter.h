@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 
 inline constexpr uint16_t kFilterClassID = 22001;
 inline constexpr int kMaxExtensionLength = 3;

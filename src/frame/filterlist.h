@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/filter.h"
 
 inline constexpr uint16_t kFilterListClassID = 22002;

@@ -4,13 +4,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "base/codepage.h"
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
-#include "base/stringroutines.h"
+#include "base/text/codepage.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/text/stringroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
 #include "frame/progressadapters.h"

@@ -1,6 +1,6 @@
 #include "frame/normpath.h"
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 namespace {
 [[noreturn]] void raiseNotComparable(const char* routine) {

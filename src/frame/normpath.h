@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 #include "frame/filterlist.h"
 
 inline constexpr uint16_t kNormPathClassID = 22003;

@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include "base/codepage.h"
+#include "base/text/codepage.h"
 
 namespace {
 constexpr int kSaltLength = 16;

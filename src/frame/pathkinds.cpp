@@ -1,6 +1,6 @@
 #include "frame/pathkinds.h"
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 #include "frame/product.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "frame/pathsetting.h"
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "frame/pathkinds.h"
 #include "frame/pathsettinglist.h"
 

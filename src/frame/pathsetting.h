@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/normpath.h"
 
 inline constexpr uint16_t kPathSettingClassID = 22006;

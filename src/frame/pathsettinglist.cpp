@@ -1,9 +1,9 @@
 #include "frame/pathsettinglist.h"
 
-#include "base/delphiformat.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "frame/pathkinds.h"
 #include "frame/right.h"
 #include "frame/savestreamfile.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/pathsetting.h"
 
 inline constexpr uint16_t kPathSettingListClassID = 22007;

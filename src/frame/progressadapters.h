@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "base/languageprojecteditor.h"
+#include "base/ui/languageprojecteditor.h"
 #include "frame/grepbase.h"
 
 std::unique_ptr<tGrepProgress> CreateGrepProgressDialog(const tGrepProgressParams& params);

@@ -1,6 +1,6 @@
 #include "frame/registerclasses.h"
 
-#include "base/streamregistry.h"
+#include "base/stream/streamregistry.h"
 #include "frame/breloxextension.h"
 #include "frame/colorallocation.h"
 #include "frame/filter.h"

@@ -1,6 +1,6 @@
 #include "frame/right.h"
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/exceptions.h"
-#include "base/streamable.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/streamable.h"
 
 // Rights errors and user errors carry a message only.
 TALU_DECLARE_EXCEPTION(ERight)

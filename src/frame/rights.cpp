@@ -1,6 +1,6 @@
 #include "frame/rights.h"
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 
 namespace {
 int32_t idOf(const void* key) {

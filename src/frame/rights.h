@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/right.h"
 
 inline constexpr int kRightCount = 17;

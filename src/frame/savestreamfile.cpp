@@ -2,7 +2,7 @@
 
 #include <QSaveFile>
 
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 
 int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write) {
   tTVMemoryStream s;

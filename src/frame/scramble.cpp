@@ -1,7 +1,7 @@
 #include "frame/scramble.h"
 
-#include "base/codepage.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 // The key text: any fixed bytes will do; it only has to be the same in writer and reader.

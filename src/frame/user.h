@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 #include "frame/rights.h"
 
 inline constexpr uint16_t kUserClassID = 23503;

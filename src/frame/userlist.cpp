@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "base/codepage.h"
-#include "base/delphiformat.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
-#include "base/tracelog.h"
+#include "base/text/codepage.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/settings/tracelog.h"
 #include "frame/passwordhash.h"
 #include "frame/pathsetting.h"
 #include "frame/product.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/collection.h"
+#include "base/collections/collection.h"
 #include "frame/user.h"
 
 inline constexpr const char* kAdminAccountName = "Warden";

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "base/breloxinifile.h"
+#include "base/settings/breloxinifile.h"
 #include "masterdata/stammappaccess.h"
 
 tEinstKalk::tEinstKalk() : Epsilonausgleich(IsEditionVariant2()) {}

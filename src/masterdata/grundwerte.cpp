@@ -1,8 +1,8 @@
 #include "masterdata/grundwerte.h"
 
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "masterdata/stammappaccess.h"
 
 tGrundwerte::tGrundwerte() {

@@ -1,9 +1,9 @@
 #include "masterdata/lgeinstellung.h"
 
-#include "base/exceptions.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "masterdata/stammappaccess.h"
 
 tLGEinstellung::tLGEinstellung() {

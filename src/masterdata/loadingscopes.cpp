@@ -1,6 +1,6 @@
 #include "masterdata/loadingscopes.h"
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "masterdata/stammappaccess.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/collection.h"
-#include "base/streamable.h"
+#include "base/collections/collection.h"
+#include "base/stream/streamable.h"
 
 inline constexpr uint16_t kLoadingScopeClassID = 21050;
 inline constexpr uint16_t kLoadingScopesClassID = 21051;

@@ -2,11 +2,11 @@
 
 #include <QSaveFile>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/fileroutines.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 #include "masterdata/grundwerte.h"
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/stammappaccess.h"

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/datetimerecords.h"
-#include "base/realformats.h"
+#include "base/text/datetimerecords.h"
+#include "base/text/realformats.h"
 #include "masterdata/loadingscopes.h"
 #include "masterdata/transferable.h"
 

@@ -1,9 +1,9 @@
 // The form-engine descriptions of the tariff ranges and the surcharge parameters, and the
 // transfer of their field values.
-#include "base/classfield.h"
-#include "base/classinfo.h"
-#include "base/datavalue.h"
-#include "base/fieldpath.h"
+#include "base/fields/classfield.h"
+#include "base/fields/classinfo.h"
+#include "base/fields/datavalue.h"
+#include "base/fields/fieldpath.h"
 #include "masterdata/loadingscopes.h"
 #include "masterdata/parameter.h"
 #include "masterdata/stammappaccess.h"

@@ -1,7 +1,7 @@
 #include "masterdata/stammapp.h"
 
-#include "base/fileroutines.h"
-#include "base/tracelog.h"
+#include "base/text/fileroutines.h"
+#include "base/settings/tracelog.h"
 #include "dataengine/classdictionary.h"
 
 namespace {

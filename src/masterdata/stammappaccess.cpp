@@ -1,6 +1,6 @@
 #include "masterdata/stammappaccess.h"
 
-#include "base/fileroutines.h"
+#include "base/text/fileroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"

@@ -1,6 +1,6 @@
 #include "masterdata/transferable.h"
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 
 void tTransferable::StoreTransfer(tTVStream& s) const {
   tSizeStream counter;

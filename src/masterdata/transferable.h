@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/streamable.h"
+#include "base/stream/streamable.h"
 
 class tTransferable : public tStreamable {
  public:

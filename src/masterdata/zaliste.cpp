@@ -1,13 +1,13 @@
 #include "masterdata/zaliste.h"
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/fileroutines.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
-#include "base/numbertexts.h"
-#include "base/streamregistry.h"
-#include "base/stringroutines.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/text/numbertexts.h"
+#include "base/stream/streamregistry.h"
+#include "base/text/stringroutines.h"
 
 namespace {
 

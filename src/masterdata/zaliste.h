@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/collection.h"
-#include "base/streamable.h"
+#include "base/collections/collection.h"
+#include "base/stream/streamable.h"
 #include "frame/colorallocation.h"
 
 inline constexpr uint16_t kZAClassID = 30000;

@@ -1,7 +1,7 @@
 #include "masterdata/zusatzdaten.h"
 
-#include "base/exceptions.h"
-#include "base/streamregistry.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/streamregistry.h"
 
 void tZusatzDaten::Store(tTVStream& s) const {
   s.WriteI32(GetDatenLaenge());

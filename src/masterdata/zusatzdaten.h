@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/beschreibung.h"
-#include "base/streamable.h"
+#include "base/fields/beschreibung.h"
+#include "base/stream/streamable.h"
 
 inline constexpr uint16_t kZusatzDatenClassID = 21008;
 inline constexpr uint16_t kZusatzAAErgaenzungClassID = 21030;

@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/exceptions.h"
-#include "base/messages.h"
-#include "base/streamregistry.h"
-#include "base/tracelog.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
+#include "base/stream/streamregistry.h"
+#include "base/settings/tracelog.h"
 #include "media/jpeg2000.h"
 #include "printing/header.h"
 #include "printing/metafilerecorder.h"

@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "base/delphiformat.h"
-#include "base/fileroutines.h"
-#include "base/messages.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 #include "platform/shell.h"
 #include "printing/metafilerecorder.h"

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/collection.h"
-#include "base/exceptions.h"
-#include "base/streamable.h"
+#include "base/collections/collection.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/streamable.h"
 #include "platform/printing/canvas.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "media/registerclasses.h"
 
-#include "base/streamregistry.h"
+#include "base/stream/streamregistry.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
 

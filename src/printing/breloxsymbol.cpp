@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printing/metafilerecorder.h"
 
 const QImage& BRELOXSymbolBitmap() {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 #include "printing/metafilerecorder.h"
 
 namespace {

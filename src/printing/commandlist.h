@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/collection.h"
-#include "base/streamable.h"
+#include "base/collections/collection.h"
+#include "base/stream/streamable.h"
 
 class tMetaFileRecorder;
 

@@ -19,8 +19,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "base/exceptions.h"
-#include "base/messages.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 #include "printing/extendedprinter.h"
 #include "printing/printing.h"

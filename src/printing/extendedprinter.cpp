@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/breloxinifile.h"
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
+#include "base/settings/breloxinifile.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
 
 namespace {
 std::function<bool(tExtendedPrinter&, bool, bool)>& setupDialogHook() {

@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "frame/breloxapp.h"
 #include "printing/breloxsymbol.h"
 #include "printing/extendedprinter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printing/extendedprinter.h"
 
 namespace {

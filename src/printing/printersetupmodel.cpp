@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "base/decimalseparator.h"
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/text/decimalseparator.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "printing/extendedprinter.h"
 
 tPrinterSetupModel::tPrinterSetupModel(tExtendedPrinter* printer) : Printer(printer) {

@@ -4,11 +4,11 @@
 #include <functional>
 #include <set>
 
-#include "base/delphiformat.h"
-#include "base/exceptions.h"
-#include "base/itemcollection.h"
-#include "base/languagetexts.h"
-#include "base/messages.h"
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/collections/itemcollection.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "printing/extendedprinter.h"
 #include "printing/printing.h"
 #include "printing/printingservices.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "printing/extendedprinter.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 namespace {
 

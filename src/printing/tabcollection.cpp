@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 void tTabCollection::AddTab(int16_t position, uint8_t alignment) {
   auto it = std::lower_bound(items_.begin(), items_.end(), position,

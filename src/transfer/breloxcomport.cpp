@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/messages.h"
-#include "base/tracelog.h"
+#include "base/lang/messages.h"
+#include "base/settings/tracelog.h"
 #include "platform/clock.h"
 #include "platform/serial/ticks.h"
 

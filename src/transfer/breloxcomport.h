@@ -11,7 +11,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "platform/serial/serialport.h"
 
 // Results of the transfer routines (0 is success).

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "transfer/comportenumerator.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "base/exceptions.h"
-#include "base/messages.h"
-#include "base/range.h"
-#include "base/tracelog.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
+#include "base/collections/range.h"
+#include "base/settings/tracelog.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
 

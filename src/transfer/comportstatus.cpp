@@ -1,6 +1,6 @@
 #include "transfer/comportstatus.h"
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "platform/inifile.h"
 
 namespace {

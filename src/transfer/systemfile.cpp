@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "base/messages.h"
-#include "base/tvstream.h"
+#include "base/lang/messages.h"
+#include "base/stream/tvstream.h"
 #include "platform/messagepresenter.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/transferhelpers.h"

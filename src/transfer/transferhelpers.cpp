@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/codepage.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/stream/tvstream.h"
 #include "platform/serial/ticks.h"
 #include "transfer/breloxcomport.h"
 

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "transfer/transferhelpers.h"
 
 namespace {

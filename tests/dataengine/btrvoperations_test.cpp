@@ -2,7 +2,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "rmfixture.h"

@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
-#include "base/classfield.h"
-#include "base/classinfo.h"
-#include "base/exceptions.h"
+#include "base/fields/classfield.h"
+#include "base/fields/classinfo.h"
+#include "base/stream/exceptions.h"
 #include "base/registerclasses.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 #include "dataengine/classdictionary.h"
 #include "dataengine/registerclasses.h"
 

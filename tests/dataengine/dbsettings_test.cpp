@@ -3,9 +3,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
-#include "base/streamregistry.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "dataengine/dbsettings.h"
 

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
-#include "base/realformats.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
+#include "base/text/realformats.h"
 #include "dataengine/entryfields.h"
 
 namespace {

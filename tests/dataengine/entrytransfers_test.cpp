@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/datetimefields.h"
 #include "dataengine/entrytransfers.h"
 #include "dataengine/formvalueconvert.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/fieldtestsupport.h"
+#include "base/fields/fieldtestsupport.h"
 #include "common/testsupport.h"
 #include "dataengine/formroutines.h"
 #include "dataengine/formvalueconvert.h"

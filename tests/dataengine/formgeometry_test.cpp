@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/formgeometry.h"
 #include "platform/printing/canvas.h"
 #include "printing/metafilerecorder.h"

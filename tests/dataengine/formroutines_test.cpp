@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "dataengine/formroutines.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "base/datavalue.h"
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
+#include "base/fields/datavalue.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
 #include "common/testsupport.h"
 #include "dataengine/formvalueconvert.h"
 

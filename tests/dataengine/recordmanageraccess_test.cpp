@@ -2,7 +2,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "base/tracelog.h"
+#include "base/settings/tracelog.h"
 #include "dataengine/btrieveapp.h"
 #include "rmfixture.h"
 

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "base/converters.h"
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
-#include "base/stringroutines.h"
+#include "base/text/converters.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
+#include "base/text/stringroutines.h"
 #include "dataengine/datetimefields.h"
 #include "dataengine/unitfields.h"
 

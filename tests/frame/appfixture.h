@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "base/languagetexts.h"
-#include "base/tracelog.h"
+#include "base/lang/languagetexts.h"
+#include "base/settings/tracelog.h"
 #include "common/testsupport.h"
 #include "frame/breloxapp.h"
 #include "frame/passwordhash.h"

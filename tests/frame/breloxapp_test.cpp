@@ -5,8 +5,8 @@
 #include <QLabel>
 
 #include "appfixture.h"
-#include "base/exceptions.h"
-#include "base/stringroutines.h"
+#include "base/stream/exceptions.h"
+#include "base/text/stringroutines.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/pathsettinglist.h"
 

@@ -31,7 +31,7 @@ TEST(ColorAllocation, StoredFormAndVersionZero) {
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QToolButton>
 #include <vector>
 
-#include "base/exceptions.h"
-#include "base/markierungen.h"
+#include "base/stream/exceptions.h"
+#include "base/collections/markierungen.h"
 #include "frame/breloxfilelistbox.h"
 #include "frame/breloxsplitter.h"
 #include "frame/breloxtbxitem.h"

@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "frame/colorallocation.h"
 #include "frame/passwordhash.h"
 #include "frame/pathsettinglist.h"

@@ -16,9 +16,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "base/fileroutines.h"
-#include "base/languageprojecteditor.h"
-#include "base/languagetexts.h"
+#include "base/text/fileroutines.h"
+#include "base/ui/languageprojecteditor.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "dialogscript.h"
 #include "frame/dlgmultiopen32.h"

@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "base/breloxinifile.h"
-#include "base/stringroutines.h"
+#include "base/settings/breloxinifile.h"
+#include "base/text/stringroutines.h"
 #include "frame/filehistory.h"
 #include "platform/inifile.h"
 

@@ -1,7 +1,7 @@
 #include "framesupport.h"
 
 #include "base/registerclasses.h"
-#include "base/streamregistry.h"
+#include "base/stream/streamregistry.h"
 #include "frame/registerclasses.h"
 
 namespace framesupport {

@@ -2,7 +2,7 @@
 // Helpers of the frame tests.
 #include <QByteArray>
 
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 
 namespace framesupport {
 

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "base/codepage.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/text/codepage.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "frame/dlgprogress.h"
 #include "frame/filecollection32.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "appfixture.h"
-#include "base/languageprojecteditor.h"
+#include "base/ui/languageprojecteditor.h"
 
 namespace {
 

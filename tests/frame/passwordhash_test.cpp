@@ -2,7 +2,7 @@
 
 #include "common/testsupport.h"
 #include "frame/passwordhash.h"
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 #include "frame/scramble.h"
 
 namespace {

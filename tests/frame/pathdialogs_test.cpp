@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "frame/dlgpathsettings.h"
 #include "frame/normpath.h"

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "frame/dlginplaceedit.h"
 #include "frame/dlgprogress.h"
 #include "frame/dlgrunning.h"

@@ -3,9 +3,9 @@
 
 #include <QTemporaryDir>
 
-#include "base/languagefile.h"
-#include "base/languagetexts.h"
-#include "base/languagetextsource.h"
+#include "base/lang/languagefile.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/languagetextsource.h"
 #include "common/testsupport.h"
 #include "frame/pathkinds.h"
 #include "frame/pathsettinglist.h"

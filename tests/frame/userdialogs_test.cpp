@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "dialogscript.h"
 #include "frame/dlglogin.h"

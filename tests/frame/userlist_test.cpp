@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "base/codepage.h"
-#include "base/tvstream.h"
+#include "base/text/codepage.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "frame/passwordhash.h"
 #include "frame/product.h"

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "base/languagetexts.h"
+#include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
 #include "common/testsupport.h"
 #include "frame/registerclasses.h"

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 #include "masterdata/stammappaccess.h"
 
 namespace masterdatasupport {

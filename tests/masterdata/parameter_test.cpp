@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "common/testsupport.h"
 #include "masterdata/parameter.h"
 #include "masterdatasupport.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "base/classfield.h"
-#include "base/classinfo.h"
-#include "base/datavalue.h"
-#include "base/fieldpath.h"
+#include "base/fields/classfield.h"
+#include "base/fields/classinfo.h"
+#include "base/fields/datavalue.h"
+#include "base/fields/fieldpath.h"
 #include "masterdata/parameter.h"
 #include "masterdatasupport.h"
 

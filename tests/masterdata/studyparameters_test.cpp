@@ -2,9 +2,9 @@
 
 #include <QTemporaryDir>
 
-#include "base/breloxinifile.h"
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/settings/breloxinifile.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "masterdata/einstkalk.h"
 #include "masterdata/grundwerte.h"

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "masterdata/zaliste.h"
 #include "masterdatasupport.h"

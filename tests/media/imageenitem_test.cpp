@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "media/imageenitem.h"
 #include "media/jpeg2000.h"

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "media/mediaitem.h"
 #include "mediasupport.h"

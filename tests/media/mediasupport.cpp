@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "base/registerclasses.h"
-#include "base/streamregistry.h"
+#include "base/stream/streamregistry.h"
 #include "media/registerclasses.h"
 
 namespace mediasupport {

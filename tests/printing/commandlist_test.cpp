@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "base/registerclasses.h"
-#include "base/tvstream.h"
+#include "base/stream/tvstream.h"
 #include "printing/commandlist.h"
 #include "printingfixture.h"
 

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printing/dlgpreview.h"
 #include "printing/dlgprint.h"
 #include "printing/printingcontainer.h"

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "base/breloxinifile.h"
-#include "base/exceptions.h"
+#include "base/settings/breloxinifile.h"
+#include "base/stream/exceptions.h"
 #include "printingfixture.h"
 
 using ExtendedPrinter = PrintingTest;

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "base/exceptions.h"
-#include "base/languagetexts.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagetexts.h"
 #include "printing/breloxsymbol.h"
 #include "printing/header.h"
 #include "printing/printingcontainer.h"

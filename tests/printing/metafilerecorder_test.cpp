@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "common/testsupport.h"
 #include "platform/printing/canvas.h"
 #include "printing/metafilerecorder.h"

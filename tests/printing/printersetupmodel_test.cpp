@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/decimalseparator.h"
-#include "base/exceptions.h"
+#include "base/text/decimalseparator.h"
+#include "base/stream/exceptions.h"
 #include "printing/printersetupmodel.h"
 #include "printingfixture.h"
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printingfixture.h"
 
 using platform::tCanvasLog;

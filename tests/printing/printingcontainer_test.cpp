@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "printing/printingcontainer.h"
 #include "printingfixture.h"
 

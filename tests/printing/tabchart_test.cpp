@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/exceptions.h"
+#include "base/stream/exceptions.h"
 #include "frame/colors.h"
 #include "platform/printing/canvas.h"
 #include "printing/chartgeometry.h"

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "base/breloxinifile.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
+#include "base/settings/breloxinifile.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
 #include "devicesimulator.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "base/exceptions.h"
-#include "base/tvstream.h"
+#include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "common/testsupport.h"
 #include "transfer/systemfile.h"
 #include "transfer/transferhelpers.h"

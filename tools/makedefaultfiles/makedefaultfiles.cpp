@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "base/languages.h"
-#include "base/languagetexts.h"
+#include "base/lang/languages.h"
+#include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
 #include "frame/pathkinds.h"
 #include "frame/product.h"

@@ -8,10 +8,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "base/codepage.h"
-#include "base/exceptions.h"
-#include "base/languagefile.h"
-#include "base/languagetextsource.h"
+#include "base/text/codepage.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/languagefile.h"
+#include "base/lang/languagetextsource.h"
 #include "base/registerclasses.h"
 
 int main(int argc, char* argv[]) {

@@ -1,0 +1,155 @@
+#include "base/stream/cachedstream.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstring>
+
+namespace frame = cachedstreamframe;
+
+tCachedStream::tCachedStream(const QString& fileName, uint16_t mode, bool checksum,
+                             bool writeBack)
+    : Mode(mode), Checksum(checksum ? 1 : 0), WriteBack(writeBack ? 1 : 0), fileName_(fileName) {
+  const QFileInfo info(fileName);
+  if (mode == tTVFileStream::ModeCreate && info.exists() && !info.isDir()) {
+    // The old contents stay whole until the write-back replaces the file in one step.
+    FileStream = std::make_unique<tTVFileStream>(fileName, tTVFileStream::ModeReadWrite);
+  } else {
+    FileStream = std::make_unique<tTVFileStream>(fileName, mode);
+  }
+  const bool opened = FileStream->GetStatus() == 0;
+  const int64_t fileSize = opened ? FileStream->GetSize() : 0;
+  if (mode == tTVFileStream::ModeCreate || !opened || fileSize > INT32_MAX - GrowthStep)
+    SetCapacity(65536);
+  else
+    SetCapacity(static_cast<int32_t>(fileSize));
+  if (opened && mode != tTVFileStream::ModeCreate && (mode & 1) == 0) LoadFile();
+  Position = 0;
+}
+
+tCachedStream::~tCachedStream() { Close(); }
+
+int16_t tCachedStream::GetStatus() const {
+  if (Status != 0) return Status;
+  return FileStream ? FileStream->GetStatus() : 0;
+}
+
+int32_t tCachedStream::Read(void* buffer, int32_t count) {
+  const int32_t got = tTVMemoryStream::Read(buffer, count);
+  if (count > 0 && got < count && Status == 0) Status = streamstatus::ReadError;
+  return got;
+}
+
+bool tCachedStream::ModeWrites() const {
+  return Mode == tTVFileStream::ModeCreate || (Mode & 3) != 0;
+}
+
+namespace {
+
+void PutLE64(uint8_t* out, int64_t v) {
+  const auto u = static_cast<uint64_t>(v);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int64_t GetLE64(const uint8_t* in) {
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | in[i];
+  return static_cast<int64_t>(u);
+}
+
+}  // namespace
+
+void tCachedStream::LoadFile() {
+  if (!FileStream || FileStream->GetStatus() != 0) return;
+  const int64_t fileSize = FileStream->GetSize();
+  if (fileSize == 0) return;
+  if (fileSize > INT32_MAX - GrowthStep) {
+    // More than a memory stream can hold: not one of our files.
+    Status = streamstatus::ReadError;
+    return;
+  }
+  int frameSize = 0;
+  uint16_t ignore = 0;
+  if (fileSize >= frame::kMinFramedSize) {
+    uint8_t head[8] = {};
+    FileStream->Seek(0, 0);
+    FileStream->Read(head, 8);
+    if (std::memcmp(head, frame::kExtChecksumMarker.data(), 8) == 0) {
+      ignore = FileStream->ReadU16();
+      frameSize = frame::kExtFrameSize;
+    } else if (std::memcmp(head, frame::kChecksumMarker.data(), 8) == 0) {
+      frameSize = frame::kFrameSize;
+    }
+  }
+  if (frameSize == 0) {
+    FileStream->Seek(0, 0);
+    SetCapacity(static_cast<int32_t>(fileSize));
+    Size = FileStream->Read(Memory(), static_cast<int32_t>(fileSize));
+    return;
+  }
+  const auto dataSize = static_cast<int32_t>(fileSize - frameSize);
+  SetCapacity(dataSize);
+  Size = FileStream->Read(Memory(), dataSize);
+  uint8_t raw[frame::kTrailerSize] = {};
+  FileStream->Read(raw, frame::kTrailerSize);
+  if (FileStream->GetStatus() != 0) return;  // a short read: status -3 of the file stream
+  const tTrailer trailer = {GetLE64(raw), GetLE64(raw + 8), GetLE64(raw + 16)};
+  Status = CheckTrailer(trailer);
+  if (ignore > Size) {
+    // The count reaches before the data: the frame is damaged.
+    Status = streamstatus::ChecksumError;
+    return;
+  }
+  Size -= ignore;
+}
+
+int64_t tCachedStream::CalcChecksum(const uint8_t* data, int64_t size) {
+  uint64_t sum = 0;  // unsigned arithmetic wraps like the 64-bit signed sum
+  int64_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    const uint32_t w = static_cast<uint32_t>(data[i]) | (static_cast<uint32_t>(data[i + 1]) << 8) |
+                       (static_cast<uint32_t>(data[i + 2]) << 16) |
+                       (static_cast<uint32_t>(data[i + 3]) << 24);
+    sum += static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(w)));
+  }
+  for (; i < size; ++i) sum += data[i];
+  return static_cast<int64_t>(sum);
+}
+
+int64_t tCachedStream::CalcChecksum() const { return CalcChecksum(Memory(), Size); }
+
+tCachedStream::tTrailer tCachedStream::BuildTrailer() const {
+  return {CalcChecksum(), static_cast<int64_t>(CheckValue1()), static_cast<int64_t>(CheckValue2())};
+}
+
+int16_t tCachedStream::CheckTrailer(const tTrailer& trailer) const {
+  return trailer == BuildTrailer() ? streamstatus::Ok : streamstatus::ChecksumError;
+}
+
+void tCachedStream::Flush() {
+  if (!FileStream || GetStatus() != 0) return;
+  QSaveFile out(fileName_);
+  bool ok = out.open(QIODevice::WriteOnly);
+  if (ok && Checksum)
+    ok = out.write(reinterpret_cast<const char*>(frame::kChecksumMarker.data()), 8) == 8;
+  if (ok && Size > 0) ok = out.write(reinterpret_cast<const char*>(Memory()), Size) == Size;
+  if (ok && Checksum) {
+    uint8_t raw[frame::kTrailerSize];
+    const tTrailer t = BuildTrailer();
+    for (int i = 0; i < 3; ++i) PutLE64(raw + 8 * i, t[i]);
+    ok = out.write(reinterpret_cast<const char*>(raw), frame::kTrailerSize) == frame::kTrailerSize;
+  }
+  if (ok) ok = out.commit();
+  if (!ok) {
+    out.cancelWriting();
+    FileStream->Status = streamstatus::WriteError;
+  }
+}
+
+int16_t tCachedStream::Close() {
+  if (closed_) return GetStatus();
+  closed_ = true;
+  if (WriteBack && ModeWrites()) Flush();
+  const int16_t status = GetStatus();
+  if (FileStream) FileStream->CloseFile();
+  return status;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The stream through which the system reads and writes its own files: the whole file is read
+// into memory when the stream is created, all reading and writing happens in memory, and in
+// the write modes the memory is written back to the file when the stream is closed.
+//
+// Optionally the file carries an integrity frame: an 8-byte marker before the data and a
+// 24-byte trailer after it {64-bit additive checksum of the data, two fixed check values}.
+// A mismatch gives status -10. A file is written plain or with the checksum marker; the
+// extended marker (followed by a 16-bit count of trailing data bytes that the checksum
+// covers but that do not belong to the contents) is only read.
+
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "base/stream/tvstream.h"
+
+// The constants of the integrity frame. They are part of the file format: never change them.
+namespace cachedstreamframe {
+inline constexpr std::array<uint8_t, 8> kChecksumMarker = {'T', 'V', 'C', 'S', 'U', 'M', 0x1A, 0x01};
+inline constexpr std::array<uint8_t, 8> kExtChecksumMarker = {'T', 'V', 'C', 'S', 'U', 'M', 0x1A, 0x02};
+inline constexpr uint64_t kCheckValue1 = 0x54414C5537314356ULL;  // "VC17ULAT" in the file
+inline constexpr uint64_t kCheckValue2 = 0xC3A5D2E1F0B49687ULL;
+inline constexpr int kTrailerSize = 24;
+inline constexpr int kFrameSize = 8 + kTrailerSize;          // checksum marker
+inline constexpr int kExtFrameSize = 8 + 2 + kTrailerSize;   // extended marker and count
+inline constexpr int kMinFramedSize = 35;                    // shorter files are read plain
+}  // namespace cachedstreamframe
+
+class tCachedStream : public tTVMemoryStream {
+ public:
+  using tTrailer = std::array<int64_t, 3>;
+
+  // Opens the file (mode as for tTVFileStream; $FFFF creates it) and, unless the mode is
+  // create or write-only, reads it into memory. Position 0 afterwards.
+  tCachedStream(const QString& fileName, uint16_t mode, bool checksum, bool writeBack);
+  // Closes the stream as Close does; a failure there is lost: call Close to see it.
+  ~tCachedStream() override;
+
+  // Own status when not 0 (-10 checksum, -3 short read, -5 ...), else the file stream's.
+  int16_t GetStatus() const override;
+  // A read that gets fewer bytes than asked for sets status -3, as on a file.
+  int32_t Read(void* buffer, int32_t count) override;
+
+  // Writes the memory back to the file (through a temporary file in the same folder and a
+  // rename). Writes nothing while the status is not 0, so that damaged or half-read
+  // contents never replace the file; a failed write sets status -4 on the file stream.
+  void Flush();
+  // Writes back when WriteBack is set and the mode allows writing, then closes the file.
+  // Answers the status: 0 when everything, write-back included, succeeded.
+  int16_t Close();
+
+  // Signed 64-bit sum of the little-endian 32-bit words (sign-extended) plus the remaining
+  // bytes (unsigned); wraps around.
+  static int64_t CalcChecksum(const uint8_t* data, int64_t size);
+  int64_t CalcChecksum() const;
+  static uint64_t CheckValue1() { return cachedstreamframe::kCheckValue1; }
+  static uint64_t CheckValue2() { return cachedstreamframe::kCheckValue2; }
+  tTrailer BuildTrailer() const;
+  // 0 when the trailer matches the memory contents, else -10.
+  int16_t CheckTrailer(const tTrailer& trailer) const;
+
+  std::unique_ptr<tTVFileStream> FileStream;
+  uint16_t Mode = 0;
+  uint8_t Checksum = 0;
+  uint8_t WriteBack = 0;
+
+ protected:
+  void LoadFile();
+
+ private:
+  bool ModeWrites() const;
+  QString fileName_;
+  bool closed_ = false;
+};

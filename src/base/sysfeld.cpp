@@ -1,8 +1,0 @@
-#include "base/sysfeld.h"
-
-#include "base/codepage.h"
-
-void SetSysFeldText(uint16_t& len, QByteArray& buffer, const QString& text) {
-  buffer = UnicodeToAnsi(text.isEmpty() ? QStringLiteral(" ") : text).left(65535);
-  len = static_cast<uint16_t>(buffer.size());
-}

@@ -1,0 +1,128 @@
+#include "base/text/fileroutines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "base/text/numbertexts.h"
+#include "base/text/stringroutines.h"
+
+namespace {
+bool HasWildcards(const QString& path) { return path.contains(u'?') || path.contains(u'*'); }
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+constexpr int kMaxEnvIndirections = 16;
+}  // namespace
+
+bool FileExistsEx(const QString& path) {
+  if (path.isEmpty() || HasWildcards(path)) return false;
+  return QFileInfo(path).isFile();
+}
+
+bool DirectoryExistsEx(const QString& path) {
+  if (path.isEmpty() || HasWildcards(path)) return false;
+  QString p = path;
+  if (p.size() > 1 && IsSeparator(p.back())) p.chop(1);
+  // Like the system's search for a directory entry, a file of that name counts too.
+  return QFileInfo::exists(p);
+}
+
+QString AddBackslash(const QString& path) {
+  if (!path.isEmpty() && IsSeparator(path.back())) return path;
+  return path + u'/';
+}
+
+QString GetParentDir(const QString& path) {
+  // The root has no parent.
+  if (path.size() <= 1) return path;
+  QString p = path;
+  if (IsSeparator(p.back())) p.chop(1);
+  while (!p.isEmpty() && !IsSeparator(p.back())) p.chop(1);
+  if (p.isEmpty() || !DirectoryExistsEx(p)) return path;
+  return p;
+}
+
+void FileSizeToStr(bool withUnit, QString& s, int64_t size) {
+  static const char* const kUnits[] = {" Bytes", " KB", " MB", " GB"};
+  long double x = static_cast<long double>(size);
+  int divisions = 0;
+  while (x > 1024 && divisions < 3) {
+    x /= 1024;
+    ++divisions;
+  }
+  if (divisions == 0) {
+    s = QString::number(size);
+  } else {
+    FloatToStrSci(15, 2, s, x);
+    s = TrimStr(s);
+  }
+  if (withUnit) s += QLatin1String(kUnits[divisions]);
+}
+
+void GetEnvVar(const QString& name, bool expand, QString& value) {
+  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  value = env.value(name);
+  if (!expand) return;
+  for (int step = 0; step < kMaxEnvIndirections; ++step) {
+    if (value.size() < 2 || !value.startsWith(u'%') || !value.endsWith(u'%')) return;
+    value = env.value(value.mid(1, value.size() - 2));
+  }
+}
+
+void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full) {
+  full = QDir::cleanPath(QDir(dir).absoluteFilePath(fileName));
+}
+
+namespace {
+// Depth-first search; `visited` holds the canonical folders already searched, so that a
+// symbolic link back up the tree cannot make the search endless.
+bool FindFileInTreeImpl(QString& dir, const QString& fileName, QSet<QString>& visited) {
+  dir = AddBackslash(dir);
+  if (FileExistsEx(dir + fileName)) return true;
+  const QString canonical = QFileInfo(dir).canonicalFilePath();
+  if (canonical.isEmpty() || visited.contains(canonical)) return false;
+  visited.insert(canonical);
+  const QStringList subDirs =
+      QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QString start = dir;
+  for (const QString& sub : subDirs) {
+    if (sub.startsWith(u'.')) continue;
+    dir = start + sub;
+    if (FindFileInTreeImpl(dir, fileName, visited)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool FindFileInTree(QString& dir, const QString& fileName) {
+  QSet<QString> visited;
+  return FindFileInTreeImpl(dir, fileName, visited);
+}
+
+QString BackupFileName(const QString& fileName) {
+  int nameStart = 0;
+  for (int i = static_cast<int>(fileName.size()) - 1; i >= 0; --i)
+    if (IsSeparator(fileName[i])) {
+      nameStart = i + 1;
+      break;
+    }
+  const auto dot = fileName.lastIndexOf(u'.');
+  if (dot < nameStart) return fileName + QStringLiteral(".~");
+  return fileName.left(dot + 1) + u'~' + fileName.mid(dot + 1);
+}
+
+bool MakeBackupCopy(const QString& fileName) {
+  const QString backup = BackupFileName(fileName);
+  if (!QFileInfo(fileName).isFile()) return false;
+  // Copy beside the backup first, so a failed copy leaves an older backup whole.
+  const QString temp = backup + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  if (!QFile::copy(fileName, temp)) return false;
+  QFile::remove(backup);
+  if (!QFile::rename(temp, backup)) {
+    QFile::remove(temp);
+    return false;
+  }
+  return true;
+}

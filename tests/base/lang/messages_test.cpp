@@ -1,0 +1,213 @@
+#include "base/lang/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "base/ui/dlginfoex.h"
+#include "common/testsupport.h"
+#include "platform/messageform.h"
+
+using platform::MessageRequest;
+
+namespace {
+
+QStringList captions(const MessageRequest& r) {
+  QStringList out;
+  for (const auto& b : r.buttons) out << b.caption;
+  return out;
+}
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::presenter().clear(); }
+  void TearDown() override {
+    platform::setMessagePresenter(&testsupport::presenter());
+    SetApplicationTerminatingSource({});
+    CloseInfoWindow();
+  }
+};
+
+// Runs `action` on the modal dialog once it is shown, with a safety timer that closes it.
+void onModal(std::function<void(QWidget*)> action) {
+  QTimer::singleShot(0, [action] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w) action(w);
+  });
+  QTimer::singleShot(3000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+}
+
+}  // namespace
+
+TEST_F(MessagesTest, BuiltInTitlesAndButtonsWithoutLanguageFile) {
+  auto& p = testsupport::presenter();
+  ShowError("e");
+  ShowInfo("i");
+  ShowWarning("w");
+  ASSERT_EQ(p.shown().size(), 3u);
+  EXPECT_EQ(p.shown()[0].title, "Fehler");
+  EXPECT_EQ(p.shown()[0].kind, platform::MessageKind::Error);
+  EXPECT_EQ(captions(p.shown()[0]), QStringList({"OK"}));
+  EXPECT_EQ(p.shown()[1].title, "Information");
+  EXPECT_EQ(p.shown()[2].title, "Warnung");
+  EXPECT_FALSE(p.shown()[0].systemBox);
+
+  const MessageRequest all = BuildMessageRequest("x", mtConfirmation, 0x7FF);
+  EXPECT_EQ(all.title, QString::fromUtf8("Bestätigung"));
+  EXPECT_EQ(captions(all), QStringList({"Ja", "Nein", "OK", "Abbruch", "Abbruch", "Wiederholen",
+                                        "Ignorieren", "Alle", "Alle nein", "Alle ja", "Hilfe"}));
+  QList<int> answers;
+  for (const auto& b : all.buttons) answers << b.answer;
+  EXPECT_EQ(answers, QList<int>({6, 7, 1, 2, 3, 4, 5, 8, 9, 10, 0}));
+  EXPECT_EQ(all.buttons[0].name, "Yes");
+  EXPECT_EQ(all.buttons[10].name, "Help");
+}
+
+TEST_F(MessagesTest, DefaultAndCancelButtons) {
+  struct Case {
+    tMsgDlgButtons buttons;
+    int def, cancel;
+  } cases[] = {
+      {MsgButton(mbOK), 1, 1},
+      {MsgButton(mbYes) | MsgButton(mbNo), 6, 7},
+      {MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel), 6, 2},
+      {MsgButton(mbOK) | MsgButton(mbCancel), 1, 2},
+      {MsgButton(mbRetry) | MsgButton(mbIgnore), 4, 1},
+  };
+  for (const Case& c : cases) {
+    const MessageRequest r = BuildMessageRequest("x", mtWarning, c.buttons);
+    EXPECT_EQ(r.defaultAnswer, c.def) << c.buttons;
+    EXPECT_EQ(r.cancelAnswer, c.cancel) << c.buttons;
+  }
+}
+
+TEST_F(MessagesTest, QuestionsReturnTheAnswers) {
+  auto& p = testsupport::presenter();
+  p.enqueue(platform::mrYes);
+  EXPECT_TRUE(AskYesNo("?"));
+  p.enqueue(platform::mrNo);
+  EXPECT_FALSE(AskYesNo("?"));
+  p.enqueue(platform::mrCancel);
+  EXPECT_FALSE(AskYesNo("?"));
+  p.enqueue(platform::mrCancel);
+  EXPECT_EQ(AskYesNoCancel("?"), 2);
+  p.enqueue(platform::mrAll);
+  EXPECT_EQ(AskYesNoCancelAll("?"), 8);
+  p.enqueue(platform::mrYes);
+  EXPECT_TRUE(AskWarningYesNo("?"));
+  EXPECT_EQ(captions(p.shown()[3]), QStringList({"Ja", "Nein", "Abbruch"}));
+  EXPECT_EQ(captions(p.shown()[4]), QStringList({"Ja", "Nein", "Abbruch", "Alle"}));
+  EXPECT_EQ(p.shown()[5].title, "Warnung");
+  EXPECT_EQ(p.shown()[5].kind, platform::MessageKind::Warning);
+}
+
+TEST_F(MessagesTest, TerminationFallsBackToThePlainBoxOnlyWhereThePartHasOne) {
+  auto& p = testsupport::presenter();
+  SetApplicationTerminatingSource([] { return true; });
+  ShowWarning("w");
+  AskYesNoCancel("?");
+  AskYesNoCancelAll("?");
+  AskWarningYesNo("?");
+  ASSERT_EQ(p.shown().size(), 4u);
+  EXPECT_TRUE(p.shown()[0].systemBox);
+  EXPECT_EQ(p.shown()[0].title, "Warnung");
+  EXPECT_TRUE(p.shown()[1].systemBox);
+  EXPECT_FALSE(p.shown()[2].systemBox);
+  EXPECT_FALSE(p.shown()[3].systemBox);
+}
+
+TEST_F(MessagesTest, InfoNoLongerPresetsAndReturnsTheCheckBox) {
+  auto& p = testsupport::presenter();
+  bool dont = true;
+  p.enqueue(platform::mrOk, false);
+  ShowInfoNoLonger("Hinweistext", dont);
+  EXPECT_FALSE(dont);
+  ASSERT_EQ(p.shown().size(), 1u);
+  EXPECT_TRUE(p.shown()[0].checkBoxChecked == false);
+  EXPECT_EQ(p.shown()[0].checkBoxText, "diesen Hinweis nicht mehr anzeigen");
+  EXPECT_EQ(p.shown()[0].title, "Hinweis");
+
+  // The real dialog, driven through its check box.
+  platform::setMessagePresenter(nullptr);
+  dont = false;
+  onModal([](QWidget* w) {
+    auto* form = qobject_cast<platform::InfoNoLongerForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->LblText->text(), "Hinweistext");
+    EXPECT_FALSE(form->CBoxNoLonger->isChecked());
+    QTest::mouseClick(form->CBoxNoLonger, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::mouseClick(form->BtnOk, Qt::LeftButton);
+  });
+  ShowInfoNoLonger("Hinweistext", dont);
+  EXPECT_TRUE(dont);
+}
+
+TEST_F(MessagesTest, FormButtonsDefaultEscapeAndClose) {
+  auto form = CreateMessageForm("Wirklich?", mtConfirmation,
+                                MsgButton(mbYes) | MsgButton(mbNo) | MsgButton(mbCancel));
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Bestätigung"));
+  auto* yes = form->findChild<QPushButton*>("Yes");
+  auto* no = form->findChild<QPushButton*>("No");
+  auto* cancel = form->findChild<QPushButton*>("Cancel");
+  ASSERT_TRUE(yes && no && cancel);
+  EXPECT_TRUE(yes->isDefault());
+  EXPECT_EQ(form->cancelButton(), cancel);
+  EXPECT_EQ(form->findChild<QLabel*>("Message")->text(), "Wirklich?");
+  EXPECT_NE(form->findChild<QLabel*>("Image"), nullptr);
+  // Buttons in one row, left to right, of equal width.
+  EXPECT_EQ(yes->y(), no->y());
+  EXPECT_LT(yes->x(), no->x());
+  EXPECT_LT(no->x(), cancel->x());
+  EXPECT_EQ(yes->width(), cancel->width());
+
+  platform::setMessagePresenter(nullptr);
+  onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_EQ(AskYesNoCancel("?"), 2);
+  onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+  EXPECT_FALSE(AskYesNo("?"));  // Escape presses No
+  onModal([](QWidget* w) { w->close(); });
+  EXPECT_EQ(ShowMessageDialog("?", mtConfirmation, MsgButton(mbYes) | MsgButton(mbNo)), 2);
+  onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+  EXPECT_TRUE(AskYesNo("?"));  // Enter presses the default Yes
+  onModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("All"), Qt::LeftButton); });
+  EXPECT_EQ(AskYesNoCancelAll("?"), 8);
+}
+
+TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
+  const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;
+  auto form = CreateMessageForm(QString("Wort ").repeated(200), mtError, MsgButton(mbOK));
+  auto* label = form->findChild<QLabel*>("Message");
+  EXPECT_LE(label->width(), half);
+  EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
+  EXPECT_LE(form->width(), half + 32 + 200);
+  // A CR in a message breaks the line, as the messages of the program expect.
+  auto twoLines = CreateMessageForm("Fehler beim Lesen der Einstellungen.\rGrund", mtError, MsgButton(mbOK));
+  EXPECT_EQ(twoLines->findChild<QLabel*>("Message")->text(), "Fehler beim Lesen der Einstellungen.\nGrund");
+  auto small = CreateMessageForm("kurz", mtCustom, MsgButton(mbOK));
+  EXPECT_EQ(small->findChild<QLabel*>("Image"), nullptr);
+  EXPECT_EQ(small->windowTitle(), QCoreApplication::applicationName());
+}
+
+TEST_F(MessagesTest, OneInformationWindowAtATime) {
+  ShowInfoWindow("Sprachdatei wird geladen ...");
+  tDlgInfoEx* w = InfoWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Information");
+  ShowInfoWindow("zweiter Text");
+  EXPECT_EQ(InfoWindow(), w);
+  EXPECT_EQ(w->LblInfo->text(), "zweiter Text");
+  CloseInfoWindow();
+  EXPECT_EQ(InfoWindow(), nullptr);
+  UpdateInfoWindow("neu");  // opens one when none is open
+  ASSERT_NE(InfoWindow(), nullptr);
+  EXPECT_EQ(InfoWindow()->LblInfo->text(), "neu");
+}

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "base/text/decimalseparator.h"
+#include "base/text/fileroutines.h"
+#include "base/stream/loadingfile.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(FileRoutines, ExistenceTests) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.path();
+  WriteFile(dir + "/studie.nvo", "x");
+  WriteFile(dir + "/.versteckt", "x");
+  QDir(dir).mkdir("Daten");
+  EXPECT_TRUE(FileExistsEx(dir + "/studie.nvo"));
+  EXPECT_TRUE(FileExistsEx(dir + "/.versteckt"));  // hidden files count
+  EXPECT_FALSE(FileExistsEx(dir + "/*.nvo"));      // wildcards never match
+  EXPECT_FALSE(FileExistsEx(dir + "/studie.nv?"));
+  EXPECT_FALSE(FileExistsEx(dir + "/Daten"));
+  EXPECT_FALSE(FileExistsEx(QString()));
+
+  EXPECT_TRUE(DirectoryExistsEx(dir + "/Daten"));
+  EXPECT_TRUE(DirectoryExistsEx(dir + "/Daten/"));
+  EXPECT_TRUE(DirectoryExistsEx(QStringLiteral("/")));
+  EXPECT_TRUE(DirectoryExistsEx(dir + "/studie.nvo"));  // a file of that name counts too
+  EXPECT_FALSE(DirectoryExistsEx(dir + "/Dat*"));
+  EXPECT_FALSE(DirectoryExistsEx(dir + "/fehlt"));
+  EXPECT_FALSE(DirectoryExistsEx(QString()));
+}
+
+TEST(FileRoutines, PathParts) {
+  const QString cwd = QDir::currentPath();
+  QTemporaryDir tmp;
+  const QString dir = tmp.path();
+  QDir(dir).mkpath("Daten/Studien");
+  EXPECT_EQ(AddBackslash(QStringLiteral("/a")), QStringLiteral("/a/"));
+  EXPECT_EQ(AddBackslash(QStringLiteral("/a/")), QStringLiteral("/a/"));
+  EXPECT_EQ(AddBackslash(QString()), QStringLiteral("/"));
+  EXPECT_EQ(GetParentDir(dir + "/Daten/Studien/"), dir + "/Daten/");
+  EXPECT_EQ(GetParentDir(dir + "/Daten"), dir + "/");
+  EXPECT_EQ(GetParentDir(QStringLiteral("/")), QStringLiteral("/"));
+  EXPECT_EQ(GetParentDir(QStringLiteral("/home")), QStringLiteral("/"));
+  // A parent that does not exist: the path itself.
+  EXPECT_EQ(GetParentDir(dir + "/fehlt/auch/"), dir + "/fehlt/auch/");
+
+  QString full;
+  ExpandFileNameIn(dir + "/Daten", QStringLiteral("../x.txt"), full);
+  EXPECT_EQ(full, dir + "/x.txt");
+  ExpandFileNameIn(dir + "/Daten", QStringLiteral("Studien/a.nvo"), full);
+  EXPECT_EQ(full, dir + "/Daten/Studien/a.nvo");
+  ExpandFileNameIn(dir + "/Daten", QStringLiteral("/etc/hosts"), full);
+  EXPECT_EQ(full, QStringLiteral("/etc/hosts"));
+  EXPECT_EQ(QDir::currentPath(), cwd);  // nothing switched the current directory
+}
+
+TEST(FileRoutines, FileSizeToStr) {
+  SetDecimalSeparator(u',');  // the text keeps its point whatever the separator
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0 Bytes"},
+      {1024, "1024 Bytes"},
+      {1025, "1.00 KB"},
+      {1536, "1.50 KB"},
+      {3LL * 1024 * 1024, "3.00 MB"},
+      {5LL * 1024 * 1024 * 1024 * 1024, "5120.00 GB"},
+  };
+  for (const auto& [size, text] : cases) {
+    QString s;
+    FileSizeToStr(true, s, size);
+    EXPECT_EQ(s, QString::fromLatin1(text)) << size;
+  }
+  QString s;
+  FileSizeToStr(false, s, 1536);
+  EXPECT_EQ(s, QStringLiteral("1.50"));
+  SetDecimalSeparator(u'.');
+}
+
+TEST(FileRoutines, GetEnvVarWithIndirection) {
+  qputenv("TALU_T_A", "%TALU_T_B%");
+  qputenv("TALU_T_B", "/tmp");
+  qputenv("TALU_T_C", "%TALU_T_B");
+  qputenv("TALU_T_X", "%TALU_T_Y%");
+  qputenv("TALU_T_Y", "%TALU_T_X%");
+  QString v;
+  GetEnvVar(QStringLiteral("TALU_T_A"), true, v);
+  EXPECT_EQ(v, QStringLiteral("/tmp"));
+  GetEnvVar(QStringLiteral("TALU_T_A"), false, v);
+  EXPECT_EQ(v, QStringLiteral("%TALU_T_B%"));
+  GetEnvVar(QStringLiteral("TALU_T_C"), true, v);
+  EXPECT_EQ(v, QStringLiteral("%TALU_T_B"));  // only a leading "%": unchanged
+  GetEnvVar(QStringLiteral("TALU_T_NICHT_GESETZT"), true, v);
+  EXPECT_EQ(v, QString());
+  GetEnvVar(QStringLiteral("TALU_T_X"), true, v);  // a cycle ends after 16 steps
+  EXPECT_EQ(v, QStringLiteral("%TALU_T_Y%"));
+  for (const char* n : {"TALU_T_A", "TALU_T_B", "TALU_T_C", "TALU_T_X", "TALU_T_Y"}) qunsetenv(n);
+}
+
+TEST(FileRoutines, FindFileInTree) {
+  QTemporaryDir tmp;
+  const QString root = tmp.path();
+  QDir(root).mkpath("a/b");
+  QDir(root).mkpath("c");
+  QDir(root).mkpath(".versteckt");
+  WriteFile(root + "/a/b/ziel.txt", "x");
+  WriteFile(root + "/.versteckt/nur.txt", "x");
+  QString dir = root;
+  EXPECT_TRUE(FindFileInTree(dir, QStringLiteral("ziel.txt")));
+  EXPECT_EQ(dir, root + "/a/b/");
+  dir = root;
+  EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("nur.txt")));  // folders starting with "." are skipped
+  dir = root + "/";
+  EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("fehlt.txt")));
+  // A link back up the tree does not make the search endless.
+  ASSERT_TRUE(QFile::link(root, root + "/a/zurueck"));
+  dir = root;
+  EXPECT_FALSE(FindFileInTree(dir, QStringLiteral("fehlt.txt")));
+  dir = root;
+  EXPECT_TRUE(FindFileInTree(dir, QStringLiteral("ziel.txt")));
+}
+
+TEST(FileRoutines, MakeBackupCopy) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.path();
+  WriteFile(dir + "/STUDIE.NVO", "neu");
+  WriteFile(dir + "/STUDIE.~NVO", "alt");
+  EXPECT_TRUE(MakeBackupCopy(dir + "/STUDIE.NVO"));
+  EXPECT_EQ(ReadFile(dir + "/STUDIE.~NVO"), QByteArray("neu"));
+  EXPECT_EQ(ReadFile(dir + "/STUDIE.NVO"), QByteArray("neu"));
+  EXPECT_EQ(BackupFileName(QStringLiteral("/x/SETTINGS.INI")), QStringLiteral("/x/SETTINGS.~INI"));
+  EXPECT_EQ(BackupFileName(QStringLiteral("/x.d/SETTINGS")), QStringLiteral("/x.d/SETTINGS.~"));
+  EXPECT_FALSE(MakeBackupCopy(dir + "/fehlt.ini"));
+  EXPECT_FALSE(QFile::exists(dir + "/fehlt.~ini"));
+}
+
+TEST(LoadingFileHook, NameOnlyWhileSet) {
+  QString name = QStringLiteral("x");
+  GetLoadingFileName(name);
+  EXPECT_EQ(name, QString());
+  try {
+    tLoadingFileNameScope scope([] { return QStringLiteral("/daten/studie.nvo"); });
+    GetLoadingFileName(name);
+    EXPECT_EQ(name, QStringLiteral("/daten/studie.nvo"));
+    throw std::runtime_error("Lesefehler");
+  } catch (const std::runtime_error&) {
+  }
+  GetLoadingFileName(name);
+  EXPECT_EQ(name, QString());  // cleared after a failure too
+}
+
+}  // namespace
