@@ -12,15 +12,29 @@ function(talu_apply_warnings target)
   endif()
 endfunction()
 
-# talu_add_library(<name> [DEPS <targets>...])
-# Builds every .cpp of the calling folder (and its sub-folders) into a static library; the
-# folder's parent (src/) is the include root, so headers are included as "base/stream/tvstream.h".
-function(talu_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+# talu_glob_sources(<out-var> <suffix-regex>)
+# Every source of the calling folder and its sub-folders, except those of a sub-folder with a
+# CMakeLists.txt of its own (a target of its own, such as ui/).
+function(talu_glob_sources out regex)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
+  list(FILTER sources INCLUDE REGEX "${regex}")
+  file(GLOB_RECURSE own_lists "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(lists ${own_lists})
+    get_filename_component(sub "${lists}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# talu_add_library(<name> [DEPS <targets>...])
+# Builds every .cpp of the calling folder (and its sub-folders without a target of their own)
+# into a static library; src/ is the include root, so headers are included as
+# "base/stream/tvstream.h". DEPS are linked PUBLIC: list exactly the targets the folder uses.
+function(talu_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  talu_glob_sources(sources "\\.(cpp|h|qrc)$")
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_sources)
@@ -53,9 +67,7 @@ endfunction()
 # One GoogleTest program per folder under tests/, registered with CTest test by test.
 function(talu_add_test folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  talu_glob_sources(sources "\\.cpp$")
   if(NOT sources)
     return()
   endif()
