@@ -3,7 +3,7 @@
 // as the in-place editor of a table cell.
 #include <QComboBox>
 
-#include "platform/tablecell.h"
+#include "platform/ui/tablecell.h"
 #include "printing/tabcollection.h"
 
 class tBreloxCustomComboBox : public QComboBox {

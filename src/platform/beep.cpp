@@ -1,9 +1,15 @@
 #include "platform/beep.h"
 
-#include <QApplication>
-
 namespace platform {
+namespace {
+std::function<void()>& beepHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void SetBeepHandler(std::function<void()> handler) { beepHandler() = std::move(handler); }
 void Beep() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  if (beepHandler()) beepHandler()();
 }
 }  // namespace platform

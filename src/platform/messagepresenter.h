@@ -57,6 +57,17 @@ class MessagePresenter {
   virtual ~MessagePresenter() = default;
   // Shows the request modally and returns the answer of the button chosen.
   virtual int present(MessageRequest& request) = 0;
+
+  // The one non-modal information window of the program: showInfoWindow opens it with the
+  // text, or changes the text of the open one; closeInfoWindow closes it. infoWindowText
+  // answers the text shown, or a null string while no window is open. The base class only
+  // keeps the text (nothing is shown).
+  virtual void showInfoWindow(const QString& title, const QString& text);
+  virtual void closeInfoWindow();
+  virtual QString infoWindowText() const { return infoText_; }
+
+ protected:
+  QString infoText_;
 };
 
 // Adapts a dialog to the main window before its controls are placed (font, hints); installed
@@ -64,10 +75,13 @@ class MessagePresenter {
 void setFormAdjuster(std::function<void(QWidget*)> adjuster);
 void adjustForm(QWidget* form);
 
-// The presenter in force; never null (the Qt presenter unless one was installed).
+// The presenter in force; never null: the installed one, else the default one (the Qt presenter
+// once the widget layer installed it), else one that answers every request with its default.
 MessagePresenter& messagePresenter();
-// Installs a presenter (not owned); nullptr restores the Qt presenter.
+// Installs a presenter (not owned); nullptr restores the default presenter.
 void setMessagePresenter(MessagePresenter* presenter);
+// Sets the default presenter (not owned); the widget layer installs the Qt presenter.
+void setDefaultMessagePresenter(MessagePresenter* presenter);
 
 // A presenter for tests: records every request and answers from a queue; with an empty
 // queue it answers the request's default answer.
@@ -77,7 +91,10 @@ class ScriptedPresenter : public MessagePresenter {
   void enqueue(int answer, bool checkBox = false) { answers_.push_back({answer, checkBox}); }
   const std::vector<MessageRequest>& shown() const { return shown_; }
   QStringList texts() const;
-  void clear() { shown_.clear(); answers_.clear(); }
+  void clear() { shown_.clear(); answers_.clear(); infoTexts_.clear(); }
+  // Every text the information window showed, in order.
+  const QStringList& infoWindowTexts() const { return infoTexts_; }
+  void showInfoWindow(const QString& title, const QString& text) override;
   // Optional hook called for every request before answering (tests may inspect or act).
   std::function<void(const MessageRequest&)> onPresent;
 
@@ -85,6 +102,7 @@ class ScriptedPresenter : public MessagePresenter {
   struct Scripted { int answer; bool checkBox; };
   std::vector<MessageRequest> shown_;
   std::vector<Scripted> answers_;
+  QStringList infoTexts_;
 };
 
 }  // namespace platform

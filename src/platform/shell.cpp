@@ -1,7 +1,6 @@
 #include "platform/shell.h"
 
 #include <QDesktopServices>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -54,10 +53,23 @@ QString ShellTypeName(const QString& fileName) {
   return t.comment();
 }
 
+namespace {
+std::function<QIcon(const QString&)>& iconProvider() {
+  static std::function<QIcon(const QString&)> provider;
+  return provider;
+}
+}  // namespace
+
+void SetShellIconProvider(std::function<QIcon(const QString&)> provider) {
+  iconProvider() = std::move(provider);
+}
+
 QIcon ShellFileIcon(const QString& path) {
   if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
-  static QFileIconProvider provider;
-  return provider.icon(QFileInfo(path));
+  if (iconProvider()) return iconProvider()(path);
+  // Without the widget layer: the icon theme's icon of the file's type.
+  static QMimeDatabase db;
+  return QIcon::fromTheme(db.mimeTypeForFile(path).iconName());
 }
 
 }  // namespace platform

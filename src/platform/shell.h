@@ -26,7 +26,9 @@ QString SystemErrorMessage(int code);
 // The shell's type name of a file, asked by its extension only (the file need not exist);
 // empty when the shell knows none.
 QString ShellTypeName(const QString& fileName);
-// The shell's icon of an existing file; a null icon when there is none.
+// The shell's icon of an existing file; a null icon when there is none. The widget layer
+// installs the desktop's file-icon provider (platform/ui/platformui.h).
 QIcon ShellFileIcon(const QString& path);
+void SetShellIconProvider(std::function<QIcon(const QString&)> provider);
 
 }  // namespace platform

@@ -50,7 +50,7 @@ void InstallApplicationPrinting() {
   });
   SetApplicationPrinterFactory([] {
     return std::make_unique<tExtendedAppPrinter>(
-        std::make_unique<tExtendedPrinter>(std::make_unique<platform::tQtPrinterDevice>()));
+        std::make_unique<tExtendedPrinter>(platform::MakePrinterDevice()));
   });
   SetPrintingTitleSource([] { return BreloxApp() ? BreloxApp()->GetTitle() : QString(); });
   SetCustomerTextSource([] { return BreloxApp() ? BreloxApp()->GetKundentext() : QString(); });

@@ -26,7 +26,7 @@ tExtendedPrinter& ApplicationPrinter() {
   Services& s = services();
   if (s.printer) return *s.printer;
   if (!s.fallbackPrinter) {
-    s.fallbackPrinter = std::make_unique<tExtendedPrinter>(std::make_unique<platform::tQtPrinterDevice>());
+    s.fallbackPrinter = std::make_unique<tExtendedPrinter>(platform::MakePrinterDevice());
     ApplyPrinterMargins(*s.fallbackPrinter, tPrinterMargins{});
   }
   return *s.fallbackPrinter;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "common/testsupport.h"
+#include "platform/ui/platformui.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   QApplication app(argc, argv);
+  platform::InstallPlatformUi();
   platform::setMessagePresenter(&testsupport::presenter());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

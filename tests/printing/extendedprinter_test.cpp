@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "platform/ui/qtprinterdevice.h"
 #include "base/settings/breloxinifile.h"
 #include "base/stream/exceptions.h"
 #include "printingfixture.h"

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/ui/qtprinterdevice.h"
 #include "base/stream/exceptions.h"
 #include "base/lang/languagetexts.h"
 #include "printing/breloxsymbol.h"

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "platform/printing/printerdevice.h"
+#include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
 #include "printing/printingex.h"

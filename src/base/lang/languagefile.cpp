@@ -1,6 +1,7 @@
 #include "base/lang/languagefile.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include "base/stream/cachedstream.h"
 #include "base/text/delphiformat.h"
@@ -13,16 +14,16 @@ namespace {
 // The information window and the hourglass while a file is read or written.
 class ProgressDisplay {
  public:
-  ProgressDisplay(bool on, const QString& text) : on_(on && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  ProgressDisplay(bool on, const QString& text) : on_(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (!on_) return;
     ShowInfoWindow(text);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
   }
   ~ProgressDisplay() {
     if (!on_) return;
     CloseInfoWindow();
-    QApplication::restoreOverrideCursor();
+    QGuiApplication::restoreOverrideCursor();
   }
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;

@@ -1,6 +1,7 @@
 #include "base/lang/languageproject.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include "base/stream/cachedstream.h"
@@ -35,16 +36,16 @@ T* itemAt(const std::unique_ptr<tCollection>& list, int index) {
 class ProgressDisplay {
  public:
   ProgressDisplay(bool on, const QString& text)
-      : on_(on && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      : on_(on && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (!on_) return;
     ShowInfoWindow(text);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
   }
   ~ProgressDisplay() {
     if (!on_) return;
     CloseInfoWindow();
-    QApplication::restoreOverrideCursor();
+    QGuiApplication::restoreOverrideCursor();
   }
   ProgressDisplay(const ProgressDisplay&) = delete;
   ProgressDisplay& operator=(const ProgressDisplay&) = delete;

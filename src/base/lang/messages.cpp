@@ -1,12 +1,9 @@
 #include "base/lang/messages.h"
 
-#include <QApplication>
 #include <QCursor>
-#include <QPointer>
+#include <QGuiApplication>
 
-#include "base/ui/dlginfoex.h"
 #include "base/lang/languagetexts.h"
-#include "platform/messageform.h"
 
 namespace {
 
@@ -62,13 +59,13 @@ platform::MessageKind presenterKind(tMsgDlgType kind) {
 class CursorGuard {
  public:
   CursorGuard() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
       active_ = true;
     }
   }
   ~CursorGuard() {
-    if (active_) QApplication::restoreOverrideCursor();
+    if (active_) QGuiApplication::restoreOverrideCursor();
   }
   CursorGuard(const CursorGuard&) = delete;
   CursorGuard& operator=(const CursorGuard&) = delete;
@@ -84,13 +81,6 @@ int present(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons, bool w
   r.systemBox = withFallback && applicationTerminating();
   return platform::messagePresenter().present(r);
 }
-
-QPointer<tDlgInfoEx>& infoWindow() {
-  static QPointer<tDlgInfoEx> w;
-  return w;
-}
-
-bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace
 
@@ -131,11 +121,6 @@ platform::MessageRequest BuildMessageRequest(const QString& msg, tMsgDlgType kin
   else if (buttons & MsgButton(mbNo)) r.cancelAnswer = platform::mrNo;
   else r.cancelAnswer = platform::mrOk;
   return r;
-}
-
-std::unique_ptr<tMessageForm> CreateMessageForm(const QString& msg, tMsgDlgType kind,
-                                                tMsgDlgButtons buttons) {
-  return std::make_unique<tMessageForm>(BuildMessageRequest(msg, kind, buttons));
 }
 
 int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons, int helpContext) {
@@ -186,36 +171,20 @@ void ShowInfoNoLonger(const QString& text, bool& dontShowAgain) {
 }
 
 void ShowInfoWindow(const QString& msg) {
-  if (infoWindow()) {
-    UpdateInfoWindow(msg);
-    return;
-  }
-  if (!haveWidgets()) return;
   try {
-    auto* w = new tDlgInfoEx(MessageDialogTitle(mtInformation), msg, QApplication::activeWindow());
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    infoWindow() = w;
-    w->show();
-    QCoreApplication::processEvents();
+    platform::messagePresenter().showInfoWindow(MessageDialogTitle(mtInformation), msg);
   } catch (const std::exception& e) {
     CloseInfoWindow();
     ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Informationen).\r") + QString::fromUtf8(e.what()));
   }
 }
 
-void UpdateInfoWindow(const QString& msg) {
-  if (infoWindow()) infoWindow()->SetInfo(msg);
-  else ShowInfoWindow(msg);
-}
+void UpdateInfoWindow(const QString& msg) { ShowInfoWindow(msg); }
 
-void CloseInfoWindow() {
-  if (infoWindow()) {
-    delete infoWindow().data();
-    infoWindow() = nullptr;
-  }
-}
+void CloseInfoWindow() { platform::messagePresenter().closeInfoWindow(); }
 
-tDlgInfoEx* InfoWindow() { return infoWindow().data(); }
+bool InfoWindowShown() { return !platform::messagePresenter().infoWindowText().isNull(); }
+QString InfoWindowText() { return platform::messagePresenter().infoWindowText(); }
 
 void SetApplicationTerminatingSource(std::function<bool()> source) {
   terminatingSource() = std::move(source);

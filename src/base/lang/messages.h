@@ -10,9 +10,6 @@
 
 #include "platform/messagepresenter.h"
 
-namespace platform {
-class MessageForm;
-}
 
 // Dialog kinds.
 enum tMsgDlgType : uint8_t {
@@ -48,10 +45,6 @@ QString MessageButtonCaption(tMsgDlgBtn button);
 // captions and answers, default and cancel button).
 platform::MessageRequest BuildMessageRequest(const QString& msg, tMsgDlgType kind,
                                              tMsgDlgButtons buttons);
-using tMessageForm = platform::MessageForm;
-// The dialog form itself; the caller owns it.
-std::unique_ptr<tMessageForm> CreateMessageForm(const QString& msg, tMsgDlgType kind,
-                                                tMsgDlgButtons buttons);
 // Shows the dialog modally; the answer (modal result) of the button chosen.
 int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons,
                       int helpContext = 0);
@@ -75,8 +68,9 @@ void ShowInfoNoLonger(const QString& text, bool& dontShowAgain);
 void ShowInfoWindow(const QString& msg);
 void UpdateInfoWindow(const QString& msg);
 void CloseInfoWindow();
-class tDlgInfoEx;
-tDlgInfoEx* InfoWindow();  // nullptr when none is open
+// Whether the window is open, and its text (a null string while none is open).
+bool InfoWindowShown();
+QString InfoWindowText();
 
 // Hooks of the application object: whether the application terminates, and its title
 // (the title of the custom kind).

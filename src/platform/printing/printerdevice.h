@@ -4,9 +4,8 @@
 // page units (0.1 mm), resolution, orientation, paper size, and the steps of a job with a
 // canvas to replay recorded pages on.
 //
-// `tQtPrinterDevice` is the real one on QPrinter: the CUPS printers when there are any, and
-// always a PDF printer that writes a file, so that preview and printing work on a machine
-// without printers. `tLoggingPrinterDevice` is a stand-in that paints each printed page into
+// The real one on QPrinter lives in the widget layer (platform/ui/qtprinterdevice.h), since
+// Qt's print support brings the widgets along. `tLoggingPrinterDevice` is a stand-in that paints each printed page into
 // an image and logs every job step (for tests of the printing code above it).
 
 #include <QImage>
@@ -15,6 +14,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,57 +64,11 @@ class tPrinterDevice {
   virtual tDeviceCanvas* Canvas() = 0;
 };
 
-// QPrinter over the installed printers plus the PDF printer (always last in the list).
-class tQtPrinterDevice : public tPrinterDevice {
- public:
-  tQtPrinterDevice();
-  ~tQtPrinterDevice() override;
-
-  static QString PdfPrinterName();  // "PDF-Datei"
-
-  // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf.
-  void SetPdfFileName(const QString& fileName) { pdfFileName_ = fileName; }
-  QString PdfFileName() const;
-  bool IsPdfPrinter() const;
-
-  QStringList PrinterNames() const override { return names_; }
-  int PrinterIndex() const override { return index_; }
-  bool SetPrinterIndex(int index) override;
-  QSizeF PaperSize() const override;
-  QRectF PrintableArea() const override;
-  double DpiX() const override;
-  double DpiY() const override;
-  int NumColors() const override;
-  QPageSize::PageSizeId PageSizeId() const override;
-  int Orientation() const override;
-  bool SetOrientation(int orientation) override;
-  void SetTitle(const QString& title) override { title_ = title; }
-  QString Title() const override { return title_; }
-  bool BeginDoc() override;
-  bool NewPage() override;
-  bool EndPage() override;
-  bool EndDoc() override;
-  void Abort() override;
-  bool Printing() const override { return printing_; }
-  tDeviceCanvas* Canvas() override { return printing_ ? &canvas_ : nullptr; }
-
-  QPrinter& Printer() { return *printer_; }
-
- private:
-  void MakePrinter();
-
-  QStringList names_;
-  int index_ = 0;
-  std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<QPainter> painter_;
-  tDeviceCanvas canvas_;
-  QString title_;
-  QString pdfFileName_;
-  QString jobFile_;
-  bool printing_ = false;
-  bool pageOpen_ = false;
-  int orientation_ = 0;
-};
+// Makes the real printer device (installed by the widget layer; see platform/ui/qtprinterdevice.h).
+// Without a factory (no widget layer), MakePrinterDevice() answers a logging device.
+using tPrinterDeviceFactory = std::function<std::unique_ptr<tPrinterDevice>()>;
+void SetPrinterDeviceFactory(tPrinterDeviceFactory factory);
+std::unique_ptr<tPrinterDevice> MakePrinterDevice();
 
 // A printer for tests: fixed paper and unprintable margins, one image per printed page at a
 // low resolution, and a log of every job step ("BeginDoc <title>", "NewPage", "EndPage",

@@ -3,7 +3,7 @@
 #include "base/collections/collection.h"
 #include "base/collections/itemcollection.h"
 #include "base/collections/stringcollection.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
 
 using namespace collectiontest;

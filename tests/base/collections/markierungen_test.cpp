@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/collections/markierungen.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
 
 using testsupport::hex;

@@ -2,7 +2,7 @@
 
 #include "base/fields/classinfo.h"
 #include "common/testsupport.h"
-#include "fieldtestsupport.h"
+#include "base/fields/fieldtestsupport.h"
 
 using namespace fieldtest;
 

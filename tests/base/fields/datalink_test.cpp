@@ -4,7 +4,7 @@
 
 #include "base/fields/datalink.h"
 #include "common/testsupport.h"
-#include "fieldtestsupport.h"
+#include "base/fields/fieldtestsupport.h"
 
 using namespace fieldtest;
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "common/testsupport.h"
-#include "fieldtestsupport.h"
+#include "base/fields/fieldtestsupport.h"
 
 using namespace fieldtest;
 

@@ -11,9 +11,9 @@
 #include "base/collections/itemcollection.h"
 #include "base/collections/markierungen.h"
 #include "base/collections/stringcollection.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
-#include "readerexercise.h"
+#include "base/stream/readerexercise.h"
 
 namespace {
 

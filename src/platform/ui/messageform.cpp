@@ -1,4 +1,4 @@
-#include "platform/messageform.h"
+#include "platform/ui/messageform.h"
 
 #include <QApplication>
 #include <QCheckBox>

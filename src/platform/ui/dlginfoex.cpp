@@ -1,10 +1,10 @@
-#include "base/ui/dlginfoex.h"
+#include "platform/ui/dlginfoex.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
 
-#include "platform/messageform.h"
+#include "platform/ui/messageform.h"
 #include "platform/messagepresenter.h"
 
 tDlgInfoEx::tDlgInfoEx(const QString& caption, const QString& text, QWidget* owner)

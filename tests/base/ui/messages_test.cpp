@@ -1,4 +1,4 @@
-#include "base/lang/messages.h"
+#include "base/ui/messageforms.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "base/ui/dlginfoex.h"
+#include "platform/ui/dlginfoex.h"
 #include "common/testsupport.h"
-#include "platform/messageform.h"
+#include "platform/ui/messageform.h"
 
 using platform::MessageRequest;
 
@@ -196,18 +196,44 @@ TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
   EXPECT_EQ(small->windowTitle(), QCoreApplication::applicationName());
 }
 
+namespace {
+// The information window the Qt presenter shows, if any.
+tDlgInfoEx* ShownInfoWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<tDlgInfoEx*>(w)) return d;
+  return nullptr;
+}
+}  // namespace
+
 TEST_F(MessagesTest, OneInformationWindowAtATime) {
+  // The Qt presenter shows the window; the scripted one is put back afterwards.
+  platform::setMessagePresenter(nullptr);
   ShowInfoWindow("Sprachdatei wird geladen ...");
-  tDlgInfoEx* w = InfoWindow();
+  tDlgInfoEx* w = ShownInfoWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Information");
   ShowInfoWindow("zweiter Text");
-  EXPECT_EQ(InfoWindow(), w);
+  EXPECT_EQ(ShownInfoWindow(), w);
   EXPECT_EQ(w->LblInfo->text(), "zweiter Text");
+  EXPECT_EQ(InfoWindowText(), "zweiter Text");
   CloseInfoWindow();
-  EXPECT_EQ(InfoWindow(), nullptr);
+  EXPECT_EQ(ShownInfoWindow(), nullptr);
+  EXPECT_FALSE(InfoWindowShown());
   UpdateInfoWindow("neu");  // opens one when none is open
-  ASSERT_NE(InfoWindow(), nullptr);
-  EXPECT_EQ(InfoWindow()->LblInfo->text(), "neu");
+  ASSERT_NE(ShownInfoWindow(), nullptr);
+  EXPECT_EQ(ShownInfoWindow()->LblInfo->text(), "neu");
+  CloseInfoWindow();
+  platform::setMessagePresenter(&testsupport::presenter());
+}
+
+TEST_F(MessagesTest, InformationWindowGoesThroughThePresenter) {
+  testsupport::presenter().clear();
+  ShowInfoWindow("eins");
+  EXPECT_TRUE(InfoWindowShown());
+  UpdateInfoWindow("zwei");
+  EXPECT_EQ(InfoWindowText(), "zwei");
+  CloseInfoWindow();
+  EXPECT_FALSE(InfoWindowShown());
+  EXPECT_EQ(testsupport::presenter().infoWindowTexts(), (QStringList{"eins", "zwei"}));
 }

@@ -1,0 +1,26 @@
+#include "platform/ui/platformui.h"
+
+#include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+
+#include "platform/beep.h"
+#include "platform/shell.h"
+#include "platform/ui/qtmessagepresenter.h"
+#include "platform/ui/qtprinterdevice.h"
+
+namespace platform {
+
+void InstallPlatformUi() {
+  InstallQtMessagePresenter();
+  InstallQtPrinterDevice();
+  SetBeepHandler([] {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  });
+  SetShellIconProvider([](const QString& path) {
+    static QFileIconProvider provider;
+    return provider.icon(QFileInfo(path));
+  });
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/ui/qtmessagepresenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <QPointer>
+
+#include "platform/ui/dlginfoex.h"
+#include "platform/ui/messageform.h"
+
+namespace platform {
+namespace {
+
+class QtPresenter : public MessagePresenter {
+ public:
+  int present(MessageRequest& r) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return r.defaultAnswer;
+    if (!r.systemBox && !r.checkBoxText.isEmpty()) {
+      InfoNoLongerForm form(QApplication::activeWindow());
+      form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
+      form.LblText->setText(DisplayText(r.text));
+      form.CBoxNoLonger->setText(r.checkBoxText);
+      form.CBoxNoLonger->setChecked(r.checkBoxChecked);
+      const int result = form.exec();
+      r.checkBoxChecked = form.CBoxNoLonger->isChecked();
+      return result == QDialog::Rejected ? mrCancel : result;
+    }
+    if (!r.systemBox) {
+      MessageForm form(r);
+      return form.exec();
+    }
+    // The plain system box.
+    QMessageBox box;
+    switch (r.kind) {
+      case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
+      case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
+      case MessageKind::Warning:
+      case MessageKind::QuestionWarning: box.setIcon(QMessageBox::Warning); break;
+      case MessageKind::Question: box.setIcon(QMessageBox::Question); break;
+      case MessageKind::Custom: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    box.setWindowTitle(r.title);
+    box.setText(DisplayText(r.text));
+    std::vector<std::pair<QAbstractButton*, int>> map;
+    for (const MessageButton& b : r.buttons) {
+      QPushButton* pb = box.addButton(b.caption, QMessageBox::ActionRole);
+      map.emplace_back(pb, b.answer);
+      if (b.answer == r.defaultAnswer) box.setDefaultButton(pb);
+      if (b.answer == r.cancelAnswer) box.setEscapeButton(pb);
+    }
+    QCheckBox* check = nullptr;
+    if (!r.checkBoxText.isEmpty()) {
+      check = new QCheckBox(r.checkBoxText, &box);
+      check->setChecked(r.checkBoxChecked);
+      box.setCheckBox(check);
+    }
+    box.exec();
+    if (check) r.checkBoxChecked = check->isChecked();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [button, answer] : map)
+      if (button == clicked) return answer;
+    return r.cancelAnswer;
+  }
+
+  void showInfoWindow(const QString& title, const QString& text) override {
+    MessagePresenter::showInfoWindow(title, text);
+    if (window_) {
+      window_->SetInfo(text);
+      return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    auto* w = new tDlgInfoEx(title, text, QApplication::activeWindow());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_ = w;
+    w->show();
+    QCoreApplication::processEvents();
+  }
+
+  void closeInfoWindow() override {
+    MessagePresenter::closeInfoWindow();
+    delete window_.data();
+    window_ = nullptr;
+  }
+
+ private:
+  QPointer<tDlgInfoEx> window_;
+};
+
+}  // namespace
+
+void InstallQtMessagePresenter() {
+  static QtPresenter presenter;
+  setDefaultMessagePresenter(&presenter);
+}
+
+}  // namespace platform

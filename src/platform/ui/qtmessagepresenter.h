@@ -1,0 +1,9 @@
+#pragma once
+// The message presenter on Qt dialogs: the program's own message form, the "no longer show"
+// form and the plain system box.
+
+namespace platform {
+// Makes the Qt presenter the default one (what messagePresenter() answers while no other
+// presenter is installed).
+void InstallQtMessagePresenter();
+}  // namespace platform

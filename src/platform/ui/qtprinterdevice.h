@@ -1,0 +1,69 @@
+#pragma once
+// The real printer on QPrinter: the CUPS printers when there are any, and always a PDF printer
+// that writes a file, so that preview and printing work on a machine without printers.
+// InstallQtPrinterDevice() makes it the device MakePrinterDevice() answers.
+
+#include <QPainter>
+#include <memory>
+
+#include "platform/printing/printerdevice.h"
+
+class QPrinter;
+
+namespace platform {
+
+// QPrinter over the installed printers plus the PDF printer (always last in the list).
+class tQtPrinterDevice : public tPrinterDevice {
+ public:
+  tQtPrinterDevice();
+  ~tQtPrinterDevice() override;
+
+  static QString PdfPrinterName();  // "PDF-Datei"
+
+  // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf.
+  void SetPdfFileName(const QString& fileName) { pdfFileName_ = fileName; }
+  QString PdfFileName() const;
+  bool IsPdfPrinter() const;
+
+  QStringList PrinterNames() const override { return names_; }
+  int PrinterIndex() const override { return index_; }
+  bool SetPrinterIndex(int index) override;
+  QSizeF PaperSize() const override;
+  QRectF PrintableArea() const override;
+  double DpiX() const override;
+  double DpiY() const override;
+  int NumColors() const override;
+  QPageSize::PageSizeId PageSizeId() const override;
+  int Orientation() const override;
+  bool SetOrientation(int orientation) override;
+  void SetTitle(const QString& title) override { title_ = title; }
+  QString Title() const override { return title_; }
+  bool BeginDoc() override;
+  bool NewPage() override;
+  bool EndPage() override;
+  bool EndDoc() override;
+  void Abort() override;
+  bool Printing() const override { return printing_; }
+  tDeviceCanvas* Canvas() override { return printing_ ? &canvas_ : nullptr; }
+
+  QPrinter& Printer() { return *printer_; }
+
+ private:
+  void MakePrinter();
+
+  QStringList names_;
+  int index_ = 0;
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  tDeviceCanvas canvas_;
+  QString title_;
+  QString pdfFileName_;
+  QString jobFile_;
+  bool printing_ = false;
+  bool pageOpen_ = false;
+  int orientation_ = 0;
+};
+
+void InstallQtPrinterDevice();
+
+}  // namespace platform
