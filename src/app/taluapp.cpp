@@ -8,7 +8,7 @@
 
 #include "base/lang/languages.h"
 #include "base/settings/tracelog.h"
-#include "frame/dlglogin.h"
+#include "frame/ui/dlglogin.h"
 #include "frame/product.h"
 
 namespace {

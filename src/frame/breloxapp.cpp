@@ -12,7 +12,7 @@
 #include "base/stream/exceptions.h"
 #include "base/text/fileroutines.h"
 #include "base/settings/fontsettings.h"
-#include "base/ui/languageprojecteditor.h"
+#include "base/lang/languageeditorservices.h"
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
@@ -21,7 +21,6 @@
 #include "frame/breloxextensionlist.h"
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
-#include "frame/progressadapters.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -42,6 +41,10 @@ std::function<void(TUserList&)>& userAdministrationDialog() {
 }
 tPathSettingsDialog& pathSettingsDialog() {
   static tPathSettingsDialog f;
+  return f;
+}
+tCompileProgressFactory& compileProgressFactory() {
+  static tCompileProgressFactory f;
   return f;
 }
 
@@ -99,7 +102,7 @@ class tBreloxApp::IniUser : public tIniUserList {
 // ---------------------------------------------------------------------------------------
 // Idle procedures
 
-tIdleProcClass::tIdleProcClass(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc)
+tIdleProcClass::tIdleProcClass(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc)
     : OwnerForm(ownerForm), OnlyWhileActive(onlyWhileActive), Id(id), Proc(std::move(proc)) {
   if (reinterpret_cast<uintptr_t>(id.Code) < 65536 || !Proc)
     throw Exception(QStringLiteral("Ungültige Methodenadresse (tIdleProcClass.Create)."));
@@ -111,7 +114,7 @@ int tIdleProcColl::IndexOfProc(tIdleProcId id) const {
   return -1;
 }
 
-void tIdleProcColl::InsertProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
+void tIdleProcColl::InsertProc(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
   if (IndexOfProc(id) >= 0)
     throw Exception(QStringLiteral("Prozedur bereits in Liste vorhanden (tIdleProcColl.InsertProc)."));
   Insert(std::make_unique<tIdleProcClass>(ownerForm, onlyWhileActive, id, std::move(proc)));
@@ -122,7 +125,7 @@ void tIdleProcColl::RemoveProc(tIdleProcId id) {
   if (i >= 0) AtFree(i);
 }
 
-void tIdleProcColl::DoIdle(QWidget* activeForm) {
+void tIdleProcColl::DoIdle(QObject* activeForm) {
   // A procedure may remove itself: walk a snapshot of the ids.
   std::vector<tIdleProcId> ids;
   for (int i = 0; i < Count(); ++i) ids.push_back(AtAs<tIdleProcClass>(i)->Id);
@@ -173,7 +176,9 @@ void tBreloxApp::installHooks() {
   editor.LanguageEditingOn = [this] { return IsEditionOption5(); };
   editor.IndexColor = [](int index) { return static_cast<uint32_t>(GetIndexColor(index)); };
   editor.MainWindow = [this] { return GetMainForm(); };
-  editor.Progress = [](int steps, const QString& text) { return CreateCompileProgressDialog(steps, text); };
+  editor.Progress = [](int steps, const QString& text) -> std::unique_ptr<tLanguageEditorProgress> {
+    return compileProgressFactory() ? compileProgressFactory()(steps, text) : nullptr;
+  };
   SetLanguageEditorServices(std::move(editor));
 }
 
@@ -686,7 +691,7 @@ void tBreloxApp::SetProgressBarPosition(int) {
   throw Exception(QStringLiteral("Aufruf der abstrakten Methode tBreloxApp.SetProgressBarPosition."));
 }
 
-void tBreloxApp::InsertIdleProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
+void tBreloxApp::InsertIdleProc(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc) {
   if (IdleList) IdleList->InsertProc(ownerForm, onlyWhileActive, id, std::move(proc));
 }
 
@@ -730,7 +735,37 @@ int tBreloxApp::GetColorDepth() const {
   return screen ? screen->depth() : 24;
 }
 
-void tBreloxApp::SetMainForm(QWidget* form) { MainForm = form; }
+namespace {
+std::function<void(tBreloxApp&, QWidget*, const QFont*)>& formFontAdjuster() {
+  static std::function<void(tBreloxApp&, QWidget*, const QFont*)> f;
+  return f;
+}
+std::function<QObject*()>& activeFormSource() {
+  static std::function<QObject*()> f;
+  return f;
+}
+}  // namespace
+
+void SetFormFontAdjuster(std::function<void(tBreloxApp&, QWidget*, const QFont*)> adjuster) {
+  formFontAdjuster() = std::move(adjuster);
+}
+void SetActiveFormSource(std::function<QObject*()> source) { activeFormSource() = std::move(source); }
+void SetCompileProgressFactory(tCompileProgressFactory factory) { compileProgressFactory() = std::move(factory); }
+
+void tBreloxApp::AdjustFormFont(QWidget* form, const QFont* designFont) {
+  if (formFontAdjuster()) formFontAdjuster()(*this, form, designFont);
+}
+
+void tBreloxApp::DoIdle() {
+  if (IdleList) IdleList->DoIdle(activeFormSource() ? activeFormSource()() : nullptr);
+}
+
+QString GetHeaderStyleName(int style) {
+  if (style == 0) return GetLanguageText(872);
+  if (style == 1) return GetLanguageText(873);
+  throw EDevException::CreateFmt(QStringLiteral("Ungültiger Druckkopfstil (%D)."), {style},
+                                 QStringLiteral("GetHeaderStyleName"));
+}
 
 // ---------------------------------------------------------------------------------------
 // Shutdown

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +25,9 @@
 #include "frame/pathsettinglist.h"
 #include "frame/userlist.h"
 
-class QComboBox;
 class QTimer;
+class QWidget;
+class tLanguageEditorProgress;
 class tExtendedPrinter;
 
 // What the application object needs of the printer, which the printing framework (built
@@ -68,8 +68,8 @@ struct tIdleProcId {
 class tIdleProcClass : public tStreamable {
  public:
   // "Ungültige Methodenadresse (tIdleProcClass.Create)." for a code address below 65536.
-  tIdleProcClass(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
-  QPointer<QWidget> OwnerForm;
+  tIdleProcClass(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
+  QPointer<QObject> OwnerForm;
   bool OnlyWhileActive = false;
   tIdleProcId Id;
   tIdleProc Proc;
@@ -79,11 +79,11 @@ class tIdleProcColl : public tCollection {
  public:
   tIdleProcColl() : tCollection(0, 10) {}
   // "Prozedur bereits in Liste vorhanden (tIdleProcColl.InsertProc)." for a known id.
-  void InsertProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
+  void InsertProc(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
   void RemoveProc(tIdleProcId id);
   int IndexOfProc(tIdleProcId id) const;
   // Calls every entry that has no owner form, no restriction, or whose form is active.
-  void DoIdle(QWidget* activeForm);
+  void DoIdle(QObject* activeForm);
 };
 
 struct tBreloxAppParams {
@@ -166,7 +166,7 @@ class tBreloxApp {
   uint8_t GetLanguage() const { return Language; }
 
   // Idle procedures; both do nothing while no idle list exists.
-  void InsertIdleProc(QWidget* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
+  void InsertIdleProc(QObject* ownerForm, bool onlyWhileActive, tIdleProcId id, tIdleProc proc);
   void RemoveIdleProc(tIdleProcId id);
   void DoIdle();
 
@@ -177,7 +177,8 @@ class tBreloxApp {
   std::unique_ptr<QObject> RemoveGarbage(QObject* dialog);
   void FreeGarbage();
 
-  // Called by dialogs when shown: the main window's font and hints for the form.
+  // Called by dialogs when shown: the main window's font and hints for the form (done by the
+  // frame's widget layer, frame/ui/breloxappforms.h; nothing without it).
   void AdjustFormFont(QWidget* form, const QFont* designFont = nullptr);
 
   QString GetMediaPath() const;
@@ -196,9 +197,10 @@ class tBreloxApp {
   // Language editing: only products that offer it and only with module flag 32.
   bool IsEditionOption5() const { return false; }
 
-  // The main window (set by it when made; the form adaptation needs it).
+  // The main window (set by it when made; the form adaptation needs it). SetMainForm is
+  // defined by the frame's widget layer (frame/ui/breloxappforms.cpp).
   void SetMainForm(QWidget* form);
-  QWidget* GetMainForm() const { return MainForm; }
+  QWidget* GetMainForm() const { return MainFormGuard ? MainForm : nullptr; }
 
   bool GetStartFailed() const { return StartFailed; }
   TUserList* GetUserList() const { return UserList.get(); }
@@ -255,7 +257,8 @@ class tBreloxApp {
   std::unique_ptr<tBreloxIniFile> openIni(bool withUser) const;
 
   bool started_ = false;
-  QPointer<QWidget> MainForm;
+  QWidget* MainForm = nullptr;
+  QPointer<QObject> MainFormGuard;  // the same object; null once it is gone
   std::unique_ptr<QTimer> idleTimer_;
   QString clientLogoFile_;
   std::unique_ptr<IniUser> iniUser_;
@@ -273,11 +276,18 @@ std::unique_ptr<T> CreateApplication(Args&&... args) {
 }
 
 // The page-header styles of the other-settings dialog: text 872 for 0, 873 for 1,
-// "Ungültiger Druckkopfstil (%D)." otherwise.
+// "Ungültiger Druckkopfstil (%D)." otherwise. The combo-box routines are in
+// frame/ui/breloxappforms.h.
 QString GetHeaderStyleName(int style);
-void FillHeaderStyle(QComboBox* comboBox);
-int GetHeaderStyle(QComboBox* comboBox);
-void SetHeaderStyle(QComboBox* comboBox, int style);
+
+// What the application object asks of the widget layer, installed by InstallFrameUi():
+// the form adaptation of AdjustFormFont and the active window for the idle procedures.
+void SetFormFontAdjuster(std::function<void(tBreloxApp&, QWidget*, const QFont*)> adjuster);
+void SetActiveFormSource(std::function<QObject*()> source);
+// The progress window of the language file compile (the frame's progress dialog).
+using tCompileProgressFactory =
+    std::function<std::unique_ptr<tLanguageEditorProgress>(int steps, const QString& caption)>;
+void SetCompileProgressFactory(tCompileProgressFactory factory);
 
 // The dialogs of the application object, installed by the dialog units (the frame's widgets
 // are built beside the model): the user administration and the search-path settings.

@@ -13,9 +13,13 @@
 #include "base/text/stringroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
-#include "frame/progressadapters.h"
 
 namespace {
+
+tGrepProgressFactory& defaultProgressFactory() {
+  static tGrepProgressFactory factory;
+  return factory;
+}
 
 tGrepProgressFactory& progressFactory() {
   static tGrepProgressFactory factory;
@@ -40,6 +44,7 @@ const char kLineEnd[] = "\r\n";
 }  // namespace
 
 void SetGrepProgressFactory(tGrepProgressFactory factory) { progressFactory() = std::move(factory); }
+void SetDefaultGrepProgressFactory(tGrepProgressFactory factory) { defaultProgressFactory() = std::move(factory); }
 
 QString GrepProgramDirectory() {
   if (BreloxApp() && !BreloxApp()->ExePath.isEmpty()) return AddBackslash(BreloxApp()->ExePath);
@@ -165,7 +170,8 @@ void tGrepBaseClass32::Search(tFileCollection32& files, bool force) {
     params.Step = 1;
     params.CancelVisible = true;
     params.OnCancel = [this] { Cancelled = true; };
-    progress = progressFactory() ? progressFactory()(params) : CreateGrepProgressDialog(params);
+    if (progressFactory()) progress = progressFactory()(params);
+    else if (defaultProgressFactory()) progress = defaultProgressFactory()(params);
   }
 
   ProtocolFileName = folder + GrepProgramName() + QStringLiteral("_GREP.PRO");

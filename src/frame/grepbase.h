@@ -31,6 +31,9 @@ struct tGrepProgressParams {
 };
 using tGrepProgressFactory = std::function<std::unique_ptr<tGrepProgress>(const tGrepProgressParams&)>;
 void SetGrepProgressFactory(tGrepProgressFactory factory);
+// The progress window used while no factory is set (the frame's progress dialog, installed by
+// InstallFrameUi(); none without it).
+void SetDefaultGrepProgressFactory(tGrepProgressFactory factory);
 
 // Folder and name of the running program, with the folder's trailing separator.
 QString GrepProgramDirectory();

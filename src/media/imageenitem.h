@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "frame/breloxapp.h"
-#include "frame/dlgprogress.h"
+#include "frame/ui/dlgprogress.h"
 #include "media/mediaitem.h"
 
 class QToolButton;

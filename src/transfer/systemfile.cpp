@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -25,6 +24,11 @@ bool saveWhole(const QString& path, const QByteArray& data) {
   return f.commit();
 }
 
+tSystemFileSaveDialog& saveDialog() {
+  static tSystemFileSaveDialog dialog;
+  return dialog;
+}
+
 bool askRetry() {
   platform::MessageRequest r;
   r.kind = platform::MessageKind::Question;
@@ -39,6 +43,8 @@ bool askRetry() {
 
 }  // namespace
 
+void SetSystemFileSaveDialog(tSystemFileSaveDialog dialog) { saveDialog() = std::move(dialog); }
+
 int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t messageCode, QWidget* owner) {
   if (!port || (messageCode != kSystemFileCodeA && messageCode != kSystemFileCodeB)) return 0;
   std::unique_ptr<tTVMemoryStream> stream = std::make_unique<tTVMemoryStream>();
@@ -47,14 +53,10 @@ int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t me
   if (result != 0) return result;  // a part of a file is never saved
   const QByteArray data = stream->Data();
   if (owner) {
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.selectFile(QString::fromLatin1(kSystemFileName));
     for (;;) {
-      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().constFirst();
+      const QString path =
+          saveDialog() ? saveDialog()(owner, QString::fromLatin1(kSystemFileName)) : QString();
+      if (!path.isEmpty()) {
         if (!QFileInfo(path).dir().exists() || !saveWhole(path, data))
           ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
         break;

@@ -2,7 +2,9 @@
 // Reception of a device system file: the device answers the version request with a message
 // code instead of its version, then sends a file that the user should keep.
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class TBreloxComPort;
@@ -17,3 +19,8 @@ inline constexpr const char* kSystemFileName = "SaveArea.DSD";
 // save (and is asked to retry when cancelling); without one the file is saved as
 // "SaveArea.DSD" in the current directory.
 int ReceiveSystemFile(TBreloxComPort* port, uint16_t answerCode, uint16_t messageCode, QWidget* owner);
+
+// The save dialog asked for the file name (the proposed name preselected); an empty name means
+// cancelled. The widget layer installs the file dialog (transfer/ui/transferui.h).
+using tSystemFileSaveDialog = std::function<QString(QWidget* owner, const QString& proposedName)>;
+void SetSystemFileSaveDialog(tSystemFileSaveDialog dialog);

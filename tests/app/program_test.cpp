@@ -22,7 +22,7 @@
 #include "base/settings/tracelog.h"
 #include "common/testsupport.h"
 #include "frame/dialogscript.h"
-#include "frame/dlglogin.h"
+#include "frame/ui/dlglogin.h"
 #include "frame/registerclasses.h"
 #include "frame/userlist.h"
 #include "platform/inifile.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "dataengine/comboboxes.h"
+#include "dataengine/ui/comboboxes.h"
 #include "platform/printing/canvas.h"
 
 namespace {

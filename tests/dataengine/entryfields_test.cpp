@@ -10,7 +10,7 @@
 #include "base/text/decimalseparator.h"
 #include "base/stream/exceptions.h"
 #include "base/text/realformats.h"
-#include "dataengine/entryfields.h"
+#include "dataengine/ui/entryfields.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "base/text/decimalseparator.h"
 #include "base/stream/exceptions.h"
-#include "dataengine/datetimefields.h"
-#include "dataengine/entrytransfers.h"
+#include "dataengine/ui/datetimefields.h"
+#include "dataengine/ui/entrytransfers.h"
 #include "dataengine/formvalueconvert.h"
-#include "dataengine/unitfields.h"
+#include "dataengine/ui/unitfields.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "base/text/decimalseparator.h"
 #include "base/stream/exceptions.h"
 #include "base/text/stringroutines.h"
-#include "dataengine/datetimefields.h"
-#include "dataengine/unitfields.h"
+#include "dataengine/ui/datetimefields.h"
+#include "dataengine/ui/unitfields.h"
 
 namespace {
 

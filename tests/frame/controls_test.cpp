@@ -18,14 +18,14 @@
 
 #include "base/stream/exceptions.h"
 #include "base/collections/markierungen.h"
-#include "frame/breloxfilelistbox.h"
-#include "frame/breloxsplitter.h"
-#include "frame/breloxtbxitem.h"
-#include "frame/breloxvirtuallistbox.h"
-#include "frame/ctrltools.h"
+#include "frame/ui/breloxfilelistbox.h"
+#include "frame/ui/breloxsplitter.h"
+#include "frame/ui/breloxtbxitem.h"
+#include "frame/ui/breloxvirtuallistbox.h"
+#include "frame/ui/ctrltools.h"
 #include "frame/dmimagelistjox.h"
-#include "frame/menubar.h"
-#include "frame/menuutils.h"
+#include "frame/ui/menubar.h"
+#include "frame/ui/menuutils.h"
 #include "platform/clock.h"
 
 namespace {

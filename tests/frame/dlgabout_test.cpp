@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "frame/dlgabout.h"
+#include "frame/ui/dlgabout.h"
 
 namespace {
 

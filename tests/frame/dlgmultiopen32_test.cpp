@@ -21,7 +21,7 @@
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "dialogscript.h"
-#include "frame/dlgmultiopen32.h"
+#include "frame/ui/dlgmultiopen32.h"
 #include "frame/grepbase.h"
 #include "framesupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/settings/breloxinifile.h"
 #include "base/text/stringroutines.h"
-#include "frame/filehistory.h"
+#include "frame/ui/filehistory.h"
 #include "platform/inifile.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "base/stream/exceptions.h"
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
-#include "frame/dlgprogress.h"
+#include "frame/ui/dlgprogress.h"
 #include "frame/filecollection32.h"
 #include "frame/grepbase.h"
 #include "framesupport.h"

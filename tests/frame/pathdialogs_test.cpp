@@ -13,7 +13,7 @@
 #include "base/stream/exceptions.h"
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
-#include "frame/dlgpathsettings.h"
+#include "frame/ui/dlgpathsettings.h"
 #include "frame/normpath.h"
 #include "frame/passwordhash.h"
 #include "frame/pathkinds.h"

@@ -15,9 +15,9 @@
 #include <stdexcept>
 
 #include "base/stream/exceptions.h"
-#include "frame/dlginplaceedit.h"
-#include "frame/dlgprogress.h"
-#include "frame/dlgrunning.h"
+#include "frame/ui/dlginplaceedit.h"
+#include "frame/ui/dlgprogress.h"
+#include "frame/ui/dlgrunning.h"
 #include "platform/clock.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <QWheelEvent>
 
 #include "base/stream/exceptions.h"
-#include "printing/dlgpreview.h"
-#include "printing/dlgprint.h"
+#include "printing/ui/dlgpreview.h"
+#include "printing/ui/dlgprint.h"
 #include "printing/printingcontainer.h"
 #include "printingfixture.h"
 

@@ -8,9 +8,10 @@
 #include <QTest>
 
 #include "frame/breloxapp.h"
-#include "frame/dlgprogress.h"
+#include "frame/ui/dlgprogress.h"
 #include "printing/appprinter.h"
 #include "printing/printingservices.h"
+#include "printing/ui/printingui.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ tDlgProgress* shownProgress() {
 
 TEST(PrintProgress, TheProgressDialogStepsAndItsCancelStopsTheRun) {
   InstallApplicationPrinting();
+  InstallPrintingUi();
   int cancelled = 0;
   {
     std::unique_ptr<tPrintProgress> progress =

@@ -14,7 +14,7 @@
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
 #include "transfer/breloxcomport.h"
-#include "transfer/comportcontrols.h"
+#include "transfer/ui/comportcontrols.h"
 #include "transfer/comportenumerator.h"
 #include "transfer/comportstatus.h"
 

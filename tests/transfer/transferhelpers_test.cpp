@@ -17,7 +17,7 @@
 #include "common/testsupport.h"
 #include "transfer/systemfile.h"
 #include "transfer/transferhelpers.h"
-#include "transfer/transfersizecombo.h"
+#include "transfer/ui/transfersizecombo.h"
 #include "transferfixture.h"
 
 namespace te = transfererror;

@@ -32,15 +32,7 @@
 
 namespace {
 
-tLanguageEditorServices& services() {
-  static tLanguageEditorServices s;
-  return s;
-}
-
-std::optional<bool>& redirection() {
-  static std::optional<bool> value;
-  return value;
-}
+const tLanguageEditorServices& services() { return LanguageEditorServices(); }
 
 QString NamePart(const QString& path) {
   const int sep = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -61,29 +53,6 @@ const QString kSection = QStringLiteral("DlgLanguageProjectEditor");
 }  // namespace
 
 
-void SetLanguageEditorServices(tLanguageEditorServices s) { services() = std::move(s); }
-const tLanguageEditorServices& LanguageEditorServices() { return services(); }
-
-QString LanguageEditorProgramDirectory() {
-  if (services().ProgramDirectory) return WithSep(services().ProgramDirectory());
-  return WithSep(QCoreApplication::applicationDirPath());
-}
-
-bool KeyboardRedirection() {
-  if (!redirection()) {
-    bool on = true;
-    try {
-      platform::TIniFile ini(LanguageEditorProgramDirectory() + QStringLiteral("BRELOX.ini"));
-      on = ini.ReadBool(QStringLiteral("Einstellungen"), QStringLiteral("Tastaturumleitung"), true);
-    } catch (...) {
-      on = true;
-    }
-    redirection() = on;
-  }
-  return *redirection();
-}
-
-void SetKeyboardRedirection(bool on) { redirection() = on; }
 
 // ---------------------------------------------------------------------------------------
 
@@ -137,9 +106,11 @@ void TLanguageProjectEditor::Compiled() {
   if (OnCompiled) OnCompiled(this);
 }
 
-void DeactivateAllLanguageEditors() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    for (TLanguageProjectEditor* e : w->findChildren<TLanguageProjectEditor*>()) e->UnhookOwner();
+void InstallLanguageEditorUi() {
+  SetLanguageEditorDeactivator([] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      for (TLanguageProjectEditor* e : w->findChildren<TLanguageProjectEditor*>()) e->UnhookOwner();
+  });
 }
 
 bool EditLanguageProject(const QString& projectFileName, const std::optional<QStringList>& categories,

@@ -19,6 +19,7 @@
 
 #include "base/lang/languageproject.h"
 #include "base/lang/languages.h"
+#include "base/lang/languageeditorservices.h"
 #include "base/text/searchtool.h"
 
 class QCheckBox;
@@ -29,30 +30,6 @@ class QPushButton;
 class QAction;
 class QToolButton;
 
-// What the editor needs of the application frame. Unset entries fall back to: the program
-// directory of the executable, the program directory as language directory, language
-// editing allowed (no application object), white backgrounds, no main window, no progress.
-class tLanguageEditorProgress {
- public:
-  virtual ~tLanguageEditorProgress() = default;
-  virtual void StepIt() = 0;
-};
-struct tLanguageEditorServices {
-  std::function<QString()> ProgramDirectory;  // with trailing separator
-  std::function<QString()> LanguagePath;      // directory of the range-item files
-  std::function<bool()> LanguageEditingOn;    // the application object's switch
-  std::function<uint32_t(int)> IndexColor;    // 0x00BBGGRR of an indexed colour
-  std::function<QWidget*()> MainWindow;
-  std::function<std::unique_ptr<tLanguageEditorProgress>(int steps, const QString& caption)> Progress;
-};
-void SetLanguageEditorServices(tLanguageEditorServices services);
-const tLanguageEditorServices& LanguageEditorServices();
-QString LanguageEditorProgramDirectory();
-
-// The keyboard-redirection setting: read once from <program directory>BRELOX.ini, section
-// "Einstellungen", key "Tastaturumleitung" (default true; read errors leave it true).
-bool KeyboardRedirection();
-void SetKeyboardRedirection(bool on);
 
 class TLanguageProjectEditor : public QObject {
   Q_OBJECT
@@ -83,8 +60,8 @@ class TLanguageProjectEditor : public QObject {
   bool hooked_ = false;
 };
 
-// Every language-project editor of every top-level form gives its owner's keys back.
-void DeactivateAllLanguageEditors();
+// Installs the editors' part of DeactivateAllLanguageEditors (base/lang/languageeditorservices.h).
+void InstallLanguageEditorUi();
 
 // The editor for the categories (nullopt: the entries without category); true on OK.
 bool EditLanguageProject(const QString& projectFileName, const std::optional<QStringList>& categories,

@@ -1,0 +1,146 @@
+#include "frame/ui/dlgabout.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <memory>
+
+#include "base/text/delphiformat.h"
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
+#include "frame/breloxapp.h"
+
+namespace {
+
+std::function<void()>& btrvHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+constexpr int kWidth = 400;
+constexpr int kPanelBottom = 165;
+constexpr int kHeightWithSystem = 255;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geo) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(geo);
+  return l;
+}
+
+}  // namespace
+
+void SetBtrvInfoDialogHook(std::function<void()> hook) { btrvHook() = std::move(hook); }
+
+QString WindowsVersionName(const QString& version) {
+  static const char* const kNames[][2] = {
+      {"95", "Windows 95"},       {"95 OSR2", "Windows 95 (OSR2)"},
+      {"98", "Windows 98"},       {"98 SE", "Windows 98 SE"},
+      {"Me", "Windows Me"},       {"NT 3.1", "Windows NT 3.1"},
+      {"NT 3.5", "Windows NT 3.5"}, {"NT 3.51", "Windows NT 3.51"},
+      {"NT 4", "Windows NT 4"},   {"2000", "Windows 2000"},
+      {"XP", "Windows XP"},       {"Server 2003", "Windows 2003 Server"},
+      {"XP 64-bit", "Windows XP (64 Bit)"}, {"Server 2003 R2", "Windows 2003 Server (R2)"},
+      {"Vista", "Windows Vista"}, {"Server 2008", "Windows Server 2008"}};
+  for (const auto& n : kNames)
+    if (version == QLatin1String(n[0])) return QString::fromUtf8(n[1]);
+  return QStringLiteral("(unbekannt)");
+}
+
+QString ProgramFileDateText(const QString& exeFile) {
+  const QFileInfo fi(exeFile);
+  // Day number 0 of the date-time type is 30 December 1899.
+  const QDate date = fi.isFile() ? fi.lastModified().date() : QDate(1899, 12, 30);
+  return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("DlgAbout"));
+  setWindowTitle(QStringLiteral("Informationen"));
+  InfoPanel = new QFrame(this);
+  InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+  InfoPanel->setFrameShape(QFrame::StyledPanel);
+  InfoPanel->setGeometry(5, 5, kWidth - 10, kPanelBottom - 5);
+  LblName1 = makeLabel(InfoPanel, "LblName1", QString(), QRect(10, 5, 370, 42));
+  QFont f1 = LblName1->font();
+  f1.setPixelSize(35);
+  f1.setBold(true);
+  LblName1->setFont(f1);
+  LblName2 = makeLabel(InfoPanel, "LblName2", QString(), QRect(10, 50, 370, 26));
+  QFont f2 = LblName2->font();
+  f2.setPixelSize(21);
+  f2.setBold(true);
+  LblName2->setFont(f2);
+  LblSystems = makeLabel(InfoPanel, "LblSystems", QString(), QRect(10, 80, 370, 20));
+  CapVersion = makeLabel(InfoPanel, "CapVersion", QStringLiteral("Versionsnummer"), QRect(10, 108, 110, 18));
+  LblVersion = makeLabel(InfoPanel, "LblVersion", QString(), QRect(125, 108, 255, 18));
+  CapImplementation = makeLabel(InfoPanel, "CapImplementation", QStringLiteral("Ausführung"), QRect(10, 130, 110, 18));
+  LblImplementation = makeLabel(InfoPanel, "LblImplementation", QString(), QRect(125, 130, 255, 18));
+  CapWindows = makeLabel(this, "CapWindows", QStringLiteral("Windows-Version"), QRect(15, 0, 110, 18));
+  LblWindows = makeLabel(this, "LblWindows", QString(), QRect(130, 0, 255, 18));
+  CapMdac = makeLabel(this, "CapMdac", QStringLiteral("MDAC-Version"), QRect(15, 0, 110, 18));
+  LblMdac = makeLabel(this, "LblMdac", QString(), QRect(130, 0, 255, 18));
+  BtnClose = new QPushButton(QStringLiteral("Schließen"), this);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+  auto* f12 = new QAction(this);
+  f12->setObjectName(QStringLiteral("ActBtrvInfo"));
+  f12->setShortcut(QKeySequence(Qt::Key_F12));
+  f12->setShortcutContext(Qt::WindowShortcut);
+  connect(f12, &QAction::triggered, this, [] {
+    if (btrvHook()) btrvHook()();
+  });
+  addAction(f12);
+  setFixedSize(kWidth, kHeightWithSystem);
+}
+
+void tDlgAbout::Fill(const tAboutInfo& info) {
+  LblSystems->setText(QStringLiteral("für Windows 95/98/ME/NT/2000/XP"));
+  const bool system = info.Flags & 0x10;
+  int height = kHeightWithSystem;
+  if (system) {
+    // No Windows runs below this program, and there are no data-access components to ask.
+    LblWindows->setText(QStringLiteral("(unbekannt)"));
+    LblMdac->setText(QStringLiteral("(unbekannt)"));
+  } else {
+    height -= 40;
+  }
+  for (QLabel* l : {CapWindows, LblWindows, CapMdac, LblMdac}) l->setVisible(system);
+  LblName1->setText(info.Name1);
+  LblName2->setText(info.Name2);
+  if (info.Flags & 0x01) {
+    const QString exe = QCoreApplication::applicationFilePath();
+    LblVersion->setText(DelphiFormat(QStringLiteral("%S vom %S"), {info.Version, ProgramFileDateText(exe)}));
+  } else {
+    LblVersion->setText(info.Version);
+  }
+  LblImplementation->setText(info.Implementation);
+  LblSystems->move(LblSystems->x(), info.Name2.isEmpty() ? LblName2->y() : 80);
+  const int windowsTop = kPanelBottom + 10;
+  CapWindows->move(CapWindows->x(), windowsTop);
+  LblWindows->move(LblWindows->x(), windowsTop);
+  CapMdac->move(CapMdac->x(), windowsTop + 20);
+  LblMdac->move(LblMdac->x(), windowsTop + 20);
+  BtnClose->setGeometry((kWidth - 90) / 2, height - 35, 90, 25);
+  setFixedSize(kWidth, height);
+}
+
+void tDlgAbout::showEvent(QShowEvent* event) {
+  if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
+  QDialog::showEvent(event);
+}
+
+void ShowAboutDialog(const tAboutInfo& info) {
+  try {
+    auto dlg = std::make_unique<tDlgAbout>(BreloxApp() ? BreloxApp()->GetMainForm() : nullptr);
+    dlg->Fill(info);
+    dlg->exec();
+  } catch (const Exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Informationen).\n") + e.Message());
+  }
+}

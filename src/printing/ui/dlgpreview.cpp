@@ -1,0 +1,478 @@
+#include "printing/ui/dlgpreview.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "base/stream/exceptions.h"
+#include "base/lang/messages.h"
+#include "frame/breloxapp.h"
+#include "printing/extendedprinter.h"
+#include "printing/printing.h"
+#include "printing/printingcontainer.h"
+#include "printing/printingtexts.h"
+
+namespace {
+
+int& OwnZoom() {
+  static int zoom = 60;
+  return zoom;
+}
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Restores the normal cursor however the painting ends.
+struct WaitCursor {
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+bool ParseInt(const QString& text, int& value) {
+  bool ok = false;
+  value = text.trimmed().toInt(&ok);
+  return ok;
+}
+
+// A small printer: paper sheet above a printer body.
+QIcon PrinterIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 1, 7, 6);
+  p.setBrush(QColor(90, 90, 90));
+  p.drawRect(1, 6, 13, 6);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 10, 7, 4);
+  return QIcon(pm);
+}
+
+}  // namespace
+
+int PreviewZoom() {
+  if (tBreloxApp* app = BreloxApp()) return app->Vorschauzoom;
+  return OwnZoom();
+}
+
+void SetPreviewZoom(int zoom) {
+  if (tBreloxApp* app = BreloxApp()) app->Vorschauzoom = static_cast<int16_t>(zoom);
+  else OwnZoom() = zoom;
+}
+
+class tPreviewPaintBox : public QWidget {
+ public:
+  tPreviewPaintBox(tDlgPreviewEx* dlg, QWidget* parent) : QWidget(parent), dlg_(dlg) {
+    setObjectName(QStringLiteral("PaintBox"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    dlg_->PaintBoxPaint(p);
+  }
+
+ private:
+  tDlgPreviewEx* dlg_;
+};
+
+tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
+    : QDialog(BreloxApp() ? BreloxApp()->GetMainForm() : nullptr), Container(container) {
+  if (!container)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("tDlgPreviewEx.Create"));
+  setObjectName(QStringLiteral("DlgPreviewEx"));
+  setMinimumSize(540, 170);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("Panel"));
+  panel_->setFixedHeight(36);
+  auto* row = new QHBoxLayout(panel_);
+  row->setContentsMargins(4, 2, 8, 2);
+  auto tool = [this](const char* name, const QString& glyph) {
+    auto* b = new QToolButton(panel_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setText(glyph);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  BtnPrint = tool("BtnPrint", QString());
+  BtnPrint->setIcon(PrinterIcon());
+  BtnPrnSetup = tool("BtnPrnSetup", QStringLiteral("\u2699"));
+  LblZoom = new QLabel(QStringLiteral("Zoom (%)"), panel_);
+  EditZoom = new QLineEdit(panel_);
+  EditZoom->setObjectName(QStringLiteral("EditZoom"));
+  EditZoom->setMaxLength(4);
+  EditZoom->setFixedWidth(48);
+  EditZoom->setText(QStringLiteral("60"));
+  BtnZoomUp = tool("BtnZoomUp", QStringLiteral("\u25B2"));
+  BtnZoomDown = tool("BtnZoomDown", QStringLiteral("\u25BC"));
+  LblPage = new QLabel(panel_);
+  EditPage = new QLineEdit(panel_);
+  EditPage->setObjectName(QStringLiteral("EditPage"));
+  EditPage->setMaxLength(8);
+  EditPage->setFixedWidth(64);
+  EditPage->setText(QStringLiteral("0"));
+  BtnPageUp = tool("BtnPageUp", QStringLiteral("\u25B2"));
+  BtnPageDown = tool("BtnPageDown", QStringLiteral("\u25BC"));
+  LblPageCount = new QLabel(QStringLiteral("(von 0)"), panel_);
+  LblPageCount->setObjectName(QStringLiteral("LblPageCount"));
+  BtnClose = new QPushButton(panel_);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  BtnClose->setAutoDefault(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{BtnPrint, BtnPrnSetup, LblZoom, EditZoom, BtnZoomUp,
+                                                    BtnZoomDown, LblPage, EditPage, BtnPageUp,
+                                                    BtnPageDown, LblPageCount})
+    row->addWidget(w);
+  row->addStretch();
+  row->addWidget(BtnClose);  // kept at the right end, 8 pixels from the edge
+  top->addWidget(panel_);
+
+  scrollBox_ = new QScrollArea(this);
+  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
+  scrollBox_->setFrameShape(QFrame::NoFrame);
+  scrollBox_->setBackgroundRole(QPalette::Dark);
+  QPalette pal = scrollBox_->palette();
+  pal.setColor(QPalette::Dark, Qt::gray);
+  scrollBox_->setPalette(pal);
+  scrollBox_->setWidgetResizable(false);
+  scrollBox_->horizontalScrollBar()->setSingleStep(35);
+  scrollBox_->verticalScrollBar()->setSingleStep(35);
+  content_ = new QWidget;
+  content_->setObjectName(QStringLiteral("ScrollContent"));
+  paintBox_ = new tPreviewPaintBox(this, content_);
+  scrollBox_->setWidget(content_);
+  scrollBox_->viewport()->installEventFilter(this);
+  top->addWidget(scrollBox_, 1);
+
+  connect(BtnPrint, &QToolButton::clicked, this, [this] { BtnPrintClick(); });
+  connect(BtnPrnSetup, &QToolButton::clicked, this, [this] { BtnPrnSetupClick(); });
+  connect(BtnZoomUp, &QToolButton::clicked, this, [this] { ZoomIn(); });
+  connect(BtnZoomDown, &QToolButton::clicked, this, [this] { ZoomOut(); });
+  connect(BtnPageUp, &QToolButton::clicked, this, [this] { NextPage(); });
+  connect(BtnPageDown, &QToolButton::clicked, this, [this] { PreviousPage(); });
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(EditZoom, &QLineEdit::editingFinished, this, [this] { ReadEditZoom(); });
+  connect(EditPage, &QLineEdit::editingFinished, this, [this] { ReadEditPage(); });
+
+  SetTexts();
+  resize(800, 600);
+  ApplyPageSettings();
+  if (!Container->CheckPaperSize())
+    ShowInfo(QStringLiteral(
+        "Das Papierformat stimmt nicht mit den aktuellen Druckereinstellungen überein. Dies kann zu "
+        "Problemen bei der Druckaufbereitung führen."));
+}
+
+tDlgPreviewEx::~tDlgPreviewEx() {
+  // The edits lose their focus while the form is taken down; that must not read them.
+  EditZoom->disconnect(this);
+  EditPage->disconnect(this);
+}
+
+void tDlgPreviewEx::SetTexts() {
+  setWindowTitle(PrintingText(84, QStringLiteral("Seitenvorschau")));
+  LblPage->setText(PrintingText(82, QStringLiteral("Seite")));
+  BtnClose->setText(PrintingText(83, QStringLiteral("Schließen")));
+  BtnPrint->setToolTip(PrintingText(68, QStringLiteral("Alle Seiten drucken")));
+  BtnPrnSetup->setToolTip(PrintingText(69, QStringLiteral("Druckereinrichtung")));
+}
+
+int tDlgPreviewEx::Zoom() const { return PreviewZoom(); }
+
+int tDlgPreviewEx::ScreenPpi() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? RoundEven(s->logicalDotsPerInchX()) : 96;
+}
+
+int tDlgPreviewEx::Scale(int32_t value) const {
+  return RoundEven(value / 254.0 * ScreenPpi() * Zoom() / 100.0);
+}
+
+void tDlgPreviewEx::ApplyPageSettings() {
+  if (Container->SetPrinterSettings(CurrentPage)) ResizePaintBox();
+}
+
+void tDlgPreviewEx::ResizePaintBox() {
+  const tExtendedPrinter& printer = Container->GetPrinter();
+  const double f = Zoom() / 100.0 / 254.0 * ScreenPpi();
+  const int w = RoundEven(f * printer.GetPhysicalWidth()) + 5;
+  const int h = RoundEven(f * printer.GetPhysicalHeight()) + 5;
+  paintBox_->resize(w, h);
+  CenterPaintBox();
+}
+
+void tDlgPreviewEx::CenterPaintBox() {
+  // The scroll range is the paint box + 10; a viewport larger than that centres the box.
+  const QSize view = scrollBox_->viewport()->size();
+  const int w = paintBox_->width(), h = paintBox_->height();
+  content_->resize(std::max(view.width(), w + 10), std::max(view.height(), h + 10));
+  const int x = view.width() > w ? (view.width() - w) / 2 : 5;
+  const int y = view.height() > h ? (view.height() - h) / 2 : 5;
+  paintBox_->move(x, y);
+}
+
+void tDlgPreviewEx::ScrollHome() {
+  scrollBox_->horizontalScrollBar()->setValue(0);
+  scrollBox_->verticalScrollBar()->setValue(0);
+}
+
+QRect tDlgPreviewEx::PageRect() const {
+  const tExtendedPrinter& pr = Container->GetPrinter();
+  const int w = paintBox_->width(), h = paintBox_->height();
+  int left, top, right, bottom;
+  if (pr.MarginMode == 1) {
+    // The page is printed at the user's margins with the size of the printable area.
+    left = Scale(pr.GetOffsetLeft());
+    top = Scale(pr.GetOffsetTop());
+    right = left + Scale(pr.GetPageWidth());
+    bottom = top + Scale(pr.GetPageHeight());
+  } else {
+    left = Scale(pr.GetPhysicalOffsetLeft());
+    top = Scale(pr.GetPhysicalOffsetTop());
+    right = w - 4 - Scale(pr.GetPhysicalOffsetRight());
+    bottom = h - 4 - Scale(pr.GetPhysicalOffsetBottom());
+  }
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void tDlgPreviewEx::PaintBoxPaint(QPainter& p) {
+  if (Container->Printing) return;
+  WaitCursor wait;
+  const int w = paintBox_->width(), h = paintBox_->height();
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(0, 0, w - 6, h - 6);
+  p.fillRect(5, h - 5, w - 5, 5, Qt::black);
+  p.fillRect(w - 5, 5, 5, h - 5, Qt::black);
+  const QRect r = PageRect();
+  try {
+    platform::tDeviceCanvas canvas;
+    canvas.Painter = &p;
+    canvas.DpiX = canvas.DpiY = ScreenPpi() * Zoom() / 100.0;
+    p.save();
+    Container->StretchDrawPage(&canvas, CurrentPage,
+                               platform::tRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    p.restore();
+  } catch (const std::exception& e) {
+    p.restore();
+    ShowError(QString::fromUtf8(e.what()));
+  }
+  EditZoom->setText(QString::number(Zoom()));
+  LblPageCount->setText(PrintingText(70, QStringLiteral("(von")) + QLatin1Char(' ') +
+                        QString::number(Container->GetPageCount()) + QLatin1Char(')'));
+  EditPage->setText(QString::number(CurrentPage));
+}
+
+void tDlgPreviewEx::ChangeZoom(int zoom) {
+  SetPreviewZoom(zoom);
+  EditZoom->setText(QString::number(zoom));
+  ResizePaintBox();
+  paintBox_->update();
+}
+
+void tDlgPreviewEx::ZoomIn() { ChangeZoom(std::min(Zoom() / 10 * 10 + 10, 500)); }
+void tDlgPreviewEx::ZoomOut() { ChangeZoom(std::max(Zoom() / 10 * 10 - 10, 10)); }
+
+void tDlgPreviewEx::GoToPage(int32_t page) {
+  CurrentPage = page;
+  EditPage->setText(QString::number(CurrentPage));
+  ApplyPageSettings();
+  paintBox_->update();
+  ScrollHome();
+}
+
+void tDlgPreviewEx::PreviousPage() {
+  if (CurrentPage >= 2) GoToPage(CurrentPage - 1);
+}
+void tDlgPreviewEx::NextPage() {
+  if (CurrentPage < Container->GetPageCount()) GoToPage(CurrentPage + 1);
+}
+void tDlgPreviewEx::FirstPage() { GoToPage(1); }
+void tDlgPreviewEx::LastPage() { GoToPage(std::max(1, Container->GetPageCount())); }
+
+void tDlgPreviewEx::ReadEditZoom() {
+  const QString text = EditZoom->text();
+  int z = 0;
+  if (!ParseInt(text, z)) {
+    EditZoom->setText(QString::number(Zoom()));
+    ShowError(PrintingText(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
+              QStringLiteral(")."));
+    return;
+  }
+  if (z < 10 || z > 500) {
+    EditZoom->setText(QString::number(Zoom()));
+    ShowError(PrintingText(71, QStringLiteral("Ungültiger Zoomfaktor. Erlaubt sind die Werte")) +
+              QLatin1Char('\r') + QStringLiteral("10") + PrintingText(72, QStringLiteral(" bis")) +
+              QStringLiteral(" 500") + PrintingText(73, QStringLiteral(".")));
+    return;
+  }
+  if (z != Zoom()) ChangeZoom(z);
+}
+
+void tDlgPreviewEx::ReadEditPage() {
+  const QString text = EditPage->text();
+  int n = 0;
+  if (!ParseInt(text, n)) {
+    EditPage->setText(QString::number(CurrentPage));
+    ShowError(PrintingText(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
+              QStringLiteral(")."));
+    return;
+  }
+  const int total = Container->GetPageCount();
+  if (n < 1 || n > total) {
+    EditPage->setText(QString::number(CurrentPage));
+    ShowError(PrintingText(75, QStringLiteral("Ungültige Seitenzahl.")) + QLatin1Char('\r') +
+              PrintingText(76, QStringLiteral("Erlaubt sind die Seiten 1 bis")) + QLatin1Char(' ') +
+              QString::number(total) + PrintingText(73, QStringLiteral(".")));
+    return;
+  }
+  if (n != CurrentPage) GoToPage(n);
+}
+
+void tDlgPreviewEx::BtnPrintClick() {
+  if (Container->Print(CurrentPage)) {
+    accept();
+    return;
+  }
+  ApplyPageSettings();
+  paintBox_->update();
+}
+
+void tDlgPreviewEx::BtnPrnSetupClick() {
+  Container->GetPrinter().ExecuteSetupDialog(true, true);
+  QApplication::processEvents();
+  if (OnRefresh) OnRefresh();
+  if (Container->GetPageCount() < CurrentPage) CurrentPage = 1;
+  ApplyPageSettings();
+  ResizePaintBox();
+  scrollBox_->update();
+  paintBox_->update();
+}
+
+void tDlgPreviewEx::showEvent(QShowEvent* event) {
+  if (tBreloxApp* app = BreloxApp()) app->AdjustFormFont(this);
+  QDialog::showEvent(event);
+  ResizePaintBox();
+}
+
+void tDlgPreviewEx::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  CenterPaintBox();
+  if (isMaximized()) WasMaximized = true;
+  if (WasMaximized && !isMaximized() && !isMinimized()) {
+    WasMaximized = false;
+    if (QScreen* s = screen()) {
+      const QRect g = s->availableGeometry();
+      move(std::max(0, g.x() + (g.width() - width()) / 2), std::max(0, g.y() + (g.height() - height()) / 2));
+    }
+  }
+}
+
+void tDlgPreviewEx::keyPressEvent(QKeyEvent* event) {
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  QScrollBar* hs = scrollBox_->horizontalScrollBar();
+  QScrollBar* vs = scrollBox_->verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_PageUp: PreviousPage(); break;
+    case Qt::Key_PageDown: NextPage(); break;
+    case Qt::Key_Home: FirstPage(); break;
+    case Qt::Key_End: LastPage(); break;
+    case Qt::Key_Left: hs->setValue(hs->value() - 15); break;
+    case Qt::Key_Right: hs->setValue(hs->value() + 15); break;
+    case Qt::Key_Up: vs->setValue(vs->value() - 15); break;
+    case Qt::Key_Down: vs->setValue(vs->value() + 15); break;
+    case Qt::Key_Plus:
+      if (!keypad) return QDialog::keyPressEvent(event);
+      ZoomIn();
+      break;
+    case Qt::Key_Minus:
+      if (!keypad) return QDialog::keyPressEvent(event);
+      ZoomOut();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Enter in the zoom or page edit is read there and consumed.
+      if (EditZoom->hasFocus()) ReadEditZoom();
+      else if (EditPage->hasFocus()) ReadEditPage();
+      break;
+    default: QDialog::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void tDlgPreviewEx::wheelEvent(QWheelEvent* event) {
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const int dy = event->angleDelta().y();
+  if (dy < 0) ctrl ? ZoomOut() : NextPage();
+  else if (dy > 0) ctrl ? ZoomIn() : PreviousPage();
+  event->accept();
+}
+
+bool tDlgPreviewEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBox_->viewport()) {
+    if (event->type() == QEvent::Wheel) {
+      wheelEvent(static_cast<QWheelEvent*>(event));
+      return true;
+    }
+    if (event->type() == QEvent::Resize) CenterPaintBox();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool PrintingPreview(tPrintingContainer* container) {
+  if (!container)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  if (container->GetPageCount() == 0) {
+    ShowInfo(PrintingText(383, QStringLiteral("Es sind keine Seiten zum Anzeigen vorhanden.")));
+    return false;
+  }
+  try {
+    tDlgPreviewEx dlg(container);
+    dlg.OnRefresh = [container] { container->Refresh(); };
+    dlg.exec();
+    return container->Printed;
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Druckvorschau).") + QLatin1Char('\r') +
+              (dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
+                                                  : QString::fromUtf8(e.what())));
+    return false;
+  }
+}
+
+bool PrintingPreviewDocument(tPrinting* printing) {
+  if (!printing)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  tPrintingContainer container;
+  container.Insert(printing);
+  bool printed = false;
+  try {
+    PrintingPreview(&container);
+    printed = container.Printed;
+  } catch (...) {
+    container.RemoveAll();
+    throw;
+  }
+  container.RemoveAll();
+  return printed;
+}
