@@ -3,17 +3,19 @@
 #include "base/fields/datalink.h"
 #include "base/lang/languagetexts.h"
 #include "base/text/numbertexts.h"
+#include "base/installhooks.h"
 #include "base/registerclasses.h"
 #include "base/settings/tracelog.h"
-#include "dataengine/formvalueconvert.h"
+#include "dataengine/installhooks.h"
 #include "dataengine/recordmanageraccess.h"
 #include "dataengine/registerclasses.h"
-#include "frame/framedialogs.h"
+#include "frame/installhooks.h"
 #include "frame/registerclasses.h"
-#include "printing/appprinter.h"
+#include "printing/installhooks.h"
 #include "printing/commandlist.h"
 #include "masterdata/registerclasses.h"
 #include "media/imageenitem.h"
+#include "media/installhooks.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
@@ -23,14 +25,18 @@ void InitializeUnits() {
   InitTraceLog();
   InitNumberTexts();
   RegisterBaseClasses();
-  InstallFormValueConversions();
+  // Each folder installs the hooks it serves to the folders below it, in the units' order.
+  // The application object adds the hooks bound to it when it starts (tBreloxApp::Start).
+  InstallBaseHooks();
+  InstallDataengineHooks();
   RegisterDataengineClasses();
   RegisterFrameClasses();
-  InstallFrameDialogs();
-  InstallApplicationPrinting();
+  InstallFrameHooks();
+  InstallPrintingHooks();
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
+  InstallMediaHooks();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }

@@ -22,6 +22,7 @@
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
 #include "frame/progressadapters.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -75,14 +76,22 @@ QStringList formIniSections(const QString& fileName) {
 
 tBreloxApp* BreloxApp() { return gApp; }
 
-void SetApplicationPrinterFactory(tApplicationPrinterFactory factory) { printerFactory() = std::move(factory); }
+void SetApplicationPrinterFactory(tApplicationPrinterFactory factory) {
+  platform::noteHook("SetApplicationPrinterFactory", static_cast<bool>(factory));
+  printerFactory() = std::move(factory);
+}
 void SetApplicationClientImageFactory(tApplicationClientImageFactory factory) {
+  platform::noteHook("SetApplicationClientImageFactory", static_cast<bool>(factory));
   clientImageFactory() = std::move(factory);
 }
 void SetUserAdministrationDialog(std::function<void(TUserList&)> dialog) {
+  platform::noteHook("SetUserAdministrationDialog", static_cast<bool>(dialog));
   userAdministrationDialog() = std::move(dialog);
 }
-void SetPathSettingsDialog(tPathSettingsDialog dialog) { pathSettingsDialog() = std::move(dialog); }
+void SetPathSettingsDialog(tPathSettingsDialog dialog) {
+  platform::noteHook("SetPathSettingsDialog", static_cast<bool>(dialog));
+  pathSettingsDialog() = std::move(dialog);
+}
 
 // The settings file's view of the user list: the logged-in user's name.
 class tBreloxApp::IniUser : public tIniUserList {

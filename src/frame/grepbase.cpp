@@ -14,6 +14,7 @@
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
 #include "frame/progressadapters.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -39,7 +40,10 @@ const char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-void SetGrepProgressFactory(tGrepProgressFactory factory) { progressFactory() = std::move(factory); }
+void SetGrepProgressFactory(tGrepProgressFactory factory) {
+  platform::noteHook("SetGrepProgressFactory", static_cast<bool>(factory));
+  progressFactory() = std::move(factory);
+}
 
 QString GrepProgramDirectory() {
   if (BreloxApp() && !BreloxApp()->ExePath.isEmpty()) return AddBackslash(BreloxApp()->ExePath);

@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
+#include "platform/dlginfoex.h"
+#include "platform/hooks.h"
 #include "platform/messageform.h"
 
 namespace platform {
@@ -15,6 +19,14 @@ class QtPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& r) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return r.defaultAnswer;
+    if (r.textInput) {
+      bool ok = false;
+      const QString text = QInputDialog::getText(QApplication::activeWindow(), r.title, DisplayText(r.text),
+                                                 QLineEdit::Normal, r.inputText, &ok);
+      if (!ok) return r.cancelAnswer;
+      r.inputText = text;
+      return r.defaultAnswer;
+    }
     if (!r.systemBox && !r.checkBoxText.isEmpty()) {
       InfoNoLongerForm form(QApplication::activeWindow());
       form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
@@ -61,6 +73,30 @@ class QtPresenter : public MessagePresenter {
       if (button == clicked) return answer;
     return r.cancelAnswer;
   }
+
+  void showInfoWindow(const QString& title, const QString& text) override {
+    if (info_) {
+      info_->SetInfo(text);
+      return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    auto* w = new tDlgInfoEx(title, text, QApplication::activeWindow());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    info_ = w;
+    w->show();
+    QCoreApplication::processEvents();
+  }
+
+  void closeInfoWindow() override {
+    delete info_.data();
+    info_ = nullptr;
+  }
+
+  bool infoWindowShown() const override { return !info_.isNull(); }
+  tDlgInfoEx* infoWindow() const { return info_.data(); }
+
+ private:
+  QPointer<tDlgInfoEx> info_;
 };
 
 QtPresenter& qtPresenter() {
@@ -76,13 +112,20 @@ std::function<void(QWidget*)>& formAdjuster() {
 
 }  // namespace
 
-void setFormAdjuster(std::function<void(QWidget*)> adjuster) { formAdjuster() = std::move(adjuster); }
+void setFormAdjuster(std::function<void(QWidget*)> adjuster) {
+  noteHook("setFormAdjuster", static_cast<bool>(adjuster));
+  formAdjuster() = std::move(adjuster);
+}
 void adjustForm(QWidget* form) {
   if (form && formAdjuster()) formAdjuster()(form);
 }
 
 MessagePresenter& messagePresenter() { return gPresenter ? *gPresenter : qtPresenter(); }
-void setMessagePresenter(MessagePresenter* presenter) { gPresenter = presenter; }
+void setMessagePresenter(MessagePresenter* presenter) {
+  noteHook("setMessagePresenter", static_cast<bool>(presenter));
+  gPresenter = presenter;
+}
+tDlgInfoEx* qtInfoWindow() { return qtPresenter().infoWindow(); }
 
 int ScriptedPresenter::present(MessageRequest& request) {
   if (onPresent) onPresent(request);
@@ -90,10 +133,25 @@ int ScriptedPresenter::present(MessageRequest& request) {
   if (!answers_.empty()) {
     answer = answers_.front().answer;
     request.checkBoxChecked = answers_.front().checkBox;
+    if (answers_.front().hasText) request.inputText = answers_.front().text;
     answers_.erase(answers_.begin());
   }
   shown_.push_back(request);
   return answer;
+}
+
+void ScriptedPresenter::clear() {
+  shown_.clear();
+  answers_.clear();
+  infoShown_ = false;
+  infoTitle_.clear();
+  infoTexts_.clear();
+}
+
+void ScriptedPresenter::showInfoWindow(const QString& title, const QString& text) {
+  if (!infoShown_) infoTitle_ = title;
+  infoShown_ = true;
+  infoTexts_ << text;
 }
 
 QStringList ScriptedPresenter::texts() const {

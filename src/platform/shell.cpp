@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hooks.h"
+
 namespace platform {
 namespace {
 
@@ -37,7 +39,10 @@ int defaultExecute(const tShellExecuteRequest& r) {
 
 }  // namespace
 
-void SetShellExecutor(tShellExecutor e) { executor() = std::move(e); }
+void SetShellExecutor(tShellExecutor e) {
+  noteHook("SetShellExecutor", static_cast<bool>(e));
+  executor() = std::move(e);
+}
 int ShellExecute(const tShellExecuteRequest& request) {
   return executor() ? executor()(request) : defaultExecute(request);
 }

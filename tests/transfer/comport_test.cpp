@@ -155,7 +155,7 @@ TEST_F(PortListTest, UpdateComPortsShowsTheInfoWindowMeanwhile) {
   struct Spy : FakeSource {
     bool* shown;
     bool Probe(int n) override {
-      if (InfoWindow()) *shown = true;
+      if (InfoWindowShown()) *shown = true;
       return n == 1;
     }
   } spy;
@@ -163,7 +163,7 @@ TEST_F(PortListTest, UpdateComPortsShowsTheInfoWindowMeanwhile) {
   SetComPortDeviceSource(&spy);
   UpdateComPorts(&e);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(InfoWindow(), nullptr);
+  EXPECT_FALSE(InfoWindowShown());
   EXPECT_EQ(Listed(), (QStringList{"1:COM1"}));
 }
 

@@ -1,11 +1,10 @@
 #include "base/lang/messages.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
-#include <QPointer>
 
-#include "base/ui/dlginfoex.h"
 #include "base/lang/languagetexts.h"
+#include "platform/hooks.h"
 #include "platform/messageform.h"
 
 namespace {
@@ -62,13 +61,13 @@ platform::MessageKind presenterKind(tMsgDlgType kind) {
 class CursorGuard {
  public:
   CursorGuard() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
       active_ = true;
     }
   }
   ~CursorGuard() {
-    if (active_) QApplication::restoreOverrideCursor();
+    if (active_) QGuiApplication::restoreOverrideCursor();
   }
   CursorGuard(const CursorGuard&) = delete;
   CursorGuard& operator=(const CursorGuard&) = delete;
@@ -84,13 +83,6 @@ int present(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons, bool w
   r.systemBox = withFallback && applicationTerminating();
   return platform::messagePresenter().present(r);
 }
-
-QPointer<tDlgInfoEx>& infoWindow() {
-  static QPointer<tDlgInfoEx> w;
-  return w;
-}
-
-bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace
 
@@ -185,39 +177,37 @@ void ShowInfoNoLonger(const QString& text, bool& dontShowAgain) {
   }
 }
 
+bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  CursorGuard cursor;
+  platform::MessageRequest r = BuildMessageRequest(prompt, mtCustom, MsgButton(mbOK) | MsgButton(mbCancel));
+  r.title = caption;
+  r.textInput = true;
+  r.inputText = value;
+  if (platform::messagePresenter().present(r) != platform::mrOk) return false;
+  value = r.inputText;
+  return true;
+}
+
 void ShowInfoWindow(const QString& msg) {
-  if (infoWindow()) {
-    UpdateInfoWindow(msg);
-    return;
-  }
-  if (!haveWidgets()) return;
   try {
-    auto* w = new tDlgInfoEx(MessageDialogTitle(mtInformation), msg, QApplication::activeWindow());
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    infoWindow() = w;
-    w->show();
-    QCoreApplication::processEvents();
+    platform::messagePresenter().showInfoWindow(MessageDialogTitle(mtInformation), msg);
   } catch (const std::exception& e) {
     CloseInfoWindow();
     ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Informationen).\r") + QString::fromUtf8(e.what()));
   }
 }
 
-void UpdateInfoWindow(const QString& msg) {
-  if (infoWindow()) infoWindow()->SetInfo(msg);
-  else ShowInfoWindow(msg);
-}
+void UpdateInfoWindow(const QString& msg) { ShowInfoWindow(msg); }
 
-void CloseInfoWindow() {
-  if (infoWindow()) {
-    delete infoWindow().data();
-    infoWindow() = nullptr;
-  }
-}
+void CloseInfoWindow() { platform::messagePresenter().closeInfoWindow(); }
 
-tDlgInfoEx* InfoWindow() { return infoWindow().data(); }
+bool InfoWindowShown() { return platform::messagePresenter().infoWindowShown(); }
 
 void SetApplicationTerminatingSource(std::function<bool()> source) {
+  platform::noteHook("SetApplicationTerminatingSource", static_cast<bool>(source));
   terminatingSource() = std::move(source);
 }
-void SetApplicationTitleSource(std::function<QString()> source) { titleSource() = std::move(source); }
+void SetApplicationTitleSource(std::function<QString()> source) {
+  platform::noteHook("SetApplicationTitleSource", static_cast<bool>(source));
+  titleSource() = std::move(source);
+}

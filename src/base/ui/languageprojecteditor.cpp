@@ -27,6 +27,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "platform/beep.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 #include "platform/messagepresenter.h"
 
@@ -61,7 +62,10 @@ const QString kSection = QStringLiteral("DlgLanguageProjectEditor");
 }  // namespace
 
 
-void SetLanguageEditorServices(tLanguageEditorServices s) { services() = std::move(s); }
+void SetLanguageEditorServices(tLanguageEditorServices s) {
+  platform::noteHook("SetLanguageEditorServices", static_cast<bool>(s.ProgramDirectory));
+  services() = std::move(s);
+}
 const tLanguageEditorServices& LanguageEditorServices() { return services(); }
 
 QString LanguageEditorProgramDirectory() {

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "base/ui/dlginfoex.h"
 #include "common/testsupport.h"
+#include "platform/dlginfoex.h"
 #include "platform/messageform.h"
 
 using platform::MessageRequest;
@@ -197,17 +197,54 @@ TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
 }
 
 TEST_F(MessagesTest, OneInformationWindowAtATime) {
+  // Through the presenter: the scripted one records the window's texts.
+  auto& p = testsupport::presenter();
   ShowInfoWindow("Sprachdatei wird geladen ...");
-  tDlgInfoEx* w = InfoWindow();
+  EXPECT_TRUE(InfoWindowShown());
+  EXPECT_EQ(p.infoWindowTitle(), "Information");
+  ShowInfoWindow("zweiter Text");
+  CloseInfoWindow();
+  EXPECT_FALSE(InfoWindowShown());
+  UpdateInfoWindow("neu");  // opens one when none is open
+  EXPECT_TRUE(InfoWindowShown());
+  EXPECT_EQ(p.infoWindowTexts(), (QStringList{"Sprachdatei wird geladen ...", "zweiter Text", "neu"}));
+  EXPECT_TRUE(p.shown().empty()) << "the window is no modal box";
+
+  // The Qt presenter shows one window and puts later texts into it.
+  platform::setMessagePresenter(nullptr);
+  ShowInfoWindow("Sprachdatei wird geladen ...");
+  platform::tDlgInfoEx* w = platform::qtInfoWindow();
   ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(InfoWindowShown());
   EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->isModal());
   EXPECT_EQ(w->windowTitle(), "Information");
   ShowInfoWindow("zweiter Text");
-  EXPECT_EQ(InfoWindow(), w);
+  EXPECT_EQ(platform::qtInfoWindow(), w);
   EXPECT_EQ(w->LblInfo->text(), "zweiter Text");
   CloseInfoWindow();
-  EXPECT_EQ(InfoWindow(), nullptr);
-  UpdateInfoWindow("neu");  // opens one when none is open
-  ASSERT_NE(InfoWindow(), nullptr);
-  EXPECT_EQ(InfoWindow()->LblInfo->text(), "neu");
+  EXPECT_EQ(platform::qtInfoWindow(), nullptr);
+  UpdateInfoWindow("neu");
+  ASSERT_NE(platform::qtInfoWindow(), nullptr);
+  EXPECT_EQ(platform::qtInfoWindow()->LblInfo->text(), "neu");
+  CloseInfoWindow();
+}
+
+TEST_F(MessagesTest, InputQueryAsksThroughThePresenter) {
+  auto& p = testsupport::presenter();
+  QString value = "vorher";
+  p.enqueueText("Werk 3");
+  EXPECT_TRUE(InputQuery("Neue Einstellung", "Name:", value));
+  EXPECT_EQ(value, "Werk 3");
+  ASSERT_EQ(p.shown().size(), 1u);
+  const MessageRequest& r = p.shown().front();
+  EXPECT_TRUE(r.textInput);
+  EXPECT_EQ(r.title, "Neue Einstellung");
+  EXPECT_EQ(r.text, "Name:");
+  EXPECT_EQ(captions(r), (QStringList{"OK", "Abbruch"}));
+  // Cancel leaves the value as it was, whatever was typed.
+  p.enqueueText("verworfen", platform::mrCancel);
+  EXPECT_FALSE(InputQuery("Neue Einstellung", "Name:", value));
+  EXPECT_EQ(value, "Werk 3");
+  EXPECT_EQ(p.shown().back().inputText, "verworfen");
 }

@@ -1,0 +1,5 @@
+#include "frame/installhooks.h"
+
+#include "frame/framedialogs.h"
+
+void InstallFrameHooks() { InstallFrameDialogs(); }
