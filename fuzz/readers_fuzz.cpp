@@ -15,6 +15,9 @@ namespace {
 class tSilentPresenter : public platform::MessagePresenter {
  public:
   int present(platform::MessageRequest& request) override { return request.defaultAnswer; }
+  void showInfoWindow(const QString&, const QString&) override {}
+  void closeInfoWindow() override {}
+  bool infoWindowShown() const override { return false; }
 };
 
 QString ScratchFile() {

@@ -3,22 +3,28 @@
 #include "base/fields/datalink.h"
 #include "base/lang/languagetexts.h"
 #include "base/text/numbertexts.h"
+#include "base/installhooks.h"
+#include "base/ui/baseui.h"
 #include "base/registerclasses.h"
 #include "base/ui/baseui.h"
 #include "base/settings/tracelog.h"
-#include "dataengine/formvalueconvert.h"
+#include "dataengine/installhooks.h"
 #include "dataengine/recordmanageraccess.h"
 #include "dataengine/registerclasses.h"
+#include "frame/ui/breloxappforms.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/registerclasses.h"
-#include "frame/ui/breloxappforms.h"
-#include "printing/appprinter.h"
+#include "printing/installhooks.h"
+#include "printing/ui/printingui.h"
+#include "platform/ui/platformui.h"
+#include "transfer/ui/transferui.h"
 #include "printing/commandlist.h"
 #include "printing/ui/printingui.h"
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
 #include "masterdata/registerclasses.h"
 #include "media/imageenitem.h"
+#include "media/installhooks.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
 #include "transfer/comportenumerator.h"
@@ -31,19 +37,28 @@ void InitializeUnits() {
   platform::InstallPlatformUi();
   InstallBaseUi();
   InstallFrameUi();
+  InstallFrameDialogs();
   InstallTransferUi();
   RegisterBaseClasses();
-  InstallFormValueConversions();
+  // Each folder installs the hooks it serves to the folders below it, in the units' order.
+  // The application object adds the hooks bound to it when it starts (tBreloxApp::Start).
+  platform::InstallPlatformUi();
+  InstallBaseHooks();
+  InstallBaseUi();
+  InstallDataengineHooks();
   RegisterDataengineClasses();
   RegisterFrameClasses();
+  InstallFrameUi();
   InstallFrameDialogs();
-  InstallApplicationPrinting();
+  InstallPrintingHooks();
   InstallPrintingUi();
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
+  InstallMediaHooks();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
+  InstallTransferUi();
 }
 
 void FinalizeUnits() {

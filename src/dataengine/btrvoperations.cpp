@@ -8,6 +8,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "dataengine/recordmanageraccess.h"
+#include "platform/hooks.h"
 
 int32_t BtrvLastStatus = 0;
 bool BtrvErrorReports = true;
@@ -49,8 +50,14 @@ void Finish(int16_t status, int32_t op) {
 
 }  // namespace
 
-void SetBtrvTextSource(std::function<QString(int)> source) { TextSource() = std::move(source); }
-void SetBtrvFreeSpaceSource(std::function<int64_t()> source) { FreeSpaceSource() = std::move(source); }
+void SetBtrvTextSource(std::function<QString(int)> source) {
+  platform::noteHook("SetBtrvTextSource", static_cast<bool>(source));
+  TextSource() = std::move(source);
+}
+void SetBtrvFreeSpaceSource(std::function<int64_t()> source) {
+  platform::noteHook("SetBtrvFreeSpaceSource", static_cast<bool>(source));
+  FreeSpaceSource() = std::move(source);
+}
 
 bool BtrvOk() { return BtrvLastStatus == 0; }
 

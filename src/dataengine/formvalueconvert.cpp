@@ -16,6 +16,7 @@
 #include "base/text/pascalstr.h"
 #include "base/text/stringroutines.h"
 #include "base/stream/tvstream.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -474,7 +475,10 @@ void InstallFormValueConversions() {
 
 // ---- Time kinds ---------------------------------------------------------------------------
 
-void SetZeitartAccess(const tZeitartAccess* access) { gZeitarten = access; }
+void SetZeitartAccess(const tZeitartAccess* access) {
+  platform::noteHook("SetZeitartAccess", static_cast<bool>(access));
+  gZeitarten = access;
+}
 const tZeitartAccess* ZeitartAccess() { return gZeitarten; }
 
 // ---- Date formats -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "base/lang/messages.h"
 #include "base/settings/tracelog.h"
+#include "platform/hooks.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 
@@ -32,7 +33,10 @@ void Trace(const QString& text, uint8_t kind) { WriteLog(text, kind, true); }
 
 }  // namespace
 
-void SetBtrvEngineEntry(tBtrvEngineEntry entry) { EngineEntry() = std::move(entry); }
+void SetBtrvEngineEntry(tBtrvEngineEntry entry) {
+  platform::noteHook("SetBtrvEngineEntry", static_cast<bool>(entry));
+  EngineEntry() = std::move(entry);
+}
 
 int16_t CallOwnEngine(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
                       uint8_t keyLen, int8_t keyNum) {

@@ -21,6 +21,7 @@
 #include "frame/breloxextensionlist.h"
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -78,14 +79,22 @@ QStringList formIniSections(const QString& fileName) {
 
 tBreloxApp* BreloxApp() { return gApp; }
 
-void SetApplicationPrinterFactory(tApplicationPrinterFactory factory) { printerFactory() = std::move(factory); }
+void SetApplicationPrinterFactory(tApplicationPrinterFactory factory) {
+  platform::noteHook("SetApplicationPrinterFactory", static_cast<bool>(factory));
+  printerFactory() = std::move(factory);
+}
 void SetApplicationClientImageFactory(tApplicationClientImageFactory factory) {
+  platform::noteHook("SetApplicationClientImageFactory", static_cast<bool>(factory));
   clientImageFactory() = std::move(factory);
 }
 void SetUserAdministrationDialog(std::function<void(TUserList&)> dialog) {
+  platform::noteHook("SetUserAdministrationDialog", static_cast<bool>(dialog));
   userAdministrationDialog() = std::move(dialog);
 }
-void SetPathSettingsDialog(tPathSettingsDialog dialog) { pathSettingsDialog() = std::move(dialog); }
+void SetPathSettingsDialog(tPathSettingsDialog dialog) {
+  platform::noteHook("SetPathSettingsDialog", static_cast<bool>(dialog));
+  pathSettingsDialog() = std::move(dialog);
+}
 
 // The settings file's view of the user list: the logged-in user's name.
 class tBreloxApp::IniUser : public tIniUserList {
@@ -747,10 +756,17 @@ std::function<QObject*()>& activeFormSource() {
 }  // namespace
 
 void SetFormFontAdjuster(std::function<void(tBreloxApp&, QWidget*, const QFont*)> adjuster) {
+  platform::noteHook("SetFormFontAdjuster", static_cast<bool>(adjuster));
   formFontAdjuster() = std::move(adjuster);
 }
-void SetActiveFormSource(std::function<QObject*()> source) { activeFormSource() = std::move(source); }
-void SetCompileProgressFactory(tCompileProgressFactory factory) { compileProgressFactory() = std::move(factory); }
+void SetActiveFormSource(std::function<QObject*()> source) {
+  platform::noteHook("SetActiveFormSource", static_cast<bool>(source));
+  activeFormSource() = std::move(source);
+}
+void SetCompileProgressFactory(tCompileProgressFactory factory) {
+  platform::noteHook("SetCompileProgressFactory", static_cast<bool>(factory));
+  compileProgressFactory() = std::move(factory);
+}
 
 void tBreloxApp::AdjustFormFont(QWidget* form, const QFont* designFont) {
   if (formFontAdjuster()) formFontAdjuster()(*this, form, designFont);

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "base/stream/exceptions.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -87,7 +88,10 @@ Qt::BrushStyle BrushStyleToQt(uint8_t style) {
   }
 }
 
-void SetColorDepthSource(std::function<int()> source) { depthSource() = std::move(source); }
+void SetColorDepthSource(std::function<int()> source) {
+  platform::noteHook("SetColorDepthSource", static_cast<bool>(source));
+  depthSource() = std::move(source);
+}
 
 int GetColorDepth() {
   if (const auto& source = depthSource()) return source();

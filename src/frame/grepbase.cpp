@@ -13,6 +13,7 @@
 #include "base/text/stringroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -43,8 +44,14 @@ const char kLineEnd[] = "\r\n";
 
 }  // namespace
 
-void SetGrepProgressFactory(tGrepProgressFactory factory) { progressFactory() = std::move(factory); }
-void SetDefaultGrepProgressFactory(tGrepProgressFactory factory) { defaultProgressFactory() = std::move(factory); }
+void SetGrepProgressFactory(tGrepProgressFactory factory) {
+  platform::noteHook("SetGrepProgressFactory", static_cast<bool>(factory));
+  progressFactory() = std::move(factory);
+}
+void SetDefaultGrepProgressFactory(tGrepProgressFactory factory) {
+  platform::noteHook("SetDefaultGrepProgressFactory", static_cast<bool>(factory));
+  defaultProgressFactory() = std::move(factory);
+}
 
 QString GrepProgramDirectory() {
   if (BreloxApp() && !BreloxApp()->ExePath.isEmpty()) return AddBackslash(BreloxApp()->ExePath);

@@ -8,6 +8,7 @@
 #include "frame/right.h"
 #include "frame/savestreamfile.h"
 #include "frame/userlist.h"
+#include "platform/hooks.h"
 
 namespace {
 tPathCheckDialog& pathCheckDialog() {
@@ -18,7 +19,10 @@ tPathCheckDialog& pathCheckDialog() {
 const QString kDefaultName = QString::fromLatin1(kDefaultSettingName);
 }  // namespace
 
-void SetPathCheckDialog(tPathCheckDialog dialog) { pathCheckDialog() = std::move(dialog); }
+void SetPathCheckDialog(tPathCheckDialog dialog) {
+  platform::noteHook("SetPathCheckDialog", static_cast<bool>(dialog));
+  pathCheckDialog() = std::move(dialog);
+}
 
 TPathSettingList::TPathSettingList(const QString& baseDir, uint16_t productNo) : tCollection(14, 1) {
   SetBaseInfo(baseDir, productNo);

@@ -12,6 +12,7 @@
 #include "frame/pathsetting.h"
 #include "frame/product.h"
 #include "frame/savestreamfile.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -43,9 +44,15 @@ int compareNames(const QString& a, const QString& b) {
 
 }  // namespace
 
-void SetLoginDialog(tLoginDialog dialog) { loginDialog() = std::move(dialog); }
+void SetLoginDialog(tLoginDialog dialog) {
+  platform::noteHook("SetLoginDialog", static_cast<bool>(dialog));
+  loginDialog() = std::move(dialog);
+}
 
-void SetApplicationUserListSource(std::function<TUserList*()> source) { userListSource() = std::move(source); }
+void SetApplicationUserListSource(std::function<TUserList*()> source) {
+  platform::noteHook("SetApplicationUserListSource", static_cast<bool>(source));
+  userListSource() = std::move(source);
+}
 
 TUserList* ApplicationUserList() {
   const auto& source = userListSource();

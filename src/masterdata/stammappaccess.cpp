@@ -4,6 +4,7 @@
 #include "frame/breloxapp.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ tStammAppAccess* StammAppAccess() {
   return &adapter;
 }
 
-void SetStammAppAccess(tStammAppAccess* access) { g_access = access; }
+void SetStammAppAccess(tStammAppAccess* access) {
+  platform::noteHook("SetStammAppAccess", static_cast<bool>(access));
+  g_access = access;
+}
 
 bool IsEditionVariant1() {
   const tStammAppAccess* a = StammAppAccess();

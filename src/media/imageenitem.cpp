@@ -444,13 +444,5 @@ void InitImageEnItemUnit() {
   } catch (const Exception& e) {
     ShowError(QStringLiteral("Fehler beim Registrieren der Bildformate.\r\n") + e.Message());
   }
-  SetApplicationClientImageFactory([] { return std::make_unique<tClientImage>(); });
-  SetClientLogoDrawer([](tMetaFileRecorder& recorder, const platform::tRect& rect) {
-    tBreloxApp* app = BreloxApp();
-    auto* logo = app ? dynamic_cast<tClientImage*>(app->GetClientImage()) : nullptr;
-    if (!logo || !logo->Exists()) return false;
-    logo->Draw(&recorder, rect);
-    return true;
-  });
   WriteLog(QStringLiteral("· ... JOX_ImageEnItem"), tracelog::kEnd, true);
 }

@@ -159,6 +159,6 @@ class tClientImage : public tApplicationClientImage {
   std::unique_ptr<tImageEnItem> item_;
 };
 
-// Registers the image class and picture extensions, and installs the client logo factory
-// and the page header's logo drawer.
+// Registers the image class and picture extensions (the client logo's hooks are installed by
+// InstallMediaHooks).
 void InitImageEnItemUnit();

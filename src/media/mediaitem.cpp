@@ -14,6 +14,7 @@
 #include "base/text/fileroutines.h"
 #include "base/lang/messages.h"
 #include "frame/breloxapp.h"
+#include "platform/hooks.h"
 #include "platform/shell.h"
 #include "printing/metafilerecorder.h"
 
@@ -50,7 +51,10 @@ QString MediaBasePath() {
   return app ? app->GetMediaPath() : QString();
 }
 
-void SetMediaBasePathSource(std::function<QString()> source) { basePathSource() = std::move(source); }
+void SetMediaBasePathSource(std::function<QString()> source) {
+  platform::noteHook("SetMediaBasePathSource", static_cast<bool>(source));
+  basePathSource() = std::move(source);
+}
 
 QString MediaFileExtension(const QString& fileName) {
   const QString name = namePart(fileName);
@@ -426,7 +430,10 @@ tMediaItem* tMediaItems::Add(const QString& fileName, bool select) {
   return raw;
 }
 
-void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner) { dialogRunner() = std::move(runner); }
+void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner) {
+  platform::noteHook("SetOpenMediaDialogRunner", static_cast<bool>(runner));
+  dialogRunner() = std::move(runner);
+}
 
 QString RunOpenMediaDialog(const tOpenMediaRequest& request) {
   if (dialogRunner()) return dialogRunner()(request);

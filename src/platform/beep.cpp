@@ -1,4 +1,5 @@
 #include "platform/beep.h"
+#include "platform/hooks.h"
 
 namespace platform {
 namespace {
@@ -8,7 +9,10 @@ std::function<void()>& beepHandler() {
 }
 }  // namespace
 
-void SetBeepHandler(std::function<void()> handler) { beepHandler() = std::move(handler); }
+void SetBeepHandler(std::function<void()> handler) {
+  noteHook("SetBeepHandler", static_cast<bool>(handler));
+  beepHandler() = std::move(handler);
+}
 void Beep() {
   if (beepHandler()) beepHandler()();
 }

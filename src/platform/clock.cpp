@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/hooks.h"
+
 namespace platform {
 
 namespace {
@@ -52,7 +54,10 @@ void quitInnermost() {
 }  // namespace
 
 Clock& clock() { return installed ? *installed : realClock(); }
-void setClock(Clock* c) { installed = c; }
+void setClock(Clock* c) {
+  noteHook("setClock", static_cast<bool>(c));
+  installed = c;
+}
 
 // --- RealClock ---
 

@@ -1,15 +1,24 @@
 #include "platform/messagepresenter.h"
 
+#include "platform/hooks.h"
+
 namespace platform {
 namespace {
 
 MessagePresenter* gPresenter = nullptr;
 MessagePresenter* gDefaultPresenter = nullptr;
 
-// Without a widget layer nothing can be shown: every request takes its default answer.
+// Without a widget layer nothing can be shown: every request takes its default answer and
+// the information window only keeps whether it is open.
 class HeadlessPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& r) override { return r.defaultAnswer; }
+  void showInfoWindow(const QString&, const QString&) override { shown_ = true; }
+  void closeInfoWindow() override { shown_ = false; }
+  bool infoWindowShown() const override { return shown_; }
+
+ private:
+  bool shown_ = false;
 };
 
 std::function<void(QWidget*)>& formAdjuster() {
@@ -19,7 +28,10 @@ std::function<void(QWidget*)>& formAdjuster() {
 
 }  // namespace
 
-void setFormAdjuster(std::function<void(QWidget*)> adjuster) { formAdjuster() = std::move(adjuster); }
+void setFormAdjuster(std::function<void(QWidget*)> adjuster) {
+  noteHook("setFormAdjuster", static_cast<bool>(adjuster));
+  formAdjuster() = std::move(adjuster);
+}
 void adjustForm(QWidget* form) {
   if (form && formAdjuster()) formAdjuster()(form);
 }
@@ -29,17 +41,13 @@ MessagePresenter& messagePresenter() {
   if (gPresenter) return *gPresenter;
   return gDefaultPresenter ? *gDefaultPresenter : headless;
 }
-void setMessagePresenter(MessagePresenter* presenter) { gPresenter = presenter; }
-void setDefaultMessagePresenter(MessagePresenter* presenter) { gDefaultPresenter = presenter; }
-
-void MessagePresenter::showInfoWindow(const QString&, const QString& text) {
-  infoText_ = text.isNull() ? QStringLiteral("") : text;
+void setMessagePresenter(MessagePresenter* presenter) {
+  noteHook("setMessagePresenter", static_cast<bool>(presenter));
+  gPresenter = presenter;
 }
-void MessagePresenter::closeInfoWindow() { infoText_ = QString(); }
-
-void ScriptedPresenter::showInfoWindow(const QString& title, const QString& text) {
-  MessagePresenter::showInfoWindow(title, text);
-  infoTexts_ << text;
+void setDefaultMessagePresenter(MessagePresenter* presenter) {
+  noteHook("setDefaultMessagePresenter", presenter != nullptr);
+  gDefaultPresenter = presenter;
 }
 
 int ScriptedPresenter::present(MessageRequest& request) {
@@ -48,10 +56,25 @@ int ScriptedPresenter::present(MessageRequest& request) {
   if (!answers_.empty()) {
     answer = answers_.front().answer;
     request.checkBoxChecked = answers_.front().checkBox;
+    if (answers_.front().hasText) request.inputText = answers_.front().text;
     answers_.erase(answers_.begin());
   }
   shown_.push_back(request);
   return answer;
+}
+
+void ScriptedPresenter::clear() {
+  shown_.clear();
+  answers_.clear();
+  infoShown_ = false;
+  infoTitle_.clear();
+  infoTexts_.clear();
+}
+
+void ScriptedPresenter::showInfoWindow(const QString& title, const QString& text) {
+  if (!infoShown_) infoTitle_ = title;
+  infoShown_ = true;
+  infoTexts_ << text;
 }
 
 QStringList ScriptedPresenter::texts() const {

@@ -50,6 +50,9 @@ struct MessageRequest {
   int helpContext = 0;
   // The plain system box (used while the application terminates): no form of our own.
   bool systemBox = false;
+  // A text entry below the text (an input query): in: the preset text; out: the text entered.
+  bool textInput = false;
+  QString inputText;
 };
 
 class MessagePresenter {
@@ -57,17 +60,11 @@ class MessagePresenter {
   virtual ~MessagePresenter() = default;
   // Shows the request modally and returns the answer of the button chosen.
   virtual int present(MessageRequest& request) = 0;
-
-  // The one non-modal information window of the program: showInfoWindow opens it with the
-  // text, or changes the text of the open one; closeInfoWindow closes it. infoWindowText
-  // answers the text shown, or a null string while no window is open. The base class only
-  // keeps the text (nothing is shown).
-  virtual void showInfoWindow(const QString& title, const QString& text);
-  virtual void closeInfoWindow();
-  virtual QString infoWindowText() const { return infoText_; }
-
- protected:
-  QString infoText_;
+  // The one non-modal information window: shows it with title and text, or puts the text into
+  // the window already shown (its title stays). It stays until closeInfoWindow.
+  virtual void showInfoWindow(const QString& title, const QString& text) = 0;
+  virtual void closeInfoWindow() = 0;
+  virtual bool infoWindowShown() const = 0;
 };
 
 // Adapts a dialog to the main window before its controls are placed (font, hints); installed
@@ -76,7 +73,8 @@ void setFormAdjuster(std::function<void(QWidget*)> adjuster);
 void adjustForm(QWidget* form);
 
 // The presenter in force; never null: the installed one, else the default one (the Qt presenter
-// once the widget layer installed it), else one that answers every request with its default.
+// once the widget layer installed it, platform/ui/platformui.h), else one that shows nothing
+// and answers every request with its default answer.
 MessagePresenter& messagePresenter();
 // Installs a presenter (not owned); nullptr restores the default presenter.
 void setMessagePresenter(MessagePresenter* presenter);
@@ -88,20 +86,34 @@ void setDefaultMessagePresenter(MessagePresenter* presenter);
 class ScriptedPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& request) override;
-  void enqueue(int answer, bool checkBox = false) { answers_.push_back({answer, checkBox}); }
+  void enqueue(int answer, bool checkBox = false) { answers_.push_back({answer, checkBox, false, {}}); }
+  // The answer to an input query: the text entered and the button chosen.
+  void enqueueText(const QString& text, int answer = mrOk) { answers_.push_back({answer, false, true, text}); }
   const std::vector<MessageRequest>& shown() const { return shown_; }
   QStringList texts() const;
-  void clear() { shown_.clear(); answers_.clear(); infoTexts_.clear(); }
-  // Every text the information window showed, in order.
-  const QStringList& infoWindowTexts() const { return infoTexts_; }
-  void showInfoWindow(const QString& title, const QString& text) override;
+  void clear();
   // Optional hook called for every request before answering (tests may inspect or act).
   std::function<void(const MessageRequest&)> onPresent;
 
+  // The information window: recorded, never shown. infoWindowTexts() holds every text it
+  // showed, in order; infoWindowTitle() the title it was opened with.
+  void showInfoWindow(const QString& title, const QString& text) override;
+  void closeInfoWindow() override { infoShown_ = false; }
+  bool infoWindowShown() const override { return infoShown_; }
+  const QStringList& infoWindowTexts() const { return infoTexts_; }
+  const QString& infoWindowTitle() const { return infoTitle_; }
+
  private:
-  struct Scripted { int answer; bool checkBox; };
+  struct Scripted {
+    int answer;
+    bool checkBox;
+    bool hasText;
+    QString text;
+  };
   std::vector<MessageRequest> shown_;
   std::vector<Scripted> answers_;
+  bool infoShown_ = false;
+  QString infoTitle_;
   QStringList infoTexts_;
 };
 

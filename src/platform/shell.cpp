@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hooks.h"
+
 namespace platform {
 namespace {
 
@@ -36,7 +38,10 @@ int defaultExecute(const tShellExecuteRequest& r) {
 
 }  // namespace
 
-void SetShellExecutor(tShellExecutor e) { executor() = std::move(e); }
+void SetShellExecutor(tShellExecutor e) {
+  noteHook("SetShellExecutor", static_cast<bool>(e));
+  executor() = std::move(e);
+}
 int ShellExecute(const tShellExecuteRequest& request) {
   return executor() ? executor()(request) : defaultExecute(request);
 }
@@ -61,6 +66,7 @@ std::function<QIcon(const QString&)>& iconProvider() {
 }  // namespace
 
 void SetShellIconProvider(std::function<QIcon(const QString&)> provider) {
+  noteHook("SetShellIconProvider", static_cast<bool>(provider));
   iconProvider() = std::move(provider);
 }
 

@@ -6,6 +6,7 @@
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
 #include "base/lang/messages.h"
+#include "platform/hooks.h"
 
 namespace {
 std::function<bool(tExtendedPrinter&, bool, bool)>& setupDialogHook() {
@@ -183,6 +184,7 @@ tPrinterMargins GetPrinterMargins(const tExtendedPrinter& printer) {
 }
 
 void SetPrinterSetupDialogHook(std::function<bool(tExtendedPrinter&, bool, bool)> hook) {
+  platform::noteHook("SetPrinterSetupDialogHook", static_cast<bool>(hook));
   setupDialogHook() = std::move(hook);
 }
 

@@ -6,6 +6,7 @@
 #include "base/stream/exceptions.h"
 #include "base/lang/languagetexts.h"
 #include "frame/breloxapp.h"
+#include "platform/hooks.h"
 #include "printing/breloxsymbol.h"
 #include "printing/extendedprinter.h"
 #include "printing/printing.h"
@@ -39,7 +40,10 @@ std::function<tHeaderSettings()>& SettingsSource() {
 
 }  // namespace
 
-void SetHeaderSettingsSource(std::function<tHeaderSettings()> source) { SettingsSource() = std::move(source); }
+void SetHeaderSettingsSource(std::function<tHeaderSettings()> source) {
+  platform::noteHook("SetHeaderSettingsSource", static_cast<bool>(source));
+  SettingsSource() = std::move(source);
+}
 
 tHeaderSettings HeaderSettings() {
   if (SettingsSource()) return SettingsSource()();
@@ -58,7 +62,10 @@ tHeaderSettings HeaderSettings() {
 
 QString BRELOXMakerLine() { return QStringLiteral("BRELOX GmbH"); }
 
-void SetClientLogoDrawer(tClientLogoDrawer drawer) { LogoDrawer() = std::move(drawer); }
+void SetClientLogoDrawer(tClientLogoDrawer drawer) {
+  platform::noteHook("SetClientLogoDrawer", static_cast<bool>(drawer));
+  LogoDrawer() = std::move(drawer);
+}
 
 QString HeaderDateTimeText(const QDate& date, const QTime& time) {
   const QLocale locale;

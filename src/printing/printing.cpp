@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/stream/exceptions.h"
+#include "platform/hooks.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingservices.h"
 
@@ -15,6 +16,7 @@ std::function<bool(tPrinting&)>& previewDocumentHook() {
 }  // namespace
 
 void SetPrintingPreviewDocumentHook(std::function<bool(tPrinting&)> hook) {
+  platform::noteHook("SetPrintingPreviewDocumentHook", static_cast<bool>(hook));
   previewDocumentHook() = std::move(hook);
 }
 

@@ -9,6 +9,7 @@
 #include "base/collections/itemcollection.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
+#include "platform/hooks.h"
 #include "printing/extendedprinter.h"
 #include "printing/printing.h"
 #include "printing/printingservices.h"
@@ -31,7 +32,10 @@ std::vector<int32_t> PageListFromRangeText(const QString& text) {
   return out;
 }
 
-void SetPrintingPreviewHook(std::function<bool(tPrintingContainer&)> hook) { previewHook() = std::move(hook); }
+void SetPrintingPreviewHook(std::function<bool(tPrintingContainer&)> hook) {
+  platform::noteHook("SetPrintingPreviewHook", static_cast<bool>(hook));
+  previewHook() = std::move(hook);
+}
 
 tPrintingContainer::tPrintingContainer() { documents_.reserve(10); }
 

@@ -17,6 +17,7 @@
 #include "base/lang/messages.h"
 #include "base/collections/range.h"
 #include "base/settings/tracelog.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
 
@@ -111,7 +112,10 @@ bool tLinuxComPortSource::SystemList(QStringList& friendlyNames) {
 }
 
 tComPortDeviceSource& ComPortDeviceSource() { return installedSource ? *installedSource : linuxSource(); }
-void SetComPortDeviceSource(tComPortDeviceSource* source) { installedSource = source; }
+void SetComPortDeviceSource(tComPortDeviceSource* source) {
+  platform::noteHook("SetComPortDeviceSource", static_cast<bool>(source));
+  installedSource = source;
+}
 
 // --- the enumerator ---
 

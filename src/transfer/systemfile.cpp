@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/hooks.h"
 #include "base/lang/messages.h"
 #include "base/stream/tvstream.h"
 #include "platform/messagepresenter.h"
@@ -43,7 +44,10 @@ bool askRetry() {
 
 }  // namespace
 
-void SetSystemFileSaveDialog(tSystemFileSaveDialog dialog) { saveDialog() = std::move(dialog); }
+void SetSystemFileSaveDialog(tSystemFileSaveDialog dialog) {
+  platform::noteHook("SetSystemFileSaveDialog", static_cast<bool>(dialog));
+  saveDialog() = std::move(dialog);
+}
 
 int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t messageCode, QWidget* owner) {
   if (!port || (messageCode != kSystemFileCodeA && messageCode != kSystemFileCodeB)) return 0;

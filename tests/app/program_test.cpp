@@ -15,6 +15,7 @@
 #include <QApplication>
 
 #include "app/runviewer.h"
+#include "appsupport.h"
 #include "app/startup.h"
 #include "app/taluapp.h"
 #include "base/lang/languagetexts.h"
@@ -31,14 +32,8 @@ namespace {
 
 constexpr int kWaitMs = 30000;  // bound of every wait for the program or the X tools
 
-void RegisterClassesOnce() {
-  static const bool registered = [] {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    return true;
-  }();
-  (void)registered;
-}
+// The in-process start as the program makes it: every unit's classes and hooks.
+void RegisterClassesOnce() { InitializeUnitsOnce(); }
 
 // A private X server: Xvfb picks a free display itself (-displayfd) and writes its number once
 // it accepts connections. The server ends with the object.

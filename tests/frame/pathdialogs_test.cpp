@@ -163,7 +163,17 @@ TEST_F(PathDialogs, NewAndDeletedSettings) {
   EXPECT_EQ(Shown().back(), QStringLiteral("Bitte geben Sie einen Namen an."));
   dlg.NewSetting(QStringLiteral("Halle"));
   EXPECT_EQ(Shown().back(), GetLanguageText(16));
-  dlg.NewSetting(QStringLiteral("Werk 2"));
+  // The new button asks for the name through the presenter (texts 14 and 15).
+  testsupport::presenter().clear();
+  testsupport::presenter().enqueueText(QStringLiteral("Werk 2"));
+  dlg.BtnNew->click();
+  ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
+  EXPECT_EQ(testsupport::presenter().shown().front().title, GetLanguageText(14));
+  EXPECT_EQ(testsupport::presenter().shown().front().text, GetLanguageText(15));
+  EXPECT_TRUE(testsupport::presenter().shown().front().textInput);
+  EXPECT_EQ(dlg.CurrentName(), QStringLiteral("Werk 2"));
+  testsupport::presenter().enqueueText(QStringLiteral("Werk 3"), platform::mrCancel);
+  dlg.BtnNew->click();
   EXPECT_EQ(dlg.CurrentName(), QStringLiteral("Werk 2"));
   testsupport::presenter().enqueue(platform::mrYes);
   dlg.SettingChosen(QStringLiteral("Halle"));

@@ -252,6 +252,30 @@ TEST(DlgRunning, StepCountsRoundsAndPumpsOncePerSecondOrOnChange) {
   EXPECT_EQ(dlg.Progress(), 0);
 }
 
+// Counts far past the 32-bit range of Done * 100: the percentage stays exact, the bar at most full.
+TEST(DlgRunning, PercentageOfLargeCountsDoesNotOverflow) {
+  struct Case {
+    int32_t total, done, percent, bar;
+  };
+  const Case cases[] = {
+      {60'000'000, 30'000'000, 50, 50},          // Done * 100 = 3e9, past 32 bits
+      {100, 21'474'837, 21'474'837, 100},        // the first Done whose * 100 leaves 32 bits
+      {2'000'000'000, 1'999'999'999, 100, 100},  // 99.99999995 % rounds up
+      {2'000'000'000, 2'000'000'000, 100, 100},
+      {1'000'000'000, 2'147'483'647, 215, 100},  // the largest Done
+      {3, 2'147'483'647, 2'147'483'647, 100},    // over 7e10 %: the largest progress
+  };
+  ClockScope cs;
+  for (const Case& c : cases) {
+    CountingRunning dlg;
+    dlg.Start(QStringLiteral("Import"), QString(), QString(), c.total);
+    EXPECT_TRUE(dlg.Step(c.done, false));
+    EXPECT_EQ(dlg.Done, c.done);
+    EXPECT_EQ(dlg.Progress(), c.percent) << c.total << " " << c.done;
+    EXPECT_EQ(dlg.Balken->value(), c.bar) << c.total << " " << c.done;
+  }
+}
+
 TEST(DlgRunning, AbortButtonCancelsTheLoop) {
   {
     TDlgRunning dlg;

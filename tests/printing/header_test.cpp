@@ -48,8 +48,9 @@ class Header : public PrintingTest {
   void SetUp() override {
     PrintingTest::SetUp();
     RegisterPrintingTestClasses();
-    if (!IsLanguageFileOpen() && QFile::exists(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049")))
-      OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+    // The page line's wording ("Seite %d von %d") is a language text: the test needs the file.
+    if (!IsLanguageFileOpen()) OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+    ASSERT_TRUE(IsLanguageFileOpen());
     settings.Text1 = QStringLiteral("Kopf links");
     settings.Text2 = QStringLiteral("Kopf rechts");
     settings.Title = QStringLiteral("TALU 7.1 Viewer");
@@ -147,12 +148,10 @@ TEST_F(Header, StyleZeroPutsTheLogoLeftAndTheInformationRight) {
     ASSERT_NE(c, nullptr) << t.toStdString();
     EXPECT_GE(c->Args[0], 1640) << t.toStdString();
   }
-  if (IsLanguageFileOpen()) {
-    const tCanvasCall* page = TextCall(calls, QStringLiteral("Seite 3 von 12"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->FontHeight, -30);
-    EXPECT_GE(page->Args[5], 130);
-  }
+  const tCanvasCall* page = TextCall(calls, QStringLiteral("Seite 3 von 12"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->FontHeight, -30);
+  EXPECT_GE(page->Args[5], 130);
 }
 
 TEST_F(Header, StyleOneMirrorsTheCells) {

@@ -1,10 +1,5 @@
 #include "base/collections/collection.h"
 
-#include "base/collections/itemcollection.h"
-#include "base/collections/markierungen.h"
-#include "base/stream/streamdirectory.h"
-#include "base/stream/streamregistry.h"
-#include "base/collections/stringcollection.h"
 
 template class tCollectionOf<std::unique_ptr<tStreamable>>;
 template class tCollectionOf<tStreamable*>;
@@ -72,30 +67,4 @@ int tMultiIndexCollection::IndexOf(const tStreamable* item) const {
 bool tMultiIndexCollection::Insert(std::unique_ptr<tStreamable>&& item) {
   if (IndexNr_ != 0) return tSortedCollection::Insert(std::move(item));
   return tCollection::Insert(std::move(item));
-}
-
-// ------------------------------------------------------------------ registration
-
-namespace {
-
-// Classes that load into an object made by their ordinary constructor (limit 0, delta 0).
-template <class T>
-std::unique_ptr<tStreamable> CreateFromStreamPlain(tTVStream* s) {
-  auto p = std::make_unique<T>(0, 0);
-  if (s) p->Load(*s);
-  return p;
-}
-
-}  // namespace
-
-void RegisterCollectionClasses() {
-  RegisterStreamClass({kCollectionClassID, &CreateFromStream<tCollection>});
-  RegisterStreamClass({kStringCollectionClassID, &CreateFromStreamPlain<tStringCollection>});
-  RegisterStreamClass({kItemCollectionClassID, &CreateFromStreamPlain<tItemCollection>});
-  RegisterStreamClass({kExItemCollectionClassID, &CreateFromStream<TExItemCollection>});
-  RegisterStreamClass({kStrUnsortedCollectionClassID, &CreateFromStream<tStrUnsortedCollection>});
-  RegisterStreamClass({kMarkierungenClassID, &CreateFromStream<tMarkierungen>});
-  RegisterStreamClass({kSortedItemCollectionClassID, &CreateFromStream<tSortedItemCollection>});
-  RegisterStreamClass({kStreamItemClassID, &CreateFromStream<tStreamItem>});
-  RegisterStreamClass({kStringCollectionExClassID, &CreateFromStream<tStringCollectionEx>});
 }

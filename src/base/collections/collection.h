@@ -563,6 +563,3 @@ extern template class tCollectionOf<QString>;
 extern template class tCollectionOf<int32_t>;
 extern template class tCollectionOf<uint64_t>;
 
-// Registers the stored classes of the collection family, the mark set and the directory
-// entry with the class registry.
-void RegisterCollectionClasses();

@@ -114,6 +114,16 @@ class tClassInfoList : public tSortedWordCollection {
   void Merge(const tClassInfoList& source);
 };
 
+// The class dictionary as the stored objects see it (installed by the data-description
+// engine; absent while no dictionary exists).
+class tClassDictionaryAccess {
+ public:
+  virtual ~tClassDictionaryAccess() = default;
+  virtual tClassInfo* FindClassInfo(uint16_t classInfoId) = 0;
+};
+void SetClassDictionaryAccess(tClassDictionaryAccess* access);
+tClassDictionaryAccess* ClassDictionaryAccess();
+
 // Registers 27002 and 27021. The list's ID 27007 belongs to the dictionary's unit, which
 // registers it with RegisterClassInfoListClass.
 void RegisterClassInfoClasses();

@@ -12,6 +12,7 @@
 #include "base/collections/stringcollection.h"
 #include "base/text/stringroutines.h"
 #include "platform/beep.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ int CompareUhrzeit(const tUhrzeitRec& a, const tUhrzeitRec& b) {
 }
 
 void SetDataValuePatternTextSource(tDataValuePatternTextFn fn) {
+  platform::noteHook("SetDataValuePatternTextSource", static_cast<bool>(fn));
   patternTextSource() = std::move(fn);
 }
 

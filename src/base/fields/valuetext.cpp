@@ -1,11 +1,14 @@
 #include "base/fields/valuetext.h"
 
+#include "platform/hooks.h"
+
 namespace {
 tValueToTextFn gToText;
 tTextToValueFn gFromText;
 }  // namespace
 
 void SetValueTextConversions(tValueToTextFn toText, tTextToValueFn fromText) {
+  platform::noteHook("SetValueTextConversions", static_cast<bool>(toText) && static_cast<bool>(fromText));
   gToText = std::move(toText);
   gFromText = std::move(fromText);
 }

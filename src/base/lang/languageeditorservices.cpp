@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <optional>
 
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -29,7 +30,10 @@ QString WithSep(const QString& dir) {
 
 }  // namespace
 
-void SetLanguageEditorServices(tLanguageEditorServices s) { services() = std::move(s); }
+void SetLanguageEditorServices(tLanguageEditorServices s) {
+  platform::noteHook("SetLanguageEditorServices", static_cast<bool>(s.ProgramDirectory));
+  services() = std::move(s);
+}
 const tLanguageEditorServices& LanguageEditorServices() { return services(); }
 
 QString LanguageEditorProgramDirectory() {
@@ -53,7 +57,10 @@ bool KeyboardRedirection() {
 
 void SetKeyboardRedirection(bool on) { redirection() = on; }
 
-void SetLanguageEditorDeactivator(std::function<void()> f) { deactivator() = std::move(f); }
+void SetLanguageEditorDeactivator(std::function<void()> f) {
+  platform::noteHook("SetLanguageEditorDeactivator", static_cast<bool>(f));
+  deactivator() = std::move(f);
+}
 void DeactivateAllLanguageEditors() {
   if (deactivator()) deactivator()();
 }

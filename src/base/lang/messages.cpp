@@ -1,9 +1,10 @@
 #include "base/lang/messages.h"
 
-#include <QCursor>
 #include <QGuiApplication>
+#include <QCursor>
 
 #include "base/lang/languagetexts.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -170,6 +171,17 @@ void ShowInfoNoLonger(const QString& text, bool& dontShowAgain) {
   }
 }
 
+bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+  CursorGuard cursor;
+  platform::MessageRequest r = BuildMessageRequest(prompt, mtCustom, MsgButton(mbOK) | MsgButton(mbCancel));
+  r.title = caption;
+  r.textInput = true;
+  r.inputText = value;
+  if (platform::messagePresenter().present(r) != platform::mrOk) return false;
+  value = r.inputText;
+  return true;
+}
+
 void ShowInfoWindow(const QString& msg) {
   try {
     platform::messagePresenter().showInfoWindow(MessageDialogTitle(mtInformation), msg);
@@ -183,10 +195,13 @@ void UpdateInfoWindow(const QString& msg) { ShowInfoWindow(msg); }
 
 void CloseInfoWindow() { platform::messagePresenter().closeInfoWindow(); }
 
-bool InfoWindowShown() { return !platform::messagePresenter().infoWindowText().isNull(); }
-QString InfoWindowText() { return platform::messagePresenter().infoWindowText(); }
+bool InfoWindowShown() { return platform::messagePresenter().infoWindowShown(); }
 
 void SetApplicationTerminatingSource(std::function<bool()> source) {
+  platform::noteHook("SetApplicationTerminatingSource", static_cast<bool>(source));
   terminatingSource() = std::move(source);
 }
-void SetApplicationTitleSource(std::function<QString()> source) { titleSource() = std::move(source); }
+void SetApplicationTitleSource(std::function<QString()> source) {
+  platform::noteHook("SetApplicationTitleSource", static_cast<bool>(source));
+  titleSource() = std::move(source);
+}

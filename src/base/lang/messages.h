@@ -10,7 +10,6 @@
 
 #include "platform/messagepresenter.h"
 
-
 // Dialog kinds.
 enum tMsgDlgType : uint8_t {
   mtWarning = 0,
@@ -64,13 +63,17 @@ bool AskWarningYesNo(const QString& text);
 // the check box and receives its state.
 void ShowInfoNoLonger(const QString& text, bool& dontShowAgain);
 
-// The one non-modal information window for short notes while the program works.
+// Asks for one line of text (OK and Cancel): true for OK, with the text entered in value
+// (value presets the entry).
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+
+// The one non-modal information window for short notes while the program works, shown by
+// the presenter. Showing while one is shown (and updating while none is) puts the text into
+// the window.
 void ShowInfoWindow(const QString& msg);
 void UpdateInfoWindow(const QString& msg);
 void CloseInfoWindow();
-// Whether the window is open, and its text (a null string while none is open).
 bool InfoWindowShown();
-QString InfoWindowText();
 
 // Hooks of the application object: whether the application terminates, and its title
 // (the title of the custom kind).

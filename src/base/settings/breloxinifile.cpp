@@ -3,6 +3,7 @@
 #include "base/text/codepage.h"
 #include "base/stream/exceptions.h"
 #include "base/text/pascalstr.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ std::unique_ptr<platform::TCustomIniFile> tBreloxIniFile::CreateIniFile() {
 }
 
 void SetAppIniFileFactory(std::function<std::unique_ptr<tBreloxIniFile>()> factory) {
+  platform::noteHook("SetAppIniFileFactory", static_cast<bool>(factory));
   appIniFactory() = std::move(factory);
 }
 

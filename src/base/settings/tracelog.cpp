@@ -9,6 +9,7 @@
 
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -145,4 +146,7 @@ void SetLogLevel(int32_t level) { state().level = std::clamp(level, 1, tracelog:
 QString LogFileName() { return state().fileName; }
 void SetLogFileName(const QString& fileName) { state().fileName = fileName; }
 QString LogProgramFile() { return state().programFile; }
-void SetLogClock(std::function<QDateTime()> clock) { state().clock = std::move(clock); }
+void SetLogClock(std::function<QDateTime()> clock) {
+  platform::noteHook("SetLogClock", static_cast<bool>(clock));
+  state().clock = std::move(clock);
+}

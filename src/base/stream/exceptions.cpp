@@ -1,6 +1,7 @@
 #include "base/stream/exceptions.h"
 
 #include "base/text/delphiformat.h"
+#include "platform/hooks.h"
 
 namespace {
 std::function<bool()>& debugSource() {
@@ -45,7 +46,10 @@ void EDevException::SetMethodName(const QString& method) {
   SetMessage(AddMethodNameToMessage(Message(), method));
 }
 
-void SetDebugSettingSource(std::function<bool()> source) { debugSource() = std::move(source); }
+void SetDebugSettingSource(std::function<bool()> source) {
+  platform::noteHook("SetDebugSettingSource", static_cast<bool>(source));
+  debugSource() = std::move(source);
+}
 
 bool DebugSettingOn() {
   const auto& source = debugSource();

@@ -1,7 +1,8 @@
 #pragma once
 // The root of every stored class: a 16-bit class id, its own fields written by Store and
 // read by Load, a deep copy through a memory stream, and the hooks through which the form
-// engine reaches any object's fields (class information, defaults, field transfer by path).
+// engine reaches any object's fields (class information, defaults, field transfer by path;
+// their defaults are the field model's, in base/fields/streamablefields.cpp).
 //
 // Two ways to construct:
 //  - the class's normal constructor, followed by AfterConstruction() (MakeStreamable does
@@ -81,13 +82,3 @@ std::unique_ptr<tStreamable> CreateFromStreamOld(tTVStream* s) {
   if (s) p->LoadOld(*s);
   return p;
 }
-
-// The class dictionary as the base object sees it (installed by the data-description
-// engine; absent while no dictionary exists).
-class tClassDictionaryAccess {
- public:
-  virtual ~tClassDictionaryAccess() = default;
-  virtual tClassInfo* FindClassInfo(uint16_t classInfoId) = 0;
-};
-void SetClassDictionaryAccess(tClassDictionaryAccess* access);
-tClassDictionaryAccess* ClassDictionaryAccess();

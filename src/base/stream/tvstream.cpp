@@ -12,9 +12,9 @@
 
 #include "base/text/codepage.h"
 #include "base/stream/exceptions.h"
-#include "base/lang/messages.h"
 #include "base/stream/streamable.h"
 #include "base/stream/streamregistry.h"
+#include "platform/hooks.h"
 
 static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit extended type");
 
@@ -28,6 +28,18 @@ int64_t tTVStream::GetSize() {
   const int64_t size = Seek(0, 2);
   Seek(pos, 0);
   return size;
+}
+
+namespace {
+std::function<void(const QString&)>& errorReporter() {
+  static std::function<void(const QString&)> reporter;
+  return reporter;
+}
+}  // namespace
+
+void SetStreamErrorReporter(std::function<void(const QString&)> reporter) {
+  platform::noteHook("SetStreamErrorReporter", static_cast<bool>(reporter));
+  errorReporter() = std::move(reporter);
 }
 
 void tTVStream::SetError(int16_t status, uint16_t info) {
@@ -48,7 +60,7 @@ std::unique_ptr<tStreamable> tTVStream::Get() {
   if (id == 0 || GetStatus() != 0) return nullptr;
   if (FindStreamClass(id, true) == nullptr) {
     Status = streamstatus::UnregisteredClass;
-    ShowError(QStringLiteral("Get mit nicht registriertem Object (ID:%1)!").arg(id));
+    if (errorReporter()) errorReporter()(QStringLiteral("Get mit nicht registriertem Object (ID:%1)!").arg(id));
     return nullptr;
   }
   return GetObjectByID(id);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/text/datetimerecords.h"
@@ -172,6 +173,10 @@ class tSizeStream : public tTVStream {
   int32_t Position = 0;
   int32_t Size = 0;
 };
+
+// How Get reports the id of a class that is not registered: the message layer's error box,
+// installed by InstallBaseHooks. Without a reporter the stream only sets its status (-5).
+void SetStreamErrorReporter(std::function<void(const QString& message)> reporter);
 
 // Appends the path separator unless the text already ends with one ("" becomes "/").
 void AddTrailingBackslash(QString& s);

@@ -27,6 +27,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "platform/beep.h"
+#include "platform/hooks.h"
 #include "platform/inifile.h"
 #include "platform/messagepresenter.h"
 

@@ -5,8 +5,9 @@
 
 class QComboBox;
 
-// Installs the form adaptation and the active-window source into the application object's
-// hooks. Called once at start-up, before the application object is made.
+// Installs the form adaptation, the active-window source and the progress windows into the
+// hooks of the frame's model (the dialogs come with InstallFrameDialogs(), framedialogs.h).
+// Called once at start-up, before the application object is made.
 void InstallFrameUi();
 
 void FillHeaderStyle(QComboBox* comboBox);

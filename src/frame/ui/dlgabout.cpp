@@ -14,6 +14,7 @@
 #include "base/stream/exceptions.h"
 #include "base/lang/messages.h"
 #include "frame/breloxapp.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect 
 
 }  // namespace
 
-void SetBtrvInfoDialogHook(std::function<void()> hook) { btrvHook() = std::move(hook); }
+void SetBtrvInfoDialogHook(std::function<void()> hook) {
+  platform::noteHook("SetBtrvInfoDialogHook", static_cast<bool>(hook));
+  btrvHook() = std::move(hook);
+}
 
 QString WindowsVersionName(const QString& version) {
   static const char* const kNames[][2] = {

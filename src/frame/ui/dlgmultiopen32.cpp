@@ -39,6 +39,7 @@
 #include "frame/breloxextensionlist.h"
 #include "frame/grepbase.h"
 #include "platform/beep.h"
+#include "platform/hooks.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ QIcon MakeIcon(int image, int size) {
 
 }  // namespace
 
-void SetFileDialogHelpHandler(std::function<void(int)> handler) { helpHandler() = std::move(handler); }
+void SetFileDialogHelpHandler(std::function<void(int)> handler) {
+  platform::noteHook("SetFileDialogHelpHandler", static_cast<bool>(handler));
+  helpHandler() = std::move(handler);
+}
 
 tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("DlgMultiOpen32"));

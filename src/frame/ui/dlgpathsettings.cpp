@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,10 +126,8 @@ tDlgPathSettings::tDlgPathSettings(TPathSettingList& list, const QString& settin
 
   connect(CBoxSetting, &QComboBox::textActivated, this, [this](const QString& n) { SettingChosen(n); });
   connect(BtnNew, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, GetLanguageText(14), GetLanguageText(15), QLineEdit::Normal, QString(), &ok);
-    if (ok) NewSetting(name);
+    QString name;
+    if (InputQuery(GetLanguageText(14), GetLanguageText(15), name)) NewSetting(name);
   });
   connect(BtnDelete, &QPushButton::clicked, this, [this] { DeleteSetting(); });
   connect(BtnOk, &QPushButton::clicked, this, [this] { TryAccept(); });

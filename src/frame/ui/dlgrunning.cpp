@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,8 +65,10 @@ void TDlgRunning::setProgress(int32_t value) {
 bool TDlgRunning::Step(int32_t amount, bool pump) {
   Done += amount;
   if (Total > 0) {
-    // Rounded to the nearest whole number, halves to the even neighbour.
-    const auto percent = static_cast<int32_t>(std::nearbyint(static_cast<double>(Done) * 100.0 / Total));
+    // Rounded to the nearest whole number, halves to the even neighbour; computed in double so
+    // Done * 100 cannot overflow, and held to the 32-bit range for a Done far past Total.
+    const double exact = std::nearbyint(static_cast<double>(Done) * 100.0 / Total);
+    const auto percent = static_cast<int32_t>(std::clamp(exact, double(INT32_MIN), double(INT32_MAX)));
     if (percent != progress_) {
       setProgress(percent);
       LastPump = 0;

@@ -1,4 +1,5 @@
 #include "platform/printing/printerdevice.h"
+#include "platform/hooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,10 @@ tPrinterDeviceFactory& deviceFactory() {
 }
 }  // namespace
 
-void SetPrinterDeviceFactory(tPrinterDeviceFactory factory) { deviceFactory() = std::move(factory); }
+void SetPrinterDeviceFactory(tPrinterDeviceFactory factory) {
+  noteHook("SetPrinterDeviceFactory", static_cast<bool>(factory));
+  deviceFactory() = std::move(factory);
+}
 std::unique_ptr<tPrinterDevice> MakePrinterDevice() {
   if (deviceFactory()) return deviceFactory()();
   // No widget layer (the build tools): a device that prints into page images only.

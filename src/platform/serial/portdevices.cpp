@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "platform/hooks.h"
+
 namespace platform::serial {
 
 namespace {
@@ -53,7 +55,10 @@ QString DeviceForPort(int number) {
   return DefaultDeviceForPort(number);
 }
 
-void SetPortDeviceResolver(std::function<QString(int)> r) { resolver() = std::move(r); }
+void SetPortDeviceResolver(std::function<QString(int)> r) {
+  noteHook("SetPortDeviceResolver", static_cast<bool>(r));
+  resolver() = std::move(r);
+}
 
 void SetModemStandIn(const QString& device, ModemLines* lines) {
   if (lines)

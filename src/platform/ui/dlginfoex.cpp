@@ -7,6 +7,8 @@
 #include "platform/ui/messageform.h"
 #include "platform/messagepresenter.h"
 
+namespace platform {
+
 tDlgInfoEx::tDlgInfoEx(const QString& caption, const QString& text, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("DlgInfoEx"));
@@ -26,13 +28,15 @@ tDlgInfoEx::tDlgInfoEx(const QString& caption, const QString& text, QWidget* own
 }
 
 void tDlgInfoEx::SetInfo(const QString& text) {
-  LblInfo->setText(platform::DisplayText(text));
+  LblInfo->setText(DisplayText(text));
   LblInfo->adjustSize();
   if (LblInfo->width() + 16 > width()) resize(LblInfo->width() + 16, height());
   QCoreApplication::processEvents();
 }
 
 void tDlgInfoEx::showEvent(QShowEvent* event) {
-  platform::adjustForm(this);
+  adjustForm(this);
   QDialog::showEvent(event);
 }
+
+}  // namespace platform

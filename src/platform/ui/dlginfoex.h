@@ -1,9 +1,11 @@
 #pragma once
 // The non-modal information window: a small box with one line of text that stays on screen
-// while the program works.
+// while the program works. The Qt message presenter shows it (one at a time).
 #include <QDialog>
 
 class QLabel;
+
+namespace platform {
 
 class tDlgInfoEx : public QDialog {
   Q_OBJECT
@@ -16,3 +18,5 @@ class tDlgInfoEx : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
 };
+
+}  // namespace platform

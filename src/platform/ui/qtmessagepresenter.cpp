@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
-#include <QPointer>
-
+#include "platform/messagepresenter.h"
 #include "platform/ui/dlginfoex.h"
 #include "platform/ui/messageform.h"
 
@@ -18,6 +19,14 @@ class QtPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& r) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return r.defaultAnswer;
+    if (r.textInput) {
+      bool ok = false;
+      const QString text = QInputDialog::getText(QApplication::activeWindow(), r.title, DisplayText(r.text),
+                                                 QLineEdit::Normal, r.inputText, &ok);
+      if (!ok) return r.cancelAnswer;
+      r.inputText = text;
+      return r.defaultAnswer;
+    }
     if (!r.systemBox && !r.checkBoxText.isEmpty()) {
       InfoNoLongerForm form(QApplication::activeWindow());
       form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
@@ -66,34 +75,39 @@ class QtPresenter : public MessagePresenter {
   }
 
   void showInfoWindow(const QString& title, const QString& text) override {
-    MessagePresenter::showInfoWindow(title, text);
-    if (window_) {
-      window_->SetInfo(text);
+    if (info_) {
+      info_->SetInfo(text);
       return;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     auto* w = new tDlgInfoEx(title, text, QApplication::activeWindow());
     w->setAttribute(Qt::WA_DeleteOnClose, false);
-    window_ = w;
+    info_ = w;
     w->show();
     QCoreApplication::processEvents();
   }
 
   void closeInfoWindow() override {
-    MessagePresenter::closeInfoWindow();
-    delete window_.data();
-    window_ = nullptr;
+    delete info_.data();
+    info_ = nullptr;
   }
 
+  bool infoWindowShown() const override { return !info_.isNull(); }
+  tDlgInfoEx* infoWindow() const { return info_.data(); }
+
  private:
-  QPointer<tDlgInfoEx> window_;
+  QPointer<tDlgInfoEx> info_;
 };
+
+QtPresenter& qtPresenter() {
+  static QtPresenter p;
+  return p;
+}
 
 }  // namespace
 
-void InstallQtMessagePresenter() {
-  static QtPresenter presenter;
-  setDefaultMessagePresenter(&presenter);
-}
+void InstallQtMessagePresenter() { setDefaultMessagePresenter(&qtPresenter()); }
+
+tDlgInfoEx* qtInfoWindow() { return qtPresenter().infoWindow(); }
 
 }  // namespace platform

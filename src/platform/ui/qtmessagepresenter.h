@@ -6,4 +6,8 @@ namespace platform {
 // Makes the Qt presenter the default one (what messagePresenter() answers while no other
 // presenter is installed).
 void InstallQtMessagePresenter();
+
+class tDlgInfoEx;
+// The information window the Qt presenter shows; nullptr when none is shown.
+tDlgInfoEx* qtInfoWindow();
 }  // namespace platform

@@ -106,11 +106,7 @@ TEST_F(CollectionTest, IndexErrors) {
   ExpectRaises([&] { c.Delete(stranger.get()); }, kIndexError);
   tItemCollection items(1, 1);
   ExpectRaises([&] { items.GetInteger(0); }, kIndexError);
-  try {
-    c.At(3);
-  } catch (const ECollectionIndex&) {
-    SUCCEED();
-  }
+  EXPECT_THROW(c.At(3), ECollectionIndex);
   EXPECT_EQ(c.Count(), 1);
 }
 

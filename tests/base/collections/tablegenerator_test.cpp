@@ -6,6 +6,7 @@
 
 #include "base/text/codepage.h"
 #include "base/collections/collection.h"
+#include "base/registerclasses.h"
 #include "base/text/decimalseparator.h"
 #include "base/text/numbertexts.h"
 #include "base/text/realformats.h"

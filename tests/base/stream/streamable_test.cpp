@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/installhooks.h"
 #include "base/fields/classinfo.h"
 #include "base/text/codepage.h"
 #include "base/stream/exceptions.h"
@@ -132,6 +133,7 @@ TEST_F(Registry, CloneKeepsBytesAbove127) {
 }
 
 TEST_F(Registry, CloneOfUnregisteredClassIsNil) {
+  InstallBaseHooks();  // the stream's report goes to the message layer's error box
   testsupport::presenter().clear();
   tVersioned v;
   EXPECT_EQ(v.Clone(), nullptr);

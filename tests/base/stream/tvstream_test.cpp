@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "base/installhooks.h"
 #include "base/text/codepage.h"
 #include "base/stream/streamable.h"
 #include "base/stream/streamregistry.h"
@@ -124,10 +125,20 @@ TEST(TVStream, UnregisteredClassSetsStickyStatus) {
   tTVMemoryStream m;
   m.WriteBytes(bytes({0x60, 0xEA}));  // 60000
   m.SetPosition(0);
+  // Without the message layer's reporter only the status tells.
+  SetStreamErrorReporter({});
+  EXPECT_EQ(m.Get(), nullptr);
+  EXPECT_EQ(m.GetStatus(), -5);
+  EXPECT_TRUE(testsupport::presenter().texts().empty());
+  // The start-up's reporter shows the message layer's error box.
+  InstallBaseHooks();
+  m.SetError(0, 0);
+  m.SetPosition(0);
   EXPECT_EQ(m.Get(), nullptr);
   EXPECT_EQ(m.GetStatus(), -5);
   ASSERT_EQ(testsupport::presenter().texts().size(), 1);
   EXPECT_EQ(testsupport::presenter().texts().front(), QStringLiteral("Get mit nicht registriertem Object (ID:60000)!"));
+  EXPECT_EQ(testsupport::presenter().shown().front().kind, platform::MessageKind::Error);
   // Nothing is written or read any more through the object and string operations.
   const int32_t size = m.Size;
   tTestItem item;

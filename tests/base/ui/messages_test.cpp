@@ -10,8 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/ui/dlginfoex.h"
 #include "common/testsupport.h"
+#include "platform/ui/dlginfoex.h"
+#include "platform/ui/qtmessagepresenter.h"
 #include "platform/ui/messageform.h"
 
 using platform::MessageRequest;
@@ -196,44 +197,55 @@ TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
   EXPECT_EQ(small->windowTitle(), QCoreApplication::applicationName());
 }
 
-namespace {
-// The information window the Qt presenter shows, if any.
-tDlgInfoEx* ShownInfoWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<tDlgInfoEx*>(w)) return d;
-  return nullptr;
-}
-}  // namespace
-
 TEST_F(MessagesTest, OneInformationWindowAtATime) {
-  // The Qt presenter shows the window; the scripted one is put back afterwards.
-  platform::setMessagePresenter(nullptr);
+  // Through the presenter: the scripted one records the window's texts.
+  auto& p = testsupport::presenter();
   ShowInfoWindow("Sprachdatei wird geladen ...");
-  tDlgInfoEx* w = ShownInfoWindow();
-  ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->windowTitle(), "Information");
+  EXPECT_TRUE(InfoWindowShown());
+  EXPECT_EQ(p.infoWindowTitle(), "Information");
   ShowInfoWindow("zweiter Text");
-  EXPECT_EQ(ShownInfoWindow(), w);
-  EXPECT_EQ(w->LblInfo->text(), "zweiter Text");
-  EXPECT_EQ(InfoWindowText(), "zweiter Text");
   CloseInfoWindow();
-  EXPECT_EQ(ShownInfoWindow(), nullptr);
   EXPECT_FALSE(InfoWindowShown());
   UpdateInfoWindow("neu");  // opens one when none is open
-  ASSERT_NE(ShownInfoWindow(), nullptr);
-  EXPECT_EQ(ShownInfoWindow()->LblInfo->text(), "neu");
+  EXPECT_TRUE(InfoWindowShown());
+  EXPECT_EQ(p.infoWindowTexts(), (QStringList{"Sprachdatei wird geladen ...", "zweiter Text", "neu"}));
+  EXPECT_TRUE(p.shown().empty()) << "the window is no modal box";
+
+  // The Qt presenter shows one window and puts later texts into it.
+  platform::setMessagePresenter(nullptr);
+  ShowInfoWindow("Sprachdatei wird geladen ...");
+  platform::tDlgInfoEx* w = platform::qtInfoWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(InfoWindowShown());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->isModal());
+  EXPECT_EQ(w->windowTitle(), "Information");
+  ShowInfoWindow("zweiter Text");
+  EXPECT_EQ(platform::qtInfoWindow(), w);
+  EXPECT_EQ(w->LblInfo->text(), "zweiter Text");
   CloseInfoWindow();
-  platform::setMessagePresenter(&testsupport::presenter());
+  EXPECT_EQ(platform::qtInfoWindow(), nullptr);
+  UpdateInfoWindow("neu");
+  ASSERT_NE(platform::qtInfoWindow(), nullptr);
+  EXPECT_EQ(platform::qtInfoWindow()->LblInfo->text(), "neu");
+  CloseInfoWindow();
 }
 
-TEST_F(MessagesTest, InformationWindowGoesThroughThePresenter) {
-  testsupport::presenter().clear();
-  ShowInfoWindow("eins");
-  EXPECT_TRUE(InfoWindowShown());
-  UpdateInfoWindow("zwei");
-  EXPECT_EQ(InfoWindowText(), "zwei");
-  CloseInfoWindow();
-  EXPECT_FALSE(InfoWindowShown());
-  EXPECT_EQ(testsupport::presenter().infoWindowTexts(), (QStringList{"eins", "zwei"}));
+TEST_F(MessagesTest, InputQueryAsksThroughThePresenter) {
+  auto& p = testsupport::presenter();
+  QString value = "vorher";
+  p.enqueueText("Werk 3");
+  EXPECT_TRUE(InputQuery("Neue Einstellung", "Name:", value));
+  EXPECT_EQ(value, "Werk 3");
+  ASSERT_EQ(p.shown().size(), 1u);
+  const MessageRequest& r = p.shown().front();
+  EXPECT_TRUE(r.textInput);
+  EXPECT_EQ(r.title, "Neue Einstellung");
+  EXPECT_EQ(r.text, "Name:");
+  EXPECT_EQ(captions(r), (QStringList{"OK", "Abbruch"}));
+  // Cancel leaves the value as it was, whatever was typed.
+  p.enqueueText("verworfen", platform::mrCancel);
+  EXPECT_FALSE(InputQuery("Neue Einstellung", "Name:", value));
+  EXPECT_EQ(value, "Werk 3");
+  EXPECT_EQ(p.shown().back().inputText, "verworfen");
 }

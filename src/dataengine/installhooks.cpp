@@ -1,0 +1,5 @@
+#include "dataengine/installhooks.h"
+
+#include "dataengine/formvalueconvert.h"
+
+void InstallDataengineHooks() { InstallFormValueConversions(); }

@@ -1,0 +1,5 @@
+#include "printing/installhooks.h"
+
+#include "printing/appprinter.h"
+
+void InstallPrintingHooks() { InstallApplicationPrinting(); }
