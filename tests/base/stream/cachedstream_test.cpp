@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "base/stream/cachedstream.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
 
 using namespace collectiontest;

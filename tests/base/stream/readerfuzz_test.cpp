@@ -11,7 +11,7 @@
 #include "base/collections/itemcollection.h"
 #include "base/collections/markierungen.h"
 #include "base/collections/stringcollection.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
 #include "readerexercise.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/stream/streamdirectory.h"
-#include "collectiontestsupport.h"
+#include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
 
 using namespace collectiontest;
