@@ -16,6 +16,7 @@
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
+#include "media/ui/mediaui.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -31,6 +32,7 @@ void InitializeUnits() {
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
+  InstallMediaUi();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
 }

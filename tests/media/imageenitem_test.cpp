@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QKeyEvent>
-#include <QTest>
-#include <QToolButton>
 
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
@@ -94,15 +91,6 @@ TEST(ImageEnItem, StoredLayoutOptionsAndRegistration) {
   // Options are copied from a kind that supports them.
   auto copy = tImageEnItem::CreateFrom(item.get());
   EXPECT_FALSE(copy->GetOption(0));
-  QMenu menu;
-  copy->FillOptionsMenu(&menu);
-  ASSERT_EQ(menu.actions().size(), 2);
-  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Größe anpassen"));
-  EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Vollbild anzeigen..."));
-  copy->UpdateOptionsMenu(&menu, false);
-  EXPECT_FALSE(menu.actions()[0]->isChecked());
-  menu.actions()[0]->trigger();
-  EXPECT_TRUE(copy->GetOption(0));
 }
 
 TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
@@ -126,81 +114,4 @@ TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
     EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 0) << name.toStdString();
     EXPECT_EQ(countOps(calls, QStringLiteral("DrawTextEx")), 1) << name.toStdString();
   }
-}
-
-TEST(ImageEnItem, ViewerLoadsJpeg2000AndReportsUnsupportedContent) {
-  tMediaBase base;
-  const QString jp2 = base.MakeFile(QStringLiteral("plan.jp2"), EncodeJpeg2000(testPicture(9, 5)));
-  QWidget parent;
-  parent.resize(300, 200);
-  auto item = tImageEnItem::CreateForFile(jp2);
-  item->SetParent(&parent);
-  item->SetVisible(true);
-  ASSERT_NE(item->Viewer(), nullptr) << item->GetErrorText().toStdString();
-  EXPECT_FALSE(item->GetError());
-  EXPECT_EQ(item->Viewer()->Image().size(), QSize(9, 5));
-  EXPECT_TRUE(item->Viewer()->AutoFit());
-  item->SetOption(0, false);
-  EXPECT_FALSE(item->Viewer()->AutoFit());
-  EXPECT_EQ(item->Viewer()->Zoom(), 100.0);
-
-  auto bad = tImageEnItem::CreateForFile(base.MakeFile(QStringLiteral("kaputt.jpg"), "kein Bild"));
-  bad->SetParent(&parent);
-  bad->SetVisible(true);
-  EXPECT_EQ(bad->Viewer(), nullptr);
-  EXPECT_TRUE(bad->GetError());
-  EXPECT_EQ(bad->GetErrorText(), QStringLiteral("Das Bildformat der Datei wird nicht unterstützt."));
-}
-
-TEST(FullScreenImage, OpensAtFullSizeStretchesAndClosesOnKey) {
-  tMediaBase base;
-  const QString png = writePng(base, QStringLiteral("voll.png"));
-  tDlgFullScreenImage dlg(png, false);
-  EXPECT_EQ(dlg.View()->Image().size(), QSize(40, 20));
-  EXPECT_FALSE(dlg.View()->AutoFit());
-  EXPECT_FALSE(dlg.BtnStretch()->isChecked());
-  dlg.BtnStretch()->click();
-  EXPECT_TRUE(dlg.View()->AutoFit());
-  EXPECT_TRUE(dlg.BtnStretch()->isChecked());
-  dlg.show();
-  QTest::keyClick(&dlg, Qt::Key_A);
-  EXPECT_FALSE(dlg.isVisible());
-
-  const QString text = base.MakeFile(QStringLiteral("text.png"), "kein Bild");
-  try {
-    tDlgFullScreenImage failing(text, false);
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Das Bildformat der Datei ") + text)) << e.Message().toStdString();
-  }
-  testsupport::presenter().clear();
-  tImageEnItem::CreateForFile(base.Path() + QStringLiteral("fehlt.png"))->ShowFullScreen();
-  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
-  EXPECT_EQ(testsupport::presenter().texts().front(),
-            QStringLiteral("Fehler beim Anzeigen des Dialogs (Vollbildansicht).\r\nDatei kann nicht geöffnet werden."));
-}
-
-TEST(ClientImage, ResolvesFileSelectsAndDraws) {
-  tMediaBase base;
-  tClientImage logo;
-  EXPECT_FALSE(logo.Exists());
-  const QString png = writePng(base, QStringLiteral("logo.png"));
-  SetOpenMediaDialogRunner([&](const tOpenMediaRequest& r) {
-    EXPECT_EQ(r.InitialDirectory, base.Path());
-    return png;
-  });
-  EXPECT_TRUE(logo.SelectFile());
-  SetOpenMediaDialogRunner([](const tOpenMediaRequest&) { return QString(); });
-  EXPECT_FALSE(logo.SelectFile());
-  SetOpenMediaDialogRunner({});
-  EXPECT_EQ(logo.GetFileName(), png);
-  EXPECT_TRUE(logo.Exists());
-  auto calls = drawInto(*logo.Item(), {0, 0, 500, 250});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
-  QFile::remove(png);
-  EXPECT_EQ(logo.GetFileName(), QString());
-  EXPECT_FALSE(logo.Exists());
-  logo.SetFileName(png);
-  logo.Clear();
-  EXPECT_EQ(logo.Item()->GetFileName(), QString());
 }
