@@ -10,41 +10,14 @@
 #include "mediasupport.h"
 #include "printing/metafilerecorder.h"
 
+using mediasupport::CountOps;
+using mediasupport::DrawInto;
 using mediasupport::tMediaBase;
-
-namespace {
-
-QImage testPicture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 20 % 256, y * 30 % 256, (x + y) * 10 % 256));
-  return img;
-}
-
-QString writePng(tMediaBase& base, const QString& name, int w = 40, int h = 20) {
-  const QString path = base.MakeFile(name, QByteArray());
-  EXPECT_TRUE(testPicture(w, h).save(path, "PNG"));
-  return path;
-}
-
-std::vector<platform::tCanvasCall> drawInto(tMediaItem& item, const platform::tRect& rect) {
-  platform::tCanvasLog log;
-  platform::tCanvasLogScope scope(log);
-  tMetaFileRecorder r;
-  r.StartPage(1);
-  item.Draw(&r, rect);
-  r.EndPage();
-  return log.Calls;
-}
-
-int countOps(const std::vector<platform::tCanvasCall>& calls, const QString& op) {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.Op == op; }));
-}
-
-}  // namespace
+using mediasupport::TestPicture;
+using mediasupport::WritePng;
 
 TEST(Jpeg2000, RoundTripIsLossless) {
-  const QImage img = testPicture(13, 7);
+  const QImage img = TestPicture(13, 7);
   const QByteArray jp2 = EncodeJpeg2000(img);
   ASSERT_FALSE(jp2.isEmpty());
   EXPECT_TRUE(IsJpeg2000Data(jp2));
@@ -95,13 +68,13 @@ TEST(ImageEnItem, StoredLayoutOptionsAndRegistration) {
 
 TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
   tMediaBase base;
-  auto item = tImageEnItem::CreateForFile(writePng(base, QStringLiteral("bild.png")));
-  auto calls = drawInto(*item, {0, 0, 1000, 1000});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
+  auto item = tImageEnItem::CreateForFile(WritePng(base, QStringLiteral("bild.png")));
+  auto calls = DrawInto(*item, {0, 0, 1000, 1000});
+  EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 1);
   ASSERT_NE(item->PrintBitmap(), nullptr);
   EXPECT_EQ(item->PrintBitmap()->size(), QSize(40, 20));
-  calls = drawInto(*item, {0, 0, 1000, 1000});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
+  calls = DrawInto(*item, {0, 0, 1000, 1000});
+  EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 1);
   EXPECT_EQ(item->PrintLoads(), 1);
   item->SetOption(0, false);  // drops the printed picture
   EXPECT_EQ(item->PrintBitmap(), nullptr);
@@ -110,8 +83,8 @@ TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
   for (const QString& name : {QStringLiteral("weg.png"), QStringLiteral("text.png")}) {
     if (name == QStringLiteral("text.png")) base.MakeFile(name, "das ist kein Bild");
     auto bad = tImageEnItem::CreateForFile(base.Path() + name);
-    calls = drawInto(*bad, {0, 0, 1000, 1000});
-    EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 0) << name.toStdString();
-    EXPECT_EQ(countOps(calls, QStringLiteral("DrawTextEx")), 1) << name.toStdString();
+    calls = DrawInto(*bad, {0, 0, 1000, 1000});
+    EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 0) << name.toStdString();
+    EXPECT_EQ(CountOps(calls, QStringLiteral("DrawTextEx")), 1) << name.toStdString();
   }
 }

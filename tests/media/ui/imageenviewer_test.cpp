@@ -13,37 +13,14 @@
 #include "mediauisupport.h"
 #include "printing/metafilerecorder.h"
 
+using mediasupport::CountOps;
+using mediasupport::DrawInto;
 using mediasupport::tMediaBase;
+using mediasupport::TestPicture;
+using mediasupport::WritePng;
 using mediasupport::tMediaUiBase;
 
 namespace {
-
-QImage testPicture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 20 % 256, y * 30 % 256, (x + y) * 10 % 256));
-  return img;
-}
-
-QString writePng(tMediaBase& base, const QString& name, int w = 40, int h = 20) {
-  const QString path = base.MakeFile(name, QByteArray());
-  EXPECT_TRUE(testPicture(w, h).save(path, "PNG"));
-  return path;
-}
-
-std::vector<platform::tCanvasCall> drawInto(tMediaItem& item, const platform::tRect& rect) {
-  platform::tCanvasLog log;
-  platform::tCanvasLogScope scope(log);
-  tMetaFileRecorder r;
-  r.StartPage(1);
-  item.Draw(&r, rect);
-  r.EndPage();
-  return log.Calls;
-}
-
-int countOps(const std::vector<platform::tCanvasCall>& calls, const QString& op) {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.Op == op; }));
-}
 
 tImageView* imageView(tImageEnItem& item) { return static_cast<tImageEnViewer&>(MediaViewer(item)).ImageView(); }
 
@@ -68,7 +45,7 @@ TEST(ImageEnViewer, OptionsMenuShowsAndTogglesTheFit) {
 
 TEST(ImageEnItem, ViewerLoadsJpeg2000AndReportsUnsupportedContent) {
   tMediaUiBase base;
-  const QString jp2 = base.MakeFile(QStringLiteral("plan.jp2"), EncodeJpeg2000(testPicture(9, 5)));
+  const QString jp2 = base.MakeFile(QStringLiteral("plan.jp2"), EncodeJpeg2000(TestPicture(9, 5)));
   QWidget parent;
   parent.resize(300, 200);
   auto item = tImageEnItem::CreateForFile(jp2);
@@ -92,7 +69,7 @@ TEST(ImageEnItem, ViewerLoadsJpeg2000AndReportsUnsupportedContent) {
 
 TEST(FullScreenImage, OpensAtFullSizeStretchesAndClosesOnKey) {
   tMediaUiBase base;
-  const QString png = writePng(base, QStringLiteral("voll.png"));
+  const QString png = WritePng(base, QStringLiteral("voll.png"));
   tDlgFullScreenImage dlg(png, false);
   EXPECT_EQ(dlg.View()->Image().size(), QSize(40, 20));
   EXPECT_FALSE(dlg.View()->AutoFit());
@@ -122,7 +99,7 @@ TEST(ClientImage, ResolvesFileSelectsAndDraws) {
   tMediaUiBase base;
   tClientImage logo;
   EXPECT_FALSE(logo.Exists());
-  const QString png = writePng(base, QStringLiteral("logo.png"));
+  const QString png = WritePng(base, QStringLiteral("logo.png"));
   SetOpenMediaDialogRunner([&](const tOpenMediaRequest& r) {
     EXPECT_EQ(r.InitialDirectory, base.Path());
     return png;
@@ -133,8 +110,8 @@ TEST(ClientImage, ResolvesFileSelectsAndDraws) {
   SetOpenMediaDialogRunner({});
   EXPECT_EQ(logo.GetFileName(), png);
   EXPECT_TRUE(logo.Exists());
-  auto calls = drawInto(*logo.Item(), {0, 0, 500, 250});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
+  auto calls = DrawInto(*logo.Item(), {0, 0, 500, 250});
+  EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 1);
   QFile::remove(png);
   EXPECT_EQ(logo.GetFileName(), QString());
   EXPECT_FALSE(logo.Exists());
@@ -148,13 +125,13 @@ TEST(ImageEnViewer, NewFileReloadsThePictureAndTheMenuReachesTheView) {
   QWidget parent;
   parent.resize(300, 200);
   QMenu menu;
-  auto item = tImageEnItem::CreateForFile(writePng(base, QStringLiteral("eins.png"), 40, 20));
+  auto item = tImageEnItem::CreateForFile(WritePng(base, QStringLiteral("eins.png"), 40, 20));
   MediaViewer(*item).SetParent(&parent);
   MediaViewer(*item).SetPopupMenu(&menu);
   item->SetVisible(true);
   ASSERT_NE(imageView(*item), nullptr) << item->GetErrorText().toStdString();
   EXPECT_EQ(imageView(*item)->PopupMenu, &menu);
-  item->SetFileName(writePng(base, QStringLiteral("zwei.png"), 7, 3));
+  item->SetFileName(WritePng(base, QStringLiteral("zwei.png"), 7, 3));
   ASSERT_NE(imageView(*item), nullptr);
   EXPECT_EQ(imageView(*item)->Image().size(), QSize(7, 3));
   // A file that is no picture: the control is freed and the error kept.
