@@ -8,7 +8,6 @@
 #include "media/imageenitem.h"
 #include "media/jpeg2000.h"
 #include "mediasupport.h"
-#include "printing/metafilerecorder.h"
 
 using mediasupport::CountOps;
 using mediasupport::DrawInto;

@@ -12,7 +12,6 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "media/ui/mediaui.h"
-#include "printing/metafilerecorder.h"
 
 namespace {
 

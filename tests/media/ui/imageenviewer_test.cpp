@@ -11,7 +11,6 @@
 #include "media/jpeg2000.h"
 #include "media/ui/imageenviewer.h"
 #include "mediauisupport.h"
-#include "printing/metafilerecorder.h"
 
 using mediasupport::CountOps;
 using mediasupport::DrawInto;
