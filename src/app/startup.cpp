@@ -24,9 +24,9 @@
 #include "transfer/ui/transferui.h"
 #include "masterdata/registerclasses.h"
 #include "media/imageenitem.h"
-#include "media/installhooks.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
+#include "media/ui/mediaui.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -55,7 +55,7 @@ void InitializeUnits() {
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
-  InstallMediaHooks();
+  InstallMediaUi();
   RegisterMasterdataClasses();
   InitComPortEnumeratorUnit();
   InstallTransferUi();

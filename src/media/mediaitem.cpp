@@ -1,19 +1,16 @@
 #include "media/mediaitem.h"
 
-#include <QApplication>
 #include <QCollator>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
+#include <QGuiApplication>
 #include <QPainter>
-#include <QWidget>
+#include <QPalette>
 #include <algorithm>
 
 #include "base/text/delphiformat.h"
 #include "base/text/fileroutines.h"
 #include "base/lang/messages.h"
-#include "frame/breloxapp.h"
 #include "platform/hooks.h"
 #include "platform/shell.h"
 #include "printing/metafilerecorder.h"
@@ -43,17 +40,23 @@ tOpenMediaDialogRunner& dialogRunner() {
   return r;
 }
 
+tMediaItemViewFactory& viewFactory() {
+  static tMediaItemViewFactory f;
+  return f;
+}
+
 }  // namespace
 
-QString MediaBasePath() {
-  if (basePathSource()) return basePathSource()();
-  tBreloxApp* app = BreloxApp();
-  return app ? app->GetMediaPath() : QString();
-}
+QString MediaBasePath() { return basePathSource() ? basePathSource()() : QString(); }
 
 void SetMediaBasePathSource(std::function<QString()> source) {
   platform::noteHook("SetMediaBasePathSource", static_cast<bool>(source));
   basePathSource() = std::move(source);
+}
+
+void SetMediaItemViewFactory(tMediaItemViewFactory factory) {
+  platform::noteHook("SetMediaItemViewFactory", static_cast<bool>(factory));
+  viewFactory() = std::move(factory);
 }
 
 QString MediaFileExtension(const QString& fileName) {
@@ -69,7 +72,28 @@ QString MediaRelativePath(const QString& baseDir, const QString& fileName) {
 
 // ---------------------------------------------------------------- tMediaItem
 
+// The view ends with the item; it frees the viewer control unless an owner holds it.
 tMediaItem::~tMediaItem() = default;
+
+tMediaItemView* tMediaItem::View() {
+  if (!view_ && viewFactory()) view_ = viewFactory()(*this);
+  return view_.get();
+}
+
+bool tMediaItem::IsVisible() const { return HasControl() && view_ && view_->IsVisible(); }
+
+void tMediaItem::SetVisible(bool value) {
+  if (!HasControl()) return;
+  if (tMediaItemView* v = value ? View() : view_.get()) v->SetVisible(value);
+}
+
+void tMediaItem::FreeControl() {
+  if (view_) view_->FreeControl();
+}
+
+void tMediaItem::FocusControl() {
+  if (view_) view_->FocusControl();
+}
 
 void tMediaItem::InitForFile(const QString& fileName) {
   SetFileName(fileName);
@@ -104,12 +128,8 @@ void tMediaItem::SetFileName(const QString& fileName) {
   FileName = cut(fileName);
   RelativePath = cut(MediaRelativePath(MediaBasePath(), FileName));
   SetTextFromFileName();
+  if (view_) view_->FileChanged();
 }
-
-void tMediaItem::SetParent(QWidget* parent) { Parent = parent; }
-void tMediaItem::SetPopupMenu(QMenu* menu) { PopupMenu = menu; }
-QWidget* tMediaItem::GetParent() const { return Parent; }
-QMenu* tMediaItem::GetPopupMenu() const { return PopupMenu; }
 
 void tMediaItem::SetRelativePath(const QString& path) { RelativePath = cut(path); }
 QString tMediaItem::GetText() const { return Text.isEmpty() ? kEmptyText : Text; }
@@ -194,51 +214,9 @@ void tMediaItem::OpenWith() const {
              QStringLiteral("shell32.dll,OpenAs_RunDLL ") + GetFullPath()});
 }
 
-bool tMediaItem::LoadViewer(const std::function<void()>& load) {
-  try {
-    CheckFile();
-    if (load) load();
-    return true;
-  } catch (const Exception& e) {
-    FreeControl();
-    Error = true;
-    ErrorText = e.Message();
-    return false;
-  }
-}
-
 // ---------------------------------------------------------------- tDefaultMediaItem
 
-namespace {
-// The viewer of the default kind: paints the item's rendered bitmap at the top left corner.
-class tDefaultViewer : public QWidget {
- public:
-  tDefaultViewer(tDefaultMediaItem* item, QWidget* parent) : QWidget(parent), item_(item) {}
-  void detach() { item_ = nullptr; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!item_) return;
-    QPainter p(this);
-    p.drawImage(0, 0, item_->RenderBitmap(width(), height()));
-  }
-  void contextMenuEvent(QContextMenuEvent* e) override;
-
- private:
-  tDefaultMediaItem* item_;
-};
-
-void tDefaultViewer::contextMenuEvent(QContextMenuEvent* e) {
-  if (item_ && item_->GetPopupMenu()) item_->GetPopupMenu()->popup(mapToGlobal(QPoint(0, 0)) + QPoint(5, 5));
-  QWidget::contextMenuEvent(e);
-}
-}  // namespace
-
-tDefaultMediaItem::~tDefaultMediaItem() {
-  // Without an owner the item owns its viewer; with one the owner frees it.
-  if (!Owner) FreeControl();
-  else if (auto* v = dynamic_cast<tDefaultViewer*>(viewer_.data())) v->detach();
-}
+tDefaultMediaItem::~tDefaultMediaItem() = default;
 
 std::unique_ptr<tDefaultMediaItem> tDefaultMediaItem::CreateForFile(const QString& fileName) {
   std::unique_ptr<tDefaultMediaItem> p(new tDefaultMediaItem());
@@ -253,58 +231,9 @@ std::unique_ptr<tDefaultMediaItem> tDefaultMediaItem::CreateFrom(const tMediaIte
 }
 
 void tDefaultMediaItem::SetFileName(const QString& fileName) {
-  tMediaItem::SetFileName(fileName);
   bitmap_ = QImage();
   bitmapWidth_ = bitmapHeight_ = 0;
-  if (viewer_) viewer_->update();
-}
-
-void tDefaultMediaItem::SetOwner(QObject* owner) {
-  QObject* old = Owner;
-  tMediaItem::SetOwner(owner);
-  if (viewer_ && old != owner) {
-    const bool visible = IsVisible();
-    FreeControl();
-    if (owner) SetVisible(visible);
-  }
-}
-
-void tDefaultMediaItem::SetParent(QWidget* parent) {
-  tMediaItem::SetParent(parent);
-  if (viewer_) viewer_->setParent(parent);
-}
-
-void tDefaultMediaItem::SetPopupMenu(QMenu* menu) { tMediaItem::SetPopupMenu(menu); }
-
-bool tDefaultMediaItem::IsVisible() const { return viewer_ && viewer_->isVisible(); }
-
-void tDefaultMediaItem::SetVisible(bool value) {
-  if (viewer_) {
-    viewer_->setVisible(value);
-  } else if (value) {
-    CreateViewer();
-    if (viewer_) viewer_->setVisible(true);
-  }
-}
-
-void tDefaultMediaItem::CreateViewer() {
-  FreeControl();
-  auto* v = new tDefaultViewer(this, Parent);
-  v->hide();
-  // The owner frees the control with itself; the parent's layout is left to the holder, the
-  // control fills the parent's client area.
-  if (Owner) QObject::connect(Owner.data(), &QObject::destroyed, v, &QObject::deleteLater);
-  if (Parent) v->setGeometry(Parent->rect());
-  viewer_ = v;
-  LoadViewer({});
-}
-
-void tDefaultMediaItem::FreeControl() {
-  if (viewer_) {
-    if (auto* v = dynamic_cast<tDefaultViewer*>(viewer_.data())) v->detach();
-    delete viewer_.data();
-  }
-  viewer_ = nullptr;
+  tMediaItem::SetFileName(fileName);
 }
 
 int32_t tDefaultMediaItem::GetMediaType() const { return FileName.isEmpty() ? 0x801 : 0x802; }
@@ -313,7 +242,7 @@ const QImage& tDefaultMediaItem::RenderBitmap(int width, int height) {
   if (!bitmap_.isNull() && bitmapWidth_ == width && bitmapHeight_ == height) return bitmap_;
   const int w = std::max(width, 1), h = std::max(height, 1);
   bitmap_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-  bitmap_.fill(QApplication::palette().color(QPalette::Button));
+  bitmap_.fill(QGuiApplication::palette().color(QPalette::Button));
   QPainter p(&bitmap_);
   const QIcon icon = platform::ShellFileIcon(GetFullPath());
   const QString typeName = platform::ShellTypeName(FileName);
@@ -436,14 +365,7 @@ void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner) {
 }
 
 QString RunOpenMediaDialog(const tOpenMediaRequest& request) {
-  if (dialogRunner()) return dialogRunner()(request);
-  // The filter text is "Description|patterns|..."; the dialog wants "Description (patterns);;...".
-  const QStringList parts = request.Filter.split(u'|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.InitialDirectory,
-                                      filters.join(QStringLiteral(";;")));
+  return dialogRunner() ? dialogRunner()(request) : QString();
 }
 
 tMediaItem* tMediaItems::AddWithDialog(bool select) {
@@ -477,10 +399,8 @@ void tMediaItems::FreeControls() {
 
 void tMediaItems::DetachControls() {
   for (int i = 0; i < Count(); ++i)
-    if (tMediaItem* item = ItemAt(i)) {
-      item->SetParent(nullptr);
-      item->SetOwner(nullptr);
-    }
+    if (tMediaItem* item = ItemAt(i))
+      if (tMediaItemView* view = item->ExistingView()) view->Detach();
 }
 
 void tMediaItems::ResetDirectory() { LastDirectory = MediaBasePath(); }

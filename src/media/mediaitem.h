@@ -7,7 +7,11 @@
 //
 // Paths: the media base directory is the directory of search-path kind 2048 (with a trailing
 // separator); relative paths of items are relative to it.
-#include <QPointer>
+//
+// The items here are the stored model: no widget code. What shows an item (its viewer control,
+// the parent window and popup menu it is shown in, option menus, full-screen views) lives in
+// media/ui/ and is reached through the item's view, made by the factory that the media ui
+// installs at start-up (InstallMediaUi).
 #include <QString>
 #include <QStringList>
 #include <QImage>
@@ -21,10 +25,6 @@
 #include "base/stream/streamable.h"
 #include "platform/printing/canvas.h"
 
-#include <QMenu>
-#include <QWidget>
-class QObject;
-class QAction;
 class tMetaFileRecorder;
 class tMediaItem;
 
@@ -58,10 +58,38 @@ inline constexpr int kLastMediaOption = 12;
 
 TALU_DECLARE_EXCEPTION(EMediaException)
 
-// The media base directory (with trailing separator) or empty: by default the application
-// object's media path; tests may install another source (empty function restores it).
+// The media base directory (with trailing separator) or empty: the installed source's answer
+// (the media ui installs the application object's media path; tests install their own), empty
+// without a source.
 QString MediaBasePath();
 void SetMediaBasePathSource(std::function<QString()> source);
+
+// The viewer side of an item, implemented by the media ui: it holds the item's owner
+// component, parent window, popup menu and viewer control. The item owns its view (made on
+// first use through the installed factory, ended with the item) and tells it when its file or
+// options change. The control itself is freed by the view's end only when no owner holds it.
+class tMediaItemView {
+ public:
+  virtual ~tMediaItemView() = default;
+  // True while a viewer control exists.
+  virtual bool ControlExists() const = 0;
+  virtual bool IsVisible() const = 0;
+  // True creates the control on first use (and loads the file into it); false hides it.
+  virtual void SetVisible(bool value) = 0;
+  // Frees the viewer control (the item's FreeControl calls this).
+  virtual void FreeControl() = 0;
+  // Forgets parent window and owner (the list's DetachControls).
+  virtual void Detach() = 0;
+  // The item's file name changed: show the new file in an existing control.
+  virtual void FileChanged() = 0;
+  // The item's options changed: apply them to an existing control.
+  virtual void OptionsChanged() = 0;
+  virtual void ShowFullScreen() = 0;
+  virtual void FocusControl() = 0;
+};
+using tMediaItemViewFactory = std::function<std::unique_ptr<tMediaItemView>(tMediaItem& item)>;
+// The factory of item views (InstallMediaUi); without one items have no view.
+void SetMediaItemViewFactory(tMediaItemViewFactory factory);
 
 // A class of media items: how to make one for a file, how to copy another item into one, and
 // whether an item is an instance of the class (or of a descendant).
@@ -94,12 +122,10 @@ class tMediaItem : public tStreamable {
   void Load(tTVStream& s) override;
 
   virtual void SetFileName(const QString& fileName);
+  // True when the kind shows its file in a viewer control.
   virtual bool HasControl() const { return false; }
-  virtual void SetOwner(QObject* owner) { Owner = owner; }
-  virtual void SetParent(QWidget* parent);
-  virtual void SetPopupMenu(QMenu* menu);
-  virtual bool IsVisible() const { return false; }
-  virtual void SetVisible(bool) {}
+  bool IsVisible() const;
+  void SetVisible(bool value);
   virtual bool HasOption(int) const { return false; }
   virtual bool GetOption(int) const { return false; }
   virtual void SetOption(int, bool) {}
@@ -112,12 +138,11 @@ class tMediaItem : public tStreamable {
   virtual void InitOptions() {}
   virtual void AssignOptions(const tMediaItem*) {}
   virtual void ShowItemInfo() const;
-  virtual void FreeControl() {}
-  virtual void FillOptionsMenu(QMenu*) {}
-  virtual void UpdateOptionsMenu(QMenu*, bool /*readOnly*/) {}
+  // Frees the viewer control; the item, its view and the view's parent and owner stay.
+  virtual void FreeControl();
   virtual void CheckFile() const;
   virtual void Draw(tMetaFileRecorder* recorder, const platform::tRect& rect);
-  virtual void FocusControl() {}
+  void FocusControl();
 
   const QString& GetFileName() const { return FileName; }
   const QString& GetRelativePath() const { return RelativePath; }
@@ -134,9 +159,12 @@ class tMediaItem : public tStreamable {
   // The text of the information box.
   QString ItemInfoText() const;
 
-  QObject* GetOwner() const { return Owner; }
-  QWidget* GetParent() const;
-  QMenu* GetPopupMenu() const;
+  // The item's view, made through the installed factory on first use; nullptr without one.
+  tMediaItemView* View();
+  // The view when it was made already, else nullptr.
+  tMediaItemView* ExistingView() const { return view_.get(); }
+  // True while the view has a viewer control.
+  bool ControlExists() const { return view_ && view_->ControlExists(); }
 
  protected:
   tMediaItem() = default;
@@ -144,18 +172,15 @@ class tMediaItem : public tStreamable {
   // calls Init... from its factory so that its own overrides run.
   void InitForFile(const QString& fileName);
   void InitFrom(const tMediaItem* source);
-  // Shared viewer handling: runs CheckFile and `load`; a failure frees the control and is kept
-  // in Error and ErrorText. Answers false on failure.
-  bool LoadViewer(const std::function<void()>& load);
 
   QString FileName;
   QString RelativePath;
   QString Text;
-  QPointer<QObject> Owner;
-  QPointer<QWidget> Parent;
-  QPointer<QMenu> PopupMenu;
   bool Error = false;
   QString ErrorText;
+
+ private:
+  std::unique_ptr<tMediaItemView> view_;
 };
 
 // The kind of every file whose extension nobody registered: shows the shell's icon and type
@@ -171,26 +196,17 @@ class tDefaultMediaItem : public tMediaItem {
   uint16_t GetClassID() const override { return kDefaultMediaItemClassID; }
   void SetFileName(const QString& fileName) override;
   bool HasControl() const override { return true; }
-  void SetOwner(QObject* owner) override;
-  void SetParent(QWidget* parent) override;
-  void SetPopupMenu(QMenu* menu) override;
-  bool IsVisible() const override;
-  void SetVisible(bool value) override;
   int32_t GetMediaType() const override;
-  void FreeControl() override;
 
-  QWidget* Viewer() const { return viewer_; }
   // Renders the picture of the viewer for a width and height (cached until the size changes).
   const QImage& RenderBitmap(int width, int height);
   const QImage& CachedBitmap() const { return bitmap_; }
 
  private:
   tDefaultMediaItem() = default;
-  void CreateViewer();
 
   QImage bitmap_;
   int32_t bitmapWidth_ = 0, bitmapHeight_ = 0;
-  QPointer<QWidget> viewer_;
 };
 
 // Reads the obsolete picture layout (flags word, text, file name); never stored.
@@ -307,12 +323,13 @@ QString MediaFileExtension(const QString& fileName);
 // The path of fileName relative to baseDir (fileName itself when it cannot be made relative).
 QString MediaRelativePath(const QString& baseDir, const QString& fileName);
 
-// The dialog through which AddWithDialog picks a file: answers the chosen file or empty.
+// The dialog through which AddWithDialog picks a file: answers the chosen file or empty. The
+// media ui installs the platform's open-file dialog; tests install their own answers.
 struct tOpenMediaRequest {
   QString Filter;
   QString InitialDirectory;
 };
 using tOpenMediaDialogRunner = std::function<QString(const tOpenMediaRequest&)>;
 void SetOpenMediaDialogRunner(tOpenMediaDialogRunner runner);
-// Runs the installed runner, or the platform's open-file dialog.
+// Runs the installed runner; without one no file is chosen (empty).
 QString RunOpenMediaDialog(const tOpenMediaRequest& request);

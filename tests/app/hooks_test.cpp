@@ -81,8 +81,10 @@ const Hook kHooks[] = {
     // media
     {"SetApplicationClientImageFactory", Phase::StartUp},
     {"SetClientLogoDrawer", Phase::StartUp},
-    {"SetMediaBasePathSource", Phase::Seam},
-    {"SetOpenMediaDialogRunner", Phase::Seam},
+    {"SetMediaBasePathSource", Phase::StartUp},
+    {"SetOpenMediaDialogRunner", Phase::StartUp},
+    {"SetMediaItemViewFactory", Phase::StartUp},
+    {"SetPrintPictureLoader", Phase::StartUp},
     // masterdata
     {"SetStammAppAccess", Phase::Application},
     // platform
@@ -119,7 +121,7 @@ TEST(Hooks, EveryGlobalSetterInTheSourcesIsListed) {
   // ends in the word of a hook.
   static const QRegularExpression decl(QStringLiteral(
       R"(^\s*void\s+([Ss]et\w*(?:Source|Hook|Factory|Dialog|Drawer|Access|Services|Runner|Resolver|Executor|)"
-      R"(Handler|Reporter|Adjuster|Presenter|Entry|Clock|Conversions|Check|Provider|Deactivator))\s*\()"),
+      R"(Handler|Reporter|Adjuster|Presenter|Entry|Clock|Conversions|Check|Provider|Deactivator|Loader))\s*\()"),
       QRegularExpression::MultilineOption);
   QSet<QString> found;
   QDirIterator it(QStringLiteral(TALU_SOURCE_DIR "/src"), {QStringLiteral("*.h")}, QDir::Files,

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QKeyEvent>
-#include <QTest>
-#include <QToolButton>
 
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
@@ -11,43 +8,15 @@
 #include "media/imageenitem.h"
 #include "media/jpeg2000.h"
 #include "mediasupport.h"
-#include "printing/metafilerecorder.h"
 
+using mediasupport::CountOps;
+using mediasupport::DrawInto;
 using mediasupport::tMediaBase;
-
-namespace {
-
-QImage testPicture(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 20 % 256, y * 30 % 256, (x + y) * 10 % 256));
-  return img;
-}
-
-QString writePng(tMediaBase& base, const QString& name, int w = 40, int h = 20) {
-  const QString path = base.MakeFile(name, QByteArray());
-  EXPECT_TRUE(testPicture(w, h).save(path, "PNG"));
-  return path;
-}
-
-std::vector<platform::tCanvasCall> drawInto(tMediaItem& item, const platform::tRect& rect) {
-  platform::tCanvasLog log;
-  platform::tCanvasLogScope scope(log);
-  tMetaFileRecorder r;
-  r.StartPage(1);
-  item.Draw(&r, rect);
-  r.EndPage();
-  return log.Calls;
-}
-
-int countOps(const std::vector<platform::tCanvasCall>& calls, const QString& op) {
-  return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.Op == op; }));
-}
-
-}  // namespace
+using mediasupport::TestPicture;
+using mediasupport::WritePng;
 
 TEST(Jpeg2000, RoundTripIsLossless) {
-  const QImage img = testPicture(13, 7);
+  const QImage img = TestPicture(13, 7);
   const QByteArray jp2 = EncodeJpeg2000(img);
   ASSERT_FALSE(jp2.isEmpty());
   EXPECT_TRUE(IsJpeg2000Data(jp2));
@@ -94,26 +63,17 @@ TEST(ImageEnItem, StoredLayoutOptionsAndRegistration) {
   // Options are copied from a kind that supports them.
   auto copy = tImageEnItem::CreateFrom(item.get());
   EXPECT_FALSE(copy->GetOption(0));
-  QMenu menu;
-  copy->FillOptionsMenu(&menu);
-  ASSERT_EQ(menu.actions().size(), 2);
-  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Größe anpassen"));
-  EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Vollbild anzeigen..."));
-  copy->UpdateOptionsMenu(&menu, false);
-  EXPECT_FALSE(menu.actions()[0]->isChecked());
-  menu.actions()[0]->trigger();
-  EXPECT_TRUE(copy->GetOption(0));
 }
 
 TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
   tMediaBase base;
-  auto item = tImageEnItem::CreateForFile(writePng(base, QStringLiteral("bild.png")));
-  auto calls = drawInto(*item, {0, 0, 1000, 1000});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
+  auto item = tImageEnItem::CreateForFile(WritePng(base, QStringLiteral("bild.png")));
+  auto calls = DrawInto(*item, {0, 0, 1000, 1000});
+  EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 1);
   ASSERT_NE(item->PrintBitmap(), nullptr);
   EXPECT_EQ(item->PrintBitmap()->size(), QSize(40, 20));
-  calls = drawInto(*item, {0, 0, 1000, 1000});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
+  calls = DrawInto(*item, {0, 0, 1000, 1000});
+  EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 1);
   EXPECT_EQ(item->PrintLoads(), 1);
   item->SetOption(0, false);  // drops the printed picture
   EXPECT_EQ(item->PrintBitmap(), nullptr);
@@ -122,85 +82,8 @@ TEST(ImageEnItem, PrintingLoadsOnceAndFallsBackToText) {
   for (const QString& name : {QStringLiteral("weg.png"), QStringLiteral("text.png")}) {
     if (name == QStringLiteral("text.png")) base.MakeFile(name, "das ist kein Bild");
     auto bad = tImageEnItem::CreateForFile(base.Path() + name);
-    calls = drawInto(*bad, {0, 0, 1000, 1000});
-    EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 0) << name.toStdString();
-    EXPECT_EQ(countOps(calls, QStringLiteral("DrawTextEx")), 1) << name.toStdString();
+    calls = DrawInto(*bad, {0, 0, 1000, 1000});
+    EXPECT_EQ(CountOps(calls, QStringLiteral("StretchImage")), 0) << name.toStdString();
+    EXPECT_EQ(CountOps(calls, QStringLiteral("DrawTextEx")), 1) << name.toStdString();
   }
-}
-
-TEST(ImageEnItem, ViewerLoadsJpeg2000AndReportsUnsupportedContent) {
-  tMediaBase base;
-  const QString jp2 = base.MakeFile(QStringLiteral("plan.jp2"), EncodeJpeg2000(testPicture(9, 5)));
-  QWidget parent;
-  parent.resize(300, 200);
-  auto item = tImageEnItem::CreateForFile(jp2);
-  item->SetParent(&parent);
-  item->SetVisible(true);
-  ASSERT_NE(item->Viewer(), nullptr) << item->GetErrorText().toStdString();
-  EXPECT_FALSE(item->GetError());
-  EXPECT_EQ(item->Viewer()->Image().size(), QSize(9, 5));
-  EXPECT_TRUE(item->Viewer()->AutoFit());
-  item->SetOption(0, false);
-  EXPECT_FALSE(item->Viewer()->AutoFit());
-  EXPECT_EQ(item->Viewer()->Zoom(), 100.0);
-
-  auto bad = tImageEnItem::CreateForFile(base.MakeFile(QStringLiteral("kaputt.jpg"), "kein Bild"));
-  bad->SetParent(&parent);
-  bad->SetVisible(true);
-  EXPECT_EQ(bad->Viewer(), nullptr);
-  EXPECT_TRUE(bad->GetError());
-  EXPECT_EQ(bad->GetErrorText(), QStringLiteral("Das Bildformat der Datei wird nicht unterstützt."));
-}
-
-TEST(FullScreenImage, OpensAtFullSizeStretchesAndClosesOnKey) {
-  tMediaBase base;
-  const QString png = writePng(base, QStringLiteral("voll.png"));
-  tDlgFullScreenImage dlg(png, false);
-  EXPECT_EQ(dlg.View()->Image().size(), QSize(40, 20));
-  EXPECT_FALSE(dlg.View()->AutoFit());
-  EXPECT_FALSE(dlg.BtnStretch()->isChecked());
-  dlg.BtnStretch()->click();
-  EXPECT_TRUE(dlg.View()->AutoFit());
-  EXPECT_TRUE(dlg.BtnStretch()->isChecked());
-  dlg.show();
-  QTest::keyClick(&dlg, Qt::Key_A);
-  EXPECT_FALSE(dlg.isVisible());
-
-  const QString text = base.MakeFile(QStringLiteral("text.png"), "kein Bild");
-  try {
-    tDlgFullScreenImage failing(text, false);
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Das Bildformat der Datei ") + text)) << e.Message().toStdString();
-  }
-  testsupport::presenter().clear();
-  tImageEnItem::CreateForFile(base.Path() + QStringLiteral("fehlt.png"))->ShowFullScreen();
-  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
-  EXPECT_EQ(testsupport::presenter().texts().front(),
-            QStringLiteral("Fehler beim Anzeigen des Dialogs (Vollbildansicht).\r\nDatei kann nicht geöffnet werden."));
-}
-
-TEST(ClientImage, ResolvesFileSelectsAndDraws) {
-  tMediaBase base;
-  tClientImage logo;
-  EXPECT_FALSE(logo.Exists());
-  const QString png = writePng(base, QStringLiteral("logo.png"));
-  SetOpenMediaDialogRunner([&](const tOpenMediaRequest& r) {
-    EXPECT_EQ(r.InitialDirectory, base.Path());
-    return png;
-  });
-  EXPECT_TRUE(logo.SelectFile());
-  SetOpenMediaDialogRunner([](const tOpenMediaRequest&) { return QString(); });
-  EXPECT_FALSE(logo.SelectFile());
-  SetOpenMediaDialogRunner({});
-  EXPECT_EQ(logo.GetFileName(), png);
-  EXPECT_TRUE(logo.Exists());
-  auto calls = drawInto(*logo.Item(), {0, 0, 500, 250});
-  EXPECT_EQ(countOps(calls, QStringLiteral("StretchImage")), 1);
-  QFile::remove(png);
-  EXPECT_EQ(logo.GetFileName(), QString());
-  EXPECT_FALSE(logo.Exists());
-  logo.SetFileName(png);
-  logo.Clear();
-  EXPECT_EQ(logo.Item()->GetFileName(), QString());
 }

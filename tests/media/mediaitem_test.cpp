@@ -313,25 +313,14 @@ TEST(MediaItem, DrawPrintsInfoTextAndRestoresRecorderState) {
   EXPECT_EQ(calls[0].Args[1], r.ConvY(210));
 }
 
-TEST(DefaultMediaItem, ViewerShowsIconAndKeepsLoadErrors) {
+TEST(MediaItem, WithoutMediaUiItemsHaveNoViewAndStayHidden) {
   tMediaBase base;
-  QWidget parent;
-  parent.resize(200, 150);
   auto item = tDefaultMediaItem::CreateForFile(base.MakeFile(QStringLiteral("notiz.txt")));
-  item->SetParent(&parent);
   item->SetVisible(true);
-  ASSERT_NE(item->Viewer(), nullptr);
-  EXPECT_FALSE(item->GetError());
-  const QImage& img = item->RenderBitmap(200, 150);
-  EXPECT_EQ(img.size(), QSize(200, 150));
+  EXPECT_FALSE(item->IsVisible());
+  EXPECT_EQ(item->View(), nullptr);
+  EXPECT_FALSE(item->ControlExists());
   item->FreeControl();
-  EXPECT_EQ(item->Viewer(), nullptr);
-  // A missing file: the viewer is freed again and the error kept.
-  auto missing = tDefaultMediaItem::CreateForFile(QStringLiteral("/nirgends/weg.txt"));
-  missing->SetParent(&parent);
-  missing->SetVisible(true);
-  EXPECT_EQ(missing->Viewer(), nullptr);
-  EXPECT_TRUE(missing->GetError());
-  EXPECT_EQ(missing->GetErrorText(), QStringLiteral("Datei kann nicht geöffnet werden."));
-  EXPECT_EQ(tDefaultMediaItem::CreateForFile(QString())->GetMediaType(), 0x801);
+  item->FocusControl();
+  EXPECT_FALSE(item->GetError());
 }

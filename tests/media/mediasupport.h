@@ -1,7 +1,9 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "media/mediaitem.h"
 
@@ -21,6 +23,14 @@ class tMediaBase {
  private:
   QTemporaryDir dir_;
 };
+
+// A picture with a pattern of colours.
+QImage TestPicture(int w, int h);
+// The test picture written as a PNG file below the media base directory.
+QString WritePng(tMediaBase& base, const QString& name, int w = 40, int h = 20);
+// What the item draws into a recorded page.
+std::vector<platform::tCanvasCall> DrawInto(tMediaItem& item, const platform::tRect& rect);
+int CountOps(const std::vector<platform::tCanvasCall>& calls, const QString& op);
 
 // A kind with a switch option, used to check conversion and option comparison.
 class tTestKindItem : public tMediaItem {

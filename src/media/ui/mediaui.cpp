@@ -1,0 +1,64 @@
+#include "media/ui/mediaui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+
+#include "base/stream/exceptions.h"
+#include "frame/breloxapp.h"
+#include "media/imageenitem.h"
+#include "media/ui/imageenviewer.h"
+#include "media/ui/mediaviewer.h"
+#include "printing/header.h"
+
+namespace {
+
+std::unique_ptr<tMediaItemView> createView(tMediaItem& item) {
+  if (auto* image = dynamic_cast<tImageEnItem*>(&item)) return std::make_unique<tImageEnViewer>(*image);
+  if (auto* other = dynamic_cast<tDefaultMediaItem*>(&item)) return std::make_unique<tDefaultMediaViewer>(*other);
+  // A kind without a viewer control of its own: the ownership rules without a control.
+  struct tNoControlViewer : tMediaViewer {
+    using tMediaViewer::tMediaViewer;
+    QWidget* CreateControl(QWidget*) override { return nullptr; }
+  };
+  return std::make_unique<tNoControlViewer>(item);
+}
+
+// The platform's open-file dialog; the filter text "Description|patterns|..." becomes the
+// dialog's "Description (patterns);;...".
+QString runOpenFileDialog(const tOpenMediaRequest& request) {
+  const QStringList parts = request.Filter.split(u'|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
+  return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.InitialDirectory,
+                                      filters.join(QStringLiteral(";;")));
+}
+
+}  // namespace
+
+void InstallMediaUi() {
+  SetMediaItemViewFactory(&createView);
+  SetPrintPictureLoader(&LoadPrintPictureWithProgress);
+  SetMediaBasePathSource([] {
+    tBreloxApp* app = BreloxApp();
+    return app ? app->GetMediaPath() : QString();
+  });
+  SetOpenMediaDialogRunner(&runOpenFileDialog);
+  SetApplicationClientImageFactory([] { return std::make_unique<tClientImage>(); });
+  SetClientLogoDrawer([](tMetaFileRecorder& recorder, const platform::tRect& rect) {
+    tBreloxApp* app = BreloxApp();
+    auto* logo = app ? dynamic_cast<tClientImage*>(app->GetClientImage()) : nullptr;
+    if (!logo || !logo->Exists()) return false;
+    logo->Draw(&recorder, rect);
+    return true;
+  });
+}
+
+tMediaViewer& MediaViewer(tMediaItem& item) {
+  auto* viewer = dynamic_cast<tMediaViewer*>(item.View());
+  if (!viewer)
+    throw EDevException(QStringLiteral("Keine Anzeige für Multimediaeinträge installiert."),
+                        QStringLiteral("MediaViewer"));
+  return *viewer;
+}
