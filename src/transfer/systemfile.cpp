@@ -4,25 +4,22 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "base/lang/messages.h"
 #include "base/stream/tvstream.h"
 #include "platform/messagepresenter.h"
+#include "platform/safefile.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/transferhelpers.h"
 
 namespace {
 
-// Writes the whole file or nothing: a temporary file renamed over the target.
+// Writes the whole file or nothing: a temporary file renamed over the target. A failure is
+// reported with the save message; the caller keeps the data for another try.
 bool saveWhole(const QString& path, const QByteArray& data) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(data) != data.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  if (QFileInfo(path).dir().exists() && platform::WriteFileSafely(path, data) == 0) return true;
+  ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
+  return false;
 }
 
 bool askRetry() {
@@ -52,17 +49,19 @@ int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t me
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.selectFile(QString::fromLatin1(kSystemFileName));
+    // Until the file is saved or the user gives up: a cancelled dialog asks whether to try
+    // again, a failed save shows the dialog again.
     for (;;) {
       if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().constFirst();
-        if (!QFileInfo(path).dir().exists() || !saveWhole(path, data))
-          ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
-        break;
+        if (saveWhole(dialog.selectedFiles().constFirst(), data)) break;
+        continue;
       }
       if (!askRetry()) break;
     }
   } else {
-    saveWhole(QDir::current().filePath(QString::fromLatin1(kSystemFileName)), data);  // failure ignored
+    const QString path = QDir::current().filePath(QString::fromLatin1(kSystemFileName));
+    while (!saveWhole(path, data) && askRetry()) {
+    }
   }
   return result;
 }

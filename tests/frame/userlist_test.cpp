@@ -9,7 +9,7 @@
 #include "common/testsupport.h"
 #include "frame/passwordhash.h"
 #include "frame/product.h"
-#include "frame/savestreamfile.h"
+#include "base/stream/objectfile.h"
 #include "frame/scramble.h"
 #include "frame/userlist.h"
 #include "framesupport.h"
