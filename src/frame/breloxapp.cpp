@@ -790,15 +790,26 @@ void tBreloxApp::shutdown() {
   if (!started_) return;  // never started: nothing was read, nothing is written
   if (!StartFailed) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
+    const QString settingsFailed = DelphiFormat(
+        QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht gesichert werden."),
+        {GetIniFileName()});
+    bool reported = false;
+    // The global and the user's settings are collected and replace the settings file in
+    // one write, so that no exit leaves it half written.
+    std::unique_ptr<platform::TIniFileBatch> batch;
+    try {
+      batch = std::make_unique<platform::TIniFileBatch>(GetIniFileName());
+    } catch (const std::exception&) {
+      // Already collected by a caller: the keys go into its batch.
+    }
     bool globalFailed = false;
     try {
       auto ini = openIni(false);
       WriteINIFile(ini.get());
     } catch (const std::exception&) {
       globalFailed = true;
-      ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten "
-                                            "nicht gesichert werden."),
-                             {GetIniFileName()}));
+      reported = true;
+      ShowError(settingsFailed);
     }
     if (UserList) {
       if (!UserList->IsAdminAccount() && PathSettings)
@@ -809,11 +820,15 @@ void tBreloxApp::shutdown() {
           auto ini = openIni(true);
           WriteINIFileUser(ini.get());
         } catch (const std::exception&) {
-          ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen "
-                                                "konnten nicht gesichert werden."),
-                                 {GetIniFileName()}));
+          reported = true;
+          ShowError(settingsFailed);
         }
       }
+    }
+    try {
+      if (batch) batch->Commit();
+    } catch (const std::exception&) {
+      if (!reported) ShowError(settingsFailed);
     }
   }
   idleTimer_.reset();

@@ -2,7 +2,7 @@
 
 #include "base/text/codepage.h"
 #include "base/text/fileroutines.h"
-#include "frame/savestreamfile.h"
+#include "base/stream/objectfile.h"
 
 namespace {
 
@@ -30,14 +30,21 @@ QString fileIn(const QString& directory) {
 // The list of the file, or nullptr when it cannot be read completely (a missing file, a
 // read error, or items that are no file kinds).
 std::unique_ptr<tBreloxExtensionList> readFile(const QString& fileName) {
-  tTVFileStream s(fileName, tTVFileStream::ModeRead);
-  if (s.Status != 0) return nullptr;
-  auto list = std::make_unique<tBreloxExtensionList>(kLoading);
-  list->Load(s);
-  if (s.Status != 0) return nullptr;
-  for (int i = 0; i < list->Count(); ++i)
-    if (!list->ExtensionAt(i)) return nullptr;
-  return list;
+  // The file holds the list's fields without a class id.
+  tObjectFileLayout layout;
+  layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
+    auto list = std::make_unique<tBreloxExtensionList>(kLoading);
+    list->Load(s);
+    return list;
+  };
+  tObjectFileResult r = LoadObjectFile(fileName, layout, [](const tStreamable& o) {
+    const auto* list = dynamic_cast<const tBreloxExtensionList*>(&o);
+    if (!list) return false;
+    for (int i = 0; i < list->Count(); ++i)
+      if (!list->ExtensionAt(i)) return false;
+    return true;
+  });
+  return TakeRoot<tBreloxExtensionList>(r);
 }
 
 }  // namespace

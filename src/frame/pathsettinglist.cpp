@@ -6,7 +6,7 @@
 #include "base/lang/messages.h"
 #include "frame/pathkinds.h"
 #include "frame/right.h"
-#include "frame/savestreamfile.h"
+#include "base/stream/objectfile.h"
 #include "frame/userlist.h"
 #include "platform/hooks.h"
 
@@ -162,14 +162,14 @@ void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
 }
 
 std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status) {
-  tTVFileStream s(fileName, tTVFileStream::ModeRead);
-  if (s.Status != 0) {
-    status = s.Status;
-    return nullptr;
-  }
-  auto list = std::make_unique<TPathSettingList>(kLoading);
-  list->Load(s);
-  status = s.Status;
-  if (status != 0) return nullptr;
-  return list;
+  // The file holds the list's fields without a class id.
+  tObjectFileLayout layout;
+  layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
+    auto list = std::make_unique<TPathSettingList>(kLoading);
+    list->Load(s);
+    return list;
+  };
+  tObjectFileResult r = LoadObjectFileOf<TPathSettingList>(fileName, layout);
+  status = r.Status;
+  return TakeRoot<TPathSettingList>(r);
 }

@@ -11,7 +11,7 @@
 #include "frame/passwordhash.h"
 #include "frame/pathsetting.h"
 #include "frame/product.h"
-#include "frame/savestreamfile.h"
+#include "base/stream/objectfile.h"
 #include "platform/hooks.h"
 
 namespace {
@@ -217,16 +217,16 @@ int32_t TUserList::GetOfferedRights() const {
 }
 
 std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status) {
-  tTVFileStream s(fileName, tTVFileStream::ModeRead);
-  if (s.Status != 0) {
-    status = s.Status;
-    return nullptr;
-  }
-  auto list = std::make_unique<TUserList>(kLoading);
-  list->Load(s);
-  status = s.Status;
-  if (status != 0) return nullptr;
-  return list;
+  // The file holds the list's fields without a class id.
+  tObjectFileLayout layout;
+  layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
+    auto list = std::make_unique<TUserList>(kLoading);
+    list->Load(s);
+    return list;
+  };
+  tObjectFileResult r = LoadObjectFileOf<TUserList>(fileName, layout);
+  status = r.Status;
+  return TakeRoot<TUserList>(r);
 }
 
 int16_t StoreUserList(const TUserList& list, const QString& fileName) {

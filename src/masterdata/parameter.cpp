@@ -1,15 +1,15 @@
 #include "masterdata/parameter.h"
 
-#include <QSaveFile>
-
-#include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
-#include "base/text/fileroutines.h"
+#include "base/stream/objectfile.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
 #include "masterdata/grundwerte.h"
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/stammappaccess.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -355,19 +355,19 @@ std::unique_ptr<tParameter> LoadParameter(tTVStream* s) {
 }
 
 std::unique_ptr<tParameter> LoadParameterFile(const QString& fileName) {
-  tTVFileStream s(fileName, tTVFileStream::ModeRead);
-  if (s.Status != 0) RaiseFileError("Fehler (%D) beim Öffnen der Zuschlagsparameterdatei \"%S\".", s.Status, fileName);
-  std::unique_ptr<tParameter> p = LoadParameter(&s);
+  tObjectFileLayout layout;
+  layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> { return LoadParameter(&s); };
+  tObjectFileResult r = LoadObjectFileOf<tParameter>(fileName, layout);
   // A file that holds no parameter object at all counts as a read error too.
-  if (s.Status == 0 && !p) s.SetError(streamstatus::ReadError, 0);
-  if (s.Status != 0) {
-    const int16_t status = s.Status;
-    p.reset();
-    s.CloseFile();
-    RaiseFileError("Fehler (%D) beim Lesen der Zuschlagsparameterdatei \"%S\".", status, fileName);
+  if (r.Failed == tObjectFileStep::Class) {
+    r.Failed = tObjectFileStep::Read;
+    r.Status = streamstatus::ReadError;
   }
-  s.CloseFile();
-  return p;
+  tObjectFileMessages messages;
+  messages.Open = QStringLiteral("Fehler (%D) beim Öffnen der Zuschlagsparameterdatei \"%S\".");
+  messages.Read = QStringLiteral("Fehler (%D) beim Lesen der Zuschlagsparameterdatei \"%S\".");
+  messages.Check(r, fileName);
+  return TakeRoot<tParameter>(r);
 }
 
 void SaveParameter(const QString& fileName, const tParameter* parameters) {
@@ -378,11 +378,10 @@ void SaveParameter(const QString& fileName, const tParameter* parameters) {
     RaiseFileError("Fehler (%D) beim Schreiben der Zuschlagsparameterdatei \"%S\".", s.Status, fileName);
   // The whole file is written beside the old one and renamed over it, so that a failed
   // write leaves the old parameters whole.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  platform::SafeFile file(fileName);
+  if (!file.Open())
     RaiseFileError("Fehler (%D) beim Anlegen der Zuschlagsparameterdatei \"%S\".", streamstatus::OpenError, fileName);
-  const QByteArray data = s.Data();
-  if (file.write(data) != data.size() || !file.commit())
+  if (!file.Write(s.Data()) || !file.Commit())
     RaiseFileError("Fehler (%D) beim Schreiben der Zuschlagsparameterdatei \"%S\".", streamstatus::WriteError, fileName);
 }
 

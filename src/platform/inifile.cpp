@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <map>
+
+#include "platform/safefile.h"
 
 namespace platform {
 
@@ -234,39 +237,103 @@ struct TIniFile::Data {
 TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName), d_(new Data) {}
 TIniFile::~TIniFile() = default;
 
+namespace {
+
+QStringList readLines(const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString text = DecodeWindows1252(f.readAll());
+  QStringList lines = text.split(u'\n');
+  for (QString& l : lines)
+    if (l.endsWith(u'\r')) l.chop(1);
+  // A final line break leaves one empty piece behind: it is not a line of its own.
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void writeLines(const QString& fileName, const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& l : lines) {
+    bytes += EncodeWindows1252(l);
+    bytes += "\r\n";
+  }
+  if (WriteFileSafely(fileName, bytes) != 0)
+    throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
+}
+
+QString batchKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
+
+}  // namespace
+
+struct TIniFileBatch::Data {
+  QString fileName;
+  QStringList lines;
+  bool loaded = false;
+  bool dirty = false;
+};
+
+namespace {
+// The open batches by absolute file name (main thread only, like the settings themselves).
+std::map<QString, TIniFileBatch::Data*>& batches() {
+  static std::map<QString, TIniFileBatch::Data*> open;
+  return open;
+}
+TIniFileBatch::Data* batchOf(const QString& fileName) {
+  auto& open = batches();
+  if (open.empty()) return nullptr;
+  const auto it = open.find(batchKey(fileName));
+  return it == open.end() ? nullptr : it->second;
+}
+}  // namespace
+
+TIniFileBatch::TIniFileBatch(const QString& fileName) : d_(new Data) {
+  d_->fileName = fileName;
+  const QString key = batchKey(fileName);
+  if (batches().count(key) != 0)
+    throw IniFileError(QStringLiteral("Die Einstellungsdatei \"%1\" wird bereits gesammelt geschrieben.").arg(fileName));
+  batches()[key] = d_.get();
+}
+
+TIniFileBatch::~TIniFileBatch() { batches().erase(batchKey(d_->fileName)); }
+
+bool TIniFileBatch::Pending() const { return d_->dirty; }
+
+void TIniFileBatch::Commit() {
+  if (!d_->dirty) return;
+  d_->dirty = false;  // a failed write is not tried again by a later commit
+  writeLines(d_->fileName, d_->lines);
+}
+
 void TIniFile::refresh() {
+  if (TIniFileBatch::Data* batch = batchOf(FileName())) {
+    // The batch holds the file as this and every other object on it has changed it.
+    if (!batch->loaded) {
+      batch->lines = readLines(FileName());
+      batch->loaded = true;
+    }
+    d_->lines = batch->lines;
+    d_->loaded = false;  // after the batch, the file is read again
+    return;
+  }
   const Stamp now = stampOf(FileName());
   if (d_->loaded && now == d_->stamp) return;
   d_->lines.clear();
   d_->stamp = now;
   d_->loaded = true;
   if (!now.exists) return;
-  QFile f(FileName());
-  if (!f.open(QIODevice::ReadOnly)) return;
-  const QString text = DecodeWindows1252(f.readAll());
-  d_->lines = text.split(u'\n');
-  for (QString& l : d_->lines)
-    if (l.endsWith(u'\r')) l.chop(1);
-  // A final line break leaves one empty piece behind: it is not a line of its own.
-  if (!d_->lines.isEmpty() && d_->lines.back().isEmpty()) d_->lines.removeLast();
+  d_->lines = readLines(FileName());
 }
 
 void TIniFile::save() {
-  QByteArray bytes;
-  for (const QString& l : d_->lines) {
-    bytes += EncodeWindows1252(l);
-    bytes += "\r\n";
+  if (TIniFileBatch::Data* batch = batchOf(FileName())) {
+    batch->lines = d_->lines;
+    batch->loaded = true;
+    batch->dirty = true;
+    return;
   }
-  QSaveFile f(FileName());
-  bool ok = f.open(QIODevice::WriteOnly);
-  if (ok) ok = f.write(bytes) == bytes.size();
-  if (ok) ok = f.commit();
-  else f.cancelWriting();
-  // Whatever happened, the next read looks at the file again.
+  // Whatever happens, the next read looks at the file again.
   d_->loaded = false;
-  if (!ok)
-    throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".")
-                           .arg(FileName()));
+  writeLines(FileName(), d_->lines);
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {

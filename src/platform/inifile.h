@@ -7,9 +7,9 @@
 //  - values are stored as written ("key=value", no quoting or escaping); surrounding
 //    blanks are trimmed when read;
 //  - the file is Windows-1252 on disk, lines end with CR LF (LF alone is read too);
-//  - every write reaches the file at once: the whole file is written to a temporary file in
-//    the same folder and renamed over the old one, so a failed write leaves the old file
-//    whole; the failure is raised as IniFileError;
+//  - every write reaches the file at once (unless a TIniFileBatch on the file is open): the
+//    whole file is written to a temporary file in the same folder and renamed over the old
+//    one, so a failed write leaves the old file whole; the failure is raised as IniFileError;
 //  - every read sees the file as it is on disk (a file changed by another object or program
 //    is read again).
 // TCustomIniFile is the abstract interface, TIniFile the plain file-based one.
@@ -85,6 +85,29 @@ class TCustomIniFile {
 
  private:
   QString fileName_;
+};
+
+// Collects every change that profile-file objects make to one file while it lives, and
+// writes them in one step by Commit(): many keys written one after the other replace the file
+// once, not once per key, and a failure in between leaves the old file whole. Reads through
+// any object on that file see the collected changes. A batch that is not committed drops
+// them. One batch per file at a time; main thread only.
+class TIniFileBatch {
+ public:
+  explicit TIniFileBatch(const QString& fileName);
+  ~TIniFileBatch();
+  TIniFileBatch(const TIniFileBatch&) = delete;
+  TIniFileBatch& operator=(const TIniFileBatch&) = delete;
+
+  // True while changes wait for Commit().
+  bool Pending() const;
+  // Writes the collected changes (nothing when there are none); IniFileError on failure.
+  void Commit();
+
+  struct Data;
+
+ private:
+  std::unique_ptr<Data> d_;
 };
 
 // The plain profile file on FileName.

@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <map>
+
+#include "platform/safefile.h"
 
 namespace platform {
 
@@ -117,9 +118,6 @@ Store Load() {
 void Save(const Store& store) {
   const QString path = tRegistry::StorageFile();
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly))
-    throw ERegistryException(QStringLiteral("Die Registrierung kann nicht geschrieben werden: %1").arg(path));
   QString text;
   for (const auto& [upper, key] : store) {
     text += u'[' + key.path + QStringLiteral("]\n");
@@ -142,8 +140,7 @@ void Save(const Store& store) {
     }
     text += u'\n';
   }
-  f.write(text.toUtf8());
-  if (!f.commit())
+  if (WriteFileSafely(path, text.toUtf8()) != 0)
     throw ERegistryException(QStringLiteral("Die Registrierung kann nicht geschrieben werden: %1").arg(path));
 }
 

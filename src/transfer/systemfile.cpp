@@ -3,26 +3,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/hooks.h"
 #include "base/lang/messages.h"
 #include "base/stream/tvstream.h"
 #include "platform/messagepresenter.h"
+#include "platform/safefile.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/transferhelpers.h"
 
 namespace {
 
-// Writes the whole file or nothing: a temporary file renamed over the target.
+// Writes the whole file or nothing: a temporary file renamed over the target. A failure is
+// reported with the save message; the caller keeps the data for another try.
 bool saveWhole(const QString& path, const QByteArray& data) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(data) != data.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  if (QFileInfo(path).dir().exists() && platform::WriteFileSafely(path, data) == 0) return true;
+  ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
+  return false;
 }
 
 tSystemFileSaveDialog& saveDialog() {
@@ -57,18 +54,21 @@ int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t me
   if (result != 0) return result;  // a part of a file is never saved
   const QByteArray data = stream->Data();
   if (owner) {
+    // Until the file is saved or the user gives up: a cancelled dialog asks whether to try
+    // again, a failed save shows the dialog again.
     for (;;) {
       const QString path =
           saveDialog() ? saveDialog()(owner, QString::fromLatin1(kSystemFileName)) : QString();
       if (!path.isEmpty()) {
-        if (!QFileInfo(path).dir().exists() || !saveWhole(path, data))
-          ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
-        break;
+        if (saveWhole(path, data)) break;
+        continue;
       }
       if (!askRetry()) break;
     }
   } else {
-    saveWhole(QDir::current().filePath(QString::fromLatin1(kSystemFileName)), data);  // failure ignored
+    const QString path = QDir::current().filePath(QString::fromLatin1(kSystemFileName));
+    while (!saveWhole(path, data) && askRetry()) {
+    }
   }
   return result;
 }

@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
+#include <functional>
 
 #include "app/runviewer.h"
 #include "appsupport.h"
@@ -27,6 +29,7 @@
 #include "frame/registerclasses.h"
 #include "frame/userlist.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -244,6 +247,120 @@ TEST_F(Program, MainWindowInProcess) {
   EXPECT_EQ(BreloxApp(), nullptr);
   EXPECT_EQ(StammApp(), nullptr);
   EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.INI")));
+  SetLoginDialog({});
+}
+
+// The program's files under a disk that fills up at shutdown: for every write of the
+// shutdown, that write fails. The file it belonged to keeps its old bytes, no temporary file
+// is left, the shutdown says so for the settings and the user file, and the next start reads
+// the old files.
+class ProgramFullDisk : public Program {
+ protected:
+  // Starts in-process as the administrator and hands the running window to `session`.
+  bool RunSession(const std::function<void(tTaluApp&)>& session) {
+    qunsetenv("BRELOX_USER");
+    qunsetenv("TALUViewer_USER");
+    DialogScript login({[&](QDialog* d) {
+                          auto* form = static_cast<TDlgLogin*>(d);
+                          form->editUser->setText(QStringLiteral("Warden"));
+                          form->bitbtnOk->click();
+                        }},
+                       QStringLiteral("DlgLogin"));
+    tTaluApp window(bin, bin + QStringLiteral("TALUViewer"));
+    if (window.StartFailed()) {
+      ADD_FAILURE() << testsupport::presenter().texts().join(u'|').toStdString();
+      return false;
+    }
+    session(window);
+    window.close();
+    return true;
+  }
+  static QByteArray Bytes(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  static void Put(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  }
+};
+
+TEST_F(ProgramFullDisk, AtShutdownKeepsEachOldFileSaysSoAndTheNextStartReadsTheOldFiles) {
+  RegisterClassesOnce();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
+  QProcess tool;
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  InstallLoginDialog();
+  const QString ini = bin + QStringLiteral("TALUViewer.INI");
+  const QString use = bin + QStringLiteral("TALUViewer.USE");
+  // A first run lays out the settings; its files are the old ones of every round.
+  ASSERT_TRUE(RunSession([](tTaluApp&) {}));
+  QMap<QString, QByteArray> old;
+  for (const QString& name : testsupport::namesIn(bin))
+    if (QFileInfo(bin + name).isFile()) old[bin + name] = Bytes(bin + name);
+  ASSERT_TRUE(old.contains(ini) && old.contains(use));
+  auto putBack = [&] {
+    for (auto it = old.constBegin(); it != old.constEnd(); ++it) Put(it.key(), it.value());
+  };
+  // A session that changes both files: a new user and a header text.
+  int round = 0;
+  auto change = [&](tTaluApp& w) {
+    ++round;
+    ASSERT_TRUE(w.App()->GetUserList()->AddNewUser(QStringLiteral("Neu%1").arg(round), QString()));
+    w.App()->Kopftext1 = QStringLiteral("Kopf %1").arg(round);
+  };
+
+  // Counting: the files replaced at shutdown, one write each, the settings file once.
+  QStringList written;
+  ASSERT_TRUE(RunSession([&](tTaluApp& w) {
+    change(w);
+    platform::safefiletest::Set({});
+  }));
+  written = platform::safefiletest::Committed();
+  const int writes = platform::safefiletest::WriteCount();
+  platform::safefiletest::Reset();
+  EXPECT_EQ(written.count(ini), 1) << written.join(u'|').toStdString();
+  EXPECT_EQ(written.count(use), 1) << written.join(u'|').toStdString();
+  EXPECT_EQ(writes, written.size());
+  EXPECT_NE(Bytes(ini), old[ini]);
+  EXPECT_NE(Bytes(use), old[use]);
+  putBack();
+
+  const QString iniMessage =
+      QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht gesichert werden.").arg(ini);
+  const QString useMessage = QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.");  // texts 391 and 387
+  for (int n = 1; n <= writes + 1; ++n) {
+    const bool flush = n == writes + 1;
+    // The flush fails for every file; a write only for the n-th file.
+    const QStringList failed = flush ? written : QStringList{written.value(n - 1)};
+    SCOPED_TRACE(flush ? std::string("every flush") : written.value(n - 1).toStdString());
+    testsupport::presenter().clear();
+    ASSERT_TRUE(RunSession([&](tTaluApp& w) {
+      change(w);
+      platform::safefiletest::Set({flush ? 0 : n, flush, 0});
+    }));
+    platform::safefiletest::Reset();
+    const QStringList texts = testsupport::presenter().texts();
+    EXPECT_EQ(texts.contains(iniMessage), failed.contains(ini)) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.contains(useMessage), failed.contains(use)) << texts.join(u'|').toStdString();
+    for (const QString& file : failed) EXPECT_EQ(Bytes(file), old[file]) << file.toStdString();
+    QStringList names;
+    for (const QString& file : old.keys()) names << QFileInfo(file).fileName();
+    QStringList now = testsupport::namesIn(bin);
+    now.removeIf([&](const QString& name) { return !QFileInfo(bin + name).isFile(); });
+    names.sort();
+    EXPECT_EQ(now, names) << "no temporary file";
+    // The next start reads the old file of what failed and the new one of the rest.
+    testsupport::presenter().clear();
+    ASSERT_TRUE(RunSession([&](tTaluApp& w) {
+      EXPECT_EQ(w.App()->GetUserList()->FindUser(QStringLiteral("Neu%1").arg(round)) != nullptr, !failed.contains(use));
+      EXPECT_EQ(w.App()->Kopftext1, failed.contains(ini) ? QString() : QStringLiteral("Kopf %1").arg(round));
+    }));
+    EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+    putBack();
+  }
   SetLoginDialog({});
 }
 

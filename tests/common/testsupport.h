@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 
@@ -18,6 +20,17 @@ QByteArray bytes(std::initializer_list<int> values);
 // "7C 69 05" style hex dump (upper case, blank separated).
 QString hex(const QByteArray& data);
 QByteArray fromHex(const char* text);
+
+// The names in a folder (files and folders, hidden ones too), sorted.
+QStringList namesIn(const QString& folder);
+
+// The full-disk check of a whole-file write. `save` writes `file` (which must exist) and
+// answers whether it reported a failure. It runs once without faults to count its writes
+// (the old bytes are put back afterwards), then once for every write n, which fails as on a
+// full disk, and once with a failing final flush; writes are cut into pieces of `chunk` bytes.
+// Each time `save` must report the failure, the file must keep its old bytes and the folder
+// its old names (no temporary file left). Returns the number of writes counted.
+int expectFullDiskKeepsFile(const QString& file, const std::function<bool()>& save, int64_t chunk = 16);
 
 }  // namespace testsupport
 

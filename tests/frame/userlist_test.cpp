@@ -9,7 +9,7 @@
 #include "common/testsupport.h"
 #include "frame/passwordhash.h"
 #include "frame/product.h"
-#include "frame/savestreamfile.h"
+#include "base/stream/objectfile.h"
 #include "frame/scramble.h"
 #include "frame/userlist.h"
 #include "framesupport.h"
@@ -324,4 +324,26 @@ TEST_F(Users, UserFileOnDisk) {
   t.close();
   EXPECT_EQ(LoadUserList(t.fileName(), status), nullptr);
   EXPECT_NE(status, 0);
+}
+
+TEST_F(Users, AFullDiskAtAnyWriteKeepsTheOldUserFileAndReportsTheWriteError) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.USE"));
+  TUserList list;
+  list.AddNewUser(QStringLiteral("Meier"), QStringLiteral("geheim"));
+  list.AddNewUser(QStringLiteral("Schulze"), QString());
+  ASSERT_EQ(StoreUserList(list, file), 0);
+  int added = 0;
+  int16_t status = 0;
+  const int writes = testsupport::expectFullDiskKeepsFile(file, [&] {
+    list.AddNewUser(QStringLiteral("Neu%1").arg(++added), QStringLiteral("pw"));
+    status = StoreUserList(list, file);
+    return status != 0;
+  });
+  EXPECT_GT(writes, 10);
+  EXPECT_EQ(status, streamstatus::WriteError);
+  auto back = LoadUserList(file, status);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(names(*back), (QStringList{QStringLiteral("Meier"), QStringLiteral("Schulze")}));
+  EXPECT_TRUE(back->FindUser(QStringLiteral("Meier"))->CheckPassword(QStringLiteral("geheim")));
 }

@@ -489,3 +489,21 @@ TEST_F(Parameter, EveryCutOfAParameterFileIsAReadError) {
   WriteFile(glo(), whole);
   EXPECT_TRUE(LoadParameterFile(glo())->IsEqual(&out, 0x1FFF));
 }
+
+TEST_F(Parameter, AFullDiskAtAnyWriteKeepsTheOldParameterFileAndSaysSo) {
+  tParameter out;
+  out.SetZer(12.5L);
+  AddRange(out, 40, 15);
+  SaveDefaultParameters(&out);
+  const QByteArray old = PutBytes(out);
+  testsupport::expectFullDiskKeepsFile(glo(), [&] {
+    AddRange(out, 50, 20);
+    const QString message = MessageOf([&] { SaveDefaultParameters(&out); });
+    if (message == QStringLiteral("<no exception>")) return false;
+    EXPECT_EQ(message, QStringLiteral("Fehler (-4) beim Schreiben der Zuschlagsparameterdatei \"%1\".").arg(glo()));
+    return true;
+  });
+  tParameter back;
+  LoadDefaultParameters(&back);
+  EXPECT_EQ(PutBytes(back), old);
+}

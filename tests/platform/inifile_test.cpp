@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/testsupport.h"
+#include "platform/safefile.h"
 
 using platform::TIniFile;
 
@@ -143,4 +144,74 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreated) {
   ini.EraseSection("S");
   ini.DeleteKey("S", "k");
   EXPECT_FALSE(QFile::exists(path()));
+}
+
+TEST_F(IniFileTest, AFullDiskAtAnyWriteKeepsTheOldSettingsFileAndRaises) {
+  writeAll(path(), "[Sonstige_Einstellungen]\r\nLandeskennung=049\r\nAnwender=Anna\r\n\r\n[Fonts]\r\nListe_Name=Arial\r\n");
+  int value = 0;
+  testsupport::expectFullDiskKeepsFile(path(), [&] {
+    TIniFile ini(path());
+    try {
+      ini.WriteInteger("Fonts", "Liste_Height", ++value);
+    } catch (const platform::IniFileError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(path()));
+      return true;
+    }
+    return false;
+  });
+}
+
+TEST_F(IniFileTest, ABatchWritesTheFileOnceWithTheBytesOfSingleWrites) {
+  const QByteArray start = "; Kopf\r\n[Fonts]\r\nListe_Name=Arial\r\n\r\n[Zahlenformat]\r\nA=1\r\n";
+  auto writeKeys = [](platform::TCustomIniFile& a, platform::TCustomIniFile& b) {
+    a.EraseSection("Zahlenformat");
+    a.WriteInteger("Zahlenformat", "Zeit", 2);
+    a.WriteString("Fonts", "Liste_Name", "Courier New");
+    b.WriteBool("Sonstige_Einstellungen_ANNA", "Ctl3D", true);  // another object on the same file
+    a.DeleteKey("Fonts", "Fehlt");
+    b.WriteInteger("Fonts", "Liste_Height", -13);
+  };
+  // Key by key, for the bytes to compare with.
+  writeAll(path(), start);
+  {
+    TIniFile a(path()), b(path());
+    writeKeys(a, b);
+  }
+  const QByteArray expected = readAll(path());
+
+  writeAll(path(), start);
+  platform::safefiletest::Scope record(platform::safefiletest::Faults{});
+  {
+    platform::TIniFileBatch batch(path());
+    TIniFile a(path()), b(path());
+    writeKeys(a, b);
+    EXPECT_TRUE(batch.Pending());
+    EXPECT_EQ(readAll(path()), start);  // nothing written yet
+    EXPECT_EQ(a.ReadString("Fonts", "Liste_Height", ""), "-13");  // reads see the collected keys
+    EXPECT_EQ(platform::safefiletest::Committed(), QStringList());
+    batch.Commit();
+    EXPECT_FALSE(batch.Pending());
+  }
+  EXPECT_EQ(readAll(path()), expected);
+  EXPECT_EQ(platform::safefiletest::Committed(), QStringList{path()});
+  // After the batch every write reaches the file again.
+  TIniFile(path()).WriteString("Fonts", "Liste_Name", "Arial");
+  EXPECT_EQ(platform::safefiletest::Committed().size(), 2);
+}
+
+TEST_F(IniFileTest, ABatchThatIsDroppedOrFailsLeavesTheOldFile) {
+  writeAll(path(), "[A]\r\nk=1\r\n");
+  {
+    platform::TIniFileBatch batch(path());
+    EXPECT_THROW(platform::TIniFileBatch second(path()), platform::IniFileError);  // one at a time
+    TIniFile(path()).WriteString("A", "k", "2");
+  }
+  EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=1\r\n"));
+  EXPECT_EQ(TIniFile(path()).ReadString("A", "k", ""), "1");
+  platform::TIniFileBatch batch(path());
+  TIniFile(path()).WriteString("A", "k", "3");
+  platform::safefiletest::Scope full(platform::safefiletest::Faults{0, true, 0});
+  EXPECT_THROW(batch.Commit(), platform::IniFileError);
+  EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=1\r\n"));
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("test.ini")});
 }

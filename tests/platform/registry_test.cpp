@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/testsupport.h"
 #include "platform/registry.h"
 
 using platform::RegistryDataType;
@@ -64,4 +65,23 @@ TEST_F(Registry, ReadOnlyRegistryRefusesWriteAccess) {
   EXPECT_FALSE(reg.OpenKey(QStringLiteral("\\New"), true));
   ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\K")));
   EXPECT_EQ(reg.ReadInteger(QStringLiteral("A")), 1);
+}
+
+TEST_F(Registry, AFullDiskAtAnyWriteKeepsTheOldKeyFileAndRaises) {
+  {
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\SOFTWARE\\Maker\\Settings"), true));
+    reg.WriteString(QStringLiteral("Balanced Trees"), QStringLiteral("1"));
+  }
+  int value = 0;
+  testsupport::expectFullDiskKeepsFile(tRegistry::StorageFile(), [&] {
+    tRegistry reg(RegistryRoot::LocalMachine);
+    if (!reg.OpenKey(QStringLiteral("\\SOFTWARE\\Maker\\Settings"), true)) return false;
+    try {
+      reg.WriteInteger(QStringLiteral("Cache Size"), ++value);
+    } catch (const platform::ERegistryException&) {
+      return true;
+    }
+    return false;
+  });
 }

@@ -15,6 +15,7 @@
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
 #include "common/testsupport.h"
+#include "platform/safefile.h"
 #include "transfer/systemfile.h"
 #include "transfer/transferhelpers.h"
 #include "transfer/ui/transfersizecombo.h"
@@ -307,6 +308,80 @@ TEST_F(HelperTest, SystemFileSaveDialogComesBackAfterRetry) {
   EXPECT_EQ(presenter.shown()[0].title, QStringLiteral("Gerätesystemdatei empfangen"));
   EXPECT_EQ(presenter.shown()[0].text,
             QStringLiteral("Gerätesystemdateien sollten gespeichert werden ! Vorgang wiederholen ?"));
+  QFile f(target);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("abc"));
+}
+
+TEST_F(HelperTest, AFailedSaveOfASystemFileIsReportedAndTheDataKeptForARetry) {
+  // Without an owner: the save message, then the retry question; Retry saves again, Cancel
+  // gives up and leaves the old file.
+  struct Case { const char* what; int answer; QByteArray expected; };
+  const Case cases[] = {{"retried", platform::mrRetry, "12345"}, {"given up", platform::mrCancel, "alt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SaveArea.DSD"));
+    ASSERT_EQ(platform::WriteFileSafely(path, "alt"), 0);
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    sim.Run([&](D& d) {
+      d.SendBlock(fileHeader(5, 4090, "SYS"));
+      d.SendBlock("12345");
+    });
+    auto& presenter = testsupport::presenter();
+    presenter.clear();
+    presenter.enqueue(platform::mrOk);  // the error box
+    presenter.enqueue(c.answer);
+    {
+      platform::safefiletest::Scope full(platform::safefiletest::Faults{1, false, 0});  // only the first write
+      EXPECT_EQ(ReceiveSystemFile(port.get(), 256, 0x8400, nullptr), 0);
+    }
+    QDir::setCurrent(old);
+    EXPECT_EQ(sim.Join(), QString());
+    EXPECT_EQ(presenter.texts(),
+              (QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path),
+                           QStringLiteral("Gerätesystemdateien sollten gespeichert werden ! Vorgang wiederholen ?")}));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.expected);
+    EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("SaveArea.DSD")});
+  }
+}
+
+TEST_F(HelperTest, AFailedSaveOfASystemFileShowsTheSaveDialogAgain) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath(QStringLiteral("kept.DSD"));
+  sim.Run([&](D& d) {
+    d.SendBlock(fileHeader(3, 4090, "SYS"));
+    d.SendBlock("abc");
+  });
+  auto& presenter = testsupport::presenter();
+  presenter.clear();
+  int dialogs = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&]() {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    ++dialogs;
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit);
+    edit->setText(target);
+    QMetaObject::invokeMethod(dlg, "accept");
+  });
+  driver.start(5);
+  QTimer::singleShot(20000, [&]() {
+    if (auto* w = QApplication::activeModalWidget()) w->close();
+  });
+  QWidget owner;
+  {
+    platform::safefiletest::Scope full(platform::safefiletest::Faults{1, false, 0});  // only the first write
+    EXPECT_EQ(ReceiveSystemFile(port.get(), 256, 0x8200, &owner), 0);
+  }
+  driver.stop();
+  EXPECT_EQ(sim.Join(), QString());
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(target)});
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("abc"));

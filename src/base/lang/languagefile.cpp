@@ -6,6 +6,7 @@
 #include "base/stream/cachedstream.h"
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/objectfile.h"
 #include "base/lang/messages.h"
 #include "base/stream/streamregistry.h"
 
@@ -73,25 +74,18 @@ void tLanguageFile::AddText(const QString& text) {
 
 std::unique_ptr<tLanguageFile> LoadLanguageFile(const QString& fileName, bool showProgress) {
   ProgressDisplay progress(showProgress, QStringLiteral("Sprachdatei wird geladen ..."));
-  tCachedStream s(fileName, tTVFileStream::ModeRead, false, false);
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Datei."), {s.GetStatus()}));
-  const uint32_t headerLength = s.ReadU32();
-  if (headerLength == kOldLanguageFileSignature)
-    throw Exception(QStringLiteral("Bei der Datei handelt es sich um eine Sprachdatei im alten Format."));
-  const QString notALanguageFile = QStringLiteral("Bei der Datei handelt es sich nicht um eine Sprachdatei.");
-  if (headerLength == 0 || headerLength > static_cast<uint32_t>(s.Size - s.Position))
-    throw Exception(notALanguageFile);
-  const QByteArray header = s.ReadBytes(static_cast<int32_t>(headerLength));
-  if (QString::fromLatin1(header).compare(QLatin1String(kLanguageFileHeader), Qt::CaseInsensitive) != 0)
-    throw Exception(notALanguageFile);
-  std::unique_ptr<tStreamable> root = s.Get();
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Datei."), {s.GetStatus()}));
-  auto* file = dynamic_cast<tLanguageFile*>(root.get());
-  if (!file) throw Exception(notALanguageFile);
-  root.release();
-  return std::unique_ptr<tLanguageFile>(file);
+  tObjectFileLayout layout;
+  layout.Header = QByteArray(kLanguageFileHeader);
+  layout.OldSignature = kOldLanguageFileSignature;
+  layout.Cached = true;
+  tObjectFileResult r = LoadObjectFileOf<tLanguageFile>(fileName, layout);
+  tObjectFileMessages messages;
+  messages.Open = QStringLiteral("Fehler (%D) beim Öffnen der Datei.");
+  messages.OldFormat = QStringLiteral("Bei der Datei handelt es sich um eine Sprachdatei im alten Format.");
+  messages.Header = QStringLiteral("Bei der Datei handelt es sich nicht um eine Sprachdatei.");
+  messages.Read = QStringLiteral("Fehler (%D) beim Lesen der Datei.");
+  messages.Check(r, fileName);
+  return TakeRoot<tLanguageFile>(r);
 }
 
 void SaveLanguageFile(const QString& fileName, const tLanguageFile* languageFile, bool showProgress) {

@@ -7,6 +7,7 @@
 #include "base/stream/cachedstream.h"
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/objectfile.h"
 #include "base/lang/languagefile.h"
 #include "base/lang/messages.h"
 #include "base/stream/streamregistry.h"
@@ -53,10 +54,6 @@ class ProgressDisplay {
  private:
   bool on_;
 };
-
-bool sameHeader(const QString& stored, const char* header) {
-  return stored.compare(QLatin1String(header), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -282,39 +279,30 @@ void tLanguageProject::GetLanguageSet(tLanguageSet& set) const {
 // ---------------------------------------------------------------------------------------
 
 std::unique_ptr<tLanguageProject> LoadLanguageProject(const QString& fileName) {
-  tTVFileStream s(fileName, tTVFileStream::ModeRead);
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Datei."), {s.GetStatus()}));
-  const QString notAProject = QStringLiteral("Bei der Datei handelt es sich nicht um eine Sprachprojektdatei.");
-  if (!sameHeader(s.ReadLongStr(), kLanguageProjectHeader)) throw Exception(notAProject);
-  std::unique_ptr<tStreamable> root = s.Get();
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Datei."), {s.GetStatus()}));
-  auto* project = dynamic_cast<tLanguageProject*>(root.get());
-  if (!project) throw Exception(notAProject);
-  root.release();
-  return std::unique_ptr<tLanguageProject>(project);
+  tObjectFileLayout layout;
+  layout.Header = QByteArray(kLanguageProjectHeader);
+  tObjectFileResult r = LoadObjectFileOf<tLanguageProject>(fileName, layout);
+  tObjectFileMessages messages;
+  messages.Open = QStringLiteral("Fehler (%D) beim Öffnen der Datei.");
+  messages.Header = QStringLiteral("Bei der Datei handelt es sich nicht um eine Sprachprojektdatei.");
+  messages.Read = QStringLiteral("Fehler (%D) beim Lesen der Datei.");
+  messages.Check(r, fileName);
+  return TakeRoot<tLanguageProject>(r);
 }
 
 std::unique_ptr<tRangeItems> LoadRangeItems(const QString& fileName, bool showProgress) {
   if (!QFileInfo(fileName).isFile()) return nullptr;
   ProgressDisplay progress(showProgress, QStringLiteral("Bereichseinträge werden geladen ..."));
-  tCachedStream s(fileName, tTVFileStream::ModeRead, false, false);
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Bereichseintragsdatei \"%S\"."),
-                                 {s.GetStatus(), fileName}));
-  const QString notRangeItems =
-      DelphiFormat(QStringLiteral("Bei der Datei \"%S\" handelt es sich nicht um eine Bereichseintragsdatei."),
-                   {fileName});
-  if (!sameHeader(s.ReadLongStr(), kRangeItemsHeader)) throw Exception(notRangeItems);
-  std::unique_ptr<tStreamable> root = s.Get();
-  if (s.GetStatus() != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Bereichseintragsdatei \"%S\"."),
-                                 {s.GetStatus(), fileName}));
-  auto* items = dynamic_cast<tRangeItems*>(root.get());
-  if (!items) throw Exception(notRangeItems);
-  root.release();
-  return std::unique_ptr<tRangeItems>(items);
+  tObjectFileLayout layout;
+  layout.Header = QByteArray(kRangeItemsHeader);
+  layout.Cached = true;
+  tObjectFileResult r = LoadObjectFileOf<tRangeItems>(fileName, layout);
+  tObjectFileMessages messages;
+  messages.Open = QStringLiteral("Fehler (%D) beim Öffnen der Bereichseintragsdatei \"%S\".");
+  messages.Header = QStringLiteral("Bei der Datei \"%S\" handelt es sich nicht um eine Bereichseintragsdatei.");
+  messages.Read = QStringLiteral("Fehler (%D) beim Lesen der Bereichseintragsdatei \"%S\".");
+  messages.Check(r, fileName);
+  return TakeRoot<tRangeItems>(r);
 }
 
 void SaveRangeProject(const QString& fileName, const tRangeItems* rangeItems, bool showProgress) {

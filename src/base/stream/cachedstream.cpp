@@ -1,8 +1,9 @@
 #include "base/stream/cachedstream.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
+
+#include "platform/safefile.h"
 
 namespace frame = cachedstreamframe;
 
@@ -127,20 +128,20 @@ int16_t tCachedStream::CheckTrailer(const tTrailer& trailer) const {
 
 void tCachedStream::Flush() {
   if (!FileStream || GetStatus() != 0) return;
-  QSaveFile out(fileName_);
-  bool ok = out.open(QIODevice::WriteOnly);
-  if (ok && Checksum)
-    ok = out.write(reinterpret_cast<const char*>(frame::kChecksumMarker.data()), 8) == 8;
-  if (ok && Size > 0) ok = out.write(reinterpret_cast<const char*>(Memory()), Size) == Size;
+  // The whole file is replaced in one step: a failed write or flush leaves the old one whole.
+  platform::SafeFile out(fileName_);
+  bool ok = out.Open();
+  if (ok && Checksum) ok = out.Write(frame::kChecksumMarker.data(), 8);
+  if (ok && Size > 0) ok = out.Write(Memory(), Size);
   if (ok && Checksum) {
     uint8_t raw[frame::kTrailerSize];
     const tTrailer t = BuildTrailer();
     for (int i = 0; i < 3; ++i) PutLE64(raw + 8 * i, t[i]);
-    ok = out.write(reinterpret_cast<const char*>(raw), frame::kTrailerSize) == frame::kTrailerSize;
+    ok = out.Write(raw, frame::kTrailerSize);
   }
-  if (ok) ok = out.commit();
+  if (ok) ok = out.Commit();
   if (!ok) {
-    out.cancelWriting();
+    out.Discard();
     FileStream->Status = streamstatus::WriteError;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "base/text/numbertexts.h"
 #include "base/text/stringroutines.h"
+#include "platform/safefile.h"
 
 namespace {
 bool HasWildcards(const QString& path) { return path.contains(u'?') || path.contains(u'*'); }
@@ -115,14 +116,17 @@ QString BackupFileName(const QString& fileName) {
 bool MakeBackupCopy(const QString& fileName) {
   const QString backup = BackupFileName(fileName);
   if (!QFileInfo(fileName).isFile()) return false;
-  // Copy beside the backup first, so a failed copy leaves an older backup whole.
-  const QString temp = backup + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  if (!QFile::copy(fileName, temp)) return false;
-  QFile::remove(backup);
-  if (!QFile::rename(temp, backup)) {
-    QFile::remove(temp);
-    return false;
+  // The copy replaces the backup in one step, so a failed copy leaves an older backup whole.
+  QFile in(fileName);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  platform::SafeFile out(backup);
+  if (!out.Open()) return false;
+  QByteArray block(1 << 16, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = in.read(block.data(), block.size());
+    if (n < 0) return false;  // the temporary file goes with `out`
+    if (n == 0) break;
+    if (!out.Write(block.constData(), n)) return false;
   }
-  return true;
+  return out.Commit();
 }

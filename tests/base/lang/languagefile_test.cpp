@@ -201,3 +201,20 @@ TEST_F(LanguageFileTest, ShippedGermanFileHoldsTheTextsOfTheBaseServices) {
   EXPECT_FALSE(GetLanguageText(344).isEmpty());
   EXPECT_FALSE(GetLanguageText(898).isEmpty());
 }
+
+TEST_F(LanguageFileTest, AFullDiskWhileSavingKeepsTheOldFileAndSaysSo) {
+  const QString path = write("TALUViewer.049", fromHex(kThreeTexts));
+  tLanguageFile file;
+  file.AddText(QStringLiteral("neu"));
+  testsupport::expectFullDiskKeepsFile(path, [&] {
+    file.AddText(QStringLiteral("noch einer"));
+    try {
+      SaveLanguageFile(path, &file);
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Fehler (-4) beim Schreiben der Sprachdatei \"%1\".").arg(path));
+      return true;
+    }
+    return false;
+  });
+  EXPECT_EQ(LoadLanguageFile(path)->GetText(3), QString::fromUtf8("Ü"));
+}

@@ -265,3 +265,18 @@ TEST_F(CachedStreamTest, MissingFileGivesStatusMinus1) {
   EXPECT_EQ(s.Close(), streamstatus::OpenError);
   EXPECT_FALSE(QFile::exists(Path("fehlt.bin")));
 }
+
+TEST_F(CachedStreamTest, AFullDiskAtAnyWriteOfTheWriteBackKeepsTheOldFile) {
+  const QString path = Path();
+  const QByteArray old = Framed("alter Inhalt");
+  WriteFile(path, old);
+  int round = 0;
+  const int writes = testsupport::expectFullDiskKeepsFile(path, [&] {
+    tCachedStream s(path, tTVFileStream::ModeReadWrite, true, true);
+    EXPECT_EQ(s.GetStatus(), 0);
+    s.Seek(0, 2);
+    s.WriteLongStr(QStringLiteral("angehängt %1").arg(++round));
+    return s.Close() == streamstatus::WriteError;
+  }, 10);
+  EXPECT_GE(writes, 1 + 3 + 3);  // marker, data in pieces, trailer in pieces
+}

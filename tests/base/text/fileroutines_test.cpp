@@ -8,6 +8,7 @@
 #include "base/text/decimalseparator.h"
 #include "base/text/fileroutines.h"
 #include "base/stream/loadingfile.h"
+#include "common/testsupport.h"
 
 namespace {
 
@@ -163,3 +164,11 @@ TEST(LoadingFileHook, NameOnlyWhileSet) {
 }
 
 }  // namespace
+
+TEST(FileRoutines, AFullDiskWhileMakingTheBackupKeepsTheOlderBackup) {
+  QTemporaryDir tmp;
+  const QString dir = tmp.path();
+  WriteFile(dir + "/STUDIE.NVO", QByteArray(100, 'n'));
+  WriteFile(dir + "/STUDIE.~NVO", "alt");
+  testsupport::expectFullDiskKeepsFile(dir + "/STUDIE.~NVO", [&] { return !MakeBackupCopy(dir + "/STUDIE.NVO"); }, 16);
+}

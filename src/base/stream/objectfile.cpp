@@ -1,0 +1,97 @@
+#include "base/stream/objectfile.h"
+
+#include "base/stream/cachedstream.h"
+#include "base/stream/exceptions.h"
+#include "platform/safefile.h"
+
+namespace {
+
+tObjectFileResult loadFrom(tTVStream& s, const tObjectFileLayout& layout,
+                           const std::function<bool(const tStreamable&)>& isClass) {
+  tObjectFileResult r;
+  auto fail = [&r](tObjectFileStep step, int16_t status) {
+    r.Root.reset();
+    r.Failed = step;
+    r.Status = status;
+    return std::move(r);
+  };
+  if (s.GetStatus() != 0) return fail(tObjectFileStep::Open, s.GetStatus());
+  if (!layout.Header.isEmpty()) {
+    const uint32_t length = s.ReadU32();
+    if (layout.OldSignature != 0 && length == layout.OldSignature && s.GetStatus() == 0)
+      return fail(tObjectFileStep::OldFormat, 0);
+    // A length beyond the end of the file cannot be this kind's header.
+    const int64_t left = s.GetSize() - s.GetPosition();
+    if (s.GetStatus() != 0 || length == 0 || static_cast<int64_t>(length) > left)
+      return fail(tObjectFileStep::Header, 0);
+    const QByteArray header = s.ReadBytes(static_cast<int32_t>(length));
+    if (s.GetStatus() != 0 ||
+        QString::fromLatin1(header).compare(QString::fromLatin1(layout.Header), Qt::CaseInsensitive) != 0)
+      return fail(tObjectFileStep::Header, 0);
+  }
+  r.Root = layout.ReadRoot ? layout.ReadRoot(s) : s.Get();
+  if (s.GetStatus() != 0) return fail(tObjectFileStep::Read, s.GetStatus());
+  if (!r.Root || !isClass(*r.Root)) return fail(tObjectFileStep::Class, 0);
+  return r;
+}
+
+// "%D" and "%S" replaced in one pass, so that a file name holding "%D" stays as it is.
+QString fillIn(const QString& text, int16_t status, const QString& fileName) {
+  QString out;
+  out.reserve(text.size() + fileName.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size()) {
+      if (text[i + 1] == u'D') {
+        out += QString::number(status);
+        ++i;
+        continue;
+      }
+      if (text[i + 1] == u'S') {
+        out += fileName;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+tObjectFileResult LoadObjectFile(const QString& fileName, const tObjectFileLayout& layout,
+                                 const std::function<bool(const tStreamable&)>& isClass) {
+  if (layout.Cached) {
+    tCachedStream s(fileName, tTVFileStream::ModeRead, false, false);
+    return loadFrom(s, layout, isClass);
+  }
+  tTVFileStream s(fileName, tTVFileStream::ModeRead);
+  tObjectFileResult r = loadFrom(s, layout, isClass);
+  s.CloseFile();
+  return r;
+}
+
+QString tObjectFileMessages::Text(const tObjectFileResult& result, const QString& fileName) const {
+  QString text;
+  switch (result.Failed) {
+    case tObjectFileStep::None: return QString();
+    case tObjectFileStep::Open: text = Open; break;
+    case tObjectFileStep::OldFormat: text = OldFormat.isEmpty() ? Header : OldFormat; break;
+    case tObjectFileStep::Header: text = Header; break;
+    case tObjectFileStep::Read: text = Read; break;
+    case tObjectFileStep::Class: text = Class.isEmpty() ? Header : Class; break;
+  }
+  return fillIn(text, result.Status, fileName);
+}
+
+void tObjectFileMessages::Check(const tObjectFileResult& result, const QString& fileName) const {
+  if (!result.Ok()) throw Exception(Text(result, fileName));
+}
+
+int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write) {
+  tTVMemoryStream s;
+  write(s);
+  if (s.Status != 0) return s.Status;
+  if (platform::WriteFileSafely(fileName, s.Data()) != 0) return streamstatus::WriteError;
+  return streamstatus::Ok;
+}
