@@ -75,8 +75,9 @@ void tLoadingScopes::Load(tTVStream& s) {
   if (s.ReadU8() == 0) return;
   auto obj = s.Get();
   if (auto* c = dynamic_cast<tCollection*>(obj.get())) {
-    // Only ranges are kept; anything else in the list is dropped.
-    auto list = NewBereiche();
+    // The list keeps the stored limit and growth step. Only ranges are kept; anything else
+    // in the list is dropped.
+    auto list = std::make_unique<tCollection>(c->Limit(), c->Delta());
     for (auto& item : c->DeleteAll())
       if (dynamic_cast<tLoadingScope*>(item.get())) list->Insert(std::move(item));
     Bereiche = std::move(list);

@@ -101,21 +101,24 @@ void tZAListe::Store(tTVStream& s) const {
 
 void tZAListe::Load(tTVStream& s) {
   for (uint8_t g = 0; g < kZAGruppen; ++g) {
-    Liste[g] = NewGroup();
     // The human group is always read; the others only while the stream holds more.
     const bool present = s.Status == 0 && (g == 0 || s.GetPosition() < s.GetSize());
     if (present) {
-      tCollection loaded(kLoading);
-      loaded.Load(s);
+      // The group is the collection as stored, with its own limit and growth step.
+      auto loaded = std::make_unique<tCollection>(kLoading);
+      loaded->Load(s);
       // Only time kinds are kept (at most 255, the numbers are bytes): a damaged file can
       // leave empty or foreign items.
-      for (auto& item : loaded.DeleteAll())
-        if (dynamic_cast<tZA*>(item.get()) && Liste[g]->Count() < kMaxZAProGruppe)
-          Liste[g]->Insert(std::move(item));
+      for (int i = loaded->Count() - 1; i >= 0; --i)
+        if (i >= kMaxZAProGruppe || !dynamic_cast<tZA*>(loaded->At(i))) loaded->AtFree(i);
+      Liste[g] = std::move(loaded);
     }
     // A group the file does not hold gets its defaults, and so does a group that a failed
     // stream left without any kind.
-    if (!present || (s.Status != 0 && Liste[g]->Count() == 0)) FillDefaults(g);
+    if (!present || (s.Status != 0 && Liste[g]->Count() == 0)) {
+      Liste[g] = NewGroup();
+      FillDefaults(g);
+    }
   }
 }
 

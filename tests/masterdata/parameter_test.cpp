@@ -95,6 +95,44 @@ TEST_F(Parameter, Layout21052ByteExactAndRoundTrip) {
   EXPECT_TRUE(nr->TuVereinbart);
 }
 
+TEST_F(Parameter, StoredRangeListKeepsItsLimitAndDelta) {
+  tParameter p;
+  p.TuVereinbart = true;
+  AddRange(p, 10, 5);
+  AddRange(p, 50, 20);
+  AddRange(p, 100, 25);
+  // Three ranges in a list stored with limit 3 and growth step 1 (not the 10 and 5 of a new list).
+  QByteArray stored = PutBytes(p);
+  const QByteArray created = fromHex("3B 52 01 32 00 03 00 0A 00 05 00");
+  const QByteArray kept = fromHex("3B 52 01 32 00 03 00 03 00 01 00");
+  ASSERT_EQ(stored.count(created), 1);
+  stored.replace(created, kept);
+
+  // In a parameter file: loaded and saved again byte for byte.
+  WriteFile(glo(), stored);
+  std::unique_ptr<tParameter> fromFile = LoadParameterFile(glo());
+  ASSERT_NE(fromFile, nullptr);
+  ASSERT_EQ(fromFile->Bereiche->GetCount(), 3);
+  EXPECT_EQ(fromFile->Bereiche->Bereiche->Limit(), 3);
+  EXPECT_EQ(fromFile->Bereiche->Bereiche->Delta(), 1);
+  EXPECT_EQ(fromFile->Bereiche->GetBereich(1)->GetUntereGrenze(), 10.0L);
+  const QString again = app.stammPfad + QStringLiteral("again.glo");
+  SaveParameter(again, fromFile.get());
+  QFile f(again);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(hex(f.readAll()), hex(stored));
+
+  // Inside a study's data: the same through the object stream.
+  tTVMemoryStream s;
+  s.SetData(stored);
+  auto inStudy = LoadParameter(&s);
+  ASSERT_NE(inStudy, nullptr);
+  EXPECT_EQ(hex(PutBytes(*inStudy)), hex(stored));
+  // A fourth range grows the list by its own step.
+  AddRange(*inStudy, 200, 30);
+  EXPECT_EQ(hex(PutBytes(*inStudy)).count(QStringLiteral("3B 52 01 32 00 04 00 04 00 01 00")), 1);
+}
+
 TEST_F(Parameter, OlderLayouts) {
   // The oldest layout without class id: 124 bytes, read from a file (date from the file).
   QByteArray old = fromHex("05 00 03 00");

@@ -9,6 +9,7 @@
 #include "masterdatasupport.h"
 
 using namespace masterdatasupport;
+using testsupport::fromHex;
 using testsupport::hex;
 
 namespace {
@@ -221,6 +222,34 @@ TEST_F(ZAListe, FileWithOnlyTheHumanGroup) {
   const QStringList shown = TakeMessages();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0], GetLanguageText(281));
+}
+
+TEST_F(ZAListe, StoredGroupsKeepTheirLimitAndDelta) {
+  // Each group as stored: count, limit, delta, then the kinds ("k" + number, name "n", class 4).
+  auto group = [](const char* header, int count) {
+    QByteArray bytes = fromHex(header);
+    for (int i = 0; i < count; ++i) {
+      const QByteArray code = QByteArray("k") + QByteArray::number(i % 10);
+      bytes += fromHex("30 75") + char(code.size()) + code + fromHex("01 6E 04");
+    }
+    return bytes;
+  };
+  const QByteArray file = group("0D 00 0D 00 01 00", 13) + group("01 00 01 00 00 00", 1) +
+                          group("02 00 05 00 05 00", 2);
+  WriteFile(folder() + QStringLiteral("zeitart.glo"), file);
+  std::unique_ptr<tZAListe> list;
+  LoadZeitartenDateien(folder(), list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(281)}) << "fewer than 19 human kinds";
+  const int limits[][2] = {{13, 1}, {1, 0}, {5, 5}};
+  for (uint8_t g = 0; g < kZAGruppen; ++g) {
+    EXPECT_EQ(list->Gruppe(g).Limit(), limits[g][0]) << int(g);
+    EXPECT_EQ(list->Gruppe(g).Delta(), limits[g][1]) << int(g);
+  }
+  EXPECT_EQ(list->GetCode(0, 13), QStringLiteral("k2"));
+  tTVMemoryStream s;
+  list->Store(s);
+  EXPECT_EQ(hex(s.Data()), hex(file));
 }
 
 TEST_F(ZAListe, DamagedListFileShowsTheStatus) {

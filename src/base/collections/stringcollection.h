@@ -4,7 +4,9 @@
 //
 // Text order: German collation (ICU through QCollator, locale de_DE), independent of the
 // machine's locale, so that sorted lists come out the same on every machine:
-// a < A < ä < Ä < b, ß sorts as "ss". The case-sensitive order breaks a tie between texts
+// a < A < ä < Ä < b, ß right after "ss". It is a word sort: the hyphen and the apostrophe
+// weigh less than any letter, so "coop" < "co-op" < "cop" and "its" < "it's"; blanks and
+// other punctuation keep their weight. The case-sensitive order breaks a tie between texts
 // that the collation calls equal by their code units, so two different texts are never
 // taken for the same key.
 

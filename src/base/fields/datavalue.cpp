@@ -291,12 +291,13 @@ void tDataValue::SetHasValue(bool value) {
 }
 
 void tDataValue::LoadData(tTVStream& s) {
+  // A stored text of length 0 reads as no text at all (nil), so the value holds none.
   if (IsShortTextType(DataType)) {
     text_ = s.ReadStr();
-    hasData_ = true;
+    hasData_ = !text_.isEmpty();
   } else if (IsLongTextType(DataType)) {
     text_ = s.ReadPChar();
-    hasData_ = true;
+    hasData_ = !text_.isEmpty();
   } else {
     SetHasValue(true);
     const uint16_t n = GetDataSize();

@@ -351,6 +351,59 @@ TEST_F(CollectionTest, StringOrderIsGermanCollation) {
       << "accents still count without case";
 }
 
+TEST_F(CollectionTest, StringOrderIsAWordSort) {
+  // Pairs in stored order: the first sorts before the second, case-sensitive.
+  const std::pair<const char*, const char*> pairs[] = {
+      // Hyphen and apostrophe weigh less than any letter; equal letters put the plain word first.
+      {"Co", "coop"}, {"coop", "co-op"}, {"co-op", "cop"}, {"its", "it's"}, {"it's", "itself"},
+      {"co-op", "Coop"}, {"coop", "Co-op"}, {"-", "a"}, {"", "-"},
+      // Blanks and other punctuation keep their weight: before the letters.
+      {"co op", "coop"}, {"co op", "co-op"}, {"co.op", "coop"}, {"a b", "ab"},
+      // Case and accents.
+      {"a", "A"}, {"A", "ä"}, {"ä", "Ä"}, {"Ä", "b"}, {"Öl", "p"}, {"ss", "ß"}, {"ß", "st"},
+      {"Strasse", "Straße"}, {"Straße", "strasse-x"},
+      // Digits before letters, compared digit by digit.
+      {"1", "2"}, {"10", "2"}, {"9", "a"}, {"a1", "a-2"}, {"12", "1-2"},
+  };
+  for (const auto& [first, second] : pairs) {
+    const QString a = QString::fromUtf8(first), b = QString::fromUtf8(second);
+    EXPECT_EQ(LocaleCompareStr(a, b), -1) << first << " < " << second;
+    EXPECT_EQ(LocaleCompareStr(b, a), 1) << second << " > " << first;
+    EXPECT_EQ(LocaleCompareStr(a, a), 0) << first;
+  }
+  // Without case the marks still count: "coop" and "co-op" are different keys.
+  EXPECT_EQ(LocaleCompareText(QStringLiteral("COOP"), QStringLiteral("co-op")), -1);
+  EXPECT_EQ(LocaleCompareText(QStringLiteral("CO-OP"), QStringLiteral("co-op")), 0);
+  EXPECT_EQ(LocaleCompareText(QStringLiteral("co-op"), QStringLiteral("COP")), -1);
+
+  // Inserted in any order, the six texts come out in word-sort order.
+  const QStringList sorted = {"Co", "coop", "co-op", "cop", "its", "it's"};
+  tStringCollection c(0, 10);
+  for (const int i : {3, 5, 1, 0, 4, 2}) c.Insert(sorted[i]);
+  QStringList got;
+  for (int i = 0; i < c.Count(); ++i) got << c.At(i);
+  EXPECT_EQ(got, sorted);
+
+  // A collection stored in this order is found again item by item after loading.
+  QByteArray file = fromHex("33 00 06 00 06 00 0A 00");
+  for (const QString& t : sorted) file += char(t.size()) + t.toLatin1();
+  file += char(0);
+  EXPECT_EQ(Stored(c).mid(8), file.mid(8)) << "same items in the same order";
+  auto back = Reload<tStringCollection>(file);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->Count(), 6);
+  for (int i = 0; i < sorted.size(); ++i) {
+    int index = -1;
+    EXPECT_TRUE(back->search(sorted[i], index)) << sorted[i].toStdString();
+    EXPECT_EQ(index, i) << sorted[i].toStdString();
+  }
+  EXPECT_FALSE(back->Insert(QStringLiteral("co-op"))) << "already held";
+  EXPECT_TRUE(back->Insert(QStringLiteral("co'op")));
+  EXPECT_EQ(back->At(1), QStringLiteral("coop"));
+  EXPECT_EQ(back->At(2), QStringLiteral("co'op")) << "apostrophe before hyphen at the same place";
+  EXPECT_EQ(back->At(3), QStringLiteral("co-op"));
+}
+
 // ------------------------------------------------------------------ values
 
 TEST_F(CollectionTest, ItemCollectionsStoreRawValues) {

@@ -82,7 +82,6 @@ TEST_F(DataValue, StoredLayoutForEachDataSize) {
       {"surcharge", Make(dtAddition, 15.0L), "7C 69 18 01 4E 01 00 00 00 00 00 00 00 F0 02 40"},
       {"short string", Make(dtShortString, QStringLiteral("Ab")), "7C 69 0A 01 4E 01 02 41 62"},
       {"pstring", Make(dtPShortString, QStringLiteral("Ab")), "7C 69 0B 01 4E 01 02 41 62"},
-      {"empty short string", Make(dtShortString, QString()), "7C 69 0A 01 4E 01 00"},
       {"pchar", Make(dtPChar, QStringLiteral("Ab")), "7C 69 0C 01 4E 01 02 00 00 00 41 62"},
       {"running text", Make(dtFliesstext, QStringLiteral("A\r\nb")),
        "7C 69 14 01 4E 01 04 00 00 00 41 0D 0A 62"},
@@ -102,6 +101,73 @@ TEST_F(DataValue, StoredLayoutForEachDataSize) {
     EXPECT_EQ(v->CompareValue(*c.value, false), 0);
     EXPECT_EQ(v->IsUndefined(), c.value->IsUndefined());
     EXPECT_EQ(hex(Stored(*v)), QString::fromLatin1(c.bytes));
+  }
+}
+
+TEST_F(DataValue, StoredEmptyTextReadsBackWithoutValue) {
+  // A text set empty in memory holds a value and stores its has-value byte 1 with a text of
+  // length 0; a stored text of length 0 reads as no text, so the value read back holds none
+  // and is stored with the has-value byte 0.
+  EXPECT_EQ(hex(Stored(*Make(dtShortString, QString()))), QStringLiteral("7C 69 0A 01 4E 01 00"));
+  struct Case {
+    tDataType type;
+    const char* stored;
+    const char* storedAgain;
+  };
+  const Case cases[] = {
+      {dtShortString, "7C 69 0A 04 6C 65 65 72 01 00", "7C 69 0A 04 6C 65 65 72 00"},
+      {dtPShortString, "7C 69 0B 04 6C 65 65 72 01 00", "7C 69 0B 04 6C 65 65 72 00"},
+      {dtPChar, "7C 69 0C 04 6C 65 65 72 01 00 00 00 00", "7C 69 0C 04 6C 65 65 72 00"},
+      {dtFliesstext, "7C 69 14 04 6C 65 65 72 01 00 00 00 00", "7C 69 14 04 6C 65 65 72 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    auto back = Reload(fromHex(c.stored));
+    auto* v = dynamic_cast<tDataValue*>(back.get());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->DataType, c.type);
+    EXPECT_EQ(v->Name, QStringLiteral("leer"));
+    EXPECT_FALSE(v->HasValue());
+    EXPECT_EQ(v->GetDataPtr(), nullptr);
+    EXPECT_TRUE(v->IsNull());
+    EXPECT_TRUE(v->IsUndefined());
+    EXPECT_FALSE(v->SetNull(true));
+    EXPECT_TRUE(IsUndefinedValue(v->GetAsExtended()));
+    EXPECT_EQ(v->GetText(), QString());
+    EXPECT_EQ(hex(Stored(*v)), QString::fromLatin1(c.storedAgain));
+
+    // Comparisons: without a value CompareData is -1; CompareValue counts it as the empty text.
+    const QString emptyText, someText = QStringLiteral("Ab");
+    EXPECT_EQ(v->CompareData(&emptyText, false), -1);
+    tDataValue setEmpty(c.type), holdsText(c.type), none(c.type);
+    setEmpty.Set(emptyText);
+    holdsText.Set(someText);
+    EXPECT_EQ(v->CompareValue(setEmpty, false), 0);
+    EXPECT_EQ(setEmpty.CompareValue(*v, false), 0);
+    EXPECT_EQ(v->CompareValue(holdsText, false), -1);
+    EXPECT_EQ(holdsText.CompareValue(*v, false), 1);
+    EXPECT_EQ(v->CompareValue(none, false), 0);
+
+    // Conversions: the caller receives the empty text; another text type stays without value.
+    QString dest = QStringLiteral("alt");
+    EXPECT_TRUE(v->GetDataValue(&dest));
+    EXPECT_EQ(dest, QString());
+    EXPECT_EQ(v->Get<QString>(), QString());
+    v->SetDataType(c.type == dtShortString ? dtPChar : dtShortString);
+    EXPECT_FALSE(v->HasValue());
+    v->SetDataType(c.type);
+
+    // Assigned to a value that holds a text, it empties it.
+    holdsText.Assign(*v);
+    EXPECT_FALSE(holdsText.HasValue());
+    // A pattern that holds nothing matches nothing.
+    EXPECT_FALSE(v->MatchesPattern(&setEmpty, 0));
+    EXPECT_FALSE(setEmpty.MatchesPattern(v, 0));
+
+    // Set again, it holds a value.
+    v->Set(someText);
+    EXPECT_TRUE(v->HasValue());
+    EXPECT_TRUE(v->IsModified());
   }
 }
 
