@@ -274,7 +274,8 @@ TEST_F(RecordManagerProcesses, TwoCreatorsMakeOneFile) {
   EXPECT_TRUE(QDir(dir.path()).entryList({"*rmtmp*"}).isEmpty());
 }
 
-// A file open in another process is not replaced by a create over it.
+// A file open in another process is neither replaced by a create over it nor opened
+// exclusively here.
 TEST_F(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
   const std::string file = MakeFile("busy.dat");
   {
@@ -286,6 +287,8 @@ TEST_F(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
   Child b(dir, {"lock", QString::fromStdString(file), QString::number(rm::opGetDirect + rm::kSingleNoWaitLock), "1"});
   ASSERT_TRUE(b.WaitFor("locked"));
   EXPECT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), rm::stFileLocked);
+  Block ex;
+  EXPECT_EQ(ex.Open(file, rm::kOpenExclusive), rm::stFileLocked);  // nor opened exclusively
   b.Kill();
   Block a;
   ASSERT_EQ(a.Open(file), 0);

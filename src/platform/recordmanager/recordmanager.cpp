@@ -1509,9 +1509,12 @@ int16_t Engine::ReadChunk(Req& r, Handle& h) {
   ChunkRectangle rect;
   if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
   const int64_t rid = U32(r.data);
-  if (!rid || !ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
+  if (!rid) return stInvalidRecordAddress;
   bool taken = false;
-  if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
+  if (r.lock) {
+    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
+    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
+  }
   const auto data = ReadRecord(*h.file, rid);
   if (!data) {
     if (taken) ReleaseRecordLock(*h.file, rid);
