@@ -294,3 +294,32 @@ TEST_F(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
   ASSERT_EQ(a.Open(file), 0);
   EXPECT_EQ(a.RecordCount(), 1u);
 }
+
+// A walk in key order sees what another process wrote ahead of it meanwhile, and no longer
+// what it deleted.
+TEST_F(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
+  const std::string file = MakeFile("walk.dat");
+  Block a;
+  ASSERT_EQ(a.Open(file), 0);
+  for (int32_t id : {10, 20, 30, 40}) ASSERT_EQ(a.Insert(Rec(id, 0)), 0);
+  auto idOf = [&a] {
+    int32_t id;
+    std::memcpy(&id, a.data.data(), 4);
+    return id;
+  };
+  ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  ASSERT_EQ(idOf(), 20);
+  const QString go = QPath("go");
+  QFile(go).open(QIODevice::WriteOnly);
+  Child b(dir, {"insert", QString::fromStdString(file), "25", "1", go});
+  ASSERT_EQ(b.Finish(), 0);
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(idOf(), 25);
+  // Deleted by another process while this walk stands before it.
+  Child d(dir, {"delete", QString::fromStdString(file), "30"});
+  ASSERT_EQ(d.Finish(), 0) << d.Output().constData();
+  ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(idOf(), 40);
+  EXPECT_EQ(a.Op(rm::opGetNext, 0), rm::stEndOfFile);
+}

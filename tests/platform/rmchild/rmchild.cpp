@@ -10,6 +10,7 @@
 //   rmchild <registry file> insert <file> <first id> <count> <go file>
 //                                                               waits for the go file, inserts
 //                                                               without a transaction
+//   rmchild <registry file> delete <file> <id>                 deletes the record of that id
 //   rmchild <registry file> create <file> <go file>            waits for the go file, creates
 //                                                               with -1, prints the status
 // Records are 8 bytes: id (int32) and a second int32; key 0 is the id.
@@ -131,6 +132,14 @@ int main(int argc, char** argv) {
     }
     Say("locked");
     WaitForever();
+  }
+  if (cmd == "delete" && argc >= 5) {
+    const int32_t id = std::atoi(argv[4]);
+    std::memcpy(f.key, &id, 4);
+    int16_t s = f.Op(rm::opGetEqual, 0);
+    if (s == 0) s = rm::Call(rm::opDelete, f.pb, nullptr, &f.len, nullptr, 255, 0);
+    std::printf("%d\n", s);
+    return s == 0 ? 0 : 1;
   }
   if (cmd == "hold") {
     uint32_t len = 0;
