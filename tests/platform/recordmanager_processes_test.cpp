@@ -323,3 +323,29 @@ TEST_F(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
   EXPECT_EQ(idOf(), 40);
   EXPECT_EQ(a.Op(rm::opGetNext, 0), rm::stEndOfFile);
 }
+
+// Locks held here are seen by other processes and end with close and reset.
+TEST_F(RecordManagerProcesses, LocksHeldHereEndWithCloseAndReset) {
+  const std::string file = MakeFile("mine.dat");
+  Block a;
+  ASSERT_EQ(a.Open(file), 0);
+  ASSERT_EQ(a.Insert(Rec(1, 1)), 0);
+  const uint32_t pos = a.Position();
+  const QStringList lockArgs{"lock", QString::fromStdString(file),
+                             QString::number(rm::opGetDirect + rm::kSingleNoWaitLock), QString::number(pos)};
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "close");
+    if (reset) {
+      ASSERT_EQ(a.Open(file), 0);
+    }
+    ASSERT_EQ(LockedGetDirect(a, pos, rm::kMultiNoWaitLock), 0);
+    {
+      Child refused(dir, lockArgs);
+      EXPECT_EQ(refused.Finish(), 1);
+      EXPECT_EQ(refused.Output(), "lock 84");
+    }
+    ASSERT_EQ(reset ? Transaction(rm::opReset) : a.Close(), 0);
+    Child taken(dir, lockArgs);
+    EXPECT_TRUE(taken.WaitFor("locked"));
+  }
+}
