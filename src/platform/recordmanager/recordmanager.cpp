@@ -89,14 +89,27 @@ class LockFile {
 
   static std::string PathFor(const std::string& file) { return file + ".rmlock"; }
 
+  // The companion gets the access rights of the file itself (as SQLite's own companions do),
+  // so everyone who may write the file may lock in it. A link in its place is not followed.
   void Open(const std::string& file) {
     const std::string path = PathFor(file);
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    writable_ = fd_ >= 0;
-    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return;
+    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0644;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      if (::fchmod(fd_, mode) != 0) {
+        // The umask's rights stay; others may then not lock, which the folder's owner can mend.
+      }
+    } else {
+      fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    }
+    writable_ = fd_ >= 0;
+    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Close();
+      return;
+    }
     // Growing the file only ever adds zeros, so two processes doing it at once do no harm.
     if (st.st_size < kPageSize && (!writable_ || ::ftruncate(fd_, kPageSize) != 0)) return;
     void* m = ::mmap(nullptr, kPageSize, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
