@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -292,14 +293,16 @@ struct SharedFile {
 
   bool variable() const { return fileFlags & ffVariableLength; }
 
-  ~SharedFile() {
+  void Disconnect() {
     selRecord.reset(); insRecord.reset(); updRecord.reset(); delRecord.reset();
     insKey.reset(); delKey.reset(); findKey.reset(); existsKey.reset();
     stepFirst.reset(); stepLast.reset(); stepNext.reset(); stepPrev.reset();
     countRecords.reset(); schemaVersion.reset();
     for (auto& n : nav) n.reset();
     if (db) sqlite3_close_v2(db);
+    db = nullptr;
   }
+  ~SharedFile() { Disconnect(); }
 };
 
 // One position block's view of a file.
@@ -580,6 +583,9 @@ bool LockForOpen(LockFile& lock, bool exclusive) {
   return true;
 }
 
+int16_t Connect(SharedFile& file, bool immutable);
+int16_t ConnectOnce(SharedFile& file, bool immutable);
+
 // Opens the SQLite connection of an existing file of ours. The companion's open byte is
 // taken first, so a create replacing the file cannot swap it under the new connection.
 int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile>& out) {
@@ -588,9 +594,50 @@ int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile
   f->writable = ::access(p.c_str(), W_OK) == 0 && ::access(p.parent_path().c_str(), W_OK) == 0;
   f->lock.Open(f->path);
   if (!LockForOpen(f->lock, exclusive)) return stFileLocked;
-  const int flags = (f->writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(f->path.c_str(), &f->db, flags, nullptr) != SQLITE_OK) return stIoError;
-  sqlite3_busy_handler(f->db, BusyHandler, f.get());
+  int16_t s = Connect(*f, false);
+  // A file in a folder we may not write to cannot get the log index SQLite needs for reading
+  // a write-ahead-log file. When no log is beside it, nobody writes it: it is read as a file
+  // that does not change.
+  std::error_code ec;
+  if (s == stPermission && !f->writable && !fs::exists(f->path + "-wal", ec)) s = Connect(*f, true);
+  if (s != stOk) return s;
+  out = std::move(f);
+  return stOk;
+}
+
+// "file:" URI of a path: every byte but letters, digits and "/._-" percent-encoded.
+std::string FileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(hex[c >> 4]);
+      uri.push_back(hex[c & 15]);
+    }
+  }
+  return uri;
+}
+
+// Opens and prepares the SQLite connection of an open file; on failure leaves none.
+int16_t Connect(SharedFile& file, bool immutable) {
+  const int16_t s = ConnectOnce(file, immutable);
+  if (s != stOk) file.Disconnect();
+  return s;
+}
+
+int16_t ConnectOnce(SharedFile& file, bool immutable) {
+  SharedFile* f = &file;
+  int flags = (f->writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  std::string name = f->path;
+  if (immutable) {
+    flags |= SQLITE_OPEN_URI;
+    name = FileUri(f->path) + "?immutable=1";
+  }
+  if (sqlite3_open_v2(name.c_str(), &f->db, flags, nullptr) != SQLITE_OK) return stIoError;
+  sqlite3_busy_handler(f->db, BusyHandler, f);
   sqlite3_extended_result_codes(f->db, 1);
   try {
     // Write-ahead log: readers never wait for a writer, and a writer waits only for another
@@ -616,7 +663,6 @@ int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile
     // A database with our id but without our tables is not usable as a record-manager file.
     return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
   }
-  out = std::move(f);
   return stOk;
 }
 
