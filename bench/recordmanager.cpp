@@ -1,6 +1,10 @@
 // Speed of the record manager: inserting 100,000 records of 133 bytes with four keys in
-// one transaction, reading them all in key order, and single get-equal look-ups.
+// one transaction, reading them all in key order, and single get-equal look-ups. Each is
+// measured beside the same work done with sqlite3 directly on the same tables (the
+// BM_Plain... runs), the floor the engine is held against: inserting and walking within
+// twice the plain time, a get-equal within one and a half times.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -103,6 +107,122 @@ const std::string& FilledFile() {
   }();
   return name;
 }
+
+// ---------------------------------------------------------------------------------------
+// The same work through sqlite3 alone: the engine's tables and pragmas, keys encoded here.
+
+sqlite3* PlainOpen(const std::string& name, int flags) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;"
+               " PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  return db;
+}
+
+sqlite3_stmt* PlainPrepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) std::abort();
+  return s;
+}
+
+// A signed little-endian integer as order-preserving bytes: big-endian, sign bit flipped.
+std::string PlainInt(const uint8_t* p, int n) {
+  std::string k;
+  for (int i = n - 1; i >= 0; --i) k.push_back(static_cast<char>(p[i]));
+  k[0] = static_cast<char>(static_cast<uint8_t>(k[0]) ^ 0x80);
+  return k;
+}
+
+void PlainInsert(sqlite3_stmt* ins, int keyNo, const std::string& k, int64_t rid) {
+  sqlite3_bind_int(ins, 1, keyNo);
+  sqlite3_bind_blob(ins, 2, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(ins, 3, rid);
+  if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+  sqlite3_reset(ins);
+}
+
+void BM_PlainSqliteInsert100000InOneTransaction(benchmark::State& state) {
+  int run = 0;
+  for (auto _ : state) {
+    const std::string name = Dir().filePath(QStringLiteral("plain%1.db").arg(run++)).toStdString();
+    sqlite3* db = PlainOpen(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_exec(db,
+                 "CREATE TABLE rm_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL);"
+                 "CREATE TABLE rm_keys(keyno INTEGER NOT NULL, k BLOB NOT NULL, rid INTEGER NOT NULL,"
+                 " PRIMARY KEY(keyno, k, rid)) WITHOUT ROWID;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* rec = PlainPrepare(db, "INSERT INTO rm_records(data) VALUES(?1)");
+    sqlite3_stmt* key = PlainPrepare(db, "INSERT INTO rm_keys(keyno, k, rid) VALUES(?1, ?2, ?3)");
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int32_t i = 1; i <= kRecords; ++i) {
+      const auto r = Record(i);
+      sqlite3_bind_blob(rec, 1, r.data(), kRecLen, SQLITE_STATIC);
+      if (sqlite3_step(rec) != SQLITE_DONE) std::abort();
+      sqlite3_reset(rec);
+      const int64_t rid = sqlite3_last_insert_rowid(db);
+      PlainInsert(key, 0, PlainInt(&r[2], 4), rid);
+      PlainInsert(key, 1, PlainInt(&r[6], 4), rid);
+      PlainInsert(key, 2, std::string(reinterpret_cast<const char*>(&r[14]), 2) +
+                              std::string(reinterpret_cast<const char*>(&r[2]), 4), rid);
+      PlainInsert(key, 3, std::string(reinterpret_cast<const char*>(&r[99]), 20), rid);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(rec);
+    sqlite3_finalize(key);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_PlainSqliteInsert100000InOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainSqliteReadAllInKeyOrder(benchmark::State& state) {
+  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READONLY);
+  sqlite3_stmt* s = PlainPrepare(db,
+                                 "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r"
+                                 " ON r.rid = x.rid WHERE x.keyno=?1 ORDER BY x.k, x.rid");
+  std::vector<uint8_t> data(4096);
+  uint8_t key[255];
+  for (auto _ : state) {
+    sqlite3_bind_int(s, 1, static_cast<int>(state.range(0)));
+    int n = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      ++n;
+      const int len = sqlite3_column_bytes(s, 2);
+      std::memcpy(data.data(), sqlite3_column_blob(s, 2), static_cast<size_t>(len));
+      std::memcpy(key, sqlite3_column_blob(s, 0), static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    }
+    sqlite3_reset(s);
+    if (n != kRecords) std::abort();
+    benchmark::DoNotOptimize(data.data());
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_PlainSqliteReadAllInKeyOrder)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainSqliteGetEqual(benchmark::State& state) {
+  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READONLY);
+  sqlite3_stmt* s = PlainPrepare(db,
+                                 "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r"
+                                 " ON r.rid = x.rid WHERE x.keyno=?1 AND x.k=?2 ORDER BY x.k, x.rid LIMIT 1");
+  std::vector<uint8_t> data(4096);
+  std::mt19937 rnd(7);
+  std::uniform_int_distribution<int32_t> pick(1, kRecords);
+  for (auto _ : state) {
+    const int32_t n = pick(rnd);
+    const std::string k = PlainInt(reinterpret_cast<const uint8_t*>(&n), 4);
+    sqlite3_bind_int(s, 1, 0);
+    sqlite3_bind_blob(s, 2, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
+    if (sqlite3_step(s) != SQLITE_ROW) std::abort();
+    std::memcpy(data.data(), sqlite3_column_blob(s, 2), static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_PlainSqliteGetEqual)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------
+// The same through the record-manager call.
 
 void BM_Insert100000InOneTransaction(benchmark::State& state) {
   int run = 0;

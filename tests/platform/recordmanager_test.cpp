@@ -725,3 +725,39 @@ TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
     }
   }
 }
+
+// Case-insensitive keys fold as Windows upper-cases Windows-1252 text: umlauts and accented
+// letters too, ß and µ stay as they are.
+TEST_F(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
+  const std::string file = Path("names.dat");
+  ASSERT_EQ(Create(file, FileDef(24, 0, 1, {{5, 20, rm::kfExtendedType | rm::kfCaseInsensitive, rm::ktZString}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(file), 0);
+  const char* const stored[] = {"M\xFCller", "Stra\xDF" "e", "Caf\xE9", "\xB5m", "\x9A" "afr", "Zo\xEB", "\xFFves"};
+  int32_t id = 0;
+  for (const char* name : stored) ASSERT_EQ(f.Insert(Rec(24, {{0, B(++id)}, {4, Str(name, 20)}})), 0) << name;
+  struct Case {
+    const char* key;
+    int16_t status;
+    int32_t id;
+  };
+  const Case cases[] = {
+      {"M\xDCLLER", 0, 1},  {"m\xFCller", 0, 1}, {"MUELLER", rm::stKeyNotFound, 0}, {"MULLER", rm::stKeyNotFound, 0},
+      {"STRA\xDF" "E", 0, 2}, {"STRASSE", rm::stKeyNotFound, 0},
+      {"CAF\xC9", 0, 3},    {"CAFE", rm::stKeyNotFound, 0},
+      {"\xB5M", 0, 4},      {"\x8A" "AFR", 0, 5},  {"ZO\xCB", 0, 6}, {"\x9FVES", 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto key = Str(c.key, 20);
+    std::memcpy(f.key, key.data(), key.size());
+    ASSERT_EQ(f.Op(rm::opGetEqual, 0), c.status);
+    if (c.status != 0) continue;
+    int32_t found;
+    std::memcpy(&found, f.data.data(), 4);
+    EXPECT_EQ(found, c.id);
+  }
+  // The unique key takes no second spelling of a stored name.
+  EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("M\xDCLLER", 20)}})), rm::stDuplicateKey);
+  EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("CAF\xC9", 20)}})), rm::stDuplicateKey);
+}

@@ -18,7 +18,19 @@ void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint8_t UpperAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+// Windows-1252 upper case of one byte, as Windows upper-cases ANSI text: a-z, the accented
+// small letters à..þ (not ÷), š, œ, ž and ÿ; ß and µ have no upper case in the code page and stay.
+uint8_t Upper1252(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<uint8_t>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // š
+    case 0x9C: return 0x8C;  // œ
+    case 0x9E: return 0x8E;  // ž
+    case 0xFF: return 0x9F;  // ÿ
+    default: return c;
+  }
+}
 
 bool SegmentIsNull(const KeySegment& s, const uint8_t* record) {
   const uint8_t* p = record + s.position - 1;
@@ -56,20 +68,20 @@ void EncodeSegment(const KeySegment& s, const uint8_t* src, std::string& out) {
     case ktZString: {
       int i = 0;
       for (; i < len && src[i] != 0; ++i)
-        out.push_back(static_cast<char>(upper ? UpperAscii(src[i]) : src[i]));
+        out.push_back(static_cast<char>(upper ? Upper1252(src[i]) : src[i]));
       out.append(static_cast<size_t>(len - i), '\0');
       break;
     }
     case ktLString: {
       const int n = std::min<int>(src[0], len - 1);
       for (int i = 0; i < n; ++i)
-        out.push_back(static_cast<char>(upper ? UpperAscii(src[1 + i]) : src[1 + i]));
+        out.push_back(static_cast<char>(upper ? Upper1252(src[1 + i]) : src[1 + i]));
       out.append(static_cast<size_t>(len - n), '\0');
       break;
     }
     default:  // string
       for (int i = 0; i < len; ++i)
-        out.push_back(static_cast<char>(upper ? UpperAscii(src[i]) : src[i]));
+        out.push_back(static_cast<char>(upper ? Upper1252(src[i]) : src[i]));
       break;
   }
   if (s.flags & kfDescending)

@@ -1,10 +1,16 @@
 #include "platform/recordmanager/recordmanager.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/recordmanager/keylayout.h"
@@ -26,7 +33,14 @@ namespace fs = std::filesystem;
 constexpr int32_t kApplicationId = 0x54524D31;
 constexpr int kSchemaVersion = 1;
 constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'R', 'M', '1', 0};
-constexpr int kBusyTimeoutMs = 2000;
+// How long a write waits for another process's write lock before status 85. The wait starts
+// again whenever the other process commits, so only a transaction held open the whole time
+// refuses the write.
+constexpr auto kBusyTimeout = std::chrono::milliseconds(2000);
+// How long an open waits for a create that is replacing the file at that moment.
+constexpr auto kOpenWait = std::chrono::milliseconds(200);
+// How long a writer that just wrote gives way to a waiting process before writing again.
+constexpr auto kGiveWay = std::chrono::milliseconds(20);
 // Page cache per open file (KiB, given negative to SQLite): large files are walked in key
 // order, which jumps about the file; the cache only takes what is used.
 constexpr const char* kCachePragma = "PRAGMA cache_size=-65536";
@@ -47,6 +61,115 @@ void PutU16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
+
+using Clock = std::chrono::steady_clock;
+
+void Pause(std::chrono::microseconds d) { std::this_thread::sleep_for(d); }
+
+// The companion lock file `<file>.rmlock` of a record-manager file, shared by every process
+// that has the file open. Its first page is mapped and holds a change counter that every
+// committed write raises, so that an open file notices others' writes (and new keys) with one
+// load from memory. Its bytes from kRecordLockBase on stand for the records: a record lock is
+// an open-file-description lock on the byte of the record address, so other processes see it
+// and it vanishes when its holder closes the file or dies. Byte kOpenByte is held shared by
+// every process that has the file open (exclusively by an exclusive open and by a create that
+// replaces the file); byte kWaitByte is held shared by a process waiting for the write lock.
+// Without a companion (a folder we may not write to and none there) locks stay within this
+// process and every operation re-reads the key list.
+class LockFile {
+ public:
+  static constexpr off_t kPageSize = 4096;
+  static constexpr off_t kOpenByte = 4096;
+  static constexpr off_t kWaitByte = 4097;
+  static constexpr off_t kRecordLockBase = 8192;
+
+  LockFile() = default;
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  ~LockFile() { Close(); }
+
+  static std::string PathFor(const std::string& file) { return file + ".rmlock"; }
+
+  // The companion gets the access rights of the file itself (as SQLite's own companions do),
+  // so everyone who may write the file may lock in it. A link in its place is not followed.
+  void Open(const std::string& file) {
+    const std::string path = PathFor(file);
+    struct stat st {};
+    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0644;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      if (::fchmod(fd_, mode) != 0) {
+        // The umask's rights stay; others may then not lock, which the folder's owner can mend.
+      }
+    } else {
+      fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    }
+    writable_ = fd_ >= 0;
+    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Close();
+      return;
+    }
+    // Growing the file only ever adds zeros, so two processes doing it at once do no harm.
+    if (st.st_size < kPageSize && (!writable_ || ::ftruncate(fd_, kPageSize) != 0)) return;
+    void* m = ::mmap(nullptr, kPageSize, writable_ ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_, 0);
+    if (m != MAP_FAILED) map_ = m;
+  }
+  void Close() {
+    if (map_) ::munmap(map_, kPageSize);
+    map_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);  // releases every lock of this file description
+    fd_ = -1;
+  }
+  bool Usable() const { return fd_ >= 0; }
+
+  // The file's change count; without a mapped counter a new value on every call.
+  uint64_t Changes() {
+    if (!map_) return ++private_;
+    return std::atomic_ref<uint64_t>(*static_cast<uint64_t*>(map_)).load(std::memory_order_acquire);
+  }
+  // Raises the change count; gives the count before.
+  uint64_t Bump() {
+    if (!map_ || !writable_) return ++private_;
+    return std::atomic_ref<uint64_t>(*static_cast<uint64_t*>(map_)).fetch_add(1, std::memory_order_acq_rel);
+  }
+
+  // Byte-range locks of one byte; without a companion every lock is granted (this process
+  // then keeps its own locks apart by itself).
+  bool TryLock(off_t at, bool exclusive) { return Set(at, exclusive ? F_WRLCK : F_RDLCK); }
+  void Unlock(off_t at) { Set(at, F_UNLCK); }
+  // Whether another file description holds a lock on the byte that conflicts with `exclusive`.
+  bool HeldByOther(off_t at, bool exclusive) {
+    if (fd_ < 0) return false;
+    struct flock fl {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) return false;
+    return fl.l_type != F_UNLCK;
+  }
+  static off_t RecordByte(int64_t rid) { return kRecordLockBase + static_cast<off_t>(rid); }
+
+ private:
+  bool Set(off_t at, short type) {
+    if (fd_ < 0) return true;
+    // A write lock needs a descriptor open for writing; a read-only companion grants none.
+    if (type == F_WRLCK && !writable_) return false;
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+  }
+
+  int fd_ = -1;
+  bool writable_ = false;
+  void* map_ = nullptr;
+  uint64_t private_ = 0;
+};
 
 // A failed SQLite step, carried as the status it gives.
 struct StatusError {
@@ -89,6 +212,11 @@ class Stmt {
     return *this;
   }
   Stmt& Blob(int i, const std::string& s) { return Blob(i, s.data(), s.size()); }
+  // Binds a copy: for statements that stay open while the bound value changes.
+  Stmt& BlobCopy(int i, const std::string& s) {
+    sqlite3_bind_blob(s_, i, s.empty() ? "" : s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
   Stmt& Text(int i, const char* t) {
     sqlite3_bind_text(s_, i, t, -1, SQLITE_STATIC);
     return *this;
@@ -111,6 +239,8 @@ class Stmt {
     sqlite3_clear_bindings(s_);
   }
   int64_t ColInt(int c) const { return sqlite3_column_int64(s_, c); }
+  const uint8_t* ColPtr(int c) const { return static_cast<const uint8_t*>(sqlite3_column_blob(s_, c)); }
+  size_t ColSize(int c) const { return static_cast<size_t>(sqlite3_column_bytes(s_, c)); }
   std::string ColBlob(int c) const {
     const void* p = sqlite3_column_blob(s_, c);
     const int n = sqlite3_column_bytes(s_, c);
@@ -140,25 +270,39 @@ struct SharedFile {
   uint16_t pageSize = 0;
   uint16_t fileFlags = 0;
   std::map<uint8_t, KeyDef> keys;
+  int64_t keysSchema = -1;    // SQLite schema version the key list was read at
+  uint64_t seenChanges = 0;   // change count of the companion when the file was last checked
+  bool keysDirty = false;     // a transaction was rolled back: the key list is read again
   int handles = 0;
   bool inTransaction = false;  // joined the client's transaction
   Handle* exclusive = nullptr;
   std::map<int64_t, Handle*> locks;  // record locks: record address -> holder
+  std::set<int64_t> writtenInTransaction;  // records written in the transaction, locked until its end
+  int openCursors = 0;  // position blocks with a stepping statement open on this file
+
+  LockFile lock;
+  // Waiting for another process's write lock (see WaitBusy).
+  bool waiting = false;
+  Clock::time_point waitStart;
+  uint64_t waitChanges = 0;
+  bool giveWay = false;  // another process waited when this one last committed
 
   std::unique_ptr<Stmt> selRecord, insRecord, updRecord, delRecord, insKey, delKey, findKey,
-      existsKey, stepFirst, stepLast, stepNext, stepPrev, countRecords;
+      existsKey, stepFirst, stepLast, stepNext, stepPrev, countRecords, schemaVersion;
   std::unique_ptr<Stmt> nav[9];  // by navigation kind
 
   bool variable() const { return fileFlags & ffVariableLength; }
 
-  ~SharedFile() {
+  void Disconnect() {
     selRecord.reset(); insRecord.reset(); updRecord.reset(); delRecord.reset();
     insKey.reset(); delKey.reset(); findKey.reset(); existsKey.reset();
     stepFirst.reset(); stepLast.reset(); stepNext.reset(); stepPrev.reset();
-    countRecords.reset();
+    countRecords.reset(); schemaVersion.reset();
     for (auto& n : nav) n.reset();
     if (db) sqlite3_close_v2(db);
+    db = nullptr;
   }
+  ~SharedFile() { Disconnect(); }
 };
 
 // One position block's view of a file.
@@ -174,6 +318,19 @@ struct Handle {
   int64_t keyRid = 0;
   // Physical currency: the current record.
   int64_t rid = 0;
+  // The stepping statements of get next / get previous. One of them stays open between calls
+  // while it sits on the block's currency (`cursorKey`, `cursorRid` on key `cursorKeyNo`), so a
+  // walk steps it instead of seeking anew for every record. Any write to the file, a change by
+  // another process and a move of the currency end it.
+  std::unique_ptr<Stmt> cursor[2];  // next, previous
+  int cursorOpen = -1;               // index into `cursor`, -1 none
+  uint8_t cursorKeyNo = 0;
+  std::string cursorKey;
+  int64_t cursorRid = 0;
+
+  ~Handle() {
+    for (auto& c : cursor) c.reset();
+  }
 };
 
 enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
@@ -184,6 +341,15 @@ enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, nav
   " WHERE x.keyno=?1" where " ORDER BY " order " LIMIT 1"
 #define RM_UP "x.k, x.rid"
 #define RM_DOWN "x.k DESC, x.rid DESC"
+// The stepping statements of get next and get previous: the same without the limit.
+#define RM_CURSOR(where, order)                                                                  \
+  "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r ON r.rid = x.rid"     \
+  " WHERE x.keyno=?1" where " ORDER BY " order
+const char* const kCursorSql[2] = {
+    RM_CURSOR(" AND (x.k, x.rid) > (?2, ?3)", "x.k, x.rid"),
+    RM_CURSOR(" AND (x.k, x.rid) < (?2, ?3)", "x.k DESC, x.rid DESC"),
+};
+#undef RM_CURSOR
 const char* const kNavSql[9] = {
     RM_NAV(" AND x.k=?2", RM_UP),
     RM_NAV(" AND x.k>?2", RM_UP),
@@ -240,6 +406,7 @@ class Engine {
   int16_t Update(Req& r, Handle& h);
   int16_t Delete(Req& r, Handle& h);
   int16_t GetByKey(Req& r, Handle& h);
+  int16_t StepCursor(Req& r, Handle& h, const KeyDef& k, int dir);
   int16_t Step(Req& r, Handle& h);
   int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
@@ -254,12 +421,30 @@ class Engine {
 
   // Data access.
   std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
-  int16_t ReturnRecord(Req& r, const std::string& data);
-  void ReturnKey(Req& r, const KeyDef& k, const std::string& data);
-  int16_t TakeLock(Req& r, Handle& h, int64_t rid);
-  int16_t CheckLockedByOther(Handle& h, int64_t rid);
+  int16_t ReturnRecord(Req& r, const uint8_t* data, size_t size);
+  int16_t ReturnRecord(Req& r, const std::string& data) {
+    return ReturnRecord(r, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  }
+  void ReturnKey(Req& r, const KeyDef& k, const uint8_t* record);
+  void ReturnKey(Req& r, const KeyDef& k, const std::string& data) {
+    ReturnKey(r, k, reinterpret_cast<const uint8_t*>(data.data()));
+  }
+  int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
+  int16_t GuardRecord(Handle& h, int64_t rid, bool& temporary);
+  void EndGuard(SharedFile& f, int64_t rid, bool temporary, bool written);
+  void ReleaseRecordLock(SharedFile& f, int64_t rid);
   void ReleaseLocks(Handle& h);
+  void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
+
+  // Keeping up with other processes.
+  void Refresh(SharedFile& f);
+  void CheckKeys(SharedFile& f);
+  const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
+  void StopCursor(Handle& h);
+  void StopCursors(SharedFile& f);
+  void BeginWrite(SharedFile& f, const char* sql);
+  void AfterCommit(SharedFile& f);
 
   // Runs `body` as one atomic change of the file: inside the client's transaction as a
   // savepoint, otherwise as a transaction of its own.
@@ -311,7 +496,14 @@ void Prepare(SharedFile& f) {
   f.stepNext = std::make_unique<Stmt>(db, "SELECT rid, data FROM rm_records WHERE rid>?1 ORDER BY rid LIMIT 1");
   f.stepPrev = std::make_unique<Stmt>(db, "SELECT rid, data FROM rm_records WHERE rid<?1 ORDER BY rid DESC LIMIT 1");
   f.countRecords = std::make_unique<Stmt>(db, "SELECT count(*) FROM rm_records");
+  f.schemaVersion = std::make_unique<Stmt>(db, "PRAGMA schema_version");
   for (int i = 0; i < 9; ++i) f.nav[i] = std::make_unique<Stmt>(db, kNavSql[i]);
+}
+
+int64_t SchemaVersion(SharedFile& f) {
+  Stmt& s = *f.schemaVersion;
+  StmtGuard g{s};
+  return s.Step() ? s.ColInt(0) : -1;
 }
 
 void LoadKeys(SharedFile& f) {
@@ -331,6 +523,14 @@ void LoadKeys(SharedFile& f) {
   }
 }
 
+// Raises the file's schema version inside the current write, as the sign for every process
+// that the key list changed (a table made and dropped again; nothing of it stays). Gives the
+// new version.
+int64_t MarkKeysChanged(SharedFile& f) {
+  Exec(f.db, "CREATE TABLE rm_keys_changed(x); DROP TABLE rm_keys_changed;");
+  return SchemaVersion(f);
+}
+
 void StoreKey(sqlite3* db, const KeyDef& k) {
   Stmt s(db, "INSERT INTO rm_keyseg(keyno, segno, position, length, flags, ext_type, null_value)"
              " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -342,16 +542,107 @@ void StoreKey(sqlite3* db, const KeyDef& k) {
   }
 }
 
-// Opens the SQLite connection of an existing file of ours.
-int16_t OpenShared(const fs::path& p, std::shared_ptr<SharedFile>& out) {
+void EndWait(SharedFile& f) {
+  if (!f.waiting) return;
+  f.waiting = false;
+  f.lock.Unlock(LockFile::kWaitByte);
+}
+
+// SQLite's busy handler: waits for another process's lock in short, even steps (SQLite's own
+// handler sleeps ever longer and so loses the lock again and again to a process that writes
+// often). The waiting process marks itself on the wait byte so that the writer gives way after
+// its commit; a commit by the holder restarts the wait, so short writes of others never make
+// a write fail, and status 85 means one transaction kept the lock past the whole wait.
+int BusyHandler(void* arg, int count) {
+  SharedFile& f = *static_cast<SharedFile*>(arg);
+  const auto now = Clock::now();
+  const uint64_t changes = f.lock.Changes();
+  if (count == 0 || !f.waiting) {
+    if (!f.waiting) f.lock.TryLock(LockFile::kWaitByte, false);
+    f.waiting = true;
+    f.waitStart = now;
+    f.waitChanges = changes;
+  } else if (f.lock.Usable() && changes != f.waitChanges) {
+    f.waitChanges = changes;
+    f.waitStart = now;
+  }
+  if (now - f.waitStart >= kBusyTimeout) return 0;
+  Pause(std::chrono::microseconds(count < 20 ? 50 : 200));
+  return 1;
+}
+
+// Takes the companion's open byte: shared for a normal open (waiting briefly for a create
+// that replaces the file), exclusive for an exclusive open (no wait).
+bool LockForOpen(LockFile& lock, bool exclusive) {
+  if (exclusive) return lock.TryLock(LockFile::kOpenByte, true);
+  const auto until = Clock::now() + kOpenWait;
+  while (!lock.TryLock(LockFile::kOpenByte, false)) {
+    if (Clock::now() >= until) return false;
+    Pause(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int16_t Connect(SharedFile& file, bool immutable);
+int16_t ConnectOnce(SharedFile& file, bool immutable);
+
+// Opens the SQLite connection of an existing file of ours. The companion's open byte is
+// taken first, so a create replacing the file cannot swap it under the new connection.
+int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile>& out) {
   auto f = std::make_shared<SharedFile>();
   f->path = p.string();
   f->writable = ::access(p.c_str(), W_OK) == 0 && ::access(p.parent_path().c_str(), W_OK) == 0;
-  const int flags = (f->writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(f->path.c_str(), &f->db, flags, nullptr) != SQLITE_OK) return stIoError;
-  sqlite3_busy_timeout(f->db, kBusyTimeoutMs);
+  f->lock.Open(f->path);
+  if (!LockForOpen(f->lock, exclusive)) return stFileLocked;
+  int16_t s = Connect(*f, false);
+  // A file in a folder we may not write to cannot get the log index SQLite needs for reading
+  // a write-ahead-log file. When no log is beside it, nobody writes it: it is read as a file
+  // that does not change.
+  std::error_code ec;
+  if (s == stPermission && !f->writable && !fs::exists(f->path + "-wal", ec)) s = Connect(*f, true);
+  if (s != stOk) return s;
+  out = std::move(f);
+  return stOk;
+}
+
+// "file:" URI of a path: every byte but letters, digits and "/._-" percent-encoded.
+std::string FileUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-') {
+      uri.push_back(static_cast<char>(c));
+    } else {
+      uri.push_back('%');
+      uri.push_back(hex[c >> 4]);
+      uri.push_back(hex[c & 15]);
+    }
+  }
+  return uri;
+}
+
+// Opens and prepares the SQLite connection of an open file; on failure leaves none.
+int16_t Connect(SharedFile& file, bool immutable) {
+  const int16_t s = ConnectOnce(file, immutable);
+  if (s != stOk) file.Disconnect();
+  return s;
+}
+
+int16_t ConnectOnce(SharedFile& file, bool immutable) {
+  SharedFile* f = &file;
+  int flags = (f->writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  std::string name = f->path;
+  if (immutable) {
+    flags |= SQLITE_OPEN_URI;
+    name = FileUri(f->path) + "?immutable=1";
+  }
+  if (sqlite3_open_v2(name.c_str(), &f->db, flags, nullptr) != SQLITE_OK) return stIoError;
+  sqlite3_busy_handler(f->db, BusyHandler, f);
   sqlite3_extended_result_codes(f->db, 1);
   try {
+    // Write-ahead log: readers never wait for a writer, and a writer waits only for another
+    // writer. Files made before are switched when nobody else has them open.
+    if (f->writable) sqlite3_exec(f->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     Exec(f->db, "PRAGMA synchronous=FULL");
     Exec(f->db, kCachePragma);
     // The savepoint of each operation inside a transaction journals in memory.
@@ -362,13 +653,16 @@ int16_t OpenShared(const fs::path& p, std::shared_ptr<SharedFile>& out) {
     f->pageSize = static_cast<uint16_t>(meta.ColInt(2));
     f->fileFlags = static_cast<uint16_t>(meta.ColInt(3));
     meta.Reset();
-    LoadKeys(*f);
     Prepare(*f);
+    Exec(f->db, "BEGIN");
+    f->keysSchema = SchemaVersion(*f);
+    LoadKeys(*f);
+    Exec(f->db, "COMMIT");
+    f->seenChanges = f->lock.Changes();
   } catch (const StatusError& e) {
     // A database with our id but without our tables is not usable as a record-manager file.
     return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
   }
-  out = std::move(f);
   return stOk;
 }
 
@@ -439,6 +733,7 @@ int16_t Engine::Dispatch(Req& r) {
   }
   Handle* h = HandleOf(r.pos);
   if (!h) return stFileNotOpen;
+  if (r.base != opClose) Refresh(*h->file);
   switch (r.base) {
     case opClose: return Close(r);
     case opInsert: return Insert(r, *h);
@@ -475,16 +770,18 @@ int16_t Engine::Open(Req& r) {
   const std::string canonical = fs::canonical(p, ec).string();
   if (ec) return stFileNotFound;
 
+  const bool exclusive = r.keyNum == kOpenExclusive;
   std::shared_ptr<SharedFile> f;
   if (auto it = files_.find(canonical); it != files_.end()) f = it->second.lock();
   if (!f) {
     if (!IsOurs(p)) return stNotRecordManagerFile;  // never touched, never overwritten
-    const int16_t s = OpenShared(canonical, f);
+    const int16_t s = OpenShared(canonical, exclusive, f);
     if (s != stOk) return s;
     files_[canonical] = f;
+  } else {
+    if (f->exclusive) return stFileLocked;
+    if (exclusive && (f->handles > 0 || !f->lock.TryLock(LockFile::kOpenByte, true))) return stFileLocked;
   }
-  if (f->exclusive) return stFileLocked;
-  if (r.keyNum == kOpenExclusive && f->handles > 0) return stFileLocked;
 
   if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);  // a block holds one file at a time
   auto h = std::make_unique<Handle>();
@@ -505,10 +802,14 @@ int16_t Engine::Open(Req& r) {
 // `clearBlock`: the caller handed the block in, so it may be written; a reset closes
 // handles whose blocks the caller may already have freed and leaves them alone.
 void Engine::CloseHandle(Handle* h, bool clearBlock) {
+  StopCursor(*h);
   ReleaseLocks(*h);
   SharedFile& f = *h->file;
   f.handles--;
-  if (f.exclusive == h) f.exclusive = nullptr;
+  if (f.exclusive == h) {
+    f.exclusive = nullptr;
+    f.lock.TryLock(LockFile::kOpenByte, false);  // others may open it again
+  }
   if (clearBlock) std::memset(h->posBlock, 0, kPosBlockSize);
   const std::string path = f.path;
   handles_.erase(h->id);  // the file stays open while a transaction holds it
@@ -526,6 +827,37 @@ void Engine::ResetClient() {
   std::vector<Handle*> all;
   for (auto& [id, h] : handles_) all.push_back(h.get());
   for (Handle* h : all) CloseHandle(h, false);
+}
+
+// Moves a newly built file to its name. Nobody may have a file of that name open meanwhile:
+// the companion's open byte is taken exclusively, and with it the old file's log and index
+// (which SQLite would otherwise replay into the new file) are removed. `mustBeNew`: an
+// existing file is never replaced, also not one that another process has just made (59).
+int16_t PlaceCreatedFile(const fs::path& tmp, const fs::path& p, bool mustBeNew) {
+  std::error_code ec;
+  LockFile lock;
+  lock.Open(p.string());
+  const auto until = Clock::now() + kOpenWait;
+  for (;;) {
+    if (mustBeNew && fs::exists(p, ec)) return stFileExists;
+    if (lock.TryLock(LockFile::kOpenByte, true)) break;
+    if (Clock::now() >= until) return stFileLocked;  // open in another process: kept
+    Pause(std::chrono::milliseconds(1));
+  }
+  fs::remove(p.string() + "-wal", ec);
+  fs::remove(p.string() + "-shm", ec);
+  if (!mustBeNew) {
+    fs::rename(tmp, p, ec);
+    return ec ? stCreateIoError : stOk;
+  }
+  // Only one of several processes creating the same name at once gets it.
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) == 0) return stOk;
+  if (errno == EEXIST) return stFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return stCreateIoError;
+  // A file system without the exclusive rename: a hard link is exclusive as well.
+  if (::link(tmp.c_str(), p.c_str()) != 0) return errno == EEXIST ? stFileExists : stCreateIoError;
+  fs::remove(tmp, ec);
+  return stOk;
 }
 
 int16_t Engine::Create(Req& r) {
@@ -561,10 +893,12 @@ int16_t Engine::Create(Req& r) {
     if (!ec && open != files_.end() && !open->second.expired()) return stFileLocked;  // open: kept
   }
 
-  // The new file is built beside its final name and renamed over it, so a failed create
+  // The new file is built beside its final name under a name of its own (so that two
+  // processes creating at once do not share it) and then moved to its name: a failed create
   // leaves no half file and an existing file of ours is replaced whole.
-  const fs::path tmp = p.string() + ".rmtmp";
-  fs::remove(tmp, ec);
+  static uint64_t serial = 0;
+  const fs::path tmp = p.string() + ".rmtmp." + std::to_string(::getpid()) + "." +
+                       std::to_string(Clock::now().time_since_epoch().count()) + "." + std::to_string(++serial);
   sqlite3* db = nullptr;
   int16_t result = stOk;
   if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -586,15 +920,17 @@ int16_t Engine::Create(Req& r) {
       meta.Run();
       for (const auto& k : keys) StoreKey(db, k);
       Exec(db, "COMMIT");
+      // The file is born in write-ahead-log mode (kept in its header); the log is folded in
+      // and removed when this connection closes.
+      Exec(db, "PRAGMA journal_mode=WAL");
     } catch (const StatusError& e) {
       result = e.status == stPermission ? stPermission : stCreateIoError;
     }
   }
-  sqlite3_close_v2(db);
-  if (result == stOk) {
-    fs::rename(tmp, p, ec);
-    if (ec) result = stCreateIoError;
-  }
+  if (sqlite3_close(db) != SQLITE_OK && result == stOk) result = stCreateIoError;
+  fs::remove(tmp.string() + "-wal", ec);
+  fs::remove(tmp.string() + "-shm", ec);
+  if (result == stOk) result = PlaceCreatedFile(tmp, p, r.keyNum == -1);
   if (result != stOk) fs::remove(tmp, ec);
   return result;
 }
@@ -604,10 +940,40 @@ int16_t Engine::Create(Req& r) {
 
 void Engine::JoinTransaction(SharedFile& f) {
   if (!transaction_ || f.inTransaction) return;
-  Exec(f.db, f.writable ? "BEGIN IMMEDIATE" : "BEGIN");
+  if (f.writable) {
+    BeginWrite(f, "BEGIN IMMEDIATE");
+  } else {
+    StopCursors(f);
+    Exec(f.db, "BEGIN");
+  }
   f.inTransaction = true;
   for (auto& [path, weak] : files_)
     if (auto sp = weak.lock(); sp.get() == &f) joined_.push_back(sp);
+  CheckKeys(f);
+}
+
+// Starts a write transaction: after a commit that another process waited for, gives way to
+// it first (for a moment, until it has written); then waits in the busy handler.
+void Engine::BeginWrite(SharedFile& f, const char* sql) {
+  StopCursors(f);
+  if (f.giveWay) {
+    f.giveWay = false;
+    const auto until = Clock::now() + kGiveWay;
+    const uint64_t changes = f.lock.Changes();
+    while (Clock::now() < until && f.lock.HeldByOther(LockFile::kWaitByte, true) && f.lock.Changes() == changes)
+      Pause(std::chrono::microseconds(50));
+  }
+  const int rc = sqlite3_exec(f.db, sql, nullptr, nullptr, nullptr);
+  EndWait(f);
+  Check(rc);
+}
+
+// After a commit: tells the other processes (their open walks and key lists are checked
+// again) and notes whether one of them waits for the write lock.
+void Engine::AfterCommit(SharedFile& f) {
+  const uint64_t before = f.lock.Bump();
+  if (before == f.seenChanges) f.seenChanges = before + 1;  // nobody else wrote meanwhile
+  f.giveWay = f.lock.HeldByOther(LockFile::kWaitByte, true);
 }
 
 // Inside the client's transaction an operation checks everything before its first write,
@@ -617,6 +983,7 @@ void Engine::JoinTransaction(SharedFile& f) {
 // write answers with that status, so nothing half-done is ever committed.
 template <class F>
 int16_t Engine::Change(SharedFile& f, bool partial, F&& body) {
+  StopCursors(f);
   if (transaction_) {
     if (transactionFailed_ != stOk) return transactionFailed_;
     JoinTransaction(f);
@@ -634,28 +1001,34 @@ int16_t Engine::Change(SharedFile& f, bool partial, F&& body) {
     }
     return s;
   }
-  Exec(f.db, "BEGIN IMMEDIATE");
+  BeginWrite(f, "BEGIN IMMEDIATE");
   int16_t s;
+  bool committed = false;
   try {
+    CheckKeys(f);  // the keys another process may have added: every index gets the record
     s = body();
     if (s == stOk) {
       const int rc = sqlite3_exec(f.db, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) s = StatusOfSqlite(rc);
+      committed = rc == SQLITE_OK;
     }
   } catch (...) {
     sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
   if (s != stOk) sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (committed) AfterCommit(f);
   return s;
 }
 
 void Engine::FailTransaction(int16_t status) {
   for (auto& joined : joined_) {
     if (!joined->inTransaction) continue;
+    StopCursors(*joined);
     sqlite3_exec(joined->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    joined->keysDirty = true;
     joined->inTransaction = false;
-    joined->locks.clear();
+    ClearLocks(*joined);
   }
   joined_.clear();
   transactionFailed_ = status;
@@ -674,17 +1047,22 @@ int16_t Engine::EndTransaction(bool commit) {
   transactionFailed_ = stOk;
   for (auto& f : joined_) {
     if (!f->inTransaction) continue;
+    StopCursors(*f);
     if (commit && result == stOk) {
       const int rc = sqlite3_exec(f->db, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         result = StatusOfSqlite(rc);
         sqlite3_exec(f->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        f->keysDirty = true;
+      } else {
+        AfterCommit(*f);
       }
     } else {
       sqlite3_exec(f->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      f->keysDirty = true;
     }
     f->inTransaction = false;
-    f->locks.clear();  // locks taken in a transaction end with it
+    ClearLocks(*f);  // locks taken in a transaction end with it
   }
   joined_.clear();
   transaction_ = false;
@@ -705,42 +1083,175 @@ std::optional<std::string> Engine::ReadRecord(SharedFile& f, int64_t rid) {
   return s.ColBlob(0);
 }
 
-int16_t Engine::ReturnRecord(Req& r, const std::string& data) {
+int16_t Engine::ReturnRecord(Req& r, const uint8_t* data, size_t size) {
   if (!r.data) {
     *r.len = 0;
-    return data.empty() ? stOk : stDataBufferTooShort;
+    return size == 0 ? stOk : stDataBufferTooShort;
   }
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, data.size()));
-  std::memcpy(r.data, data.data(), n);
-  const bool shortBuffer = n < data.size();
+  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, size));
+  if (n) std::memcpy(r.data, data, n);
+  const bool shortBuffer = n < size;
   *r.len = n;
   return shortBuffer ? stDataBufferTooShort : stOk;
 }
 
-void Engine::ReturnKey(Req& r, const KeyDef& k, const std::string& data) {
+void Engine::ReturnKey(Req& r, const KeyDef& k, const uint8_t* record) {
   if (!r.key) return;
-  const std::string raw = k.RawFromRecord(reinterpret_cast<const uint8_t*>(data.data()));
-  std::memcpy(r.key, raw.data(), raw.size());
+  uint8_t* out = r.key;
+  for (const auto& seg : k.segments) {
+    std::memcpy(out, record + seg.position - 1, seg.length);
+    out += seg.length;
+  }
 }
 
-int16_t Engine::CheckLockedByOther(Handle& h, int64_t rid) {
-  auto it = h.file->locks.find(rid);
-  return (it != h.file->locks.end() && it->second != &h) ? stRecordLocked : stOk;
+// Record locks. A lock is held by one position block (`SharedFile::locks`, which keeps the
+// blocks of this process apart) and, for other processes, on the record's byte of the
+// companion file. Records written inside the client's transaction stay locked until its end.
+
+int16_t Engine::GuardRecord(Handle& h, int64_t rid, bool& temporary) {
+  temporary = false;
+  SharedFile& f = *h.file;
+  auto it = f.locks.find(rid);
+  if (it != f.locks.end()) return it->second == &h ? stOk : stRecordLocked;
+  if (f.writtenInTransaction.count(rid)) return stOk;
+  // Locked for the write itself, so that no other process takes the lock meanwhile.
+  if (!f.lock.TryLock(LockFile::RecordByte(rid), true)) return stRecordLocked;
+  temporary = true;
+  return stOk;
 }
 
-int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid) {
+void Engine::EndGuard(SharedFile& f, int64_t rid, bool temporary, bool written) {
+  if (written && f.inTransaction) {
+    if (temporary || f.locks.count(rid)) f.writtenInTransaction.insert(rid);
+    return;
+  }
+  if (temporary) f.lock.Unlock(LockFile::RecordByte(rid));
+}
+
+void Engine::ReleaseRecordLock(SharedFile& f, int64_t rid) {
+  if (!f.locks.erase(rid)) return;
+  if (!f.writtenInTransaction.count(rid)) f.lock.Unlock(LockFile::RecordByte(rid));
+}
+
+void Engine::ClearLocks(SharedFile& f) {
+  for (const auto& [rid, holder] : f.locks) f.lock.Unlock(LockFile::RecordByte(rid));
+  for (const int64_t rid : f.writtenInTransaction) f.lock.Unlock(LockFile::RecordByte(rid));
+  f.locks.clear();
+  f.writtenInTransaction.clear();
+}
+
+// Takes the lock the operation's bias asks for. A record locked by another block of this
+// process is refused at once (waiting could never end); one locked by another process is
+// waited for by the wait biases, up to the busy wait.
+int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
+  if (taken) *taken = false;
   if (r.lock == 0) return stOk;
-  if (CheckLockedByOther(h, rid) != stOk) return stRecordLocked;  // no wait in one process
+  SharedFile& f = *h.file;
+  auto it = f.locks.find(rid);
+  if (it != f.locks.end() && it->second != &h) return stRecordLocked;
+  if (it == f.locks.end() && !f.writtenInTransaction.count(rid)) {
+    const bool wait = r.lock == kSingleWaitLock || r.lock == kMultiWaitLock;
+    const auto until = Clock::now() + kBusyTimeout;
+    while (!f.lock.TryLock(LockFile::RecordByte(rid), true)) {
+      if (!wait || Clock::now() >= until) return stRecordLocked;
+      Pause(std::chrono::milliseconds(1));
+    }
+    if (taken) *taken = true;
+  }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
-  if (single) ReleaseLocks(h);
-  h.file->locks[rid] = &h;
+  if (single) {
+    std::vector<int64_t> mine;
+    for (const auto& [other, holder] : f.locks)
+      if (holder == &h && other != rid) mine.push_back(other);
+    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+  }
+  f.locks[rid] = &h;
   return stOk;
 }
 
 void Engine::ReleaseLocks(Handle& h) {
-  auto& locks = h.file->locks;
-  for (auto it = locks.begin(); it != locks.end();)
-    it = it->second == &h ? locks.erase(it) : std::next(it);
+  SharedFile& f = *h.file;
+  std::vector<int64_t> mine;
+  for (const auto& [rid, holder] : f.locks)
+    if (holder == &h) mine.push_back(rid);
+  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keeping up with other processes.
+
+// Before every operation on an open file: when another process has committed since the last
+// look (the companion's change count moved), open walks start afresh and the key list is
+// read again if the file's schema changed (creating or dropping an index changes it).
+void Engine::Refresh(SharedFile& f) {
+  const uint64_t changes = f.lock.Changes();
+  if (changes == f.seenChanges && !f.keysDirty) return;
+  StopCursors(f);
+  f.seenChanges = changes;
+  f.keysDirty = false;
+  if (!sqlite3_get_autocommit(f.db)) {
+    CheckKeys(f);
+    return;
+  }
+  Exec(f.db, "BEGIN");
+  try {
+    CheckKeys(f);
+  } catch (...) {
+    sqlite3_exec(f.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  Exec(f.db, "COMMIT");
+}
+
+bool SameKey(const KeyDef& a, const KeyDef& b) {
+  if (a.segments.size() != b.segments.size()) return false;
+  for (size_t i = 0; i < a.segments.size(); ++i) {
+    const KeySegment& x = a.segments[i];
+    const KeySegment& y = b.segments[i];
+    if (x.position != y.position || x.length != y.length || x.flags != y.flags || x.extType != y.extType ||
+        x.nullValue != y.nullValue)
+      return false;
+  }
+  return true;
+}
+
+// Inside a transaction on the file: reads the key list again when the schema changed. Blocks
+// positioned on a key that is gone or now defined otherwise lose their position on it.
+void Engine::CheckKeys(SharedFile& f) {
+  const int64_t version = SchemaVersion(f);
+  if (version == f.keysSchema) return;
+  const std::map<uint8_t, KeyDef> old = std::move(f.keys);
+  LoadKeys(f);
+  f.keysSchema = version;
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f || !h->logical) continue;
+    auto before = old.find(h->keyNo);
+    auto now = f.keys.find(h->keyNo);
+    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
+  }
+}
+
+// The key of that number; a number not known here is looked up in the file once more.
+const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
+  auto it = f.keys.find(keyNo);
+  if (it != f.keys.end()) return &it->second;
+  f.keysDirty = true;  // forces the look
+  Refresh(f);
+  it = f.keys.find(keyNo);
+  return it != f.keys.end() ? &it->second : nullptr;
+}
+
+void Engine::StopCursor(Handle& h) {
+  if (h.cursorOpen < 0) return;
+  h.cursor[h.cursorOpen]->Reset();
+  h.cursorOpen = -1;
+  h.file->openCursors--;
+}
+
+void Engine::StopCursors(SharedFile& f) {
+  if (f.openCursors == 0) return;
+  for (auto& [id, h] : handles_)
+    if (h->file.get() == &f) StopCursor(*h);
 }
 
 // Writes a record (rid 0: a new one) with all its keys. Status 5 for a duplicate of a unique
@@ -811,12 +1322,11 @@ int16_t Engine::Insert(Req& r, Handle& h) {
   if (int16_t s = CheckWrite(h)) return s;
   if (!r.data) return stDataBufferTooShort;
   if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !f.keys.count(static_cast<uint8_t>(r.keyNum)))
-    return stInvalidKeyNumber;
+  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int16_t s = Change(f, false, [&] { return WriteRecord(h, 0, data, r.keyNum); });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
-    ReturnKey(r, f.keys.at(static_cast<uint8_t>(r.keyNum)), data);
+    if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum))) ReturnKey(r, *k, data);
   return s;
 }
 
@@ -826,15 +1336,24 @@ int16_t Engine::Update(Req& r, Handle& h) {
   if (!h.rid) return stInvalidPositioning;
   if (!r.data) return stDataBufferTooShort;
   if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (int16_t s = CheckLockedByOther(h, h.rid)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !f.keys.count(static_cast<uint8_t>(r.keyNum)))
-    return stInvalidKeyNumber;
-  const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
+  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
   const int64_t rid = h.rid;
-  const int16_t s = Change(f, false, [&] { return WriteRecord(h, rid, data, r.keyNum); });
+  bool guard = false;
+  if (int16_t s = GuardRecord(h, rid, guard)) return s;
+  const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
+  int16_t s = stIoError;
+  try {
+    s = Change(f, false, [&] { return WriteRecord(h, rid, data, r.keyNum); });
+  } catch (...) {
+    EndGuard(f, rid, guard, false);
+    throw;
+  }
+  EndGuard(f, rid, guard, s == stOk);
   if (s == stOk) {
-    if (f.locks.count(rid) && f.locks[rid] == &h) f.locks.erase(rid);  // writing releases it
-    if (r.keyNum != kKeyNoCurrencyChange) ReturnKey(r, f.keys.at(static_cast<uint8_t>(r.keyNum)), data);
+    auto held = f.locks.find(rid);
+    if (held != f.locks.end() && held->second == &h) ReleaseRecordLock(f, rid);  // writing releases it
+    if (r.keyNum != kKeyNoCurrencyChange)
+      if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum))) ReturnKey(r, *k, data);
   }
   return s;
 }
@@ -843,19 +1362,27 @@ int16_t Engine::Delete(Req&, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
   if (!h.rid) return stInvalidPositioning;
-  if (int16_t s = CheckLockedByOther(h, h.rid)) return s;
   const int64_t rid = h.rid;
-  const int16_t s = Change(f, false, [&]() -> int16_t {
-    const auto old = ReadRecord(f, rid);
-    if (!old) return stInvalidPositioning;
-    const uint8_t* rec = reinterpret_cast<const uint8_t*>(old->data());
-    for (const auto& [no, k] : f.keys)
-      if (auto enc = k.EncodeRecord(rec)) f.delKey->Int(1, no).Blob(2, *enc).Int(3, rid).Run();
-    f.delRecord->Int(1, rid).Run();
-    return stOk;
-  });
+  bool guard = false;
+  if (int16_t s = GuardRecord(h, rid, guard)) return s;
+  int16_t s = stIoError;
+  try {
+    s = Change(f, false, [&]() -> int16_t {
+      const auto old = ReadRecord(f, rid);
+      if (!old) return stInvalidPositioning;
+      const uint8_t* rec = reinterpret_cast<const uint8_t*>(old->data());
+      for (const auto& [no, k] : f.keys)
+        if (auto enc = k.EncodeRecord(rec)) f.delKey->Int(1, no).Blob(2, *enc).Int(3, rid).Run();
+      f.delRecord->Int(1, rid).Run();
+      return stOk;
+    });
+  } catch (...) {
+    EndGuard(f, rid, guard, false);
+    throw;
+  }
+  EndGuard(f, rid, guard, s == stOk);
   if (s == stOk) {
-    f.locks.erase(rid);
+    ReleaseRecordLock(f, rid);
     h.rid = 0;  // the key position stays, so get next / previous go on from here
   }
   return s;
@@ -864,9 +1391,9 @@ int16_t Engine::Delete(Req&, Handle& h) {
 int16_t Engine::GetByKey(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
-  auto kit = f.keys.find(keyNo);
-  if (kit == f.keys.end()) return stInvalidKeyNumber;
-  const KeyDef& k = kit->second;
+  const KeyDef* kp = FindKey(f, keyNo);
+  if (!kp) return stInvalidKeyNumber;
+  const KeyDef& k = *kp;
   JoinTransaction(f);
 
   Nav nav;
@@ -881,36 +1408,77 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
     case opGetFirst: nav = navFirst; break;
     default: nav = navLast; break;
   }
+  if (nav == navNext || nav == navPrev) {
+    if (!h.logical) return stInvalidPositioning;
+    if (h.keyNo != keyNo) return stDifferentKeyNumber;
+    return StepCursor(r, h, k, nav == navNext ? 0 : 1);
+  }
   std::string searchKey;  // bound without a copy: must outlive the statement's step
   Stmt& s = *f.nav[nav];
   StmtGuard g{s};
   s.Int(1, keyNo);
-  if (nav == navNext || nav == navPrev) {
-    if (!h.logical) return stInvalidPositioning;
-    if (h.keyNo != keyNo) return stDifferentKeyNumber;
-    s.Blob(2, h.key).Int(3, h.keyRid);
-  } else if (nav != navFirst && nav != navLast) {
+  if (nav != navFirst && nav != navLast) {
     if (!r.key) return stKeyNotFound;
     searchKey = k.Encode(r.key);
     s.Blob(2, searchKey);
   }
   if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
-  const std::string found = s.ColBlob(0);
   const int64_t rid = s.ColInt(1);
-  const std::optional<std::string> data = s.ColBlob(2);
-  g.s.Reset();
-
   if (!r.keyOnly) {
     if (int16_t ls = TakeLock(r, h, rid)) return ls;
   }
   h.logical = true;
   h.keyNo = keyNo;
-  h.key = found;
+  h.key.assign(reinterpret_cast<const char*>(s.ColPtr(0)), s.ColSize(0));
   h.keyRid = rid;
   h.rid = rid;
-  ReturnKey(r, k, *data);
+  const uint8_t* data = s.ColPtr(2);
+  ReturnKey(r, k, data);
   if (r.keyOnly) return stOk;
-  return ReturnRecord(r, *data);
+  return ReturnRecord(r, data, s.ColSize(2));
+}
+
+// Get next / previous: steps the block's open statement when it still sits on the block's
+// currency, otherwise opens it at the currency first.
+int16_t Engine::StepCursor(Req& r, Handle& h, const KeyDef& k, int dir) {
+  SharedFile& f = *h.file;
+  if (h.cursorOpen != dir || h.cursorKeyNo != h.keyNo || h.cursorRid != h.keyRid || h.cursorKey != h.key) {
+    StopCursor(h);
+    auto& c = h.cursor[dir];
+    if (!c) c = std::make_unique<Stmt>(f.db, kCursorSql[dir]);
+    c->Int(1, h.keyNo).BlobCopy(2, h.key).Int(3, h.keyRid);
+    h.cursorOpen = dir;
+    h.cursorKeyNo = h.keyNo;
+    f.openCursors++;
+  }
+  Stmt& c = *h.cursor[dir];
+  bool row = false;
+  try {
+    row = c.Step();
+  } catch (...) {
+    StopCursor(h);
+    throw;
+  }
+  if (!row) {
+    StopCursor(h);
+    return stEndOfFile;
+  }
+  const int64_t rid = c.ColInt(1);
+  if (!r.keyOnly) {
+    if (int16_t ls = TakeLock(r, h, rid)) {
+      StopCursor(h);
+      return ls;
+    }
+  }
+  h.key.assign(reinterpret_cast<const char*>(c.ColPtr(0)), c.ColSize(0));
+  h.keyRid = rid;
+  h.rid = rid;
+  h.cursorKey = h.key;
+  h.cursorRid = rid;
+  const uint8_t* data = c.ColPtr(2);
+  ReturnKey(r, k, data);
+  if (r.keyOnly) return stOk;
+  return ReturnRecord(r, data, c.ColSize(2));
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
@@ -953,13 +1521,21 @@ int16_t Engine::GetDirect(Req& r, Handle& h) {
   const int64_t rid = U32(r.data);
   const KeyDef* k = nullptr;
   if (r.keyNum != kKeyNoCurrencyChange) {
-    auto kit = f.keys.find(static_cast<uint8_t>(r.keyNum));
-    if (kit == f.keys.end()) return stInvalidKeyNumber;
-    k = &kit->second;
+    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
+    if (!k) return stInvalidKeyNumber;
   }
-  const auto data = rid ? ReadRecord(f, rid) : std::nullopt;
-  if (!data) return stInvalidRecordAddress;
-  if (int16_t ls = TakeLock(r, h, rid)) return ls;
+  if (!rid) return stInvalidRecordAddress;
+  // Locked before it is read, so the record returned is the one locked.
+  bool taken = false;
+  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
+    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
+    return ls;
+  }
+  const auto data = ReadRecord(f, rid);
+  if (!data) {
+    if (taken) ReleaseRecordLock(f, rid);
+    return stInvalidRecordAddress;
+  }
   h.rid = rid;
   if (k) {
     const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
@@ -992,9 +1568,17 @@ int16_t Engine::ReadChunk(Req& r, Handle& h) {
   ChunkRectangle rect;
   if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
   const int64_t rid = U32(r.data);
-  const auto data = rid ? ReadRecord(*h.file, rid) : std::nullopt;
-  if (!data) return stInvalidRecordAddress;
-  if (int16_t ls = TakeLock(r, h, rid)) return ls;
+  if (!rid) return stInvalidRecordAddress;
+  bool taken = false;
+  if (r.lock) {
+    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
+    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
+  }
+  const auto data = ReadRecord(*h.file, rid);
+  if (!data) {
+    if (taken) ReleaseRecordLock(*h.file, rid);
+    return stInvalidRecordAddress;
+  }
   if (rect.offset > data->size()) return stChunkOffsetTooBig;
   uint64_t total = 0;
   for (uint32_t row = 0; row < rect.rows; ++row) {
@@ -1013,7 +1597,10 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
   if (!h.rid) return stInvalidPositioning;
-  if (int16_t s = CheckLockedByOther(h, h.rid)) return s;
+  if (f.locks.count(h.rid) && f.locks[h.rid] != &h) return stRecordLocked;
+  if (f.lock.HeldByOther(LockFile::RecordByte(h.rid), true) && !f.locks.count(h.rid) &&
+      !f.writtenInTransaction.count(h.rid))
+    return stRecordLocked;
   if (!r.data || *r.len < kChunkTruncateDescriptorSize) return stInvalidDescriptor;
   const int64_t rid = h.rid;
   auto data = ReadRecord(f, rid);
@@ -1040,7 +1627,16 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
                   static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, rect.bytesPerRow);
     }
   }
-  const int16_t s = Change(f, false, [&] { return WriteRecord(h, rid, *data, kKeyNoCurrencyChange); });
+  bool guard = false;
+  if (int16_t s = GuardRecord(h, rid, guard)) return s;
+  int16_t s = stIoError;
+  try {
+    s = Change(f, false, [&] { return WriteRecord(h, rid, *data, kKeyNoCurrencyChange); });
+  } catch (...) {
+    EndGuard(f, rid, guard, false);
+    throw;
+  }
+  EndGuard(f, rid, guard, s == stOk);
   return s;
 }
 
@@ -1100,6 +1696,7 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
   if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
   if (int16_t s = ValidateKey(k, f.recordLength)) return s;
 
+  int64_t schema = -1;
   const int16_t s = Change(f, true, [&]() -> int16_t {
     StoreKey(f.db, k);
     Stmt all(f.db, "SELECT rid, data FROM rm_records ORDER BY rid");
@@ -1115,9 +1712,13 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
       }
       f.insKey->Int(1, k.number).Blob(2, *enc).Int(3, all.ColInt(0)).Run();
     }
+    schema = MarkKeysChanged(f);
     return stOk;
   });
-  if (s == stOk) f.keys[k.number] = std::move(k);
+  if (s == stOk) {
+    f.keys[k.number] = std::move(k);
+    f.keysSchema = schema;
+  }
   return s;
 }
 
@@ -1128,6 +1729,7 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
   const bool renumber = kn < kExplicitKeyNumber;
   const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
   if (!f.keys.count(number)) return stInvalidKeyNumber;
+  int64_t schema = -1;
   const int16_t s = Change(f, false, [&]() -> int16_t {
     Stmt d1(f.db, "DELETE FROM rm_keys WHERE keyno=?1");
     d1.Int(1, number).Run();
@@ -1140,10 +1742,12 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
       Exec(f.db, ("UPDATE rm_keyseg SET keyno=-keyno WHERE keyno>" + std::to_string(number)).c_str());
       Exec(f.db, "UPDATE rm_keyseg SET keyno=-keyno-1 WHERE keyno<0");
     }
+    schema = MarkKeysChanged(f);
     return stOk;
   });
   if (s == stOk) {
     LoadKeys(f);
+    f.keysSchema = schema;
     for (auto& [id, other] : handles_)
       if (other->file.get() == &f && other->logical && other->keyNo >= number) other->logical = false;
   }

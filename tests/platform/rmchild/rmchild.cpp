@@ -1,0 +1,168 @@
+// Another process on a record-manager file, for the tests: runs one command given on its
+// command line and tells how it went on standard output and by its exit code.
+//   rmchild <registry file> createindex <file> <key number>   creates a supplemental key on
+//                                                               the 4 bytes at offset 4
+//   rmchild <registry file> walk <file> <key number>           prints the ids in that key's order
+//   rmchild <registry file> lock <file> <op> <pos>...          locks records with get direct
+//                                                               and op, prints "locked", waits
+//   rmchild <registry file> hold <file>                        inserts id 900000 in a transaction
+//                                                               left open, prints "holding", waits
+//   rmchild <registry file> insert <file> <first id> <count> <go file>
+//                                                               waits for the go file, inserts
+//                                                               without a transaction
+//   rmchild <registry file> delete <file> <id>                 deletes the record of that id
+//   rmchild <registry file> create <file> <go file>            waits for the go file, creates
+//                                                               with -1, prints the status
+// Records are 8 bytes: id (int32) and a second int32; key 0 is the id.
+#include <unistd.h>
+
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/registry.h"
+
+namespace rm = platform::recordmanager;
+
+namespace {
+
+struct File {
+  alignas(8) uint8_t pb[128] = {};
+  uint8_t key[256] = {};
+  uint8_t data[64] = {};
+  uint32_t len = 0;
+
+  int16_t Open(const std::string& name) {
+    std::string n = name;
+    len = 0;
+    return rm::Call(rm::opOpen, pb, nullptr, &len, n.data(), 255, 0);
+  }
+  int16_t Op(uint16_t op, int8_t keyNum) {
+    len = sizeof data;
+    return rm::Call(op, pb, data, &len, key, 255, keyNum);
+  }
+  int16_t Insert(int32_t id) {
+    std::memset(data, 0, sizeof data);
+    std::memcpy(data, &id, 4);
+    std::memcpy(data + 4, &id, 4);
+    len = 8;
+    return rm::Call(rm::opInsert, pb, data, &len, key, 255, 0);
+  }
+};
+
+[[noreturn]] void WaitForever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void Say(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 100;
+  platform::tRegistry::SetStorageFile(QString::fromLocal8Bit(argv[1]));
+  const std::string cmd = argv[2];
+  const std::string name = argv[3];
+  File f;
+  if (cmd == "create") {
+    if (argc < 5) return 100;
+    std::vector<uint8_t> def(32, 0);
+    def[0] = 8;          // record length
+    def[3] = 4;          // page size 1024
+    def[4] = 1;          // one key
+    def[16] = 1;         // at byte 1
+    def[18] = 4;         // 4 bytes
+    def[20] = rm::kfBinary;
+    Say("ready");
+    while (!std::filesystem::exists(argv[4])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    uint32_t len = static_cast<uint32_t>(def.size());
+    std::string n = name;
+    const int16_t s = rm::Call(rm::opCreate, f.pb, def.data(), &len, n.data(), 255, -1);
+    std::printf("%d\n", s);
+    return 0;
+  }
+  if (int16_t s = f.Open(name)) {
+    std::printf("open %d\n", s);
+    return 1;
+  }
+  if (cmd == "createindex" && argc >= 5) {
+    uint8_t seg[16] = {};
+    seg[0] = 5;  // at byte 5
+    seg[2] = 4;  // 4 bytes
+    seg[4] = rm::kfBinary | rm::kfDuplicates;
+    f.len = sizeof seg;
+    const int16_t s = rm::Call(rm::opCreateIndex, f.pb, seg, &f.len, nullptr, 255,
+                               static_cast<int8_t>(rm::kExplicitKeyNumber + std::atoi(argv[4])));
+    std::printf("%d\n", s);
+    return s == 0 ? 0 : 1;
+  }
+  if (cmd == "walk" && argc >= 5) {
+    const int8_t keyNo = static_cast<int8_t>(std::atoi(argv[4]));
+    int16_t s = f.Op(rm::opGetFirst, keyNo);
+    while (s == 0) {
+      int32_t id;
+      std::memcpy(&id, f.data, 4);
+      std::printf("%d ", id);
+      s = f.Op(rm::opGetNext, keyNo);
+    }
+    std::printf("end %d\n", s);
+    return 0;
+  }
+  if (cmd == "lock" && argc >= 6) {
+    const uint16_t op = static_cast<uint16_t>(std::atoi(argv[4]));
+    for (int i = 5; i < argc; ++i) {
+      const uint32_t pos = static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10));
+      std::memcpy(f.data, &pos, 4);
+      f.len = sizeof f.data;
+      if (int16_t s = rm::Call(op, f.pb, f.data, &f.len, f.key, 255, 0)) {
+        std::printf("lock %d\n", s);
+        return 1;
+      }
+    }
+    Say("locked");
+    WaitForever();
+  }
+  if (cmd == "delete" && argc >= 5) {
+    const int32_t id = std::atoi(argv[4]);
+    std::memcpy(f.key, &id, 4);
+    int16_t s = f.Op(rm::opGetEqual, 0);
+    if (s == 0) s = rm::Call(rm::opDelete, f.pb, nullptr, &f.len, nullptr, 255, 0);
+    std::printf("%d\n", s);
+    return s == 0 ? 0 : 1;
+  }
+  if (cmd == "hold") {
+    uint32_t len = 0;
+    if (rm::Call(rm::opBeginTransaction + rm::kConcurrentTransaction, nullptr, nullptr, &len, nullptr, 255, 0) != 0 ||
+        f.Insert(900000) != 0)
+      return 1;
+    Say("holding");
+    WaitForever();
+  }
+  if (cmd == "insert" && argc >= 7) {
+    const int32_t first = std::atoi(argv[4]);
+    const int32_t count = std::atoi(argv[5]);
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[6])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int32_t id = first; id < first + count; ++id) {
+      if (int16_t s = f.Insert(id)) {
+        std::printf("insert %d: %d\n", id, s);
+        ++failures;
+      }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+  return 100;
+}
