@@ -9,7 +9,7 @@
 
 #include "base/collection.h"
 
-class tStdBemerkung;
+#include "masterdata/stdbemerkung.h"
 
 class tStandardtext : public tStreamable {
  public:
