@@ -133,7 +133,7 @@ void ImportAlleAltBemerkungen(void* posBlock) {
   params.CancelVisible = false;
   std::unique_ptr<tGrepProgress> progress = CreateProgress(params);
   for (int i = 1; i <= katalog.Count(); ++i) {
-    progress->StepIt();
+    if (progress) progress->StepIt();
     const QString code = katalog.GetItem(i)->Code;
     const QString file = GetAltBemerkungDatei(code);
     if (!file.isEmpty() && QFile::exists(file)) ImportAltBemerkungen(code, posBlock);
