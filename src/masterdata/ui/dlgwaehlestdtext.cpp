@@ -20,6 +20,7 @@
 
 #include "base/breloxinifile.h"
 #include "base/delphiformat.h"
+#include "base/formini.h"
 #include "base/languagetexts.h"
 #include "base/messages.h"
 #include "masterdata/stammapp.h"
@@ -45,6 +46,7 @@ tDlgWaehleStdText::tDlgWaehleStdText(uint8_t art, bool mehrfachAuswahl, const QS
   setObjectName(QStringLiteral("DlgWaehleStdText"));
   setMinimumSize(540, 398);
   OnBeep = [] { platform::Beep(); };
+  new TFormIni(this);  // keeps the window's size and position
 
   ActionWordWrap = new QAction(this);
   ActionWordWrap->setObjectName(QStringLiteral("ActionWordWrap"));
