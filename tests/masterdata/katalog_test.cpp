@@ -223,3 +223,42 @@ TEST_F(Katalog, StandardTextStoredForm) {
   EXPECT_EQ(back.EFG, t.EFG);
   EXPECT_EQ(back.Art, t.Art);
 }
+
+TEST_F(Katalog, LinesOfAnyLengthAndBytesParse) {
+  // Every byte value, empty lines, lone carriage returns and lines far beyond 255 characters.
+  QByteArray data;
+  for (int n = 0; n < 300; ++n) {
+    QByteArray line;
+    for (int i = 0; i < n; ++i) line += static_cast<char>((n * 7 + i * 13) & 0xFF);
+    line.replace('\n', 'x');
+    data += line + (n % 3 == 0 ? "\r\n" : "\n");
+  }
+  WriteFile(File("bad.kat"), data);
+  for (bool longCodes : {false, true}) {
+    app.SetLongCodes(longCodes);
+    app.CodeModusNichtFragen = true;  // packed-looking codes ask nothing here
+    bool ok = false;
+    tEFGListe efg(100, 50);
+    efg.LoadFromFile(File("bad.kat"), true, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(efg.Count(), 300);
+    for (int i = 1; i <= efg.Count(); ++i) {
+      EXPECT_LE(efg.GetItem(i)->Code.size(), 2);
+      EXPECT_LE(efg.GetItem(i)->Text.size(), 252);
+      efg.GetEntryText(i, 40);
+    }
+    tAVListe av(100, 50);
+    av.LoadFromFile(File("bad.kat"), false, ok);
+    for (int i = 1; i <= av.Count(); ++i) av.GetItem(i)->GetCodeAnzeige();
+    tStandardliste texts(100, 50);
+    texts.LoadFromFile(File("bad.kat"), ok);
+    ASSERT_EQ(texts.Count(), 300);
+    for (int i = 1; i <= texts.Count(); ++i) {
+      const tStandardtext* t = texts.GetItem(i);
+      EXPECT_LE(t->Text.size(), 51);
+      EXPECT_TRUE(QStringLiteral("AHPX").contains(t->Art));
+      t->GetNummerText();
+    }
+  }
+  TakeMessages();
+}
