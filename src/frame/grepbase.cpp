@@ -48,6 +48,10 @@ void SetGrepProgressFactory(tGrepProgressFactory factory) {
   platform::noteHook("SetGrepProgressFactory", static_cast<bool>(factory));
   progressFactory() = std::move(factory);
 }
+std::unique_ptr<tGrepProgress> MakeDefaultGrepProgress(const tGrepProgressParams& params) {
+  return defaultProgressFactory() ? defaultProgressFactory()(params) : nullptr;
+}
+
 void SetDefaultGrepProgressFactory(tGrepProgressFactory factory) {
   platform::noteHook("SetDefaultGrepProgressFactory", static_cast<bool>(factory));
   defaultProgressFactory() = std::move(factory);

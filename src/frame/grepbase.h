@@ -34,6 +34,8 @@ void SetGrepProgressFactory(tGrepProgressFactory factory);
 // The progress window used while no factory is set (the frame's progress dialog, installed by
 // InstallFrameUi(); none without it).
 void SetDefaultGrepProgressFactory(tGrepProgressFactory factory);
+// A progress window of the default factory; null without one.
+std::unique_ptr<tGrepProgress> MakeDefaultGrepProgress(const tGrepProgressParams& params);
 
 // Folder and name of the running program, with the folder's trailing separator.
 QString GrepProgramDirectory();

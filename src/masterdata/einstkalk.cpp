@@ -42,3 +42,10 @@ void tEinstKalk::ReadSettings(tBreloxCustomIniFile& ini) {
   MengeInDeckblatt = ini.ReadBool(section, QStringLiteral("MengeInDeckblatt"), true);
   EinheitinFormular = ini.ReadBool(section, QStringLiteral("EinheitinFormular"), true);
 }
+
+void tEinstKalk::WriteRundung(tBreloxCustomIniFile& ini) const {
+  const QString section = QString::fromLatin1(kSonstigeEinstellungen);
+  ini.WriteInteger(section, QStringLiteral("LGRundung"), -1);
+  ini.WriteBool(section, QStringLiteral("LGRundungAktiv"), LGRundungAktiv);
+  ini.WriteExt(section, QStringLiteral("LGRundungsgrenze"), LGRundungsgrenze);
+}

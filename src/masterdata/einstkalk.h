@@ -14,6 +14,9 @@ class tEinstKalk {
   // Reads the settings keys of section "Sonstige_Einstellungen" with their defaults.
   // Epsilonvorgabe, Epsilonausgleich and Diffzuschlag are read only while preset 2 is off.
   void ReadSettings(tBreloxCustomIniFile& ini);
+  // Writes the rating-rounding keys: "LGRundungAktiv", "LGRundungsgrenze" (extended) and
+  // "LGRundung" -1, so that the old key is honoured only once.
+  void WriteRundung(tBreloxCustomIniFile& ini) const;
 
   bool ARVerteil = false;
   bool ARkenn = false;

@@ -87,6 +87,7 @@ const Hook kHooks[] = {
     {"SetPrintPictureLoader", Phase::StartUp},
     // masterdata
     {"SetStammAppAccess", Phase::Application},
+    {"SetStdBemerkungProgressFactory", Phase::Seam},
     // platform
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},

@@ -7,6 +7,8 @@
 #include "base/stream/tvstream.h"
 #include "masterdata/stammappaccess.h"
 
+class tBreloxApp;
+
 namespace masterdatasupport {
 
 // Registers the stored classes of base, frame and master data once for the whole test
@@ -53,5 +55,9 @@ void WriteFile(const QString& fileName, const QByteArray& data);
 
 // The messages shown since the last call, and forgets them.
 QStringList TakeMessages();
+
+// Gives the application object a path setting whose master-data folder (kind 1) is `folder`,
+// without announcing a change.
+void SetStammPfad(tBreloxApp& app, const QString& folder);
 
 }  // namespace masterdatasupport
