@@ -1,0 +1,11 @@
+#include "study/registerclasses.h"
+
+#include "base/streamregistry.h"
+#include "study/messpunkt.h"
+#include "study/mpliste.h"
+
+void RegisterStudyClasses() {
+  RegisterStreamClass({kTaluMesspunktClassID, &CreateFromStream<tTaluMesspunkt>});
+  RegisterStreamClass({kMPListeClassID, &CreateFromStream<tMPListe>});
+  RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
+}
