@@ -16,6 +16,7 @@
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
+#include "study/registerclasses.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -32,6 +33,7 @@ void InitializeUnits() {
   RegisterMediaClasses();
   InitImageEnItemUnit();
   RegisterMasterdataClasses();
+  RegisterStudyClasses();
   InitComPortEnumeratorUnit();
 }
 

@@ -9,7 +9,9 @@
 #include "base/streamregistry.h"
 #include "base/stringroutines.h"
 #include "study/protokollliste.h"
-#include "study/protokollzeitarten.h"
+#include "masterdata/zaliste.h"
+#include "study/messpunkt.h"
+#include "study/studyaccess.h"
 
 namespace {
 
@@ -92,13 +94,13 @@ void WriteZeit(tTVStream& s, const tUhrzeitRec& z) {
   s.WriteU8(z.Stunde);
 }
 
-void ReadKey(tTVStream& s, tProtokollAAKey& k) {
+void ReadKey(tTVStream& s, tAAKey& k) {
   k.AANr = s.ReadU16();
   k.BemerkungNr = s.ReadU16();
   k.BZM = s.ReadSingle();
   k.AK = s.ReadSingle();
 }
-void WriteKey(tTVStream& s, const tProtokollAAKey& k) {
+void WriteKey(tTVStream& s, const tAAKey& k) {
   s.WriteU16(k.AANr);
   s.WriteU16(k.BemerkungNr);
   s.WriteSingle(k.BZM);
@@ -107,14 +109,10 @@ void WriteKey(tTVStream& s, const tProtokollAAKey& k) {
 
 }  // namespace
 
-QString ProtokollUBText(uint8_t mark) {
-  switch (mark) {
-    case 0: return QStringLiteral("--");
-    case 1: return QStringLiteral("UA");
-    case 2: return QStringLiteral("UM");
-    case 3: return QStringLiteral("UE");
-    default: return QString();
-  }
+QString ProtokollZeitartCode(uint8_t gruppe, int nr, bool code4) {
+  const tZAListe* liste = StudyZeitarten();
+  if (!liste) return QString();
+  return code4 ? liste->GetCode4(gruppe, nr) : liste->GetCode(gruppe, nr);
 }
 
 // ------------------------------------------------------------------ base
@@ -261,7 +259,7 @@ QString tProtokollItem::GetInfoStr(int info) const {
     case 6: return Kehrwert(GetSingle(vorher ? 0 : 4));
     case 9: return QString::number(GetLong(vorher ? 0 : 4));
     case 10: return QString::number(vorher ? FZ : GetLong(0));
-    case 14: return ProtokollUBText(GetByte(vorher ? 0 : 1));
+    case 14: return GetUBKennungText(GetByte(vorher ? 0 : 1));
     case 16: {
       const int32_t v = GetLong(vorher ? 0 : 4);
       if (!vorher && v == -1) return QString();
@@ -288,8 +286,8 @@ QString tProtokollItem::GetArtZeile() const {
     case 10: return T(1365) + W(FZ, 8) + u' ' + W(GetLong(0), 8);
     case 11: return T(1366) + Blanks(2) + W(GetByte(0), 3) + Blanks(6) + W(GetByte(1), 3);
     case 14:
-      return PadR(Txt(1367), 22) + Blanks(3) + ProtokollUBText(GetByte(0)) + Blanks(7) +
-             ProtokollUBText(GetByte(1));
+      return PadR(Txt(1367), 22) + Blanks(3) + GetUBKennungText(GetByte(0)) + Blanks(7) +
+             GetUBKennungText(GetByte(1));
     case 15: return T(1366) + Blanks(1) + W(GetWord(0), 5) + Blanks(4) + W(GetWord(2), 5);
     case 16: {
       QString s = QStringLiteral("Verbunden       EZ:") + W(GetLong(0), 8);
@@ -329,7 +327,7 @@ void tProtokollItem::GetSpalten(QString& beschreibung, QString& vorher, QString&
     case 5: vorher = F(GetSingle(0), 8); nachher = F(GetSingle(4), 8); break;
     case 6: vorher = KehrwertBreit(GetSingle(0)) + u' '; nachher = KehrwertBreit(GetSingle(4)); break;
     case 11: vorher = W(GetByte(0), 3); nachher = W(GetByte(1), 3); break;
-    case 14: vorher = ProtokollUBText(GetByte(0)); nachher = ProtokollUBText(GetByte(1)); break;
+    case 14: vorher = GetUBKennungText(GetByte(0)); nachher = GetUBKennungText(GetByte(1)); break;
     case 15: vorher = W(GetWord(0), 5); nachher = W(GetWord(2), 5); break;
     case 16:
       vorher = W(GetLong(0), 8);
@@ -343,7 +341,7 @@ void tProtokollItem::GetSpalten(QString& beschreibung, QString& vorher, QString&
 // ------------------------------------------------------------------ section changes
 
 tProtokollItemAA::tProtokollItemAA(uint16_t apNr, int32_t fz, uint8_t art,
-                                   const tProtokollAAKey& alt, const tProtokollAAKey& neu)
+                                   const tAAKey& alt, const tAAKey& neu)
     : tProtokollItem(apNr, fz, art), AltKey(alt), NeuKey(neu),
       SubProtokoll(std::make_unique<tTaluProtokollListe>()) {}
 

@@ -17,6 +17,7 @@
 
 #include "base/datetimerecords.h"
 #include "base/streamable.h"
+#include "study/messpunkt.h"
 
 class tTaluProtokollListe;
 
@@ -38,14 +39,6 @@ enum tLogItemInfo : int {
   liValueAfter,
 };
 
-// The one-record form of a section key inside a protocol entry.
-struct tProtokollAAKey {
-  uint16_t AANr = 0;
-  uint16_t BemerkungNr = 0;
-  float BZM = 0.0f;
-  float AK = 0.0f;
-  bool operator==(const tProtokollAAKey&) const = default;
-};
 
 class tProtokollItemBase : public tStreamable {
  public:
@@ -126,8 +119,8 @@ class tProtokollItem : public tProtokollItemBase {
 
 class tProtokollItemAA : public tProtokollItem {
  public:
-  tProtokollItemAA(uint16_t apNr, int32_t fz, uint8_t art, const tProtokollAAKey& alt,
-                   const tProtokollAAKey& neu);
+  tProtokollItemAA(uint16_t apNr, int32_t fz, uint8_t art, const tAAKey& alt,
+                   const tAAKey& neu);
   explicit tProtokollItemAA(LoadingTag t);
   ~tProtokollItemAA() override;
 
@@ -138,8 +131,8 @@ class tProtokollItemAA : public tProtokollItem {
   QString GetInfoStr(int info) const override;
   tTaluProtokollListe* GetSubProtokoll() const override { return SubProtokoll.get(); }
 
-  tProtokollAAKey AltKey;
-  tProtokollAAKey NeuKey;
+  tAAKey AltKey;
+  tAAKey NeuKey;
   std::unique_ptr<tTaluProtokollListe> SubProtokoll;
 
  protected:
@@ -183,7 +176,8 @@ class tProtokollItemSTD : public tProtokollItemBase {
   QString GetArtZeile() const override;
 };
 
-// The display code of an interruption mark: "--", "UA", "UM", "UE"; empty for others.
-QString ProtokollUBText(uint8_t mark);
+// The code of time kind `nr` of a group in the program's time-kind list: trimmed, or padded
+// to 4 characters with code4; empty without a list or for an invalid number.
+QString ProtokollZeitartCode(uint8_t gruppe, int nr, bool code4);
 
 void RegisterProtokollItemClasses();

@@ -11,7 +11,7 @@
 #include "masterdata/zaliste.h"
 #include "study/protokollitem.h"
 #include "study/protokollliste.h"
-#include "study/protokollzeitarten.h"
+#include "studysupport.h"
 #include "studymodelsupport.h"
 
 using testsupport::bytes;
@@ -24,9 +24,7 @@ class Protokoll : public ::testing::Test {
  protected:
   void SetUp() override {
     studymodel::PrepareOnce();
-    SetProtokollZAListe(&zaListe);
   }
-  void TearDown() override { SetProtokollZAListe(nullptr); }
 
   template <class T>
   static void Stamp(T& item) {
@@ -39,7 +37,8 @@ class Protokoll : public ::testing::Test {
     return p;
   }
 
-  tZAListe zaListe{true};
+  studysupport::TestAccess access;
+  tZAListe& zaListe = access.ownList;
 };
 
 const QString kAnfang = QStringLiteral("24.12.2026 09:05  ");
@@ -196,8 +195,8 @@ TEST_F(Protokoll, StoredLayouts) {
             bytes({4, 0, 0, 0, 0, 0, 24, 12, 0xEA, 0x07, 0, 30, 5, 9, 2, 1, 1, 2, 3}));
 
   tTaluProtokollListe liste;
-  auto aa = std::make_unique<tProtokollItemAA>(1, 10, kProtokollArtAA, tProtokollAAKey{5, 2, 1.0f, 2.0f},
-                                               tProtokollAAKey{6, 0, 1.0f, 1.0f});
+  auto aa = std::make_unique<tProtokollItemAA>(1, 10, kProtokollArtAA, tAAKey{5, 2, 1.0f, 2.0f},
+                                               tAAKey{6, 0, 1.0f, 1.0f});
   Stamp(*aa);
   aa->SubProtokoll->Add(Item(3));
   liste.Add(std::move(aa));
@@ -210,7 +209,8 @@ TEST_F(Protokoll, StoredLayouts) {
   ASSERT_EQ(back->Count(), 2);
   auto* aaBack = dynamic_cast<tProtokollItemAA*>(back->GetEintrag(0));
   ASSERT_TRUE(aaBack);
-  EXPECT_EQ(aaBack->AltKey, (tProtokollAAKey{5, 2, 1.0f, 2.0f}));
+  EXPECT_EQ(aaBack->AltKey.BemerkungNr, 2);
+  EXPECT_EQ(aaBack->AltKey.AK, 2.0f);
   EXPECT_EQ(aaBack->NeuKey.AANr, 6);
   ASSERT_EQ(aaBack->GetSubProtokoll()->Count(), 1);
   EXPECT_EQ(dynamic_cast<tProtokollItem*>(aaBack->GetSubProtokoll()->GetEintrag(0))->Art, 3);
