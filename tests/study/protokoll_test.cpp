@@ -12,7 +12,6 @@
 #include "study/protokollitem.h"
 #include "study/protokollliste.h"
 #include "studysupport.h"
-#include "studymodelsupport.h"
 
 using testsupport::bytes;
 
@@ -23,7 +22,7 @@ QString L(int nr) { return GetLanguageText(nr); }
 class Protokoll : public ::testing::Test {
  protected:
   void SetUp() override {
-    studymodel::PrepareOnce();
+    studysupport::PrepareOnce();
   }
 
   template <class T>
@@ -191,7 +190,7 @@ TEST_F(Protokoll, StoredLayouts) {
   tProtokollItemSTD std1(0x0102, 1, 2, 3);
   Stamp(std1);
   std1.APlatzNr = 4;
-  EXPECT_EQ(studymodel::Written([&](tTVStream& st) { std1.Store(st); }),
+  EXPECT_EQ(studysupport::StoreBytes(std1),
             bytes({4, 0, 0, 0, 0, 0, 24, 12, 0xEA, 0x07, 0, 30, 5, 9, 2, 1, 1, 2, 3}));
 
   tTaluProtokollListe liste;
@@ -307,7 +306,7 @@ TEST_F(Protokoll, ConnectProtocolRoundTrip) {
   item->Wort3 = 6;
   item->Text3 = QStringLiteral("zz");
   liste.Insert(std::unique_ptr<tStreamable>(item.release()));
-  const QByteArray data = studymodel::Written([&](tTVStream& s) { liste.Store(s); });
+  const QByteArray data = studysupport::StoreBytes(liste);
   EXPECT_EQ(data, bytes({1, 0, 10, 0, 10, 0, 0x22, 0x52, 1, 0, 0, 0, 2, 0, 0, 0, 1, 'a', 3, 4, 0, 0,
                          5, 0, 6, 0, 2, 'z', 'z'}));
 }

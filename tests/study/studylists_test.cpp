@@ -7,7 +7,7 @@
 #include "study/mpnrliste.h"
 #include "study/zuszeiten.h"
 #include "study/zyklusdefinition.h"
-#include "studymodelsupport.h"
+#include "studysupport.h"
 
 using testsupport::bytes;
 
@@ -20,7 +20,7 @@ std::vector<int> Numbers(const tMPNrListe& l) {
 }
 
 TEST(MPNrListe, PacksTwoNumbersPerItem) {
-  studymodel::PrepareOnce();
+  studysupport::PrepareOnce();
   tMPNrListe l;
   for (uint16_t n : {4, 9, 12}) l.Add(n);
   EXPECT_EQ(l.Count(), 2);
@@ -48,12 +48,12 @@ TEST(MPNrListe, PacksTwoNumbersPerItem) {
   // Stored as the item collection: count, limit, delta, then the packed items.
   tMPNrListe three;
   for (uint16_t n : {1, 2, 0x0103}) three.Add(n);
-  EXPECT_EQ(studymodel::Written([&](tTVStream& s) { three.Store(s); }),
+  EXPECT_EQ(studysupport::StoreBytes(three),
             bytes({2, 0, 10, 0, 10, 0, 1, 0, 2, 0, 3, 1, 0, 0}));
 }
 
 TEST(ZyklusDefinition, RangesNameAndUseCount) {
-  studymodel::PrepareOnce();
+  studysupport::PrepareOnce();
   tZyklusDefinition d(5, QStringLiteral("Z1"), 5);
   d.AddBereich(1, 3);
   d.AddBereich(5, 5);
@@ -78,7 +78,7 @@ TEST(ZyklusDefinition, RangesNameAndUseCount) {
 }
 
 TEST(ZusZeiten, TrimsAndSums) {
-  studymodel::PrepareOnce();
+  studysupport::PrepareOnce();
   tZusZeiten z(QStringLiteral("\u00B7R\u00FCsten "), 12.5f, QStringLiteral("  Wege\u00B7\u00B7"));
   EXPECT_EQ(z.GetText1(), QStringLiteral("R\u00FCsten"));
   EXPECT_EQ(z.GetText2(), QStringLiteral("Wege"));
