@@ -6,6 +6,7 @@
 #include "study/protokollitem.h"
 #include "study/protokollliste.h"
 #include "study/zuszeiten.h"
+#include "study/zyklus.h"
 #include "study/zyklusdefinition.h"
 
 void RegisterStudyClasses() {
@@ -15,5 +16,6 @@ void RegisterStudyClasses() {
   RegisterProtokollItemClasses();
   RegisterProtokollListeClasses();
   RegisterZyklusDefinitionClasses();
+  RegisterZyklusClasses();
   RegisterZusZeitenClasses();
 }
