@@ -1,6 +1,7 @@
 #include "study/registerclasses.h"
 
 #include "base/streamregistry.h"
+#include "study/ablauftext.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 
@@ -8,4 +9,6 @@ void RegisterStudyClasses() {
   RegisterStreamClass({kTaluMesspunktClassID, &CreateFromStream<tTaluMesspunkt>});
   RegisterStreamClass({kMPListeClassID, &CreateFromStream<tMPListe>});
   RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
+  RegisterStreamClass({kAblauftextClassID, &CreateFromStream<tAblauftext>});
+  RegisterStreamClass({kAblauftextListeClassID, &CreateFromStream<tAblauftextListe>});
 }
