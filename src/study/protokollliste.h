@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "base/collection.h"
+#include "study/ablauftext.h"
 #include "study/protokollitem.h"
 
 inline constexpr uint16_t kTaluProtokollListeClassID = 21009;
 inline constexpr uint16_t kVerbindenProtokollItemClassID = 21026;
 inline constexpr uint16_t kVerbindenProtokollListeClassID = 21027;
 
-class tTaluProtokollListe : public tCollection {
+// It is also where the sequence texts log their time-kind changes.
+class tTaluProtokollListe : public tCollection, public tAblauftextProtokoll {
  public:
   tTaluProtokollListe(int aLimit = 10, int aDelta = 10) : tCollection(aLimit, aDelta) {}
   explicit tTaluProtokollListe(LoadingTag t) : tCollection(t) {}
@@ -30,7 +32,7 @@ class tTaluProtokollListe : public tCollection {
   tProtokollItemBase* GetEintrag(int index) const;
   void Add(std::unique_ptr<tProtokollItemBase> item);
   // Appends the change of a sequence text's time kind, with the current date and time.
-  void AddZeitartAenderung(uint16_t nr, uint8_t gruppe, uint8_t alt, uint8_t neu);
+  void AddZeitartAenderung(uint16_t nr, uint8_t gruppe, uint8_t alt, uint8_t neu) override;
 };
 
 class tProtokollListeAlt {
