@@ -3,6 +3,8 @@
 #include "study/ablaufabschnitt.h"
 #include "study/ablaufliste.h"
 #include "study/aktdaten.h"
+#include "study/aplatz.h"
+#include "study/aplatzliste.h"
 #include "study/protokollitem.h"
 #include "study/protokollliste.h"
 #include "study/zuszeiten.h"
@@ -18,4 +20,6 @@ void RegisterSectionClasses() {
   RegisterAblaufabschnittClasses();
   RegisterAblaufListeClasses();
   RegisterAktDatenClasses();
+  RegisterAPlatzClasses();
+  RegisterAPlatzListeClasses();
 }
