@@ -2,10 +2,12 @@
 
 #include "base/streamregistry.h"
 #include "study/ablauftext.h"
+#include "study/auswertung.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 
 void RegisterStudyClasses() {
+  RegisterStreamClass({kAuswertungClassID, &CreateFromStream<tAuswertung>});
   RegisterStreamClass({kTaluMesspunktClassID, &CreateFromStream<tTaluMesspunkt>});
   RegisterStreamClass({kMPListeClassID, &CreateFromStream<tMPListe>});
   RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
