@@ -2,12 +2,14 @@
 
 #include "base/streamregistry.h"
 #include "study/ablauftext.h"
+#include "study/auswertung.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 #include "study/registersections.h"
 
 void RegisterStudyClasses() {
   RegisterSectionClasses();
+  RegisterStreamClass({kAuswertungClassID, &CreateFromStream<tAuswertung>});
   RegisterStreamClass({kTaluMesspunktClassID, &CreateFromStream<tTaluMesspunkt>});
   RegisterStreamClass({kMPListeClassID, &CreateFromStream<tMPListe>});
   RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
