@@ -218,6 +218,42 @@ TEST_F(APlatz, RatingOfTheWorkPlace) {
   EXPECT_NEAR(ap->GetLG(true), 102.0f, 0.001f);
 }
 
+TEST_F(APlatz, CurrentSection) {
+  tTaluAPlatz* ap = Neu();
+  ap->AddMesspunkt(MP(1, 40), 0);
+  ap->AddMesspunkt(MP(1, 100), 0);
+  ap->AddMesspunkt(MP(2, 130), 0);
+  ap->SetAktAA(1);
+  ASSERT_TRUE(ap->GetAktAblaufabschnitt());
+  EXPECT_EQ(ap->GetAktAblaufabschnitt()->GetAANr(), 1);
+  EXPECT_FLOAT_EQ(ap->GetAktDaten().Mittelwert, 50.0f);
+  EXPECT_EQ(ap->GetAktDaten().NaechsteBeobNr, 3);
+  EXPECT_EQ(ap->GetAktDaten().Zeitart, 19);
+  ap->SetAktAA(8);
+  EXPECT_EQ(ap->GetAktAblaufabschnitt(), nullptr);
+  EXPECT_EQ(ap->GetAktDaten().NaechsteBeobNr, 1);
+
+  // Returning into an interrupted sequence does not count a new observation.
+  auto& merker = static_cast<tUBMerker&>(ap->GetUBMerker());
+  merker.Add(3, 1);
+  merker.SetZustand(kUBZustandRueckkehr);
+  EXPECT_EQ(merker.GetAnzahl(), 0);
+  ap->SetAktAA(1);
+  EXPECT_EQ(ap->GetAktDaten().NaechsteBeobNr, 2);
+
+  // The multi marker: an AA number it does not hold clears its state.
+  gw.Byte2 = 3;
+  auto& multi = static_cast<tUBMultiMerker&>(ap->GetUBMerker());
+  multi.SetZustand(kUBZustandRueckkehr);
+  ap->SetAktAA(2);
+  EXPECT_EQ(multi.GetZustand(), 0);
+  EXPECT_EQ(ap->GetAktDaten().NaechsteBeobNr, 2);
+  multi.Add(1, 0);
+  ap->SetAktAA(1);
+  EXPECT_EQ(multi.GetZustand(), kUBZustandRueckkehr);
+  EXPECT_EQ(ap->GetAktDaten().NaechsteBeobNr, 2);
+}
+
 TEST_F(APlatz, HistoryKeepsTen) {
   tAAHistory h;
   for (int i = 1; i <= 12; ++i) {
