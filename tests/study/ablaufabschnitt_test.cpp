@@ -10,6 +10,7 @@
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/zusatzdaten.h"
 #include "study/ablaufabschnitt.h"
+#include "study/ablauftext.h"
 #include "study/mpliste.h"
 #include "studysupport.h"
 
@@ -296,6 +297,24 @@ TEST_F(Abschnitt, BackAndForthLinksEndTheWalks) {
   a->ResetAKBZM();
   EXPECT_TRUE(std::isfinite(a->GetSollzeit(0)));
   EXPECT_TRUE(std::isfinite(a->GetBZM(0)));
+}
+
+TEST_F(Abschnitt, OwnTimeKindWithoutTexts) {
+  Punkt(10, 100, 4);
+  tAblaufabschnittZA a(4, 0, &punkte, 1.0f, 1.0f, 7, &gw, &lg);
+  EXPECT_EQ(a.GetZeitart(0), 7);
+  EXPECT_EQ(a.GetZeitart(1), 19);
+  a.SetZeitart(0, 8);
+  EXPECT_EQ(a.Zeitart, 8);
+  // Connected to a study's empty text list it creates the blank text with its kind.
+  tAblauftextListe texte(20, 20);
+  a.Connect(&punkte, &texte, &gw, &lg);
+  ASSERT_TRUE(texte.FindNr(4));
+  EXPECT_TRUE(texte.FindNr(4)->IsLeer());
+  EXPECT_EQ(texte.GetZeitart(4, 0), 8);
+  EXPECT_EQ(a.GetZeitart(0), 8);
+  a.SetZeitart(0, 9);
+  EXPECT_EQ(texte.GetZeitart(4, 0), 9);
 }
 
 TEST_F(Abschnitt, EFGValues) {
