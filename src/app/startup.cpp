@@ -27,6 +27,8 @@
 #include "media/mediaitem.h"
 #include "media/registerclasses.h"
 #include "media/ui/mediaui.h"
+#include "study/registerclasses.h"
+#include "study/studyaccess.h"
 #include "transfer/comportenumerator.h"
 
 void InitializeUnits() {
@@ -57,6 +59,8 @@ void InitializeUnits() {
   InitImageEnItemUnit();
   InstallMediaUi();
   RegisterMasterdataClasses();
+  RegisterStudyClasses();
+  InstallStudyHooks();
   InitComPortEnumeratorUnit();
   InstallTransferUi();
 }

@@ -88,6 +88,8 @@ const Hook kHooks[] = {
     // masterdata
     {"SetStammAppAccess", Phase::Application},
     {"SetStdBemerkungProgressFactory", Phase::Seam},
+    // study
+    {"SetStudyAccess", Phase::StartUp},
     // platform
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},

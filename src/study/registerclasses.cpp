@@ -1,0 +1,18 @@
+#include "study/registerclasses.h"
+
+#include "base/stream/streamregistry.h"
+#include "study/ablauftext.h"
+#include "study/auswertung.h"
+#include "study/messpunkt.h"
+#include "study/mpliste.h"
+#include "study/registersections.h"
+
+void RegisterStudyClasses() {
+  RegisterSectionClasses();
+  RegisterStreamClass({kAuswertungClassID, &CreateFromStream<tAuswertung>});
+  RegisterStreamClass({kTaluMesspunktClassID, &CreateFromStream<tTaluMesspunkt>});
+  RegisterStreamClass({kMPListeClassID, &CreateFromStream<tMPListe>});
+  RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
+  RegisterStreamClass({kAblauftextClassID, &CreateFromStream<tAblauftext>});
+  RegisterStreamClass({kAblauftextListeClassID, &CreateFromStream<tAblauftextListe>});
+}

@@ -1,0 +1,217 @@
+#include "study/zyklus.h"
+
+#include "base/stream/streamregistry.h"
+#include "study/mpliste.h"
+#include "study/zyklusdefinition.h"
+
+tZyklus::tZyklus(tZyklusDefinition* definition, tGrundwerte* grundwerte, int index)
+    : tEpsilon(grundwerte) {
+  SetDefinition(definition, index);
+}
+
+tZyklus::tZyklus(LoadingTag t) : tEpsilon(t), Zeiten(t) {}
+
+void tZyklus::Store(tTVStream& s) const {
+  s.WriteU16(Anzahl);
+  s.WriteI32(Summe);
+  s.WriteU8(Berechnet);
+  s.WriteU8(Undo);
+  s.WriteSingle(EpsilonCache);
+  s.WriteI32(LetzterWert);
+  s.WriteSingle(NStrich);
+  Zeiten.Store(s);
+  s.WriteU8(DefinitionNr);
+  s.WriteU16(NaechsteAANr);
+  s.WriteI16(Position);
+  s.WriteI32(Laufzeit);
+  s.WriteU8(Unterbrochen);
+  s.WriteU16(SaveAnzahl);
+  s.WriteU16(SaveNaechsteAANr);
+  s.WriteI16(SavePosition);
+  s.WriteI32(SaveLaufzeit);
+  s.WriteU8(SaveUnterbrochen);
+}
+
+void tZyklus::Load(tTVStream& s) {
+  Anzahl = s.ReadU16();
+  Summe = s.ReadI32();
+  Berechnet = s.ReadU8();
+  Undo = s.ReadU8();
+  EpsilonCache = s.ReadSingle();
+  LetzterWert = s.ReadI32();
+  NStrich = s.ReadSingle();
+  Zeiten.Load(s);
+  DefinitionNr = s.ReadU8();
+  NaechsteAANr = s.ReadU16();
+  Position = s.ReadI16();
+  Laufzeit = s.ReadI32();
+  Unterbrochen = s.ReadU8();
+  SaveAnzahl = s.ReadU16();
+  SaveNaechsteAANr = s.ReadU16();
+  SavePosition = s.ReadI16();
+  SaveLaufzeit = s.ReadI32();
+  SaveUnterbrochen = s.ReadU8();
+  // The count never exceeds the times held, whatever the file says.
+  if (Anzahl > Zeiten.Count()) Anzahl = static_cast<uint16_t>(Zeiten.Count());
+}
+
+int32_t tZyklus::GetWert(int i) const {
+  if (i < 1 || i > Anzahl || i > Zeiten.Count()) return 0;
+  return Zeiten.GetInteger(i - 1);
+}
+
+void tZyklus::AddWert(int32_t value) {
+  if (!Unterbrochen) {
+    Zeiten.AddInteger(value);
+    Summe += value;
+    ++Anzahl;
+    LetzterWert = value;
+    tEpsilon::AddWert(value);
+  }
+  Laufzeit = 0;
+  Unterbrochen = 0;
+}
+
+void tZyklus::UndoWert() {
+  if (!IsUndoErlaubt() || Anzahl == 0 || Zeiten.Count() == 0) return;
+  Summe -= Zeiten.GetInteger(Zeiten.Count() - 1);
+  Zeiten.AtDelete(Zeiten.Count() - 1);
+  --Anzahl;
+  tEpsilon::UndoWert();
+}
+
+void tZyklus::ResetPosition() {
+  if (Definition && Definition->Count() > 0) {
+    Position = 0;
+    NaechsteAANr = Definition->GetVon(0);
+  } else {
+    Position = -1;
+    NaechsteAANr = 1;
+  }
+}
+
+void tZyklus::Reset() {
+  Zeiten.FreeAll();
+  Anzahl = 0;
+  Summe = 0;
+  EpsilonCache = 0.0f;
+  LetzterWert = 0;
+  Laufzeit = 0;
+  Unterbrochen = 0;
+  ResetPosition();
+  tEpsilon::Reset();
+}
+
+float tZyklus::CalcEpsilon() {
+  if (IsBerechnet()) return EpsilonCache;
+  EpsilonCache = tEpsilon::CalcEpsilon();
+  return EpsilonCache;
+}
+
+void tZyklus::SaveState() {
+  SaveAnzahl = Anzahl;
+  SaveNaechsteAANr = NaechsteAANr;
+  SavePosition = Position;
+  SaveLaufzeit = Laufzeit;
+  SaveUnterbrochen = Unterbrochen;
+}
+
+void tZyklus::SetDefinition(tZyklusDefinition* definition, int index) {
+  Reset();
+  if (Definition) Definition->DecUseCount();
+  Definition = definition;
+  if (Definition) Definition->IncUseCount();
+  DefinitionNr = Definition ? static_cast<uint8_t>(index + 1) : 0;
+  ResetPosition();
+  SaveState();
+}
+
+void tZyklus::Connect(tCollection* definitionen, tGrundwerte* grundwerte) {
+  tEpsilon::SetGrundwerte(grundwerte);
+  Definition = nullptr;
+  if (definitionen && DefinitionNr >= 1 && DefinitionNr <= definitionen->Count())
+    Definition = dynamic_cast<tZyklusDefinition*>(definitionen->At(DefinitionNr - 1));
+  if (Definition) Definition->IncUseCount();
+}
+
+bool tZyklus::Schritt(int16_t& position, uint16_t& naechste) const {
+  if (position < 0 || !Definition) {
+    ++naechste;
+    return false;
+  }
+  if (Definition->GetBis(position) <= naechste) {
+    ++position;
+    if (position >= Definition->Count()) {
+      position = 0;
+      naechste = Definition->GetVon(0);
+      return true;
+    }
+    naechste = Definition->GetVon(position);
+    return false;
+  }
+  ++naechste;
+  return false;
+}
+
+void tZyklus::AddPunkt(int i, tMPListe* liste) {
+  const tMesspunkt* p = liste->GetMesspunkt(i);
+  if (p && p->GetKennung() != 0) Unterbrochen = 1;
+  Laufzeit += liste->GetEZKette(i);
+  if (Schritt(Position, NaechsteAANr)) AddWert(Laufzeit);
+}
+
+uint16_t tZyklus::CheckAANr(int i, tMPListe* liste) {
+  const tMesspunkt* p = liste ? liste->GetMesspunkt(i) : nullptr;
+  if (!p) return NaechsteAANr;
+  const uint16_t a = p->GetAANr();
+  if (!Definition || Definition->Count() == 0) {
+    NaechsteAANr = static_cast<uint16_t>(a + 1 > 9999 ? 1 : a + 1);
+    return NaechsteAANr;
+  }
+  if (Position < 0) ResetPosition();
+  SaveState();
+  const uint16_t erster = Definition->GetVon(0);
+  if (a == NaechsteAANr) {
+    if (Position == 0 && NaechsteAANr == erster) {
+      Laufzeit = 0;
+      Unterbrochen = 0;
+    }
+    AddPunkt(i, liste);
+    return NaechsteAANr;
+  }
+  if (a == erster) {
+    Position = 0;
+    NaechsteAANr = erster;
+    Laufzeit = 0;
+    Unterbrochen = 0;
+    AddPunkt(i, liste);
+    return NaechsteAANr;
+  }
+  // Does a lie ahead? Step on from the current state until a turns up or the walk is back
+  // where it started; the walk is bounded for a damaged definition.
+  int16_t pos = Position;
+  uint16_t naechste = NaechsteAANr;
+  bool gefunden = false;
+  for (int n = 0; n < (1 << 22); ++n) {
+    Schritt(pos, naechste);
+    if (naechste == a) {
+      gefunden = true;
+      break;
+    }
+    if (pos == Position && naechste == NaechsteAANr) break;
+  }
+  if (gefunden) {
+    Position = pos;
+    NaechsteAANr = naechste;
+    Unterbrochen = 1;
+    if (Schritt(Position, NaechsteAANr)) AddWert(Laufzeit);
+    return NaechsteAANr;
+  }
+  if (a < erster) {
+    Unterbrochen = 1;
+    return static_cast<uint16_t>(a + 1);
+  }
+  return NaechsteAANr;
+}
+
+void RegisterZyklusClasses() { RegisterStreamClass({kZyklusClassID, &CreateFromStream<tZyklus>}); }
