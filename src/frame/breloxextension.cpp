@@ -1,4 +1,5 @@
 #include "frame/breloxextension.h"
+#include "base/stream/tvstream.h"
 
 void tBreloxExtension::Store(tTVStream& s) const {
   s.WriteU8(Kind);

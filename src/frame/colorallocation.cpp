@@ -2,6 +2,7 @@
 
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 constexpr uint8_t kVersion = 1;

@@ -1,4 +1,5 @@
 #include "frame/filter.h"
+#include "base/stream/tvstream.h"
 
 TFilter::TFilter(uint8_t flag, const QString& extension)
     : Flag(flag), Extension(extension.left(kMaxExtensionLength)) {}

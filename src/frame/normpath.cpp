@@ -1,6 +1,7 @@
 #include "frame/normpath.h"
 
 #include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 [[noreturn]] void raiseNotComparable(const char* routine) {

@@ -3,6 +3,7 @@
 #include "base/stream/exceptions.h"
 #include "frame/pathkinds.h"
 #include "frame/pathsettinglist.h"
+#include "base/stream/tvstream.h"
 
 TPathSetting::TPathSetting(TPathSettingList* owner, const QString& name)
     : Paths(std::make_unique<tCollection>(1, 1)), Name(name), Owner(owner) {}

@@ -1,6 +1,7 @@
 #include "frame/right.h"
 
 #include "base/lang/languagetexts.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "frame/passwordhash.h"
 #include "frame/pathsetting.h"
 #include "frame/scramble.h"
+#include "base/stream/tvstream.h"
 
 TUser::TUser(const QString& name, const QString& password)
     : Name(name), PasswordHash(HashPassword(password)), Rights(std::make_unique<TRights>()) {

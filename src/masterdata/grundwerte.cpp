@@ -4,6 +4,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "masterdata/stammappaccess.h"
+#include "base/stream/tvstream.h"
 
 tGrundwerte::tGrundwerte() {
   if (IsEditionVariant2()) Flags |= 1;

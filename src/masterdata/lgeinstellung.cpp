@@ -5,6 +5,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "masterdata/stammappaccess.h"
+#include "base/stream/tvstream.h"
 
 tLGEinstellung::tLGEinstellung() {
   ApplyPresetA();

@@ -2,6 +2,7 @@
 
 #include "base/stream/exceptions.h"
 #include "masterdata/stammappaccess.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 constexpr int kBereicheLimit = 10;

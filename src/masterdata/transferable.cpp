@@ -1,6 +1,7 @@
 #include "masterdata/transferable.h"
 
 #include "base/lang/languagetexts.h"
+#include "base/stream/tvstream.h"
 
 void tTransferable::StoreTransfer(tTVStream& s) const {
   tSizeStream counter;

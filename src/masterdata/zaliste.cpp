@@ -8,6 +8,7 @@
 #include "base/text/numbertexts.h"
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

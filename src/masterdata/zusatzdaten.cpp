@@ -2,6 +2,7 @@
 
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 void tZusatzDaten::Store(tTVStream& s) const {
   s.WriteI32(GetDatenLaenge());

@@ -10,6 +10,7 @@
 #include "base/settings/tracelog.h"
 #include "media/jpeg2000.h"
 #include "printing/metafilerecorder.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/hooks.h"
 #include "platform/shell.h"
 #include "printing/metafilerecorder.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "study/ablauftext.h"
 #include "study/mpliste.h"
 #include "study/studyaccess.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "base/text/codepage.h"
 #include "base/text/stringroutines.h"
 #include "study/zaanteil.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

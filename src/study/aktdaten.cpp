@@ -1,6 +1,7 @@
 #include "study/aktdaten.h"
 
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 void tAktDaten::Store(tTVStream& s) const {
   s.WriteU16(APlatzNr);

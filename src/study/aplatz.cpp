@@ -7,6 +7,7 @@
 #include "masterdata/zusatzdaten.h"
 #include "study/ablauftext.h"
 #include "study/zyklusdefinition.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

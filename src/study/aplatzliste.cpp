@@ -1,6 +1,7 @@
 #include "study/aplatzliste.h"
 
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 void tAPlatzListe::Store(tTVStream& s) const {
   tSortedWordCollection::Store(s);

@@ -1,6 +1,7 @@
 #include "study/auswertung.h"
 
 #include "masterdata/zaliste.h"
+#include "base/stream/tvstream.h"
 
 template <class Self, class F>
 void tAuswertung::ForStored(Self& self, F f) {

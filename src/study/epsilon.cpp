@@ -5,6 +5,7 @@
 #include "masterdata/einstkalk.h"
 #include "masterdata/grundwerte.h"
 #include "study/studyaccess.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/zusatzdaten.h"
 #include "study/studyaccess.h"
+#include "base/stream/tvstream.h"
 
 // ---------------------------------------------------------------- tMesspunkt
 

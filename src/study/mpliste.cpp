@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "masterdata/zaliste.h"
 #include "study/messpunkt.h"
 #include "study/studyaccess.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "base/lang/languagetexts.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 // ------------------------------------------------------------------ study protocol
 

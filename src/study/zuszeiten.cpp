@@ -2,6 +2,7 @@
 
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 tZusZeiten::tZusZeiten(const QString& text1, float zeit, const QString& text2)
     : Text1(TrimStr(text1)), Text2(TrimStr(text2)), Zeit(zeit) {}

@@ -3,6 +3,7 @@
 #include "base/stream/streamregistry.h"
 #include "study/mpliste.h"
 #include "study/zyklusdefinition.h"
+#include "base/stream/tvstream.h"
 
 tZyklus::tZyklus(tZyklusDefinition* definition, tGrundwerte* grundwerte, int index)
     : tEpsilon(grundwerte) {

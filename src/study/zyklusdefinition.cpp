@@ -1,6 +1,7 @@
 #include "study/zyklusdefinition.h"
 
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 void tZyklusDefinition::Store(tTVStream& s) const {
   tItemCollection::Store(s);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/mediaitem.h"
+#include "base/stream/tvstream.h"
 
 namespace mediasupport {
 

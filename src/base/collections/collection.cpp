@@ -1,11 +1,19 @@
 #include "base/collections/collection.h"
-
+#include "base/collections/collectionio.h"
 
 template class tCollectionOf<std::unique_ptr<tStreamable>>;
 template class tCollectionOf<tStreamable*>;
 template class tCollectionOf<QString>;
 template class tCollectionOf<int32_t>;
 template class tCollectionOf<uint64_t>;
+template void tSortedCollectionOf<tCollection>::Store(tTVStream&) const;
+template void tSortedCollectionOf<tCollection>::Load(tTVStream&);
+template void tSortedCollectionOf<tRefCollection>::Store(tTVStream&) const;
+template void tSortedCollectionOf<tRefCollection>::Load(tTVStream&);
+template void tSortedCollectionOf<tCollectionOf<QString>>::Store(tTVStream&) const;
+template void tSortedCollectionOf<tCollectionOf<QString>>::Load(tTVStream&);
+template void tSortedCollectionOf<tCollectionOf<int32_t>>::Store(tTVStream&) const;
+template void tSortedCollectionOf<tCollectionOf<int32_t>>::Load(tTVStream&);
 
 namespace collectiondetail {
 

@@ -27,7 +27,6 @@
 
 #include "base/stream/exceptions.h"
 #include "base/stream/streamable.h"
-#include "base/stream/tvstream.h"
 
 // Largest number of items a collection can hold (the item array then fills 65,520 bytes).
 inline constexpr int kMaxCollectionSize = 16380;
@@ -47,8 +46,6 @@ struct SlotTraits<std::unique_ptr<tStreamable>> {
   static constexpr bool kObjects = true;
   static Item Get(const std::unique_ptr<tStreamable>& s) { return s.get(); }
   static Key KeyOf(ItemArg item) { return item; }
-  static std::unique_ptr<tStreamable> Read(tTVStream& s) { return s.Get(); }
-  static void Write(tTVStream& s, ItemArg item) { s.Put(item); }
 };
 
 template <>
@@ -59,13 +56,6 @@ struct SlotTraits<tStreamable*> {
   static constexpr bool kObjects = true;
   static Item Get(tStreamable* s) { return s; }
   static Key KeyOf(ItemArg item) { return item; }
-  // A referring list owns nothing, so it cannot take objects from a stream: what is read
-  // is freed again and the slot stays empty.
-  static tStreamable* Read(tTVStream& s) {
-    s.Get();
-    return nullptr;
-  }
-  static void Write(tTVStream& s, ItemArg item) { s.Put(item); }
 };
 
 template <>
@@ -76,8 +66,6 @@ struct SlotTraits<QString> {
   static constexpr bool kObjects = false;
   static const QString& Get(const QString& s) { return s; }
   static Key KeyOf(ItemArg item) { return item; }
-  static QString Read(tTVStream& s) { return s.ReadStr(); }
-  static void Write(tTVStream& s, ItemArg item) { s.WriteStr(item); }
 };
 
 template <>
@@ -88,8 +76,6 @@ struct SlotTraits<int32_t> {
   static constexpr bool kObjects = false;
   static int32_t Get(int32_t s) { return s; }
   static Key KeyOf(ItemArg item) { return item; }
-  static int32_t Read(tTVStream& s) { return s.ReadI32(); }
-  static void Write(tTVStream& s, ItemArg item) { s.WriteI32(item); }
 };
 
 // A 64-bit block is stored as its 8 bytes with the most significant byte first, so that
@@ -102,18 +88,6 @@ struct SlotTraits<uint64_t> {
   static constexpr bool kObjects = false;
   static uint64_t Get(uint64_t s) { return s; }
   static Key KeyOf(ItemArg item) { return item; }
-  static uint64_t Read(tTVStream& s) {
-    uint8_t b[8] = {};
-    s.Read(b, 8);
-    uint64_t v = 0;
-    for (uint8_t x : b) v = (v << 8) | x;
-    return v;
-  }
-  static void Write(tTVStream& s, ItemArg item) {
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(item >> (56 - 8 * i));
-    s.Write(b, 8);
-  }
 };
 
 // Collections nest (a collection item can be a collection); a damaged file must not drive
@@ -150,8 +124,8 @@ class tCollectionOf : public tStreamable {
   virtual void Error(int code, int /*info*/) const { collectiondetail::RaiseCollectionError(code); }
   // Frees an item that leaves the collection (the slot dies with the argument).
   virtual void FreeItem(Slot item) { (void)item; }
-  virtual Slot GetItem(tTVStream& s) { return Traits::Read(s); }
-  virtual void PutItem(tTVStream& s, ItemArg item) const { Traits::Write(s, item); }
+  virtual Slot GetItem(tTVStream& s);
+  virtual void PutItem(tTVStream& s, ItemArg item) const;
   // Position of the identical item (equal value for texts and values), -1 when absent.
   virtual int IndexOf(ItemArg item) const {
     for (int i = 0; i < Count_; ++i)
@@ -373,45 +347,6 @@ int16_t tCollectionOf<Slot>::SearchText(const QString& text, bool ignoreCase) {
   return -1;
 }
 
-template <class Slot>
-void tCollectionOf<Slot>::Store(tTVStream& s) const {
-  s.WriteI16(Count_);
-  s.WriteI16(Limit_);
-  s.WriteI16(Delta_);
-  for (int i = 0; i < Count_; ++i) PutItem(s, Traits::Get(items_[i]));
-}
-
-template <class Slot>
-void tCollectionOf<Slot>::Load(tTVStream& s) {
-  FreeAll();
-  const int16_t count = s.ReadI16();
-  const int16_t limit = s.ReadI16();
-  Delta_ = s.ReadI16();
-  SetLimit(0);
-  if (count < 0 || count > kMaxCollectionSize) {
-    // No collection of ours can have written this: the data is damaged or foreign.
-    if (s.GetStatus() == 0) s.Status = streamstatus::ReadError;
-    return;
-  }
-  SetLimit(limit < count ? count : limit);
-  int& depth = collectiondetail::CollectionLoadDepth();
-  if (depth >= collectiondetail::kMaxCollectionNesting) {
-    if (s.GetStatus() == 0) s.Status = streamstatus::ReadError;
-    return;
-  }
-  ++depth;
-  try {
-    for (int i = 0; i < count; ++i) {
-      items_[i] = GetItem(s);
-      Count_ = static_cast<int16_t>(i + 1);
-    }
-  } catch (...) {
-    --depth;
-    throw;
-  }
-  --depth;
-}
-
 // ------------------------------------------------------------------ sorted collections
 
 template <class Base>
@@ -467,14 +402,8 @@ class tSortedCollectionOf : public Base {
     return -1;
   }
 
-  void Store(tTVStream& s) const override {
-    Base::Store(s);
-    s.WriteU8(Duplicates);
-  }
-  void Load(tTVStream& s) override {
-    Base::Load(s);
-    Duplicates = s.ReadU8();
-  }
+  void Store(tTVStream& s) const override;
+  void Load(tTVStream& s) override;
 
   uint8_t Duplicates = 0;  // whether equal keys may coexist
 };
@@ -562,4 +491,13 @@ extern template class tCollectionOf<tStreamable*>;
 extern template class tCollectionOf<QString>;
 extern template class tCollectionOf<int32_t>;
 extern template class tCollectionOf<uint64_t>;
+// The stream side of the sorted collections is instantiated in collection.cpp.
+extern template void tSortedCollectionOf<tCollection>::Store(tTVStream&) const;
+extern template void tSortedCollectionOf<tCollection>::Load(tTVStream&);
+extern template void tSortedCollectionOf<tRefCollection>::Store(tTVStream&) const;
+extern template void tSortedCollectionOf<tRefCollection>::Load(tTVStream&);
+extern template void tSortedCollectionOf<tCollectionOf<QString>>::Store(tTVStream&) const;
+extern template void tSortedCollectionOf<tCollectionOf<QString>>::Load(tTVStream&);
+extern template void tSortedCollectionOf<tCollectionOf<int32_t>>::Store(tTVStream&) const;
+extern template void tSortedCollectionOf<tCollectionOf<int32_t>>::Load(tTVStream&);
 

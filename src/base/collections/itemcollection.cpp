@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text/delphiformat.h"
+#include "base/stream/tvstream.h"
 
 bool tItemCollection::CheckIndex(int i) const {
   if (i >= 0 && i < Count()) return true;

@@ -1,4 +1,5 @@
 #include "base/collections/markierungen.h"
+#include "base/stream/tvstream.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,5 @@
 #include "base/collections/stringcollection.h"
+#include "base/stream/tvstream.h"
 
 #include <QCollator>
 #include <QLocale>

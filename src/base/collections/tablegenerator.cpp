@@ -3,6 +3,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/settings/tracelog.h"
 #include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 #include <cstring>
 

@@ -5,6 +5,7 @@
 #include "base/text/codepage.h"
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 constexpr uint8_t kCR = 13;

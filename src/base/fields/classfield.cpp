@@ -7,6 +7,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
 #include "base/fields/valuetext.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "base/text/codepage.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

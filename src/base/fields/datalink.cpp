@@ -4,6 +4,7 @@
 #include "base/fields/classinfo.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

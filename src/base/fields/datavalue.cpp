@@ -13,6 +13,7 @@
 #include "base/text/stringroutines.h"
 #include "platform/beep.h"
 #include "platform/hooks.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

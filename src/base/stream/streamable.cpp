@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 
 tStreamable::~tStreamable() = default;
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/stream/tvstream.h"
+class tTVStream;
 
 class tClassInfo;
 class tFieldPath;

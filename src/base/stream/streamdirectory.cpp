@@ -2,6 +2,7 @@
 
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 // Smallest directory: Count, Limit, Delta and the Duplicates byte.

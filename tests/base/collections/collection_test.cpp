@@ -5,6 +5,7 @@
 #include "base/collections/stringcollection.h"
 #include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using namespace collectiontest;
 using testsupport::fromHex;

@@ -4,6 +4,7 @@
 #include "base/collections/collection.h"
 #include "base/registerclasses.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 
 namespace collectiontest {
 

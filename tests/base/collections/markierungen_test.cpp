@@ -3,6 +3,7 @@
 #include "base/collections/markierungen.h"
 #include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using testsupport::hex;
 

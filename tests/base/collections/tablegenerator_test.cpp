@@ -14,6 +14,7 @@
 #include "base/collections/tablegenerator.h"
 #include "base/settings/tracelog.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using testsupport::fromHex;
 using testsupport::hex;

@@ -4,6 +4,7 @@
 #include "base/text/codepage.h"
 #include "base/stream/streamregistry.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using testsupport::bytes;
 using testsupport::hex;

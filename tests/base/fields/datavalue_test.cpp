@@ -7,6 +7,7 @@
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using testsupport::fromHex;
 using testsupport::hex;

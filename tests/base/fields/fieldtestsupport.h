@@ -23,6 +23,7 @@
 #include "base/registerclasses.h"
 #include "base/stream/streamregistry.h"
 #include "base/fields/valuetext.h"
+#include "base/stream/tvstream.h"
 
 namespace fieldtest {
 

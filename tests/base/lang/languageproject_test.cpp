@@ -10,6 +10,7 @@
 #include "base/registerclasses.h"
 #include "base/stream/streamregistry.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using langproject::tRange;
 using langproject::tRangeItem;

@@ -7,6 +7,7 @@
 #include "base/stream/streamable.h"
 #include "base/stream/streamregistry.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

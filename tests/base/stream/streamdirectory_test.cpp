@@ -3,6 +3,7 @@
 #include "base/stream/streamdirectory.h"
 #include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
+#include "base/stream/tvstream.h"
 
 using namespace collectiontest;
 using testsupport::fromHex;
