@@ -66,7 +66,7 @@ const Hook kHooks[] = {
     {"SetActiveFormSource", Phase::StartUp},
     {"SetCompileProgressFactory", Phase::StartUp},
     {"SetFileDialogHelpHandler", Phase::Seam},
-    {"SetBtrvInfoDialogHook", Phase::Waiting, "the record-manager information dialog (not yet filed)"},
+    {"SetBtrvInfoDialogHook", Phase::StartUp},
     // printing
     {"SetApplicationPrinterFactory", Phase::StartUp},
     {"SetPrintingTitleSource", Phase::StartUp},

@@ -1,0 +1,54 @@
+#pragma once
+// The record manager's workstation settings, read-only: a two-column list of the settings key
+// (name and value) with the values that differ from what the program needs highlighted,
+// either the five values the start-up checks or every value of the key, and an export of the
+// list as a text file. The information dialog opens it with F12.
+#include <QDialog>
+
+#include "dataengine/keyinfo.h"
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+class tDlgBtrvInfo : public QDialog {
+  Q_OBJECT
+ public:
+  explicit tDlgBtrvInfo(QWidget* owner = nullptr);
+
+  // The lines shown, in the order read.
+  const tKeyInfoList& Lines() const { return lines_; }
+
+  QTreeWidget* VTKeys;
+  QCheckBox* CBoxAll;
+  QToolBar* ToolBar;
+  QToolButton* TBtnExport;
+  QAction* ActionExport;
+  QFileDialog* SaveDialog;
+  QPushButton* BtnClose;
+  QFrame* BevelSep1;
+
+  // Re-reads the lines; a failure is reported as a read error and what was read stays shown.
+  void FillKeys();
+  void CBoxAllClick();
+  // Asks for a file and writes one line "name;value" per row, in displayed order.
+  void ActionExportExecute();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Puts the lines into the list: the five lines in their order, all values sorted by name.
+  void ShowLines();
+
+  tKeyInfoList lines_;
+};
+
+// Shows the dialog modally (owner: the main form); a failure is reported as
+// "Fehler bei der Anzeige des Dialogs (Btrieve Einstellungen)." and the message.
+void ShowBtrvInfoDialog();

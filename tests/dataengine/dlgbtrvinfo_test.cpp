@@ -1,0 +1,292 @@
+// The record-manager settings dialog, driven through its controls over a key file of the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "base/stream/exceptions.h"
+#include "dataengine/ui/dataengineui.h"
+#include "dataengine/ui/dlgbtrvinfo.h"
+#include "frame/colors.h"
+#include "frame/ui/dlgabout.h"
+#include "platform/safefile.h"
+#include "settingskeyfile.h"
+
+namespace {
+
+using DlgBtrvInfo = SettingsKeyFixture;
+
+const QString kReadError = QStringLiteral("Fehler beim Auslesen der Registrierungsdatenbank.\r");
+const QString kExportError = QStringLiteral("Fehler beim Exportieren der Einstellungen.\r");
+
+// "name=value" per row in displayed order, " *" after a highlighted row.
+QString Rows(const tDlgBtrvInfo& dlg) {
+  const QColor highlight = ColorRefToQColor(GetIndexColor(1));
+  QStringList out;
+  for (int i = 0; i < dlg.VTKeys->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = dlg.VTKeys->topLevelItem(i);
+    const bool hi0 = item->background(0).style() == Qt::SolidPattern && item->background(0).color() == highlight;
+    const bool hi1 = item->background(1).style() == Qt::SolidPattern && item->background(1).color() == highlight;
+    EXPECT_EQ(hi0, hi1) << item->text(0).toStdString();
+    if (!hi0) {
+      EXPECT_EQ(item->background(0).style(), Qt::NoBrush);
+    }
+    out << item->text(0) + u'=' + item->text(1) + (hi0 ? QStringLiteral(" *") : QString());
+  }
+  return out.join(u'|');
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct ExportRun {
+  int dialogs = 0;
+  bool overwriteAsked = false;
+  QString title, suffix;
+  QStringList filters;
+  bool confirmsOverwrite = false;
+};
+
+// Clicks the export button; the save dialog is answered with `target` typed into its name
+// field (an empty target cancels it), an overwrite question with Yes.
+ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
+  ExportRun run;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      run.overwriteAsked = true;
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      return;
+    }
+    auto* fd = qobject_cast<QFileDialog*>(modal);
+    if (!fd || run.dialogs > 0) return;
+    ++run.dialogs;
+    run.title = fd->windowTitle();
+    run.suffix = fd->defaultSuffix();
+    run.filters = fd->nameFilters();
+    run.confirmsOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+    if (target.isEmpty()) {
+      fd->reject();
+      return;
+    }
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit);
+    edit->setText(target);
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+  });
+  driver.start(5);
+  QTimer safety;
+  safety.setSingleShot(true);
+  safety.callOnTimeout([] {
+    if (auto* w = QApplication::activeModalWidget()) w->close();
+  });
+  safety.start(15000);
+  QTest::mouseClick(dlg.TBtnExport, Qt::LeftButton);
+  return run;
+}
+
+TEST_F(DlgBtrvInfo, FiveLinesHighlightedAsNeededInTheDialogsFrame) {
+  WriteKey(Five(65280, 65280, 65279, QStringLiteral("0"), QStringLiteral("1")));
+  tDlgBtrvInfo dlg;
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Btrieve Einstellungen"));
+  EXPECT_EQ(dlg.size(), QSize(332, 341));
+  EXPECT_EQ(dlg.minimumSize(), QSize(332, 341));
+  ASSERT_EQ(dlg.VTKeys->columnCount(), 2);
+  EXPECT_EQ(dlg.VTKeys->headerItem()->text(0), QStringLiteral("Schlüssel"));
+  EXPECT_EQ(dlg.VTKeys->headerItem()->text(1), QStringLiteral("Wert"));
+  EXPECT_EQ(dlg.VTKeys->columnWidth(0), 218);
+  EXPECT_EQ(dlg.VTKeys->columnWidth(1), 100);
+  EXPECT_EQ(dlg.VTKeys->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_TRUE(dlg.VTKeys->header()->sectionsMovable());
+  EXPECT_EQ(dlg.CBoxAll->text(), QStringLiteral("alle Schlüssel anzeigen"));
+  EXPECT_FALSE(dlg.CBoxAll->isChecked());
+  EXPECT_EQ(dlg.TBtnExport->toolTip(), QStringLiteral("Einstellungen exportieren"));
+  EXPECT_EQ(dlg.BtnClose->text(), QStringLiteral("Schließen"));
+  EXPECT_TRUE(dlg.BtnClose->isDefault());
+  EXPECT_EQ(Rows(dlg), QStringLiteral("Max Communication Buffer Size=65280|Compression Buffer Size=65280|"
+                                      "Cache Size=65279 *|File Sharing On Local Drives=0 *|Balanced Trees=1"));
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTest::mouseClick(dlg.BtnClose, Qt::LeftButton);
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(DlgBtrvInfo, AllKeysSortedByNameWithoutCaseAndBackToTheFive) {
+  WriteKey({Dword(QStringLiteral("Max Communication Buffer Size"), 4096), Text(QStringLiteral("zeta"), "z"),
+            Dword(QStringLiteral("cache size"), 4095), Dword(QStringLiteral("Compression Buffer Size"), 4096),
+            QStringLiteral("\"Blob\"=hex:01"), QStringLiteral("\"alpha\"=qword:01"),
+            Text(QStringLiteral("BALANCED TREES"), "0"), Text(QStringLiteral("File Sharing On Local Drives"), "1")});
+  tDlgBtrvInfo dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTest::mouseClick(dlg.CBoxAll, Qt::LeftButton);
+  ASSERT_TRUE(dlg.CBoxAll->isChecked());
+  EXPECT_EQ(Rows(dlg), QStringLiteral("alpha=(unbek. Typ)|BALANCED TREES=0 *|Blob=(Binärdaten)|cache size=4095 *|"
+                                      "Compression Buffer Size=4096|File Sharing On Local Drives=1|"
+                                      "Max Communication Buffer Size=4096|zeta=z"));
+  // A click on the name header turns the order round.
+  QHeaderView* header = dlg.VTKeys->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+  EXPECT_TRUE(Rows(dlg).startsWith(QStringLiteral("zeta=z|Max Communication")));
+
+  QTest::mouseClick(dlg.CBoxAll, Qt::LeftButton);
+  EXPECT_FALSE(dlg.CBoxAll->isChecked());
+  EXPECT_EQ(Rows(dlg), QStringLiteral("Max Communication Buffer Size=4096|Compression Buffer Size=4096|"
+                                      "Cache Size=4095 *|File Sharing On Local Drives=1|Balanced Trees=0 *"));
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+}
+
+TEST_F(DlgBtrvInfo, ReadErrorsAreShownAndWhatWasReadStays) {
+  // No key: the message, then an empty list.
+  {
+    tDlgBtrvInfo dlg;
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList{kReadError + MissingKeyText()});
+    EXPECT_EQ(dlg.VTKeys->topLevelItemCount(), 0);
+  }
+  // A compression size stored as text: the maximum is shown, then the read stops.
+  testsupport::presenter().clear();
+  WriteKey({Dword(QStringLiteral("Max Communication Buffer Size"), 512),
+            Text(QStringLiteral("Compression Buffer Size"), "512")});
+  tDlgBtrvInfo dlg;
+  EXPECT_EQ(testsupport::presenter().texts(),
+            QStringList{kReadError + QStringLiteral("Ungültiger Datentyp für: 'Compression Buffer Size'")});
+  EXPECT_EQ(Rows(dlg), QStringLiteral("Max Communication Buffer Size=512"));
+  // All values read without a fault.
+  testsupport::presenter().clear();
+  QTest::mouseClick(dlg.CBoxAll, Qt::LeftButton);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+  EXPECT_EQ(Rows(dlg), QStringLiteral("Compression Buffer Size=512|Max Communication Buffer Size=512"));
+  // The key gone meanwhile: the message and an empty list.
+  QFile::remove(KeyFile());
+  QTest::mouseClick(dlg.CBoxAll, Qt::LeftButton);
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{kReadError + MissingKeyText()});
+  EXPECT_EQ(dlg.VTKeys->topLevelItemCount(), 0);
+}
+
+TEST_F(DlgBtrvInfo, ExportWritesOneLinePerRowInDisplayedOrder) {
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")) +
+           QStringList{QStringLiteral("\"Blob\"=hex:00")});
+  tDlgBtrvInfo dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+  // Without a suffix the default one is added.
+  ExportRun run = ClickExport(dlg, Path(QStringLiteral("five")));
+  EXPECT_EQ(run.dialogs, 1);
+  EXPECT_EQ(run.title, QStringLiteral("Einstellungen exportieren"));
+  EXPECT_EQ(run.suffix, QStringLiteral("txt"));
+  EXPECT_EQ(run.filters, (QStringList{QStringLiteral("Textdateien (*.txt)"), QStringLiteral("Alle Dateien (*.*)")}));
+  EXPECT_TRUE(run.confirmsOverwrite);
+  EXPECT_FALSE(run.overwriteAsked);
+  EXPECT_EQ(ReadAll(Path(QStringLiteral("five.txt"))),
+            QByteArray("Max Communication Buffer Size;65280\r\nCompression Buffer Size;65280\r\n"
+                       "Cache Size;4194304\r\nFile Sharing On Local Drives;1\r\nBalanced Trees;1\r\n"));
+
+  // Every value, sorted as shown; the umlaut in the Windows code page. The old file is
+  // replaced after the overwrite question.
+  QTest::mouseClick(dlg.CBoxAll, Qt::LeftButton);
+  run = ClickExport(dlg, Path(QStringLiteral("five.txt")));
+  EXPECT_TRUE(run.overwriteAsked);
+  EXPECT_EQ(ReadAll(Path(QStringLiteral("five.txt"))),
+            QByteArray("Balanced Trees;1\r\nBlob;(Bin\xe4rdaten)\r\nCache Size;4194304\r\n"
+                       "Compression Buffer Size;65280\r\nFile Sharing On Local Drives;1\r\n"
+                       "Max Communication Buffer Size;65280\r\n"));
+
+  // Cancelled: nothing written, nothing shown.
+  run = ClickExport(dlg, QString());
+  EXPECT_EQ(run.dialogs, 1);
+  EXPECT_EQ(testsupport::namesIn(dir.path()),
+            (QStringList{QStringLiteral("five.txt"), QStringLiteral("registry.txt")}));
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+}
+
+TEST_F(DlgBtrvInfo, AFailedExportIsShownAndLeavesTheOldFileWhole) {
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")));
+  tDlgBtrvInfo dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const QString target = Path(QStringLiteral("old.txt"));
+  {
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old contents\r\n");
+  }
+  for (const platform::safefiletest::Faults faults :
+       {platform::safefiletest::Faults{2, false, 16}, platform::safefiletest::Faults{0, true, 0}}) {
+    testsupport::presenter().clear();
+    {
+      platform::safefiletest::Scope scope(faults);
+      ClickExport(dlg, target);
+    }
+    const QStringList shown = testsupport::presenter().texts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(kExportError + QStringLiteral("Die Datei \"") + target)) << shown[0].toStdString();
+    EXPECT_EQ(ReadAll(target), QByteArray("old contents\r\n"));
+    EXPECT_EQ(testsupport::namesIn(dir.path()),
+              (QStringList{QStringLiteral("old.txt"), QStringLiteral("registry.txt")}));
+  }
+  // A folder that does not exist.
+  testsupport::presenter().clear();
+  ClickExport(dlg, Path(QStringLiteral("gibt/es/nicht.txt")));
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(kExportError));
+}
+
+TEST_F(DlgBtrvInfo, F12InTheInformationDialogOpensIt) {
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")));
+  InstallDataengineUi();
+  int rows = -1;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (auto* dlg = qobject_cast<tDlgBtrvInfo*>(QApplication::activeModalWidget())) {
+      rows = dlg->VTKeys->topLevelItemCount();
+      QTest::mouseClick(dlg->BtnClose, Qt::LeftButton);
+    }
+  });
+  driver.start(5);
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<tDlgAbout*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_F12);
+    QTest::mouseClick(about->BtnClose, Qt::LeftButton);
+  });
+  QTimer safety;
+  safety.setSingleShot(true);
+  safety.callOnTimeout([] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(77);
+  });
+  safety.start(10000);
+  ShowAboutDialog(tAboutInfo{});
+  SetBtrvInfoDialogHook({});
+  EXPECT_EQ(rows, 5);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+}
+
+TEST_F(DlgBtrvInfo, AFailureWhileShownIsReported) {
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")));
+  // The highlight colour depends on the screen's colour depth; a failing source stops the dialog.
+  SetColorDepthSource([]() -> int { throw EDevException(QStringLiteral("Keine Farbtiefe."), QStringLiteral("x")); });
+  ShowBtrvInfoDialog();
+  SetColorDepthSource({});
+  EXPECT_EQ(testsupport::presenter().texts(),
+            QStringList{QStringLiteral("Fehler bei der Anzeige des Dialogs (Btrieve Einstellungen).\rKeine Farbtiefe.")});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
