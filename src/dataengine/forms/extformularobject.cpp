@@ -1,0 +1,246 @@
+#include "dataengine/forms/extformularobject.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "dataengine/formgeometry.h"
+#include "dataengine/forms/formularversion.h"
+
+using platform::tRect;
+
+namespace {
+
+tRect Normalized(tRect r) {
+  NormalizeRect(r);
+  return r;
+}
+
+// Whether point lies in the square of half-size hs around (x, y), borders included.
+bool InHandle(const QPoint& p, int32_t x, int32_t y, int32_t hs) {
+  return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
+}
+
+}  // namespace
+
+void tExtFormularObject::Store(tTVStream& s) const {
+  s.WriteI32(Bounds.Left);
+  s.WriteI32(Bounds.Top);
+  s.WriteI32(Bounds.Right);
+  s.WriteI32(Bounds.Bottom);
+}
+
+void tExtFormularObject::Load(tTVStream& s) {
+  Bounds.Left = s.ReadI32();
+  Bounds.Top = s.ReadI32();
+  Bounds.Right = s.ReadI32();
+  Bounds.Bottom = s.ReadI32();
+  DragRect = Bounds;
+}
+
+void tExtFormularObject::GetAttributeSet(tAttributeSet& set) const {
+  set = MakeAttributeSet({formattr::Left, formattr::Top, formattr::Width, formattr::Height});
+}
+
+int32_t tExtFormularObject::GetLeft() const { return std::min(Bounds.Left, Bounds.Right); }
+int32_t tExtFormularObject::GetTop() const { return std::min(Bounds.Top, Bounds.Bottom); }
+int32_t tExtFormularObject::GetBottom() const { return std::max(Bounds.Top, Bounds.Bottom); }
+int32_t tExtFormularObject::GetWidth() const { return std::abs(Bounds.Right - Bounds.Left); }
+int32_t tExtFormularObject::GetHeight() const { return std::abs(Bounds.Bottom - Bounds.Top); }
+
+bool tExtFormularObject::GetBoundsAttributes(const tAttributeSet& set,
+                                             tFormularObjectAttributesRec& rec) const {
+  tAttributeSet own;
+  GetAttributeSet(own);
+  bool any = false;
+  auto wanted = [&](int n) { return set.Contains(n) && own.Contains(n); };
+  if (wanted(formattr::Left)) rec.Left = GetLeft(), any = true;
+  if (wanted(formattr::Top)) rec.Top = GetTop(), any = true;
+  if (wanted(formattr::Width)) rec.Width = GetWidth(), any = true;
+  if (wanted(formattr::Height)) rec.Height = GetHeight(), any = true;
+  return any;
+}
+
+bool tExtFormularObject::SetBoundsAttributes(const tAttributeSet& set,
+                                             const tFormularObjectAttributesRec& rec) {
+  tAttributeSet own;
+  GetAttributeSet(own);
+  auto wanted = [&](int n) { return set.Contains(n) && own.Contains(n); };
+  tRect before;
+  GetInvalidRect(before);
+  const tRect old = Bounds;
+  if (wanted(formattr::Left)) {
+    const int32_t d = rec.Left - GetLeft();
+    if (d != 0) Bounds.Left += d, Bounds.Right += d;
+  }
+  if (wanted(formattr::Top)) {
+    const int32_t d = rec.Top - GetTop();
+    if (d != 0) Bounds.Top += d, Bounds.Bottom += d;
+  }
+  if (wanted(formattr::Width))
+    Bounds.Right = Bounds.Right < Bounds.Left ? Bounds.Left - rec.Width : Bounds.Left + rec.Width;
+  if (wanted(formattr::Height))
+    Bounds.Bottom =
+        Bounds.Bottom < Bounds.Top ? Bounds.Top - rec.Height : Bounds.Top + rec.Height;
+  DragRect = Bounds;
+  if (Bounds == old) return false;
+  if (Version) Version->InvalidateRange(before);
+  return true;
+}
+
+void tExtFormularObject::GetInvalidRect(tRect& rect) const {
+  rect = Normalized(Bounds);
+  const int32_t d = 2 * GetHandleSize() + 2;
+  rect.Left -= d;
+  rect.Top -= d;
+  rect.Right += d;
+  rect.Bottom += d;
+}
+
+void tExtFormularObject::GetPositionText(int kind, QString& s) const {
+  const char* prefix = nullptr;
+  int32_t value = 0;
+  switch (kind) {
+    case 1: prefix = "X"; value = DragRect.Left; break;
+    case 2: prefix = "Y"; value = DragRect.Top; break;
+    case 3: prefix = "B"; value = std::abs(DragRect.Right - DragRect.Left); break;
+    case 4: prefix = "H"; value = std::abs(DragRect.Bottom - DragRect.Top); break;
+    default: s.clear(); return;
+  }
+  const int32_t factor = Version && Version->GetCoordFactor() != 0 ? Version->GetCoordFactor() : 1;
+  const QString unit = Version ? Version->GetCoordUnitName() : QStringLiteral("Pixel");
+  s = QStringLiteral("%1 %2 [%3]").arg(QString::fromLatin1(prefix)).arg(value / factor).arg(unit);
+}
+
+tHandleSet tExtFormularObject::GetResizeHandles() const {
+  tHandleSet h = 0;
+  for (int i = 2; i <= 8; ++i) h |= HandleBit(i);
+  return h;
+}
+
+int tExtFormularObject::HitTestHandle(const QPoint& p) const {
+  const int32_t hs = GetHandleSize();
+  const tRect& b = Bounds;
+  const int32_t w2 = (b.Right - b.Left) / 2, h2 = (b.Bottom - b.Top) / 2;
+  if (InHandle(p, b.Left, b.Top, hs)) return 1;
+  if (InHandle(p, b.Right, b.Bottom, hs)) return 4;
+  if (InHandle(p, b.Right, b.Top, hs)) return 3;
+  if (InHandle(p, b.Left, b.Bottom, hs)) return 2;
+  if (InHandle(p, b.Left + w2, b.Top, hs)) return 6;
+  if (InHandle(p, b.Left + w2, b.Bottom, hs)) return 8;
+  if (InHandle(p, b.Right, b.Top + h2, hs)) return 7;
+  if (InHandle(p, b.Left, b.Top + h2, hs)) return 5;
+  return 0;
+}
+
+Qt::CursorShape tExtFormularObject::GetCursor(const QPoint& p) const {
+  const int32_t hs = GetHandleSize();
+  const tRect b = Normalized(Bounds);
+  const int32_t w2 = (b.Right - b.Left) / 2, h2 = (b.Bottom - b.Top) / 2;
+  if (InHandle(p, b.Left, b.Top, hs) || InHandle(p, b.Right, b.Bottom, hs))
+    return Qt::SizeFDiagCursor;
+  if (InHandle(p, b.Right, b.Top, hs) || InHandle(p, b.Left, b.Bottom, hs))
+    return Qt::SizeBDiagCursor;
+  if (InHandle(p, b.Left + w2, b.Top, hs) || InHandle(p, b.Left + w2, b.Bottom, hs))
+    return Qt::SizeVerCursor;
+  if (InHandle(p, b.Right, b.Top + h2, hs) || InHandle(p, b.Left, b.Top + h2, hs))
+    return Qt::SizeHorCursor;
+  return Qt::CrossCursor;
+}
+
+bool tExtFormularObject::ContainsPoint(const QPoint& p) const {
+  tRect r = Normalized(Bounds);
+  const int32_t hs = GetHandleSize();
+  r.Left -= hs;
+  r.Top -= hs;
+  r.Right += hs;
+  r.Bottom += hs;
+  return PointInRect(r, p);
+}
+
+bool tExtFormularObject::IsInRect(const tRect& rect) const {
+  const tRect r = Normalized(Bounds), outer = Normalized(rect);
+  return r.Left >= outer.Left && r.Top >= outer.Top && r.Right <= outer.Right &&
+         r.Bottom <= outer.Bottom;
+}
+
+void tExtFormularObject::GetMenuItemText(int index, QString& s) const {
+  s = index == 0 ? QStringLiteral("Objekteigenschaften ...") : QString();
+}
+
+bool tExtFormularObject::HasValidSize(const tRect& rect) const {
+  return std::abs(rect.Right - rect.Left) >= 1 && std::abs(rect.Bottom - rect.Top) >= 1;
+}
+
+void tExtFormularObject::DrawDragOutline(const tRect& rect) {
+  if (!Version) return;
+  DrawRectOutline(*Version->GetCanvas(), rect);
+}
+
+void tExtFormularObject::PaintAfterMove() {
+  if (!Version) return;
+  tRect r;
+  GetInvalidRect(r);
+  Version->InvalidateRange(r);
+}
+
+void tExtFormularObject::MoveBy(int32_t dx, int32_t dy, int phase) {
+  const tRect target{Bounds.Left + dx, Bounds.Top + dy, Bounds.Right + dx, Bounds.Bottom + dy};
+  switch (phase) {
+    case kDragStart:
+      Dragged = 0;
+      DragRect = target;
+      DrawDragOutline(DragRect);
+      break;
+    case kDragMove:
+      if (target == DragRect) return;
+      Dragged = 1;
+      DrawDragOutline(DragRect);
+      DragRect = target;
+      DrawDragOutline(DragRect);
+      break;
+    case kDragEnd:
+      DrawDragOutline(DragRect);
+      if (Dragged) {
+        tRect before;
+        GetInvalidRect(before);
+        Bounds = target;
+        DragRect = target;
+        if (Version) Version->InvalidateRange(before);
+        PaintAfterMove();
+      } else {
+        DragRect = Bounds;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void tExtFormularObject::ResizeBy(int32_t dx, int32_t dy, int handle, int phase) {
+  tRect target;
+  ResizeRect(dx, dy, handle, Bounds, target);
+  switch (phase) {
+    case kDragStart:
+      Dragged = 0;
+      DragRect = target;
+      DrawDragOutline(DragRect);
+      break;
+    case kDragMove:
+      Dragged = 1;
+      DrawDragOutline(DragRect);
+      DragRect = target;
+      DrawDragOutline(DragRect);
+      break;
+    case kDragEnd:
+      DrawDragOutline(DragRect);
+      if (Dragged && HasValidSize(target)) {
+        SetBounds(target);
+        BoundsChanged();
+      } else {
+        DragRect = Bounds;
+      }
+      break;
+    default:
+      break;
+  }
+}
