@@ -11,6 +11,7 @@
 #include "dataengine/installhooks.h"
 #include "dataengine/recordmanageraccess.h"
 #include "dataengine/registerclasses.h"
+#include "dataengine/ui/dataengineui.h"
 #include "frame/ui/breloxappforms.h"
 #include "frame/ui/framedialogs.h"
 #include "frame/registerclasses.h"
@@ -48,6 +49,7 @@ void InitializeUnits() {
   InstallBaseHooks();
   InstallBaseUi();
   InstallDataengineHooks();
+  InstallDataengineUi();
   RegisterDataengineClasses();
   RegisterFrameClasses();
   InstallFrameUi();
