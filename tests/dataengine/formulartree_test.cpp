@@ -242,6 +242,14 @@ TEST_F(FormularTree, ScreenMaskSortsByTopThenLeftAfterLoading) {
     order.emplace_back(o->Bounds.Top, o->Bounds.Left);
   }
   EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{-5, 90}, {20, 10}, {20, 50}, {40, 0}}));
+  // Objects inserted later take their place, also at a position already taken.
+  auto again = std::make_unique<tTestObject>(m.get(), tRect{10, 20, 15, 25});
+  tTestObject* raw = again.get();
+  EXPECT_TRUE(m->Insert(std::move(again)));
+  EXPECT_TRUE(m->Insert(std::make_unique<tTestObject>(m.get(), tRect{0, 0, 1, 1})));
+  ASSERT_EQ(m->Count(), 6);
+  EXPECT_EQ(m->At(3), raw);
+  EXPECT_EQ(dynamic_cast<tTestObject*>(m->At(1))->Bounds.Top, 0);
 }
 
 TEST_F(FormularTree, PrintingVersionPageFormat) {

@@ -1,6 +1,8 @@
 #include "dataengine/forms/extformularobject.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "dataengine/formgeometry.h"
@@ -15,9 +17,16 @@ tRect Normalized(tRect r) {
   return r;
 }
 
-// Whether point lies in the square of half-size hs around (x, y), borders included.
-bool InHandle(const QPoint& p, int32_t x, int32_t y, int32_t hs) {
+// Whether point lies in the square of half-size hs around (x, y), borders included. The
+// geometry works in 64 bits: bounds come from files and may lie anywhere in 32 bits.
+bool InHandle(const QPoint& p, int64_t x, int64_t y, int64_t hs) {
   return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
+}
+
+// The absolute extent between two coordinates, at most the largest 32-bit value.
+int32_t Extent(int32_t a, int32_t b) {
+  const int64_t d = std::abs(static_cast<int64_t>(b) - a);
+  return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 
 }  // namespace
@@ -44,8 +53,8 @@ void tExtFormularObject::GetAttributeSet(tAttributeSet& set) const {
 int32_t tExtFormularObject::GetLeft() const { return std::min(Bounds.Left, Bounds.Right); }
 int32_t tExtFormularObject::GetTop() const { return std::min(Bounds.Top, Bounds.Bottom); }
 int32_t tExtFormularObject::GetBottom() const { return std::max(Bounds.Top, Bounds.Bottom); }
-int32_t tExtFormularObject::GetWidth() const { return std::abs(Bounds.Right - Bounds.Left); }
-int32_t tExtFormularObject::GetHeight() const { return std::abs(Bounds.Bottom - Bounds.Top); }
+int32_t tExtFormularObject::GetWidth() const { return Extent(Bounds.Left, Bounds.Right); }
+int32_t tExtFormularObject::GetHeight() const { return Extent(Bounds.Top, Bounds.Bottom); }
 
 bool tExtFormularObject::GetBoundsAttributes(const tAttributeSet& set,
                                              tFormularObjectAttributesRec& rec) const {
@@ -102,8 +111,8 @@ void tExtFormularObject::GetPositionText(int kind, QString& s) const {
   switch (kind) {
     case 1: prefix = "X"; value = DragRect.Left; break;
     case 2: prefix = "Y"; value = DragRect.Top; break;
-    case 3: prefix = "B"; value = std::abs(DragRect.Right - DragRect.Left); break;
-    case 4: prefix = "H"; value = std::abs(DragRect.Bottom - DragRect.Top); break;
+    case 3: prefix = "B"; value = Extent(DragRect.Left, DragRect.Right); break;
+    case 4: prefix = "H"; value = Extent(DragRect.Top, DragRect.Bottom); break;
     default: s.clear(); return;
   }
   const int32_t factor = Version && Version->GetCoordFactor() != 0 ? Version->GetCoordFactor() : 1;
@@ -120,7 +129,7 @@ tHandleSet tExtFormularObject::GetResizeHandles() const {
 int tExtFormularObject::HitTestHandle(const QPoint& p) const {
   const int32_t hs = GetHandleSize();
   const tRect& b = Bounds;
-  const int32_t w2 = (b.Right - b.Left) / 2, h2 = (b.Bottom - b.Top) / 2;
+  const int64_t w2 = (int64_t{b.Right} - b.Left) / 2, h2 = (int64_t{b.Bottom} - b.Top) / 2;
   if (InHandle(p, b.Left, b.Top, hs)) return 1;
   if (InHandle(p, b.Right, b.Bottom, hs)) return 4;
   if (InHandle(p, b.Right, b.Top, hs)) return 3;
@@ -135,7 +144,7 @@ int tExtFormularObject::HitTestHandle(const QPoint& p) const {
 Qt::CursorShape tExtFormularObject::GetCursor(const QPoint& p) const {
   const int32_t hs = GetHandleSize();
   const tRect b = Normalized(Bounds);
-  const int32_t w2 = (b.Right - b.Left) / 2, h2 = (b.Bottom - b.Top) / 2;
+  const int64_t w2 = (int64_t{b.Right} - b.Left) / 2, h2 = (int64_t{b.Bottom} - b.Top) / 2;
   if (InHandle(p, b.Left, b.Top, hs) || InHandle(p, b.Right, b.Bottom, hs))
     return Qt::SizeFDiagCursor;
   if (InHandle(p, b.Right, b.Top, hs) || InHandle(p, b.Left, b.Bottom, hs))
@@ -168,7 +177,7 @@ void tExtFormularObject::GetMenuItemText(int index, QString& s) const {
 }
 
 bool tExtFormularObject::HasValidSize(const tRect& rect) const {
-  return std::abs(rect.Right - rect.Left) >= 1 && std::abs(rect.Bottom - rect.Top) >= 1;
+  return Extent(rect.Left, rect.Right) >= 1 && Extent(rect.Top, rect.Bottom) >= 1;
 }
 
 void tExtFormularObject::DrawDragOutline(const tRect& rect) {

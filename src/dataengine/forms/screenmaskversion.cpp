@@ -18,6 +18,16 @@ int tScreenMaskVersion::compare(const void* const& k1, const void* const& k2) co
   return 0;
 }
 
+bool tScreenMaskVersion::Insert(std::unique_ptr<tStreamable>&& item) {
+  if (IndexNr() != 1) return tFormularVersion::Insert(std::move(item));
+  const void* key = KeyOf(item.get());
+  int i = 0;
+  search(key, i);
+  while (i < Count() && compare(KeyOf(At(i)), key) == 0) ++i;
+  AtInsert(i, std::move(item));
+  return true;
+}
+
 void tScreenMaskVersion::RefreshFieldPaths() {
   for (int i = 0; i < Count(); ++i)
     if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i))) o->RefreshFieldPath();

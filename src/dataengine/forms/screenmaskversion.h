@@ -19,6 +19,9 @@ class tScreenMaskVersion : public tFormularVersion {
   // Index 1 compares the objects' stored Top, then Left (signed); index 0 keeps insertion
   // order.
   int compare(const void* const& k1, const void* const& k2) const override;
+  // Under index 1 an object goes behind the objects at its position: none is refused.
+  using tFormularVersion::Insert;
+  bool Insert(std::unique_ptr<tStreamable>&& item) override;
 
   void RefreshFieldPaths() override;
   bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
