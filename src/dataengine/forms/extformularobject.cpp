@@ -97,12 +97,12 @@ bool tExtFormularObject::SetBoundsAttributes(const tAttributeSet& set,
 }
 
 void tExtFormularObject::GetInvalidRect(tRect& rect) const {
-  rect = Normalized(Bounds);
-  const int32_t d = 2 * GetHandleSize() + 2;
-  rect.Left -= d;
-  rect.Top -= d;
-  rect.Right += d;
-  rect.Bottom += d;
+  const tRect b = Normalized(Bounds);
+  const int64_t d = 2 * int64_t{GetHandleSize()} + 2;
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  rect = {clamp(b.Left - d), clamp(b.Top - d), clamp(b.Right + d), clamp(b.Bottom + d)};
 }
 
 void tExtFormularObject::GetPositionText(int kind, QString& s) const {
@@ -157,13 +157,10 @@ Qt::CursorShape tExtFormularObject::GetCursor(const QPoint& p) const {
 }
 
 bool tExtFormularObject::ContainsPoint(const QPoint& p) const {
-  tRect r = Normalized(Bounds);
-  const int32_t hs = GetHandleSize();
-  r.Left -= hs;
-  r.Top -= hs;
-  r.Right += hs;
-  r.Bottom += hs;
-  return PointInRect(r, p);
+  const tRect r = Normalized(Bounds);
+  const int64_t hs = GetHandleSize();
+  return p.x() >= r.Left - hs && p.x() <= r.Right + hs && p.y() >= r.Top - hs &&
+         p.y() <= r.Bottom + hs;
 }
 
 bool tExtFormularObject::IsInRect(const tRect& rect) const {
