@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "base/registerclasses.h"
+#include "base/stream/exceptions.h"
+#include "dataengine/formularclasslist.h"
+#include "dataengine/forms/registerforms.h"
 #include "platform/messagepresenter.h"
 #include "tests/base/stream/readerexercise.h"
 
@@ -32,6 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static tSilentPresenter presenter;
   platform::setMessagePresenter(&presenter);
   RegisterBaseClasses();
+  // The form-definition tree of the data-description dictionary.
+  RegisterFormularClasses();
   return 0;
 }
 
@@ -39,5 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const QString scratch = ScratchFile();
   readerexercise::Exercise(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
                            scratch);
+  // A loaded form tree is linked as the dictionary does; broken links raise, never crash.
+  tTVMemoryStream s;
+  s.SetData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  std::unique_ptr<tStreamable> o = s.Get();
+  if (auto* forms = dynamic_cast<tFormularClassList*>(o.get())) {
+    try {
+      forms->InitAfterLoad();
+    } catch (const Exception&) {
+    }
+  }
   return 0;
 }

@@ -49,8 +49,8 @@ void InitializeUnits() {
   InstallBaseHooks();
   InstallBaseUi();
   InstallDataengineHooks();
-  RegisterDataengineClasses();
   InstallDataengineUi();
+  RegisterDataengineClasses();
   RegisterFrameClasses();
   InstallFrameUi();
   InstallFrameDialogs();

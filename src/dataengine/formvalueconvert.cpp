@@ -18,6 +18,16 @@
 #include "base/stream/tvstream.h"
 #include "platform/hooks.h"
 
+QString UpperCaseAnsi(const QString& s) {
+  QString r = s;
+  for (QChar& c : r) {
+    const QChar u = c.toUpper();
+    if (u == c) continue;
+    if (UnicodeToLatin1252(QString(u)) != QByteArray("?")) c = u;
+  }
+  return r;
+}
+
 namespace {
 
 const tZeitartAccess* gZeitarten = nullptr;
@@ -28,18 +38,6 @@ QString TrimControls(const QString& s) {
   while (a < b && s[a].unicode() <= 32) ++a;
   while (b > a && s[b - 1].unicode() <= 32) --b;
   return s.mid(a, b - a);
-}
-
-// Upper case of the Windows code page: every letter whose capital the code page holds
-// (é becomes É, ß and µ stay).
-QString UpperCaseAnsi(const QString& s) {
-  QString r = s;
-  for (QChar& c : r) {
-    const QChar u = c.toUpper();
-    if (u == c) continue;
-    if (UnicodeToLatin1252(QString(u)) != QByteArray("?")) c = u;
-  }
-  return r;
 }
 
 // The run-time library's StrToInt: a 32-bit whole number (blanks in front, a sign, decimal

@@ -25,6 +25,9 @@ struct tDataValueConvertOptions {
 };
 
 void InitDataValueConvertOptions(tDataValueConvertOptions& options);
+// Upper case of the Windows code page: every letter whose capital the code page holds
+// (é becomes É, ß and µ stay).
+QString UpperCaseAnsi(const QString& s);
 // The defaults, then ShowZero, Decimals, Width, ZeitFormat, AdditionFormat and UpperCase of
 // the layout's field attributes when given. Defined with the field attributes.
 void InitConvertOptionsFromAttributes(tDataValueConvertOptions& options,

@@ -2,8 +2,10 @@
 
 #include "dataengine/classdictionary.h"
 #include "dataengine/dbsettings.h"
+#include "dataengine/forms/registerforms.h"
 
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
+  RegisterFormularClasses();
 }

@@ -13,6 +13,8 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/classdictionary.h"
+#include "dataengine/forms/formularclass.h"
+#include "dataengine/forms/formulartype.h"
 #include "dataengine/registerclasses.h"
 
 namespace {
@@ -43,19 +45,6 @@ using tSecond = tReporting<40001, kAuftrag, 3>;
 using tNoFields = tReporting<40002, kLeer, 0>;
 using tUmlaut = tReporting<40003, kAerger, 1>;
 
-// A form class as the form engine stores it here: just its data-class number.
-int gFormBindings = 0;
-class tTestFormClass : public tStreamable, public tFormularClassItem {
- public:
-  explicit tTestFormClass(LoadingTag t) : tStreamable(t) {}
-  uint16_t GetClassID() const override { return 40010; }
-  void Store(tTVStream& s) const override { s.WriteU16(ClassNo); }
-  void Load(tTVStream& s) override { ClassNo = s.ReadU16(); }
-  const uint16_t& FormularClassNo() const override { return ClassNo; }
-  void InitAfterLoad() override { ++gFormBindings; }
-  uint16_t ClassNo = 0;
-};
-
 // A user-defined class information of another unit, stored under its own class id.
 class tTestUserInfo : public tUserClassInfo {
  public:
@@ -81,9 +70,7 @@ class ClassDictionaryTest : public ::testing::Test {
     RegisterStreamClass({40000, &CreateFromStream<tFirst>});
     RegisterStreamClass({40002, &CreateFromStream<tNoFields>});
     RegisterStreamClass({40003, &CreateFromStream<tUmlaut>});
-    RegisterStreamClass({40010, &CreateFromStream<tTestFormClass>});
     RegisterStreamClass({40020, &CreateFromStream<tTestUserInfo>});
-    gFormBindings = 0;
     ASSERT_TRUE(dir.isValid());
   }
   void TearDown() override {
@@ -120,8 +107,15 @@ class ClassDictionaryTest : public ::testing::Test {
     infos.Store(s);
     B b;
     b.raw(s.Data());
-    // The form class list: count, limit, delta, two objects with their class ids, duplicates.
-    b.u16(2).u16(5).u16(5).u16(40010).u16(kAuftrag).u16(40010).u16(kUserClass).u8(0);
+    // The form class list: count, limit, delta, two form classes (26001: class number, name,
+    // their types, duplicates), duplicates. The first class has one print type (26002) without
+    // versions.
+    b.u16(2).u16(5).u16(5);
+    b.u16(26001).u16(kAuftrag).u8(1).raw("A").u16(1).u16(5).u16(5);
+    b.u16(26002).u8(5).raw("Druck").u8(2).u16(2100).u16(2970).u16(0).u16(5).u16(5).u8(0);
+    b.u8(0);
+    b.u16(26001).u16(kUserClass).u8(1).raw("E").u16(0).u16(5).u16(5).u8(0);
+    b.u8(0);
     return b.b;
   }
   QTemporaryDir dir;
@@ -169,10 +163,11 @@ TEST_F(ClassDictionaryTest, StoredDefinitionsAndFormsAreMergedAndBound) {
   EXPECT_NE(d.GetClassInfo(kAuftrag)->FindFieldByID(MakeFieldID(kAuftrag, 40000)), nullptr);
 
   ASSERT_EQ(d.FormularClasses->Count(), 2);
-  EXPECT_EQ(gFormBindings, 2);
-  auto* form = dynamic_cast<tTestFormClass*>(d.FormularClasses->FindClass(kAuftrag));
+  tFormularClass* form = d.FormularClasses->FindClass(kAuftrag);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->ClassNo, kAuftrag);
+  EXPECT_EQ(form->ClassID, kAuftrag);
+  ASSERT_EQ(form->Count(), 1);
+  EXPECT_EQ(form->TypeAt(0)->Owner, form);  // linked after loading
   EXPECT_EQ(d.FormularClasses->FindClass(kLeer), nullptr);
 }
 

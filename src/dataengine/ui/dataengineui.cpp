@@ -1,6 +1,16 @@
 #include "dataengine/ui/dataengineui.h"
 
+#include <QApplication>
+
+#include "dataengine/forms/inputqueryinfos.h"
 #include "dataengine/ui/dlgbtrvinfo.h"
+#include "dataengine/ui/dlgtextobjects.h"
 #include "frame/ui/dlgabout.h"
 
-void InstallDataengineUi() { SetBtrvInfoDialogHook(ShowBtrvInfoDialog); }
+void InstallDataengineUi() {
+  SetBtrvInfoDialogHook(ShowBtrvInfoDialog);
+  SetInputQueryDialog([](tInputQueryInfos& infos) {
+    tDlgTextObjects dlg(&infos, QApplication::activeWindow());
+    dlg.exec();
+  });
+}

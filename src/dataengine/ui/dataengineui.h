@@ -1,6 +1,5 @@
 #pragma once
 // The widget layer of the data-description engine: installs the record-manager settings
-// dialog that F12 of the information dialog opens.
-
-// Called once at start-up.
+// dialog that F12 of the information dialog opens and the input-query dialog of the form
+// prints. Called once at start-up (InitializeUnits).
 void InstallDataengineUi();
