@@ -120,12 +120,7 @@ tDlgSonstEinstell::tDlgSonstEinstell(tTALUComPortStatus* portStatus, tSonstEinst
   setObjectName(QStringLiteral("DlgSonstEinstell"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-  // The port list follows devices that come and go while the dialog is open.
   tComPortEnumerator& en = Enumerator();
-  previousOnChange_ = en.OnChange;
-  en.OnChange = [this](tComPortEnumerator*) {
-    if (CBoxAutoUpdate->isChecked()) UpdateComPortList();
-  };
   if (en.NeedsUpdate) UpdateComPorts(&en);
 
   for (size_t i = 0; i < Rights.size(); ++i) {
@@ -179,6 +174,13 @@ tDlgSonstEinstell::tDlgSonstEinstell(tTALUComPortStatus* portStatus, tSonstEinst
   EnableByRights();
   connect(CBEpsilon, &QCheckBox::clicked, this, [this] { UpdateEpsilonControls(); });
   connect(CBoxLGRundungInaktiv, &QCheckBox::clicked, this, [this] { UpdateRundungControls(); });
+
+  // The port list follows devices that come and go while the dialog is open. Hooked last, so
+  // that a failure above leaves no handler pointing at a dialog that was never made.
+  previousOnChange_ = en.OnChange;
+  en.OnChange = [this](tComPortEnumerator*) {
+    if (CBoxAutoUpdate->isChecked()) UpdateComPortList();
+  };
 }
 
 tDlgSonstEinstell::~tDlgSonstEinstell() {
