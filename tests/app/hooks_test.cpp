@@ -78,7 +78,7 @@ const Hook kHooks[] = {
     {"SetPrintingPreviewHook", Phase::StartUp},
     {"SetPrintingPreviewDocumentHook", Phase::StartUp},
     {"SetHeaderSettingsSource", Phase::Seam},
-    {"SetPrinterSetupDialogHook", Phase::Waiting, "W2 (the printer-setup dialog)"},
+    {"SetPrinterSetupDialogHook", Phase::StartUp},
     // media
     {"SetApplicationClientImageFactory", Phase::StartUp},
     {"SetClientLogoDrawer", Phase::StartUp},

@@ -6,6 +6,7 @@
 #include "frame/ui/dlgprogress.h"
 #include "printing/printingservices.h"
 #include "printing/ui/dlgprint.h"
+#include "printing/ui/dlgprintersetup.h"
 
 namespace {
 // The progress of a print run in the frame's progress dialog, shown non-modally while the
@@ -31,6 +32,7 @@ class tDlgPrintProgress : public tPrintProgress {
 
 void InstallPrintingUi() {
   InstallPrintingDialogs();
+  InstallPrinterSetupDialog();
   SetPrintProgressFactory([](int max, const QString& text, std::function<void()> onCancel) {
     return std::unique_ptr<tPrintProgress>(std::make_unique<tDlgPrintProgress>(max, text, std::move(onCancel)));
   });

@@ -1,0 +1,73 @@
+#pragma once
+// The printer-setup dialog: the printer to print on (the CUPS printers and "PDF-Datei"), its
+// own options in Qt's page-setup dialog, and the user's four margins in centimetres. The
+// working state and the checks live in tPrinterSetupModel; this form shows and drives it.
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "printing/printersetupmodel.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class tExtendedPrinter;
+
+inline constexpr int kDlgPrinterSetupHelpContext = 61200;
+
+class tDlgPrinterSetup : public QDialog {
+  Q_OBJECT
+ public:
+  // A nil printer raises "Ungültiger Drucker (tDlgPrinterSetup.Create).".
+  tDlgPrinterSetup(bool enableMargins, bool enablePrinterButton, tExtendedPrinter* printer,
+                   QWidget* parent = nullptr);
+  ~tDlgPrinterSetup() override;
+
+  tExtendedPrinter* Printer() const { return model_.Printer; }
+  const tPrinterSetupModel& Model() const { return model_; }
+
+  // The platform's printer-setup dialog for the chosen printer (Qt's page-setup dialog on the
+  // QPrinter behind it). Tests replace it; the default does nothing for a printer that is
+  // not a QPrinter.
+  std::function<void(tExtendedPrinter&)> RunPlatformSetup;
+
+  // Sets the texts from the language file (also after a language change).
+  void SetTexts();
+
+  // The form's handlers, by margin index 0 left, 1 top, 2 right, 3 bottom.
+  void FillOffsetEdit(int i);
+  void ReadNewOffset(int i);
+  void SpinClick(int i, bool up);
+  void BtnSettingsClick();
+  void BtnOkClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The printer's name, the orientation picture and the choice of printers.
+  void ShowPrinter();
+  // After another printer or other printer options: margins it refuses take its current ones.
+  void PrinterChanged();
+  void CBoxPrinterChange(int index);
+
+  tPrinterSetupModel model_;
+  QGroupBox* GBoxPrinter;
+  QLabel* LblPrinter;
+  QComboBox* CBoxPrinter;
+  QGroupBox* GBoxOffset;
+  QLabel* ImgOffsetsP;
+  QLabel* ImgOffsetsL;
+  std::array<QLineEdit*, 4> Edits{};                   // EditLeft, EditTop, EditRight, EditBottom
+  std::array<std::array<QToolButton*, 2>, 4> Spins{};  // up and down button of each spinner
+  QPushButton* BtnOk;
+  QPushButton* BtnCancel;
+  QPushButton* BtnSettings;
+};
+
+// Installs the dialog as the printer's setup dialog (tExtendedPrinter::ExecuteSetupDialog).
+void InstallPrinterSetupDialog();
