@@ -335,10 +335,10 @@ QStringList mergeLines(const QStringList& base, const QStringList& mine, const Q
   QStringList result = theirs;
   for (const KeyMap::Entry& e : m.entries) {
     const KeyMap::Entry* was = b.find(e.section, e.key);
-    if (was && was->value == e.value) continue;  // not changed here
     const KeyMap now(result);
     const KeyMap::Entry* there = now.find(e.section, e.key);
     if (there && there->value == e.value) continue;  // already so: the line stays as it is
+    if (there && was && was->value == e.value) continue;  // not changed here: theirs stays
     setValue(result, e.section, e.key, e.value);
   }
   for (const KeyMap::Entry& e : b.entries) {
@@ -401,12 +401,18 @@ TIniFileSnapshot TIniFileSnapshot::Read(const QString& fileName) {
 struct TIniFileBatch::Data {
   QString fileName;
   QStringList lines;
-  QStringList base;         // the file as this process read it (a snapshot)
+  QStringList read;         // the file as this process read it (a snapshot)
+  QStringList base;         // what the merge compares against: the snapshot's own values, else `read`
   QStringList loadedLines;  // the file as the batch first read it
   bool hasBase = false;
   bool loaded = false;
   bool dirty = false;
 };
+
+void TIniFileSnapshot::SetOwnValues(const TIniFileBatch& batch) {
+  own_ = batch.d_->lines;
+  hasOwn_ = true;
+}
 
 namespace {
 // The open batches by absolute file name (main thread only, like the settings themselves).
@@ -425,7 +431,8 @@ TIniFileBatch::Data* batchOf(const QString& fileName) {
 TIniFileBatch::TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base) : d_(new Data) {
   d_->fileName = fileName;
   if (base.Taken()) {
-    d_->base = base.lines_;
+    d_->read = base.lines_;
+    d_->base = base.hasOwn_ ? base.own_ : base.lines_;
     d_->hasBase = true;
   }
   const QString key = batchKey(fileName);
@@ -444,8 +451,10 @@ void TIniFileBatch::Commit() {
   FileLock lock(d_->fileName);
   if (!lock.Locked()) raiseWriteError(d_->fileName);
   const QStringList theirs = readLines(d_->fileName);
+  // Unchanged since this process read it: its own contents go out as they are.
+  const bool unchanged = theirs == (d_->hasBase ? d_->read : d_->loadedLines);
   const QStringList& base = d_->hasBase ? d_->base : d_->loadedLines;
-  QStringList result = theirs == base ? d_->lines : mergeLines(base, d_->lines, theirs);
+  QStringList result = unchanged ? d_->lines : mergeLines(base, d_->lines, theirs);
   writeLines(d_->fileName, result);
 }
 

@@ -102,11 +102,17 @@ class TIniFileSnapshot {
   TIniFileSnapshot() = default;
   static TIniFileSnapshot Read(const QString& fileName);
   bool Taken() const { return taken_; }
+  // The file as this process would write it back right now (the contents `batch` collected,
+  // never committed): the merge then counts a key as changed here only when the process's
+  // value for it differs from this one, also for keys the file did not hold when read.
+  void SetOwnValues(const class TIniFileBatch& batch);
 
  private:
   friend class TIniFileBatch;
   QStringList lines_;
+  QStringList own_;
   bool taken_ = false;
+  bool hasOwn_ = false;
 };
 
 // Collects every change that profile-file objects make to one file while it lives, and
@@ -117,9 +123,10 @@ class TIniFileSnapshot {
 //
 // Commit() takes the file's lock and reads the file again. When it changed since `base` (the
 // snapshot given, else the file as the batch first read it), only this process's changes are
-// carried into it: every key whose value differs from `base` is set, every key of `base` that
-// is gone is removed, and all other keys keep the file's present value, so that a change of
-// another process made in between is not lost.
+// carried into it: every key whose value differs from `base` (its own values when set) is set,
+// every key of `base` that is gone is removed, a key the file lacks is added, and all other keys
+// keep the file's present value, so that a change of another process made in between is not
+// lost.
 class TIniFileBatch {
  public:
   explicit TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base = {});
@@ -135,6 +142,7 @@ class TIniFileBatch {
   struct Data;
 
  private:
+  friend class TIniFileSnapshot;
   std::unique_ptr<Data> d_;
 };
 

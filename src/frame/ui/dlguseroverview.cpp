@@ -279,6 +279,10 @@ bool NewUserDlg(TUserList& list) {
       ShowError(GetLanguageText(365) + QLatin1Char('\n') + GetLanguageText(366));
       continue;
     }
+    if (const QString refused = TUserList::NewUserNameError(name); !refused.isEmpty()) {
+      ShowError(refused);
+      continue;
+    }
     if (list.FindUser(name) || TUserList::IsAdminName(name)) {
       ShowError(GetLanguageText(367) + QLatin1Char(' ') + name + GetLanguageText(368) + QLatin1Char('\n') +
                 GetLanguageText(366));
