@@ -22,6 +22,7 @@
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
 #include "platform/hooks.h"
+#include "platform/qttranslation.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -489,6 +490,7 @@ void tBreloxApp::SetLanguage(uint8_t language) {
     OpenLanguageFile(GetLanguageFileName(language));
     SetOemCodePage(language);
     Language = language;
+    platform::LoadQtTranslation(GetLanguageIsoCode(language));
     if (OnLanguageChange) OnLanguageChange(this);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
