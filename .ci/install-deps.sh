@@ -6,7 +6,7 @@ PKGS=(g++ cmake ninja-build ccache pkgconf
   libqt6sql6-sqlite libqt6sql6-odbc qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev libopenjp2-7-dev libgtest-dev libgmock-dev libbenchmark-dev
-  unixodbc libsqliteodbc fonts-liberation
+  unixodbc libsqliteodbc fonts-liberation qt6-translations-l10n
   xvfb xauth poppler-utils imagemagick x11-apps xdotool python3)
 if dpkg -s "${PKGS[@]}" >/dev/null 2>&1; then
   exit 0

@@ -22,6 +22,7 @@
 #include "frame/colors.h"
 #include "frame/pathkinds.h"
 #include "platform/hooks.h"
+#include "platform/qttranslation.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -235,6 +236,7 @@ void tBreloxApp::Start() {
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), true);
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
+    settingsBase_ = platform::TIniFileSnapshot::Read(GetIniFileName());
     {
       auto ini = openIni(false);
       ReadINIFile(ini.get());
@@ -256,6 +258,7 @@ void tBreloxApp::Start() {
       ReadSuchpfade();
       trace(QStringLiteral("tBreloxApp.ReadSuchpfade"), false);
     }
+    if (!StartFailed) noteOwnSettings();
     if (!StartFailed) {
       IdleList = std::make_unique<tIdleProcColl>();
       idleTimer_ = std::make_unique<QTimer>();
@@ -273,6 +276,20 @@ void tBreloxApp::Start() {
     StartFailed = true;
   }
   trace(QStringLiteral("tBreloxApp.Create"), false);
+}
+
+void tBreloxApp::noteOwnSettings() {
+  // What the write-back at the end would write now, collected and dropped: a setting counts
+  // as changed by this process only when its value then differs from this.
+  try {
+    platform::TIniFileBatch probe(GetIniFileName());
+    if (UserList) LastUser = UserList->GetCurrentUserName();
+    WriteINIFile(openIni(false).get());
+    if (UserList) WriteINIFileUser(openIni(true).get());
+    settingsBase_.SetOwnValues(probe);
+  } catch (const std::exception&) {
+    // Compared with the file as read instead.
+  }
 }
 
 std::unique_ptr<tBreloxIniFile> tBreloxApp::CreateIniFile(const TUserList* userList,
@@ -473,6 +490,7 @@ void tBreloxApp::SetLanguage(uint8_t language) {
     OpenLanguageFile(GetLanguageFileName(language));
     SetOemCodePage(language);
     Language = language;
+    platform::LoadQtTranslation(GetLanguageIsoCode(language));
     if (OnLanguageChange) OnLanguageChange(this);
   } catch (const std::exception& e) {
     ShowError(errorText(e));
@@ -492,6 +510,7 @@ void tBreloxApp::SetLanguage(uint8_t language) {
 void tBreloxApp::SetUserList(std::unique_ptr<TUserList> list) {
   if (!list) throw EDevException(QStringLiteral("Ungültige Anwenderlisteninstanz."), QStringLiteral("tBreloxApp.SetUserList"));
   UserList = std::move(list);
+  userBase_ = {};  // a list given from outside replaces the file as it is
 }
 
 void tBreloxApp::ReadUserList() {
@@ -512,6 +531,7 @@ void tBreloxApp::ReadUserList() {
                             : GetLanguageText(386));
     }
     UserList = std::move(list);
+    userBase_ = UserList ? SnapshotUserList(*UserList) : tUserListSnapshot{};
   } else {
     ShowError(GetLanguageText(390) + QStringLiteral("\r\n") + GetLanguageText(389));
   }
@@ -539,7 +559,7 @@ void tBreloxApp::WriteUserList() {
   if (!UserList) return;
   int16_t status = 0;
   try {
-    status = StoreUserList(*UserList, GetUserFileName());
+    status = StoreUserListMerged(*UserList, GetUserFileName(), userBase_);
     if (status != 0)
       ShowError(GetLanguageText(391) + QStringLiteral(" (") + QString::number(status) + QStringLiteral(") ") +
                 GetLanguageText(387));
@@ -798,7 +818,7 @@ void tBreloxApp::shutdown() {
     // one write, so that no exit leaves it half written.
     std::unique_ptr<platform::TIniFileBatch> batch;
     try {
-      batch = std::make_unique<platform::TIniFileBatch>(GetIniFileName());
+      batch = std::make_unique<platform::TIniFileBatch>(GetIniFileName(), settingsBase_);
     } catch (const std::exception&) {
       // Already collected by a caller: the keys go into its batch.
     }

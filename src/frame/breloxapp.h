@@ -24,6 +24,7 @@
 #include "base/settings/zahlenformat.h"
 #include "frame/pathsettinglist.h"
 #include "frame/userlist.h"
+#include "platform/inifile.h"
 
 class QTimer;
 class QWidget;
@@ -262,6 +263,11 @@ class tBreloxApp {
   std::unique_ptr<QTimer> idleTimer_;
   QString clientLogoFile_;
   std::unique_ptr<IniUser> iniUser_;
+  // The user file and the settings file as read at start: the write-backs at the end carry
+  // only this process's changes into files another process of the program changed since.
+  tUserListSnapshot userBase_;
+  void noteOwnSettings();
+  platform::TIniFileSnapshot settingsBase_;
 };
 
 // The application object (nullptr outside its life).

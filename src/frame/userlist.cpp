@@ -12,7 +12,9 @@
 #include "frame/pathsetting.h"
 #include "frame/product.h"
 #include "base/stream/objectfile.h"
+#include "platform/filelock.h"
 #include "platform/hooks.h"
+#include "platform/inifile.h"
 
 namespace {
 
@@ -169,7 +171,17 @@ bool TUserList::AddUser(std::unique_ptr<TUser>&& user) {
   return false;
 }
 
+QString TUserList::NewUserNameError(const QString& name) {
+  bool storable = name == name.trimmed() &&
+                  platform::DecodeWindows1252(platform::EncodeWindows1252(name)) == name;
+  for (const QChar c : name)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c == u'[' || c == u']')
+      storable = false;
+  return storable ? QString() : DelphiFormat(GetLanguageText(2290), {name});
+}
+
 bool TUserList::AddNewUser(const QString& name, const QString& password) {
+  if (!NewUserNameError(name).isEmpty()) return false;
   try {
     return AddUser(MakeStreamable<TPathUser>(name, password, QString::fromLatin1(kDefaultSettingName)));
   } catch (const std::exception&) {
@@ -231,4 +243,79 @@ std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status
 
 int16_t StoreUserList(const TUserList& list, const QString& fileName) {
   return SaveStreamFile(fileName, [&list](tTVStream& s) { list.Store(s); });
+}
+
+namespace {
+
+QByteArray userBytes(const TUser& user) {
+  tTVMemoryStream s;
+  s.Put(&user);
+  return s.Data();
+}
+
+std::unique_ptr<TUser> userFromBytes(const QByteArray& bytes) {
+  tTVMemoryStream s;
+  s.SetData(bytes);
+  std::unique_ptr<tStreamable> obj = s.Get();
+  if (s.Status != 0 || !dynamic_cast<TUser*>(obj.get())) return nullptr;
+  return std::unique_ptr<TUser>(static_cast<TUser*>(obj.release()));
+}
+
+}  // namespace
+
+tUserListSnapshot SnapshotUserList(const TUserList& list) {
+  tUserListSnapshot snap;
+  snap.Taken = true;
+  for (int i = 0; i < list.GetUserCount(); ++i)
+    if (const TUser* u = list.GetUser(i)) snap.Users[nameKey(u->Name)] = userBytes(*u);
+  snap.PasswordCheck = list.PasswordCheck;
+  snap.AdminPassword = list.AdminPassword;
+  return snap;
+}
+
+int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base) {
+  platform::FileLock lock(fileName);
+  if (!lock.Locked()) return streamstatus::WriteError;
+  std::unique_ptr<TUserList> theirs;
+  if (base.Taken && FileExistsEx(fileName)) {
+    int16_t status = 0;
+    try {
+      theirs = LoadUserList(fileName, status);
+    } catch (const std::exception&) {
+      theirs.reset();
+    }
+    if (status != 0) theirs.reset();
+  }
+  const tUserListSnapshot mine = SnapshotUserList(list);
+  if (!theirs) {
+    // Nothing to merge with: no earlier read, or no readable file.
+    const int16_t status = StoreUserList(list, fileName);
+    if (status == 0) base = mine;
+    return status;
+  }
+  const tUserListSnapshot now = SnapshotUserList(*theirs);
+  if (now.Users == base.Users && now.PasswordCheck == base.PasswordCheck &&
+      now.AdminPassword == base.AdminPassword) {
+    const int16_t status = StoreUserList(list, fileName);
+    if (status == 0) base = mine;
+    return status;
+  }
+  // Another process wrote the file since it was read here: carry this process's changes over.
+  for (const auto& [key, bytes] : mine.Users) {
+    const auto was = base.Users.find(key);
+    if (was != base.Users.end() && was->second == bytes) continue;  // not changed here
+    std::unique_ptr<TUser> user = userFromBytes(bytes);
+    if (!user) return streamstatus::WriteError;
+    theirs->DeleteUser(user->Name);
+    if (!theirs->AddUser(std::move(user))) return streamstatus::WriteError;
+  }
+  for (const auto& [key, bytes] : base.Users) {
+    if (mine.Users.count(key) != 0) continue;  // still here
+    if (std::unique_ptr<TUser> gone = userFromBytes(bytes)) theirs->DeleteUser(gone->Name);
+  }
+  if (mine.PasswordCheck != base.PasswordCheck) theirs->PasswordCheck = mine.PasswordCheck;
+  if (mine.AdminPassword != base.AdminPassword) theirs->AdminPassword = mine.AdminPassword;
+  const int16_t status = StoreUserList(*theirs, fileName);
+  if (status == 0) base = SnapshotUserList(*theirs);
+  return status;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "base/collections/collection.h"
@@ -68,7 +69,13 @@ class TUserList : public tSortedCollection {
   // False for nil, a name already in the list or the name `Warden` (any letter case); a
   // refused user stays with the caller.
   bool AddUser(std::unique_ptr<TUser>&& user);
-  // A new TPathUser with the setting "Grundeinstellungen"; false when refused or on failure.
+  // Empty when `name` can be the name of a new user, else the message that refuses it: the
+  // user file holds names in Windows-1252 and the settings file carries them in section names,
+  // so a character outside the code page, a control character, "[" or "]", or a leading or
+  // trailing blank is refused. Names already in a user file are never checked.
+  static QString NewUserNameError(const QString& name);
+  // A new TPathUser with the setting "Grundeinstellungen"; false when refused (also for a name
+  // NewUserNameError refuses) or on failure.
   bool AddNewUser(const QString& name, const QString& password);
   bool DeleteUser(const QString& name);
 
@@ -94,3 +101,23 @@ class TUserList : public tSortedCollection {
 // replaced).
 std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status);
 int16_t StoreUserList(const TUserList& list, const QString& fileName);
+
+// The users as this process read them from the user file: each user's stored bytes by name,
+// and the two switches. Lets a write-back tell its own changes from those of another process
+// of the program on the same file.
+struct tUserListSnapshot {
+  bool Taken = false;
+  std::map<QByteArray, QByteArray> Users;  // German upper-case name key -> stored user
+  uint8_t PasswordCheck = 0;
+  QString AdminPassword;
+};
+tUserListSnapshot SnapshotUserList(const TUserList& list);
+
+// The write-back of the user file, under the file's lock (platform/filelock.h). When the file
+// still holds `base`, or cannot be read, `list` replaces it as by StoreUserList. When another
+// process wrote it since, only this process's changes are carried into the file as it is now:
+// users added, changed or removed here, and the password-check switch and administrator
+// password when changed here; every other user stays as the file holds it. Returns the stream
+// status (-4 when the file could not be written or its lock not taken); on success `base`
+// becomes what was written.
+int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base);

@@ -4,19 +4,24 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <map>
+#include <vector>
 
+#include "platform/filelock.h"
 #include "platform/safefile.h"
 
 namespace platform {
 
 namespace {
 
-// Unicode code points of the bytes 0x80..0x9F in Windows-1252 (0 = not assigned).
+// Unicode code points of the bytes 0x80..0x9F in Windows-1252. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls of the same number,
+// as in the program's code-page layer: every byte of a file survives reading and writing back.
 constexpr char16_t k1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 struct Stamp {
   bool exists = false;
@@ -82,7 +87,7 @@ QString DecodeWindows1252(const QByteArray& bytes) {
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
-    if (b >= 0x80 && b <= 0x9F && k1252High[b - 0x80] != 0)
+    if (b >= 0x80 && b <= 0x9F)
       out.append(QChar(k1252High[b - 0x80]));
     else
       out.append(QChar(static_cast<char16_t>(b)));
@@ -101,7 +106,7 @@ QByteArray EncodeWindows1252(const QString& text) {
     }
     char b = '?';
     for (int i = 0; i < 32; ++i) {
-      if (k1252High[i] == u && u != 0) {
+      if (k1252High[i] == u) {
         b = static_cast<char>(0x80 + i);
         break;
       }
@@ -204,40 +209,155 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) {
 // ---------------------------------------------------------------------------------------
 // The plain profile file.
 
-struct TIniFile::Data {
-  QStringList lines;
-  Stamp stamp;
-  bool loaded = false;
+namespace {
 
-  // Index of the header line of the first section with that name, -1 when absent.
-  qsizetype findSection(const QString& section) const {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const ParsedLine p = parse(lines[i]);
-      if (p.kind == LineKind::Section && sameName(p.name, section)) return i;
-    }
-    return -1;
+// Line editing shared by the profile file, the batch and the merge of a write-back.
+
+// Index of the header line of the first section with that name, -1 when absent.
+qsizetype findSection(const QStringList& lines, const QString& section) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const ParsedLine p = parse(lines[i]);
+    if (p.kind == LineKind::Section && sameName(p.name, section)) return i;
   }
-  // One past the last line belonging to the section whose header is at `header`.
-  qsizetype sectionEnd(qsizetype header) const {
-    for (qsizetype i = header + 1; i < lines.size(); ++i)
-      if (parse(lines[i]).kind == LineKind::Section) return i;
-    return lines.size();
+  return -1;
+}
+
+// One past the last line belonging to the section whose header is at `header`.
+qsizetype sectionEnd(const QStringList& lines, qsizetype header) {
+  for (qsizetype i = header + 1; i < lines.size(); ++i)
+    if (parse(lines[i]).kind == LineKind::Section) return i;
+  return lines.size();
+}
+
+// Index of the key's line inside the section, -1 when absent.
+qsizetype findKey(const QStringList& lines, qsizetype header, const QString& ident) {
+  const qsizetype end = sectionEnd(lines, header);
+  for (qsizetype i = header + 1; i < end; ++i) {
+    const ParsedLine p = parse(lines[i]);
+    if (p.kind == LineKind::Key && sameName(p.name, ident)) return i;
   }
-  // Index of the key's line inside the section, -1 when absent.
-  qsizetype findKey(qsizetype header, const QString& ident) const {
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-      const ParsedLine p = parse(lines[i]);
-      if (p.kind == LineKind::Key && sameName(p.name, ident)) return i;
+  return -1;
+}
+
+// Sets the key (trimmed, checked) to the one-line value `v`.
+void setValue(QStringList& lines, const QString& section, const QString& key, const QString& v) {
+  const qsizetype h = findSection(lines, section);
+  if (h < 0) {
+    if (!lines.isEmpty() && !lines.back().trimmed().isEmpty()) lines.append(QString());
+    lines.append(u'[' + section.trimmed() + u']');
+    lines.append(key + u'=' + v);
+    return;
+  }
+  const qsizetype k = findKey(lines, h, key);
+  if (k >= 0) {
+    // The stored spelling of the key stays.
+    const ParsedLine old = parse(lines[k]);
+    lines[k] = old.name + u'=' + v;
+    return;
+  }
+  // Behind the last key of the section, before the blank lines that end it.
+  qsizetype at = sectionEnd(lines, h);
+  while (at > h + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+  lines.insert(at, key + u'=' + v);
+}
+
+bool deleteKey(QStringList& lines, const QString& section, const QString& ident) {
+  const qsizetype h = findSection(lines, section);
+  if (h < 0) return false;
+  const qsizetype k = findKey(lines, h, ident);
+  if (k < 0) return false;
+  lines.removeAt(k);
+  return true;
+}
+
+bool eraseSection(QStringList& lines, const QString& section) {
+  qsizetype h = findSection(lines, section);
+  if (h < 0) return false;
+  while (h >= 0) {
+    const qsizetype end = sectionEnd(lines, h);
+    lines.remove(h, end - h);
+    h = findSection(lines, section);
+  }
+  // The blank line that separated an erased last section goes with it.
+  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  return true;
+}
+
+// The keys of a file as the reads see them: the first section of a name, the first key of a
+// name in it. Names are compared ignoring case.
+struct KeyMap {
+  struct Entry {
+    QString section;
+    QString key;
+    QString value;
+  };
+  std::vector<Entry> entries;  // in file order
+  std::map<QString, size_t> index;
+
+  static QString id(const QString& section, const QString& key) {
+    return section.toCaseFolded() + u'\n' + key.toCaseFolded();
+  }
+  explicit KeyMap(const QStringList& lines) {
+    std::map<QString, bool> seenSection;
+    bool inFirst = false;
+    QString current;
+    for (const QString& l : lines) {
+      const ParsedLine p = parse(l);
+      if (p.kind == LineKind::Section) {
+        current = p.name;
+        const QString folded = p.name.toCaseFolded();
+        inFirst = seenSection.count(folded) == 0;
+        seenSection[folded] = true;
+      } else if (p.kind == LineKind::Key && inFirst) {
+        const QString k = id(current, p.name);
+        if (index.count(k) != 0) continue;
+        index[k] = entries.size();
+        entries.push_back({current, p.name, p.value});
+      }
     }
-    return -1;
+  }
+  const Entry* find(const QString& section, const QString& key) const {
+    const auto it = index.find(id(section, key));
+    return it == index.end() ? nullptr : &entries[it->second];
+  }
+  bool hasSection(const QString& section) const {
+    for (const Entry& e : entries)
+      if (sameName(e.section, section)) return true;
+    return false;
   }
 };
 
-TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName), d_(new Data) {}
-TIniFile::~TIniFile() = default;
-
-namespace {
+// Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
+// this process set or changed gets its value, a key it removed goes, and every other key keeps
+// what is in the file, whoever wrote it. Lines nobody changed stay as they are.
+QStringList mergeLines(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
+  const KeyMap b(base), m(mine);
+  QStringList result = theirs;
+  for (const KeyMap::Entry& e : m.entries) {
+    const KeyMap::Entry* was = b.find(e.section, e.key);
+    const KeyMap now(result);
+    const KeyMap::Entry* there = now.find(e.section, e.key);
+    if (there && there->value == e.value) continue;  // already so: the line stays as it is
+    if (there && was && was->value == e.value) continue;  // not changed here: theirs stays
+    setValue(result, e.section, e.key, e.value);
+  }
+  for (const KeyMap::Entry& e : b.entries) {
+    if (m.find(e.section, e.key)) continue;
+    deleteKey(result, e.section, e.key);
+    // A section this process erased goes when nothing else keeps a key in it.
+    if (!m.hasSection(e.section) && !KeyMap(result).hasSection(e.section)) {
+      const qsizetype h = findSection(result, e.section);
+      if (h < 0) continue;
+      const qsizetype end = sectionEnd(result, h);
+      bool empty = true;
+      for (qsizetype i = h + 1; i < end && empty; ++i) empty = result[i].trimmed().isEmpty();
+      if (!empty) continue;
+      result.remove(h, end - h);
+      while (!result.isEmpty() && result.back().trimmed().isEmpty()) result.removeLast();
+    }
+  }
+  return result;
+}
 
 QStringList readLines(const QString& fileName) {
   QFile f(fileName);
@@ -251,26 +371,48 @@ QStringList readLines(const QString& fileName) {
   return lines;
 }
 
+[[noreturn]] void raiseWriteError(const QString& fileName) {
+  throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
+}
+
 void writeLines(const QString& fileName, const QStringList& lines) {
   QByteArray bytes;
   for (const QString& l : lines) {
     bytes += EncodeWindows1252(l);
     bytes += "\r\n";
   }
-  if (WriteFileSafely(fileName, bytes) != 0)
-    throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
+  if (WriteFileSafely(fileName, bytes) != 0) raiseWriteError(fileName);
 }
 
 QString batchKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------
+// Snapshot and batch.
+
+TIniFileSnapshot TIniFileSnapshot::Read(const QString& fileName) {
+  TIniFileSnapshot s;
+  s.lines_ = readLines(fileName);
+  s.taken_ = true;
+  return s;
+}
+
 struct TIniFileBatch::Data {
   QString fileName;
   QStringList lines;
+  QStringList read;         // the file as this process read it (a snapshot)
+  QStringList base;         // what the merge compares against: the snapshot's own values, else `read`
+  QStringList loadedLines;  // the file as the batch first read it
+  bool hasBase = false;
   bool loaded = false;
   bool dirty = false;
 };
+
+void TIniFileSnapshot::SetOwnValues(const TIniFileBatch& batch) {
+  own_ = batch.d_->lines;
+  hasOwn_ = true;
+}
 
 namespace {
 // The open batches by absolute file name (main thread only, like the settings themselves).
@@ -286,8 +428,13 @@ TIniFileBatch::Data* batchOf(const QString& fileName) {
 }
 }  // namespace
 
-TIniFileBatch::TIniFileBatch(const QString& fileName) : d_(new Data) {
+TIniFileBatch::TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base) : d_(new Data) {
   d_->fileName = fileName;
+  if (base.Taken()) {
+    d_->read = base.lines_;
+    d_->base = base.hasOwn_ ? base.own_ : base.lines_;
+    d_->hasBase = true;
+  }
   const QString key = batchKey(fileName);
   if (batches().count(key) != 0)
     throw IniFileError(QStringLiteral("Die Einstellungsdatei \"%1\" wird bereits gesammelt geschrieben.").arg(fileName));
@@ -301,14 +448,34 @@ bool TIniFileBatch::Pending() const { return d_->dirty; }
 void TIniFileBatch::Commit() {
   if (!d_->dirty) return;
   d_->dirty = false;  // a failed write is not tried again by a later commit
-  writeLines(d_->fileName, d_->lines);
+  FileLock lock(d_->fileName);
+  if (!lock.Locked()) raiseWriteError(d_->fileName);
+  const QStringList theirs = readLines(d_->fileName);
+  // Unchanged since this process read it: its own contents go out as they are.
+  const bool unchanged = theirs == (d_->hasBase ? d_->read : d_->loadedLines);
+  const QStringList& base = d_->hasBase ? d_->base : d_->loadedLines;
+  QStringList result = unchanged ? d_->lines : mergeLines(base, d_->lines, theirs);
+  writeLines(d_->fileName, result);
 }
+
+// ---------------------------------------------------------------------------------------
+// The plain profile file.
+
+struct TIniFile::Data {
+  QStringList lines;
+  Stamp stamp;
+  bool loaded = false;
+};
+
+TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName), d_(new Data) {}
+TIniFile::~TIniFile() = default;
 
 void TIniFile::refresh() {
   if (TIniFileBatch::Data* batch = batchOf(FileName())) {
     // The batch holds the file as this and every other object on it has changed it.
     if (!batch->loaded) {
       batch->lines = readLines(FileName());
+      batch->loadedLines = batch->lines;
       batch->loaded = true;
     }
     d_->lines = batch->lines;
@@ -324,13 +491,21 @@ void TIniFile::refresh() {
   d_->lines = readLines(FileName());
 }
 
-void TIniFile::save() {
+void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
   if (TIniFileBatch::Data* batch = batchOf(FileName())) {
+    refresh();
+    if (!edit(d_->lines)) return;
     batch->lines = d_->lines;
-    batch->loaded = true;
     batch->dirty = true;
     return;
   }
+  // Read, change and write as one step between processes: the change goes into the file as
+  // it is now, so that no other process's change made in the meantime is lost.
+  FileLock lock(FileName());
+  if (!lock.Locked()) raiseWriteError(FileName());
+  d_->loaded = false;
+  refresh();
+  if (!edit(d_->lines)) return;
   // Whatever happens, the next read looks at the file again.
   d_->loaded = false;
   writeLines(FileName(), d_->lines);
@@ -338,9 +513,9 @@ void TIniFile::save() {
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
   refresh();
-  const qsizetype h = d_->findSection(section);
+  const qsizetype h = findSection(d_->lines, section);
   if (h < 0) return def;
-  const qsizetype k = d_->findKey(h, ident);
+  const qsizetype k = findKey(d_->lines, h, ident);
   if (k < 0) return def;
   return parse(d_->lines[k]).value;
 }
@@ -357,36 +532,18 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
   v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   v.replace(u'\r', u' ');
   v.replace(u'\n', u' ');
-  const QString line = key + u'=' + v;
-
-  refresh();
-  const qsizetype h = d_->findSection(section);
-  if (h < 0) {
-    if (!d_->lines.isEmpty() && !d_->lines.back().trimmed().isEmpty()) d_->lines.append(QString());
-    d_->lines.append(u'[' + section.trimmed() + u']');
-    d_->lines.append(line);
-  } else {
-    const qsizetype k = d_->findKey(h, ident);
-    if (k >= 0) {
-      // The stored spelling of the key stays.
-      const ParsedLine old = parse(d_->lines[k]);
-      d_->lines[k] = old.name + u'=' + v;
-    } else {
-      // Behind the last key of the section, before the blank lines that end it.
-      qsizetype at = d_->sectionEnd(h);
-      while (at > h + 1 && d_->lines[at - 1].trimmed().isEmpty()) --at;
-      d_->lines.insert(at, line);
-    }
-  }
-  save();
+  change([&](QStringList& lines) {
+    setValue(lines, section, key, v);
+    return true;
+  });
 }
 
 QStringList TIniFile::ReadSection(const QString& section) {
   refresh();
   QStringList keys;
-  const qsizetype h = d_->findSection(section);
+  const qsizetype h = findSection(d_->lines, section);
   if (h < 0) return keys;
-  const qsizetype end = d_->sectionEnd(h);
+  const qsizetype end = sectionEnd(d_->lines, h);
   for (qsizetype i = h + 1; i < end; ++i) {
     const ParsedLine p = parse(d_->lines[i]);
     if (p.kind == LineKind::Key) keys << p.name;
@@ -407,9 +564,9 @@ QStringList TIniFile::ReadSections() {
 QStringList TIniFile::ReadSectionValues(const QString& section) {
   refresh();
   QStringList values;
-  const qsizetype h = d_->findSection(section);
+  const qsizetype h = findSection(d_->lines, section);
   if (h < 0) return values;
-  const qsizetype end = d_->sectionEnd(h);
+  const qsizetype end = sectionEnd(d_->lines, h);
   for (qsizetype i = h + 1; i < end; ++i) {
     const ParsedLine p = parse(d_->lines[i]);
     if (p.kind == LineKind::Key) values << p.name + u'=' + p.value;
@@ -418,27 +575,11 @@ QStringList TIniFile::ReadSectionValues(const QString& section) {
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  refresh();
-  qsizetype h = d_->findSection(section);
-  if (h < 0) return;
-  while (h >= 0) {
-    const qsizetype end = d_->sectionEnd(h);
-    d_->lines.remove(h, end - h);
-    h = d_->findSection(section);
-  }
-  // The blank line that separated an erased last section goes with it.
-  while (!d_->lines.isEmpty() && d_->lines.back().trimmed().isEmpty()) d_->lines.removeLast();
-  save();
+  change([&](QStringList& lines) { return eraseSection(lines, section); });
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident) {
-  refresh();
-  const qsizetype h = d_->findSection(section);
-  if (h < 0) return;
-  const qsizetype k = d_->findKey(h, ident);
-  if (k < 0) return;
-  d_->lines.removeAt(k);
-  save();
+  change([&](QStringList& lines) { return deleteKey(lines, section, ident); });
 }
 
 void TIniFile::UpdateFile() {}

@@ -6,10 +6,15 @@
 //    goes behind the last key of its section, a new section to the end of the file;
 //  - values are stored as written ("key=value", no quoting or escaping); surrounding
 //    blanks are trimmed when read;
-//  - the file is Windows-1252 on disk, lines end with CR LF (LF alone is read too);
+//  - the file is Windows-1252 on disk, lines end with CR LF (LF alone is read too); the bytes
+//    Windows-1252 leaves undefined read as the C1 controls of the same number, so that a line
+//    nobody changes is written back byte for byte;
 //  - every write reaches the file at once (unless a TIniFileBatch on the file is open): the
 //    whole file is written to a temporary file in the same folder and renamed over the old
 //    one, so a failed write leaves the old file whole; the failure is raised as IniFileError;
+//  - a write reads the file, changes it and writes it back under the file's lock
+//    (platform/filelock.h), so that the processes of the program sharing one settings file
+//    never drop each other's changes;
 //  - every read sees the file as it is on disk (a file changed by another object or program
 //    is read again).
 // TCustomIniFile is the abstract interface, TIniFile the plain file-based one.
@@ -20,6 +25,7 @@
 #include <QStringList>
 #include <QTime>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -36,8 +42,10 @@ class IniFileError : public std::runtime_error {
   QString message_;
 };
 
-// Windows-1252 <-> Unicode for the bytes of profile files. Characters the code page lacks
-// are written as '?'.
+// Windows-1252 <-> Unicode for the bytes of profile files (and the program's other
+// Windows-1252 texts). The bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined in the code page,
+// are the C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D, so that all 256 bytes survive a
+// round trip. Other characters the code page lacks are written as '?'.
 QString DecodeWindows1252(const QByteArray& bytes);
 QByteArray EncodeWindows1252(const QString& text);
 
@@ -87,14 +95,41 @@ class TCustomIniFile {
   QString fileName_;
 };
 
+// The contents of a profile file at one moment: what a process read, so that its later
+// write-back can tell its own changes from those another process made since.
+class TIniFileSnapshot {
+ public:
+  TIniFileSnapshot() = default;
+  static TIniFileSnapshot Read(const QString& fileName);
+  bool Taken() const { return taken_; }
+  // The file as this process would write it back right now (the contents `batch` collected,
+  // never committed): the merge then counts a key as changed here only when the process's
+  // value for it differs from this one, also for keys the file did not hold when read.
+  void SetOwnValues(const class TIniFileBatch& batch);
+
+ private:
+  friend class TIniFileBatch;
+  QStringList lines_;
+  QStringList own_;
+  bool taken_ = false;
+  bool hasOwn_ = false;
+};
+
 // Collects every change that profile-file objects make to one file while it lives, and
 // writes them in one step by Commit(): many keys written one after the other replace the file
 // once, not once per key, and a failure in between leaves the old file whole. Reads through
 // any object on that file see the collected changes. A batch that is not committed drops
 // them. One batch per file at a time; main thread only.
+//
+// Commit() takes the file's lock and reads the file again. When it changed since `base` (the
+// snapshot given, else the file as the batch first read it), only this process's changes are
+// carried into it: every key whose value differs from `base` (its own values when set) is set,
+// every key of `base` that is gone is removed, a key the file lacks is added, and all other keys
+// keep the file's present value, so that a change of another process made in between is not
+// lost.
 class TIniFileBatch {
  public:
-  explicit TIniFileBatch(const QString& fileName);
+  explicit TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base = {});
   ~TIniFileBatch();
   TIniFileBatch(const TIniFileBatch&) = delete;
   TIniFileBatch& operator=(const TIniFileBatch&) = delete;
@@ -107,6 +142,7 @@ class TIniFileBatch {
   struct Data;
 
  private:
+  friend class TIniFileSnapshot;
   std::unique_ptr<Data> d_;
 };
 
@@ -129,7 +165,9 @@ class TIniFile : public TCustomIniFile {
  private:
   struct Data;
   void refresh();
-  void save();
+  // Applies `edit` (false: nothing changed) to the file's lines and writes them: into the open
+  // batch, else under the file's lock to the file as it is now.
+  void change(const std::function<bool(QStringList&)>& edit);
   std::unique_ptr<Data> d_;
 };
 

@@ -79,8 +79,15 @@ TEST_F(PathDialogs, OneRowPerRequiredKindWithFilterBoxesForFileKinds) {
   }
   EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2, 4, 16, 32, 2048, 4096, 8192}));
   EXPECT_EQ(dlg.Rows()[1].Filter->currentText(), QStringLiteral("NVO"));
-  EXPECT_EQ(dlg.Rows()[1].Directory->geometry(), QRect(170, 60, 150, 20));
-  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), 430);
+  // Description column at least 150 wide, the folder field wide enough for about 45 characters,
+  // the filter box and the button 15 and 110 to the right of it.
+  const QRect dir = dlg.Rows()[1].Directory->geometry();
+  EXPECT_GE(dir.left(), 170);
+  EXPECT_EQ(dir.top(), 60);
+  EXPECT_EQ(dir.height(), 20);
+  EXPECT_GE(dir.width(), std::max(300, dlg.fontMetrics().horizontalAdvance(QString(45, u'n'))));
+  EXPECT_EQ(dlg.Rows()[1].Filter->x(), dir.right() + 1 + 15);
+  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), dir.right() + 1 + 110);
   EXPECT_TRUE(dlg.CBoxSetting->isEnabled());
   EXPECT_TRUE(dlg.BtnNew->isEnabled());
   EXPECT_FALSE(dlg.BtnDelete->isEnabled());  // "Grundeinstellungen" cannot be deleted
@@ -88,11 +95,14 @@ TEST_F(PathDialogs, OneRowPerRequiredKindWithFilterBoxesForFileKinds) {
   EXPECT_TRUE(dlg.BtnDelete->isEnabled());
   // Widening the dialog widens the directory edits and moves the controls right of them.
   dlg.show();
-  dlg.resize(dlg.width() + 100, dlg.height());
+  const int before = dlg.width();
+  dlg.resize(std::min(before + 40, dlg.maximumWidth()), dlg.height());
   QApplication::processEvents();
-  EXPECT_EQ(dlg.Rows()[1].Directory->width(), 250);
-  EXPECT_EQ(dlg.Rows()[1].Filter->x(), 435);
-  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), 530);
+  const int delta = dlg.width() - before;
+  ASSERT_GT(delta, 0);
+  EXPECT_EQ(dlg.Rows()[1].Directory->width(), dir.width() + delta);
+  EXPECT_EQ(dlg.Rows()[1].Filter->x(), dir.right() + 1 + 15 + delta);
+  EXPECT_EQ(dlg.Rows()[1].PathButton->x(), dir.right() + 1 + 110 + delta);
   EXPECT_EQ(dlg.minimumSize(), QSize(450, 300));
 }
 

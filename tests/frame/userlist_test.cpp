@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/lang/languagetexts.h"
 #include "base/text/codepage.h"
 #include "base/stream/tvstream.h"
 #include "common/testsupport.h"
@@ -346,4 +347,37 @@ TEST_F(Users, AFullDiskAtAnyWriteKeepsTheOldUserFileAndReportsTheWriteError) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(names(*back), (QStringList{QStringLiteral("Meier"), QStringLiteral("Schulze")}));
   EXPECT_TRUE(back->FindUser(QStringLiteral("Meier"))->CheckPassword(QStringLiteral("geheim")));
+}
+
+TEST_F(Users, NewUserNamesTheFilesCannotHoldAreRefusedWithAMessageButStoredNamesLoadUnchanged) {
+  OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+  TUserList list;
+  for (const char* ok : {"Jörg Groß", "Anne-Marie O'Neil", "Zoë Müller-Lüdenscheidt"}) {
+    const QString name = QString::fromUtf8(ok);
+    EXPECT_TRUE(TUserList::NewUserNameError(name).isEmpty()) << ok;
+    EXPECT_TRUE(list.AddNewUser(name, QString())) << ok;
+  }
+  for (const char* bad : {"Łukasz", "Łukasz €uro", "a]b", "[x", "x\ny", "x\ty", "x\u0081y", " lead", "trail "}) {
+    const QString name = QString::fromUtf8(bad);
+    EXPECT_EQ(TUserList::NewUserNameError(name),
+              QStringLiteral("Der Benutzername \"%1\" kann nicht gespeichert werden. Er darf nur Zeichen des "
+                             "westeuropäischen Zeichensatzes (Windows-1252) enthalten, keine Steuerzeichen und keine "
+                             "eckigen Klammern, und weder mit einem Leerzeichen beginnen noch enden.")
+                  .arg(name))
+        << bad;
+    EXPECT_FALSE(list.AddNewUser(name, QString())) << bad;
+  }
+  EXPECT_EQ(list.GetUserCount(), 3);
+  // A user file that already holds such names (written by an earlier version) loads as it is.
+  TUserList old;
+  for (const char* unusual : {"a]b", " lead"})
+    ASSERT_TRUE(old.AddUser(MakeStreamable<TPathUser>(QString::fromUtf8(unusual), QString(), QStringLiteral("G"))));
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.USE"));
+  ASSERT_EQ(StoreUserList(old, file), 0);
+  int16_t status = -1;
+  const auto loaded = LoadUserList(file, status);
+  ASSERT_TRUE(loaded) << status;
+  EXPECT_EQ(names(*loaded), (QStringList{QStringLiteral(" lead"), QStringLiteral("a]b")}));
+  CloseLanguageFile();
 }

@@ -215,3 +215,54 @@ TEST_F(IniFileTest, ABatchThatIsDroppedOrFailsLeavesTheOldFile) {
   EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=1\r\n"));
   EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("test.ini")});
 }
+
+TEST_F(IniFileTest, EveryByteOfLinesItDoesNotChangeIsWrittenBackUnchanged) {
+  // A comment and another program's key holding every byte value except the line break
+  // (0x0D stands inside the line, not before its end), UTF-8 text among them.
+  QByteArray all;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0x0A) all.append(static_cast<char>(b));
+  const QByteArray utf8 = QStringLiteral("Grüße € – “x”").toUtf8();
+  const QByteArray before = "; " + all + "\r\n[Fremd]\r\nText=" + utf8 + "\r\nAlles=x" + all +
+                            "x\r\n\r\n[Eigene]\r\nWert=1\r\n";
+  writeAll(path(), before);
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadString("Fremd", "Text", ""), platform::DecodeWindows1252(utf8));
+  ini.WriteString("Eigene", "Wert", "2");
+  QByteArray expected = before;
+  expected.replace("Wert=1", "Wert=2");
+  EXPECT_EQ(readAll(path()), expected);
+  // The five bytes Windows-1252 leaves undefined are the C1 controls of the same number.
+  for (char16_t c : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    const QByteArray byte(1, static_cast<char>(c));
+    EXPECT_EQ(platform::DecodeWindows1252(byte), QString(QChar(c)));
+    EXPECT_EQ(platform::EncodeWindows1252(QString(QChar(c))), byte);
+  }
+  EXPECT_EQ(platform::EncodeWindows1252(QStringLiteral("Ł")), QByteArray("?"));
+}
+
+TEST_F(IniFileTest, ABatchCarriesOnlyItsOwnChangesIntoAFileChangedSinceItWasRead) {
+  writeAll(path(), "[S]\r\nZoom=60\r\nKopf=alt\r\nWeg=1\r\n\r\n[Alt]\r\nA=1\r\n");
+  const auto base = platform::TIniFileSnapshot::Read(path());
+  // Another process changes the file after this one read it.
+  writeAll(path(), "; fremd\r\n[S]\r\nZoom=80\r\nKopf=alt\r\nWeg=1\r\nNeu=ja\r\n\r\n[Alt]\r\nA=1\r\n");
+  {
+    platform::TIniFileBatch batch(path(), base);
+    TIniFile ini(path());
+    ini.WriteString("S", "Zoom", "60");  // unchanged since read: the other process's 80 stays
+    ini.WriteString("S", "Kopf", "neu");  // changed here
+    ini.DeleteKey("S", "Weg");            // removed here
+    ini.EraseSection("Alt");              // erased here
+    ini.WriteString("Mein", "K", "v");    // new here
+    batch.Commit();
+  }
+  EXPECT_EQ(readAll(path()), QByteArray("; fremd\r\n[S]\r\nZoom=80\r\nKopf=neu\r\nNeu=ja\r\n\r\n[Mein]\r\nK=v\r\n"));
+  // Unchanged since read: the batch's own file goes out as it is.
+  writeAll(path(), "[S]\r\nZoom=60\r\n");
+  {
+    platform::TIniFileBatch batch(path(), platform::TIniFileSnapshot::Read(path()));
+    TIniFile(path()).WriteString("S", "Zoom", "70");
+    batch.Commit();
+  }
+  EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nZoom=70\r\n"));
+}

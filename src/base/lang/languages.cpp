@@ -42,6 +42,12 @@ QString GetLanguageCode(uint8_t language) {
   return QString::fromUtf16(kLanguages[language].code);
 }
 
+QString GetLanguageIsoCode(uint8_t language) {
+  static constexpr const char* kIso[kLanguageCount] = {"de", "en", "pt", "ru", "fr", "bg", "it",
+                                                       "tr", "cs", "sk", "ro", "lt", ""};
+  return language < kLanguageCount ? QString::fromLatin1(kIso[language]) : QString();
+}
+
 uint8_t FindLanguageByCode(const QString& code) {
   for (uint8_t i = 0; i < kLanguageCount; ++i)
     if (code == QString::fromUtf16(kLanguages[i].code)) return i;

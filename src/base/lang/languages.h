@@ -20,6 +20,8 @@ QString GetLanguageName(uint8_t language);
 uint16_t GetLanguageCodePage(uint8_t language);
 // The code ("" for 12); callers pass only 0..12 (anything above gives the empty text).
 QString GetLanguageCode(uint8_t language);
+// The ISO 639 code of the language ("de" for German), empty for none.
+QString GetLanguageIsoCode(uint8_t language);
 // The first language whose code equals `code` exactly; 12 when none does.
 uint8_t FindLanguageByCode(const QString& code);
 

@@ -115,6 +115,9 @@ QString LoginDlg(TUserList& list, const QString& defaultName) {
     } else if (!name.isEmpty()) {
       if (TUserList::IsAdminName(name) || list.FindUser(name)) {
         result = name;
+      } else if (const QString refused = TUserList::NewUserNameError(name); !refused.isEmpty()) {
+        ShowError(refused);
+        continue;
       } else if (list.AddNewUser(name, QString())) {
         // The text after the name has no leading blank of its own.
         ShowInfo(GetLanguageText(349) + QLatin1Char(' ') + name + QLatin1Char(' ') + GetLanguageText(350));

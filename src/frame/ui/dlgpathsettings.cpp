@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -158,8 +159,19 @@ void tDlgPathSettings::buildRows() {
   for (int32_t kind : kAllKinds)
     if ((kind & shownKinds_) && setting)
       if (const TNormPath* p = setting->GetKindPath(kind)) highest = std::max(highest, p->GetPathType());
-  const int filterLeft = highest == 3 ? 430 : 335;
-  const int buttonLeft = highest == 3 ? 525 : (highest == 2 ? 430 : 335);
+  // The description column fits the widest description; the folder field shows a path of
+  // ordinary length (about 45 characters) whole.
+  const QFontMetrics fm(font());
+  int descWidth = 150;
+  for (int32_t kind : kAllKinds)
+    if ((kind & shownKinds_) && setting)
+      if (const TNormPath* p = setting->GetKindPath(kind))
+        descWidth = std::max(descWidth, fm.horizontalAdvance(p->Description) + 12);
+  const int dirLeft = 5 + descWidth + 15;
+  const int dirWidth = std::max(300, fm.horizontalAdvance(QString(45, u'n')));
+  const int dirRight = dirLeft + dirWidth;
+  const int filterLeft = highest == 3 ? dirRight + 110 : dirRight + 15;
+  const int buttonLeft = highest == 3 ? dirRight + 205 : (highest == 2 ? dirRight + 110 : dirRight + 15);
   int i = 0;
   for (int32_t kind : kAllKinds) {
     if (!(kind & shownKinds_)) continue;
@@ -168,13 +180,13 @@ void tDlgPathSettings::buildRows() {
     const int y = 40 * i + 20;
     const TNormPath* p = setting ? setting->GetKindPath(kind) : nullptr;
     row.Description = new QLineEdit(rowArea_);
-    row.Description->setGeometry(5, y, 150, 20);
+    row.Description->setGeometry(5, y, descWidth, 20);
     row.Description->setReadOnly(true);
     row.Directory = new QLineEdit(rowArea_);
-    row.Directory->setGeometry(170, y, 150, 20);
+    row.Directory->setGeometry(dirLeft, y, dirWidth, 20);
     if (p && p->GetPathType() == 3) {
       row.FileName = new QLineEdit(rowArea_);
-      row.FileName->setGeometry(335, y, 80, 20);
+      row.FileName->setGeometry(dirRight + 15, y, 80, 20);
       row.FileName->setMaxLength(8);
     }
     if (p && p->GetPathType() >= 2) {
@@ -380,8 +392,19 @@ TfrmPathDlg::TfrmPathDlg(TNormPath* path, QWidget* parent) : QDialog(parent), pa
   FileNameEdit = new QLineEdit(this);
   const QString start = DirectoryExistsEx(path->Directory) ? path->Directory
                                                           : (BreloxApp() ? BreloxApp()->GetExePath() : QDir::currentPath());
-  PathEdit->setText(AddBackslash(QDir::cleanPath(start)));
-  tree->setCurrentIndex(model->index(start));
+  const QString startDir = QDir::cleanPath(start);
+  PathEdit->setText(AddBackslash(startDir));
+  // The tree opens at the folder of the field: its parents expanded, the folder in view. The
+  // model reads folders in the background, so it is brought into view again as they arrive
+  // while the user has not chosen another folder.
+  const QModelIndex startIndex = model->index(startDir);
+  tree->setCurrentIndex(startIndex);
+  for (QModelIndex p = startIndex.parent(); p.isValid(); p = p.parent()) tree->expand(p);
+  tree->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
+  connect(model, &QFileSystemModel::directoryLoaded, tree, [tree, model, startDir](const QString&) {
+    const QModelIndex i = model->index(startDir);
+    if (tree->currentIndex() == i) tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  });
   connect(tree, &QTreeView::clicked, this,
           [this, model](const QModelIndex& i) { PathEdit->setText(AddBackslash(model->filePath(i))); });
   auto* lblPath = new QLabel(GetLanguageText(63), this);

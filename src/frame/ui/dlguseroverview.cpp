@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -279,6 +281,10 @@ bool NewUserDlg(TUserList& list) {
       ShowError(GetLanguageText(365) + QLatin1Char('\n') + GetLanguageText(366));
       continue;
     }
+    if (const QString refused = TUserList::NewUserNameError(name); !refused.isEmpty()) {
+      ShowError(refused);
+      continue;
+    }
     if (list.FindUser(name) || TUserList::IsAdminName(name)) {
       ShowError(GetLanguageText(367) + QLatin1Char(' ') + name + GetLanguageText(368) + QLatin1Char('\n') +
                 GetLanguageText(366));
@@ -412,6 +418,16 @@ void tDlgUserRightsEx::FillTree() {
     }
     root->setExpanded(true);
   }
+  // Every right and sub-right shows its whole text: the tree is at least as wide as its rows.
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(VTRights); *it; ++it) {
+    int depth = 0;
+    for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+    widest = std::max(widest, VTRights->indentation() * (depth + 1) +
+                                  QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)) +
+                                  ((*it)->flags() & Qt::ItemIsUserCheckable ? 24 : 0) + 12);
+  }
+  VTRights->setMinimumWidth(widest + 2 * VTRights->frameWidth() + VTRights->verticalScrollBar()->sizeHint().width());
   --updating_;
 }
 

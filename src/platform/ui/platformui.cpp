@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "platform/beep.h"
+#include "platform/qttranslation.h"
 #include "platform/shell.h"
 #include "platform/ui/qtmessagepresenter.h"
 #include "platform/ui/qtprinterdevice.h"
@@ -13,6 +14,8 @@ namespace platform {
 
 void InstallPlatformUi() {
   InstallQtMessagePresenter();
+  // Qt's own texts in German until the settings name the language in force.
+  LoadQtTranslation(QStringLiteral("de"));
   InstallQtPrinterDevice();
   SetBeepHandler([] {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/codepage.h"
+#include "platform/inifile.h"
 
 namespace {
 struct CodePageGuard {
@@ -102,6 +103,10 @@ TEST(CodePage, Windows1252RoundTrip) {
   QByteArray all;
   for (int i = 0; i < 256; ++i) all.append(char(i));
   EXPECT_EQ(UnicodeToLatin1252(Latin1252ToUnicode(all)), all);
+  // The settings files use the same mapping, byte for byte and character for character.
+  EXPECT_EQ(platform::DecodeWindows1252(all), Latin1252ToUnicode(all));
+  const QString chars = Latin1252ToUnicode(all) + QStringLiteral("ŁЖ\u2028");
+  EXPECT_EQ(platform::EncodeWindows1252(chars), UnicodeToLatin1252(chars));
 }
 
 TEST(CodePage, UpperCaseGerman) {
