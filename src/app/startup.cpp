@@ -23,9 +23,12 @@
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
 #include "masterdata/registerclasses.h"
+#include "media/dmpitem.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
+#include "media/pdfitem.h"
 #include "media/registerclasses.h"
+#include "media/wmpitem.h"
 #include "media/ui/mediaui.h"
 #include "study/registerclasses.h"
 #include "study/studyaccess.h"
@@ -57,6 +60,9 @@ void InitializeUnits() {
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
+  InitWMPItemUnit();
+  InitPDFItemUnit();
+  InitDMPItemUnit();
   InstallMediaUi();
   RegisterMasterdataClasses();
   RegisterStudyClasses();
