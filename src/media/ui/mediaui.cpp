@@ -7,6 +7,7 @@
 #include "base/stream/exceptions.h"
 #include "frame/breloxapp.h"
 #include "media/imageenitem.h"
+#include "media/ui/dmpviewer.h"
 #include "media/ui/imageenviewer.h"
 #include "media/ui/mediaviewer.h"
 #include "printing/header.h"
@@ -15,6 +16,7 @@ namespace {
 
 std::unique_ptr<tMediaItemView> createView(tMediaItem& item) {
   if (auto* image = dynamic_cast<tImageEnItem*>(&item)) return std::make_unique<tImageEnViewer>(*image);
+  if (auto* video = dynamic_cast<tDMPItem*>(&item)) return std::make_unique<tDMPViewer>(*video);
   if (auto* other = dynamic_cast<tDefaultMediaItem*>(&item)) return std::make_unique<tDefaultMediaViewer>(*other);
   // A kind without a viewer control of its own: the ownership rules without a control.
   struct tNoControlViewer : tMediaViewer {
