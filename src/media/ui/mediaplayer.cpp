@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QTimer>
@@ -174,7 +176,6 @@ TBreloxMediaPlayer::TBreloxMediaPlayer(QWidget* parent) : QWidget(parent) {
 
   player_ = new QMediaPlayer(this);
   audio_ = new QAudioOutput(this);
-  player_->setAudioOutput(audio_);
   sink_ = new QVideoSink(this);
   player_->setVideoSink(sink_);
   connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) { frameArrived(f); });
@@ -227,6 +228,9 @@ void TBreloxMediaPlayer::connectFile() {
                                [&error](QMediaPlayer::Error, const QString& text) {
                                  if (error.isEmpty()) error = text.isEmpty() ? QStringLiteral("(unbekannter Fehler)") : text;
                                });
+  // Without a sound device the backend's audio renderer fails (Qt 6.4 crashes writing to the
+  // missing device): the output is attached only when there is one.
+  player_->setAudioOutput(QMediaDevices::audioOutputs().isEmpty() ? nullptr : audio_);
   player_->setSource(QUrl::fromLocalFile(fileName_));
   waitFor(
       [&] {
