@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -314,4 +315,27 @@ TEST(DMPItem, BadFilesKeepTheirKindAndShowTheError) {
     EXPECT_EQ(item->Options, 27);
   }
   EXPECT_TRUE(testsupport::presenter().shown().empty());
+}
+
+TEST(DMPItem, ATruncatedFileNeitherCrashesNorChangesTheItem) {
+  tVideoFiles files;
+  const QString cut = files.Path() + QStringLiteral("halb.avi");
+  QFile f(files.Long);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  mediafixtures::WriteBytes(cut, f.read(f.size() / 2));
+  QWidget parent;
+  parent.resize(200, 200);
+  auto item = tDMPItem::CreateForFile(cut);
+  item->SetOption(moRate, true);
+  MediaViewer(*item).SetParent(&parent);
+  item->SetVisible(true);
+  // Either the part that is there plays, or the item holds the error.
+  if (auto* player = static_cast<tDMPViewer&>(MediaViewer(*item)).Player()) {
+    player->Play();
+    EXPECT_TRUE(WaitUntil([&] { return !player->IsPlaying(); }, 5000));
+  } else {
+    EXPECT_TRUE(item->GetError());
+  }
+  EXPECT_EQ(item->GetFileName(), cut);
+  EXPECT_EQ(item->Options, 26 | 4);
 }
