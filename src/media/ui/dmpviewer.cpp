@@ -12,6 +12,7 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "base/text/delphiformat.h"
+#include "base/ui/formini.h"
 #include "frame/breloxapp.h"
 #include "media/ui/imageenviewer.h"
 #include "media/ui/mediaplayer.h"
@@ -157,6 +158,8 @@ tDlgMediaPlayer::tDlgMediaPlayer(const QString& fileName, bool autoFit, bool ful
     : QDialog(nullptr), fullScreen_(fullScreen) {
   setMinimumSize(250, 200);
   resize(250, 200);
+  FormIni = new TFormIni(this);
+  if (fullScreen) FormIni->WhatToSave = 0;
   if (fullScreen) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowState(Qt::WindowMaximized);

@@ -9,6 +9,7 @@
 class QMenu;
 class QToolButton;
 class TBreloxMediaPlayer;
+class TFormIni;
 
 class tDMPViewer : public tMediaViewer {
  public:
@@ -35,6 +36,7 @@ class tDMPViewer : public tMediaViewer {
 // The player window: full screen (borderless, maximised, plays at once, Escape closes) or a
 // separate window with its own options menu.
 class tDlgMediaPlayer : public QDialog {
+  Q_OBJECT
  public:
   tDlgMediaPlayer(const QString& fileName, bool autoFit, bool fullScreen);
   ~tDlgMediaPlayer() override;
@@ -49,6 +51,8 @@ class tDlgMediaPlayer : public QDialog {
   QAction* MItemShowRate;
   QAction* MItemShowInfo;
   QAction* MItemAutoFit;
+  // Keeps the separate window's place (nothing for the full-screen window).
+  TFormIni* FormIni;
 
  protected:
   void showEvent(QShowEvent* event) override;
