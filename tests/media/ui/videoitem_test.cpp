@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -87,7 +88,9 @@ TEST(MediaPlayer, PlaysFramesStopsAtTheEndAndStoppenRewinds) {
 
   // Played again from the start; "Stoppen" rewinds to 0 and shows the first frame.
   player.PlayAction->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return player.GetPositionMS() >= 300; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return player.GetPositionMS() >= 300; }, 5000))
+      << player.IsPlaying() << " " << player.GetPositionMS() << " " << int(player.MediaPlayer()->mediaStatus())
+      << " " << int(player.MediaPlayer()->playbackState()) << " " << player.FramesShown();
   EXPECT_EQ(player.StopAction->toolTip(), QStringLiteral("Stoppen"));
   player.StopAction->trigger();
   EXPECT_TRUE(player.IsStopped());
