@@ -24,9 +24,12 @@
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
 #include "masterdata/registerclasses.h"
+#include "media/dmpitem.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
+#include "media/pdfitem.h"
 #include "media/registerclasses.h"
+#include "media/wmpitem.h"
 #include "media/ui/mediaui.h"
 #include "study/registerclasses.h"
 #include "study/studyaccess.h"
@@ -59,6 +62,9 @@ void InitializeUnits() {
   RegisterPrintingClasses();
   RegisterMediaClasses();
   InitImageEnItemUnit();
+  InitWMPItemUnit();
+  InitPDFItemUnit();
+  InitDMPItemUnit();
   InstallMediaUi();
   RegisterMasterdataClasses();
   RegisterStudyClasses();

@@ -86,6 +86,9 @@ class tMediaItemView {
   virtual void OptionsChanged() = 0;
   virtual void ShowFullScreen() = 0;
   virtual void FocusControl() = 0;
+  // The playing kinds: start or stop playback, and open a separate player window.
+  virtual void StartStop() {}
+  virtual void ShowExternal() {}
 };
 using tMediaItemViewFactory = std::function<std::unique_ptr<tMediaItemView>(tMediaItem& item)>;
 // The factory of item views (InstallMediaUi); without one items have no view.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +29,7 @@
 #include "frame/ui/dlglogin.h"
 #include "frame/registerclasses.h"
 #include "frame/userlist.h"
+#include "media/ui/dmpviewer.h"
 #include "platform/inifile.h"
 #include "platform/safefile.h"
 
@@ -205,6 +207,7 @@ TEST_F(Program, MainWindowInProcess) {
   InstallLoginDialog();
   qunsetenv("BRELOX_USER");
   qunsetenv("TALUViewer_USER");
+  QPointer<QObject> leftOpen;
   {
     // A fresh directory proposes no name; the administrator account logs in.
     QString proposed = QStringLiteral("<none>");
@@ -240,10 +243,29 @@ TEST_F(Program, MainWindowInProcess) {
     window.ActSuchpfade->trigger();
     EXPECT_TRUE(pathsShown);
     SetPathSettingsDialog({});
+    // Separate player windows stay in the application's garbage list until they are closed;
+    // the ones still open are freed at shutdown.
+    {
+      const size_t before = window.App()->GarbageList.size();
+      ShowMediaPlayer(bin + QStringLiteral("fehlt.avi"), true, false);
+      ShowMediaPlayer(bin + QStringLiteral("fehlt.avi"), true, false);
+      ASSERT_EQ(window.App()->GarbageList.size(), before + 2);
+      QPointer<QObject> closed = window.App()->GarbageList[before].get();
+      leftOpen = window.App()->GarbageList[before + 1].get();
+      EXPECT_EQ(static_cast<QWidget*>(leftOpen.data())->windowTitle(),
+                QStringLiteral("Wiedergabe: ") + bin + QStringLiteral("fehlt.avi"));
+      static_cast<QWidget*>(closed.data())->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(closed);
+      EXPECT_EQ(window.App()->GarbageList.size(), before + 1);
+      EXPECT_TRUE(leftOpen);
+      testsupport::presenter().clear();
+    }
     window.show();
     EXPECT_EQ(LoginSplash(), nullptr);
     window.close();
   }
+  EXPECT_FALSE(leftOpen);
   EXPECT_EQ(BreloxApp(), nullptr);
   EXPECT_EQ(StammApp(), nullptr);
   EXPECT_TRUE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.INI")));

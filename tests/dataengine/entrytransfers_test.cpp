@@ -10,6 +10,8 @@
 #include "dataengine/ui/entrytransfers.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/ui/unitfields.h"
+#include "media/mediaitem.h"
+#include "media/ui/mediapanel.h"
 
 namespace {
 
@@ -144,4 +146,32 @@ TEST(EntryTransfers, DateTimeGoesAsText) {
   f.setText(QStringLiteral("kein Datum"));
   TransferDateTimeData(&f, &back, false, false);
   EXPECT_NEAR(back.Get<double>(), 45000.5, 1e-3);  // unparsable text leaves the value
+}
+
+TEST(EntryTransfers, MediaItemsGoToThePanelAndBack) {
+  TMediaPanel panel;
+  tMediaItems list;
+  tDataValue v(dtMediaItems);
+  TransferMediaItemsData(&panel, &v, false, true);  // nil before reading: no list
+  EXPECT_EQ(panel.GetMediaItems(), nullptr);
+  EXPECT_EQ(panel.Caption(), QStringLiteral("(keine Einträge)"));
+  tMediaItems* ref = &list;
+  v.Set(ref);
+  TransferMediaItemsData(&panel, &v, false, true);
+  EXPECT_EQ(panel.GetMediaItems(), &list);
+  tDataValue back(dtMediaItems);
+  TransferMediaItemsData(&panel, &back, false, false);
+  EXPECT_EQ(back.Get<tMediaItems*>(), &list);
+  const auto message = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return QString();
+  };
+  EXPECT_EQ(message([&] { TransferMediaItemsData(nullptr, &v, false, true); }), QStringLiteral("Ungültiger Editor."));
+  EXPECT_EQ(message([&] { TransferMediaItemsData(&panel, nullptr, false, false); }),
+            QStringLiteral("Ungültiges Datenwert-Objekt."));
+  panel.SetMediaItems(nullptr);
 }

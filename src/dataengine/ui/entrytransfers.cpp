@@ -9,6 +9,7 @@
 #include "dataengine/ui/datetimefields.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/ui/unitfields.h"
+#include "media/ui/mediapanel.h"
 
 namespace {
 
@@ -260,6 +261,18 @@ void TransferFliesstextData(QPlainTextEdit* editor, tDataValue* value, bool inLi
   } else {
     const QString s = TrimRight(editor->toPlainText());
     SetDataValue(value, inList, &s);
+  }
+}
+
+void TransferMediaItemsData(TMediaPanel* editor, tDataValue* value, bool inList, bool toEditor) {
+  Check(editor, value, "TransferMediaItemsData");
+  if (toEditor) {
+    tMediaItems* list = nullptr;
+    GetDataValue(value, inList, &list);
+    editor->SetMediaItems(list);
+  } else {
+    tMediaItems* list = editor->GetMediaItems();
+    SetDataValue(value, inList, &list);
   }
 }
 

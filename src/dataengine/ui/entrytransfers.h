@@ -16,6 +16,7 @@ class TBreloxDateField;
 class TBreloxTimeField;
 class TBreloxZeitField;
 class TBreloxAdditionField;
+class TMediaPanel;
 
 // Every transfer raises "Ungültiger Editor." for a nil control and "Ungültiges
 // Datenwert-Objekt." for a nil value; the typed ones "Ungültiger Datenfeldtyp." for a data
@@ -36,6 +37,9 @@ void TransferZAData(QComboBox* editor, tDataValue* value, bool inList, bool toEd
 void TransferBooleanData(QCheckBox* editor, tDataValue* value, bool inList, bool toEditor);
 void TransferFliesstextData(QPlainTextEdit* editor, tDataValue* value, bool inList,
                             bool toEditor);
+// The value's media list (a reference; nil before reading) is given to the panel to show; back,
+// the list the panel shows (the panel edits the attached list in place).
+void TransferMediaItemsData(TMediaPanel* editor, tDataValue* value, bool inList, bool toEditor);
 
 // The time kinds of list zeitartTyp as items "code" or "code<TAB>name", the item data (user
 // role) holding the 1-based number.

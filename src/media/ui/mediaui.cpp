@@ -1,20 +1,26 @@
 #include "media/ui/mediaui.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QStringList>
 
 #include "base/stream/exceptions.h"
 #include "frame/breloxapp.h"
 #include "media/imageenitem.h"
+#include "media/ui/dmpviewer.h"
 #include "media/ui/imageenviewer.h"
 #include "media/ui/mediaviewer.h"
+#include "media/ui/openmediadialog.h"
+#include "media/ui/pdfviewer.h"
+#include "media/ui/wmpviewer.h"
 #include "printing/header.h"
 
 namespace {
 
 std::unique_ptr<tMediaItemView> createView(tMediaItem& item) {
   if (auto* image = dynamic_cast<tImageEnItem*>(&item)) return std::make_unique<tImageEnViewer>(*image);
+  if (auto* video = dynamic_cast<tDMPItem*>(&item)) return std::make_unique<tDMPViewer>(*video);
+  if (auto* audio = dynamic_cast<tWMPItem*>(&item)) return std::make_unique<tWMPViewer>(*audio);
+  if (auto* pdf = dynamic_cast<tPDFItem*>(&item)) return std::make_unique<tPDFViewer>(*pdf);
   if (auto* other = dynamic_cast<tDefaultMediaItem*>(&item)) return std::make_unique<tDefaultMediaViewer>(*other);
   // A kind without a viewer control of its own: the ownership rules without a control.
   struct tNoControlViewer : tMediaViewer {
@@ -22,17 +28,6 @@ std::unique_ptr<tMediaItemView> createView(tMediaItem& item) {
     QWidget* CreateControl(QWidget*) override { return nullptr; }
   };
   return std::make_unique<tNoControlViewer>(item);
-}
-
-// The platform's open-file dialog; the filter text "Description|patterns|..." becomes the
-// dialog's "Description (patterns);;...".
-QString runOpenFileDialog(const tOpenMediaRequest& request) {
-  const QStringList parts = request.Filter.split(u'|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), request.InitialDirectory,
-                                      filters.join(QStringLiteral(";;")));
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ void InstallMediaUi() {
     tBreloxApp* app = BreloxApp();
     return app ? app->GetMediaPath() : QString();
   });
-  SetOpenMediaDialogRunner(&runOpenFileDialog);
+  SetOpenMediaDialogRunner(&RunOpenMediaDialogUi);
   SetApplicationClientImageFactory([] { return std::make_unique<tClientImage>(); });
   SetClientLogoDrawer([](tMetaFileRecorder& recorder, const platform::tRect& rect) {
     tBreloxApp* app = BreloxApp();
