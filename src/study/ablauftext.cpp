@@ -4,6 +4,7 @@
 
 #include "base/text/codepage.h"
 #include "base/text/stringroutines.h"
+#include "masterdata/stammapp.h"
 #include "study/zaanteil.h"
 #include "base/stream/tvstream.h"
 
@@ -217,4 +218,13 @@ void tAblauftextListe::ConvertZeitartenAlt() {
     tAblauftext* t = GetAblauftext(i);
     for (uint8_t& za : t->Zeitarten) za = ConvertZANrAlt(za);
   }
+}
+
+QString tAblauftext::GetCodeKey() const {
+  const tStammApp* app = StammApp();
+  if (!app || !app->GetLongCodes()) return Code;
+  const int n = app->GetCodeLaenge();
+  QString packed;
+  ConvertCode4ToCode2(Code.left(n), packed);
+  return packed + Code.mid(n);
 }

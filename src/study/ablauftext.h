@@ -58,6 +58,10 @@ class tAblauftext : public tStreamable {
 
   uint16_t GetNr() const { return Nr; }
   const QString& GetCode() const { return Code; }
+  // The key under which master-data texts are looked up: in the four-character code mode the
+  // first code-length characters packed into the two-character form, then the rest of the code;
+  // otherwise the code unchanged.
+  QString GetCodeKey() const;
   void SetCode(const QString& code) { Code = code; }
   const QString& GetText() const { return Text; }
   void SetText(const QString& text) { Text = text; }

@@ -4,6 +4,7 @@
 
 #include "base/text/codepage.h"
 #include "common/testsupport.h"
+#include "masterdata/stammapp.h"
 #include "study/ablauftext.h"
 #include "studysupport.h"
 
@@ -175,6 +176,18 @@ TEST_F(Ablauftext, EmptyAndSearch) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(t->SearchText(QString::fromUtf8(c.pattern), c.ignoreCase), c.result) << c.pattern;
+}
+
+TEST_F(Ablauftext, CodeKeyPacksTheCodeLengthInFourCharacterMode) {
+  auto t = Text(1, QStringLiteral("0312AB"));
+  EXPECT_EQ(t->GetCodeKey(), "0312AB");  // no master-data application object
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+  app.SetLongCodes(false);
+  EXPECT_EQ(t->GetCodeKey(), "0312AB");
+  app.SetLongCodes(true);
+  ASSERT_EQ(app.GetCodeLaenge(), 4);
+  EXPECT_EQ(t->GetCodeKey(), QString(KatalogCodeChar(103)) + KatalogCodeChar(112) + "AB");
+  EXPECT_EQ(Text(2, QStringLiteral("0312"))->GetCodeKey(), QString(KatalogCodeChar(103)) + KatalogCodeChar(112));
 }
 
 TEST_F(Ablauftext, ListLooksUpByNumber) {
