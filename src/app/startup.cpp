@@ -6,7 +6,6 @@
 #include "base/installhooks.h"
 #include "base/ui/baseui.h"
 #include "base/registerclasses.h"
-#include "base/ui/baseui.h"
 #include "base/settings/tracelog.h"
 #include "dataengine/installhooks.h"
 #include "dataengine/recordmanageraccess.h"
@@ -20,9 +19,6 @@
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
 #include "printing/commandlist.h"
-#include "printing/ui/printingui.h"
-#include "platform/ui/platformui.h"
-#include "transfer/ui/transferui.h"
 #include "masterdata/registerclasses.h"
 #include "media/dmpitem.h"
 #include "media/imageenitem.h"
@@ -39,15 +35,10 @@ void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
   InitTraceLog();
   InitNumberTexts();
-  // The widget layers fill the hooks their models reach the screen through.
-  platform::InstallPlatformUi();
-  InstallBaseUi();
-  InstallFrameUi();
-  InstallFrameDialogs();
-  InstallTransferUi();
   RegisterBaseClasses();
-  // Each folder installs the hooks it serves to the folders below it, in the units' order.
-  // The application object adds the hooks bound to it when it starts (tBreloxApp::Start).
+  // Each folder installs the hooks it serves to the folders below it, in the units' order: its
+  // model's hooks, then its widget layer's. The application object adds the hooks bound to it
+  // when it starts (tBreloxApp::Start).
   platform::InstallPlatformUi();
   InstallBaseHooks();
   InstallBaseUi();
