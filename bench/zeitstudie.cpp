@@ -44,6 +44,10 @@ void BM_LoadZeitstudie(benchmark::State& state) {
     auto z = LoadZeitstudie(p.datei, false, ok);
     if (!ok) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(z.get());
+    // Freeing the study is not part of opening it.
+    state.PauseTiming();
+    z.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_LoadZeitstudie)->Unit(benchmark::kMillisecond);

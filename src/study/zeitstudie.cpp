@@ -144,8 +144,15 @@ void tZeitstudie::Store(tTVStream& s) const {
 }
 
 int16_t tZeitstudie::Speichern(const QString& fileName) {
+  // The memory stream grows in small steps; a large study would be copied over and over.
+  // Its size is known beforehand from a counting pass.
+  tSizeStream groesse;
+  Store(groesse);
   auto s = OpenZeitstudieStream(fileName, tTVFileStream::ModeCreate);
-  if (s->GetStatus() == 0) Store(*s);
+  if (s->GetStatus() == 0) {
+    s->SetCapacity(groesse.Size);
+    Store(*s);
+  }
   const int16_t status = s->Close();
   if (status == 0) ClearModified();
   return status;
