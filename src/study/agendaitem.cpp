@@ -2,6 +2,7 @@
 
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "base/text/codepage.h"
 #include "masterdata/lgeinstellung.h"
 #include "media/mediaitem.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 

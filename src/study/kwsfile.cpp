@@ -7,6 +7,7 @@
 #include "frame/breloxapp.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "base/stream/tvstream.h"
 
 namespace {
 
