@@ -382,11 +382,25 @@ int tFormelParser::BoolForms() {
     if (int e = EmitOp(t.OpCode, t.Pos)) return e;
     return numeric ? NumExpr() : StrExpr();
   };
-  if (comparison(true) == feOk) return feOk;
+  // When no form parses, the error of the form that came furthest is reported.
+  int bestError = comparison(true);
+  if (bestError == feOk) return feOk;
+  int bestErrBase = ErrBase;
+  auto keepFurthest = [&](int e) {
+    if (ErrBase > bestErrBase) {
+      bestError = e;
+      bestErrBase = ErrBase;
+    }
+    ErrBase = bestErrBase;
+    return bestError;
+  };
   restore();
-  if (comparison(false) == feOk) return feOk;
+  int e = comparison(false);
+  if (e == feOk) return feOk;
+  keepFurthest(e);
   restore();
-  if (int e = BoolTerm()) return e;
+  e = BoolTerm();
+  if (e) return keepFurthest(e);
   for (;;) {
     tFormelToken t;
     int len = 0;
@@ -396,8 +410,8 @@ int tFormelParser::BoolForms() {
     else if (code == 14) code = 16;
     else return feOk;
     Accept(len);
-    if (int e = EmitOp(code, t.Pos)) return e;
-    if (int e = BoolTerm()) return e;
+    if (int e2 = EmitOp(code, t.Pos)) return e2;
+    if (int e2 = BoolTerm()) return e2;
   }
 }
 
