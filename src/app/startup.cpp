@@ -22,6 +22,7 @@
 #include "printing/ui/printingui.h"
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
+#include "masterdata/installhooks.h"
 #include "masterdata/registerclasses.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
@@ -59,6 +60,7 @@ void InitializeUnits() {
   InitImageEnItemUnit();
   InstallMediaUi();
   RegisterMasterdataClasses();
+  InstallMasterdataHooks();
   RegisterStudyClasses();
   InstallStudyHooks();
   InitComPortEnumeratorUnit();

@@ -52,6 +52,7 @@ const Hook kHooks[] = {
     {"SetBtrvTextSource", Phase::Seam},
     {"SetBtrvFreeSpaceSource", Phase::Seam},
     {"SetBtrvEngineEntry", Phase::Seam},
+    {"SetClassFormulaProvider", Phase::StartUp},
     {"SetZeitartAccess", Phase::Waiting, "S1 (the time kinds of the master-data application object)"},
     // frame
     {"SetLoginDialog", Phase::StartUp},

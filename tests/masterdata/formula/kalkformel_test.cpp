@@ -199,3 +199,26 @@ TEST_F(KalkFormel, MessagesAndShortNames) {
 }
 
 }  // namespace
+
+#include "dataengine/classformulaprovider.h"
+#include "masterdata/installhooks.h"
+
+namespace {
+
+TEST_F(KalkFormel, TheUserDataReachesTheFormulasThroughTheProvider) {
+  InstallMasterdataHooks();
+  const tClassFormulaProvider* provider = ClassFormulaProvider();
+  ASSERT_TRUE(provider);
+  tDataValue value(dtInt32);
+  EXPECT_EQ(provider->Calculate(kBeleg, QStringLiteral("Ergebnis"), QStringLiteral("Anzahl Teile * 2"),
+                                &value, &beleg),
+            0);
+  EXPECT_EQ(value.Get<int32_t>(), 20);
+  EXPECT_EQ(provider->Calculate(kBeleg, QStringLiteral("Ergebnis"), QStringLiteral("7 / 2"), &value, &beleg), 3);
+  EXPECT_EQ(provider->Calculate(kBeleg, QStringLiteral("Ergebnis"), QStringLiteral("1"), &value, nullptr),
+            cfeNoData);
+  EXPECT_EQ(provider->ErrorText(cfeNoData), QStringLiteral("Es sind keine Daten zum Testen der Formel vohanden."));
+  EXPECT_EQ(provider->ErrorShort(3), QStringLiteral("TYPEN"));
+}
+
+}  // namespace
