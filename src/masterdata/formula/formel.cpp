@@ -176,10 +176,12 @@ const tFormelOperation& FormelOperation(int code) {
 
 // ---------------------------------------------------------------- token table
 
-tTokenTabelle::tTokenTabelle() : slots_(kMaxTokens) {}
+tTokenTabelle::tTokenTabelle() { slots_.reserve(64); }
 
 bool tTokenTabelle::Put(int index, const tFormelToken& token) {
   if (index < 1 || index > kMaxTokens) return false;
+  // The slots grow with use, up to the 255 of the table.
+  if (static_cast<int>(slots_.size()) < index) slots_.resize(static_cast<size_t>(index));
   slots_[static_cast<size_t>(index - 1)] = token;
   if (index > count_) count_ = index;
   return true;
@@ -193,7 +195,8 @@ const tFormelToken& tTokenTabelle::Get(int index) const {
 
 void tTokenTabelle::Truncate(int index) {
   if (index < 1) return;
-  for (int i = index; i <= count_; ++i) slots_[static_cast<size_t>(i - 1)] = tFormelToken();
+  for (int i = index; i <= count_ && i <= static_cast<int>(slots_.size()); ++i)
+    slots_[static_cast<size_t>(i - 1)] = tFormelToken();
   if (index - 1 < count_) count_ = index - 1;
 }
 

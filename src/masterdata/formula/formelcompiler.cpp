@@ -24,7 +24,7 @@ class tFormelParser {
  public:
   tFormelParser(tFormel& formula, const QString& text, tTokenTabelle& table,
                 std::vector<std::unique_ptr<tFormel>>& variables)
-      : F(formula), T(text), Tab(table), Vars(variables) {}
+      : F(formula), T(text), Tab(table), Vars(variables), Lexed(static_cast<size_t>(text.size()) + 1) {}
 
   int NumExpr();
   int StrExpr();
@@ -46,13 +46,30 @@ class tFormelParser {
     int EndErrBase = 0;
     std::vector<tFormelToken> Tokens;
   };
+  struct LexEntry {
+    bool Done = false;
+    int Error = 0;
+    int Length = 0;
+    tFormelToken Token;
+  };
   struct DepthGuard {
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
     ~DepthGuard() { --depth; }
     int& depth;
   };
 
-  int Peek(tFormelToken& tok, int& len) { return tFormel::ReadToken(T, Pos, len, tok); }
+  // The token at the current position; every position is lexed once.
+  int Peek(tFormelToken& tok, int& len) {
+    if (Pos < 0 || Pos >= static_cast<int>(Lexed.size())) return tFormel::ReadToken(T, Pos, len, tok);
+    LexEntry& e = Lexed[static_cast<size_t>(Pos)];
+    if (!e.Done) {
+      e.Error = tFormel::ReadToken(T, Pos, e.Length, e.Token);
+      e.Done = true;
+    }
+    tok = e.Token;
+    len = e.Length;
+    return e.Error;
+  }
   void Accept(int len) {
     Pos += len;
     ErrBase = Pos;
@@ -101,6 +118,7 @@ class tFormelParser {
   std::vector<std::unique_ptr<tFormel>>& Vars;
   int Depth = 0;
   std::map<std::pair<int, int>, Memo> Memos;
+  std::vector<LexEntry> Lexed;
 };
 
 int tFormelParser::Variable(const tFormelToken& tok, int len, uint16_t mask) {
