@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/settings/tracelog.h"
+#include "base/text/codepage.h"
 #include "base/text/decimalseparator.h"
 #include "masterdata/formula/formel.h"
 
@@ -376,6 +381,25 @@ TEST(FormelCompiler, DeeplyNestedBooleanTextsCompileQuickly) {
   EXPECT_EQ(r.value.Bool, 0);
   r = RunFormel(nested(16), ftBoolean);
   EXPECT_EQ(r.compileError, feSyntax);
+}
+
+TEST(FormelUnit, StartUpSeedsTheGeneratorBetweenItsTraceLines) {
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("trace.log"));
+  SetLogFileName(log);
+  SetLogLevel(1);
+  SetLogSwitch(true);
+  SetFormelRandomSeed(0);
+  InitFormelUnit();
+  SetLogSwitch(false);
+  EXPECT_NE(FormelRandomSeed(), 0u);
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = Latin1252ToUnicode(f.readAll());
+  const qsizetype begin = text.indexOf(QStringLiteral("\u00B7 JOX_Formel ..."));
+  const qsizetype end = text.indexOf(QStringLiteral("\u00B7 ... JOX_Formel"));
+  EXPECT_GE(begin, 0) << text.toStdString();
+  EXPECT_GT(end, begin) << text.toStdString();
 }
 
 }  // namespace
