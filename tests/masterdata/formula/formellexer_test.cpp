@@ -70,6 +70,7 @@ TEST(FormelLexer, TokensOfTexts) {
       {"\xC3\x84rger_1 \xC3\x9F", "id:\xC3\x84rger_1 id:\xC3\x9F"},
       {"a<b", "id:a op29 id:b"},
       {"1.2.3", "real1.2 id:. int3"},
+      {"2. + 1", "real2 op2 int1"},
       {"x1<", "id:x1 op29"},
   };
   for (const Case& c : cases) {
