@@ -19,6 +19,7 @@
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
 #include "printing/commandlist.h"
+#include "masterdata/installhooks.h"
 #include "masterdata/registerclasses.h"
 #include "media/dmpitem.h"
 #include "media/imageenitem.h"
@@ -58,6 +59,7 @@ void InitializeUnits() {
   InitDMPItemUnit();
   InstallMediaUi();
   RegisterMasterdataClasses();
+  InstallMasterdataHooks();
   RegisterStudyClasses();
   InstallStudyHooks();
   InitComPortEnumeratorUnit();

@@ -53,7 +53,8 @@ const Hook kHooks[] = {
     {"SetBtrvFreeSpaceSource", Phase::Seam},
     {"SetBtrvEngineEntry", Phase::Seam},
     {"SetInputQueryDialog", Phase::StartUp},
-    {"SetZeitartAccess", Phase::Waiting, "S1 (the time kinds of the master-data application object)"},
+    {"SetClassFormulaProvider", Phase::StartUp},
+    {"SetZeitartAccess", Phase::StartUp},
     // frame
     {"SetLoginDialog", Phase::StartUp},
     {"SetPathCheckDialog", Phase::StartUp},
