@@ -28,6 +28,12 @@ function(talu_glob_sources out regex)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+# Test code needs neither full optimization nor full debug information; compiled with -O1 -g1 it
+# builds in about 60 % of the time (the tests run as fast). Only for the default build type.
+function(talu_apply_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
 # talu_add_library(<name> [DEPS <targets>...])
 # Builds every .cpp of the calling folder (and its sub-folders without a target of their own)
 # into a static library; src/ is the include root, so headers are included as
@@ -81,6 +87,7 @@ function(talu_add_test folder)
       TALU_BIN_DIR="${TALU_BIN_DIR}"
       TALU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   talu_apply_warnings(${exe})
+  talu_apply_test_optimization(${exe})
   gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
