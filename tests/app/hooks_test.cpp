@@ -53,6 +53,7 @@ const Hook kHooks[] = {
     {"SetBtrvFreeSpaceSource", Phase::Seam},
     {"SetBtrvEngineEntry", Phase::Seam},
     {"SetInputQueryDialog", Phase::StartUp},
+    {"SetPrintingFieldPathInfoDialog", Phase::StartUp},
     {"SetZeitartAccess", Phase::Waiting, "S1 (the time kinds of the master-data application object)"},
     // frame
     {"SetLoginDialog", Phase::StartUp},
