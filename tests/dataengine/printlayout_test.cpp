@@ -617,3 +617,34 @@ TEST_F(PrintLayout, TableAttributesReachItsParts) {
   t->GetMenuItemText(1, s);
   EXPECT_EQ(s, QStringLiteral("Datenklasse ..."));
 }
+
+TEST_F(PrintLayout, TableDesignerOperations) {
+  auto t = MakeTable(v);
+  std::vector<QString> calls;
+  v.OnSelectTableClass = [&](tPrintingVersion&, tFormularObject*, int mode) {
+    calls.push_back(QStringLiteral("class %1").arg(mode));
+    return mode == 0;
+  };
+  v.OnExecuteTableDlg = [&](tPrintingVersion&, tFormularObject*) {
+    calls.push_back(QStringLiteral("table"));
+    return true;
+  };
+  v.OnExecuteObjectDlg = [&](tPrintingVersion&, tFormularObject*, int kind) {
+    calls.push_back(QStringLiteral("object %1").arg(kind));
+    return true;
+  };
+  EXPECT_TRUE(t->EditNewObject());
+  EXPECT_EQ(t->Header->Bounds, (tRect{0, 0, 1000, 60}));
+  EXPECT_EQ(t->Row->Bounds.Top, 80);  // below the new header and its spacing
+  for (int i = 0; i < 3; ++i) t->ExecuteMenuItem(i);
+  EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("class 0"), QStringLiteral("table"),
+                                         QStringLiteral("table"), QStringLiteral("class 1"),
+                                         QStringLiteral("object 12")}));
+  tv.CanvasLog.Clear();
+  t->Header->Visible = 0;
+  t->Draw(&tv.Canvas);
+  // The silver outline of the table, then the row and the footer (the hidden header is not drawn).
+  auto outlines = tv.CanvasLog.Of(QStringLiteral("Polyline"));
+  ASSERT_FALSE(outlines.empty());
+  EXPECT_EQ(outlines[0].Args, Args({0, 0, 1000, 0, 1000, 1000, 0, 1000, 0, 0}));
+}
