@@ -9,6 +9,10 @@
 #include "base/stream/exceptions.h"
 #include "dataengine/formularclasslist.h"
 #include "dataengine/forms/registerforms.h"
+#include "dataengine/printlayout/printingfield.h"
+#include "dataengine/printlayout/printingobject.h"
+#include "media/mediaitem.h"
+#include "printing/metafilerecorder.h"
 #include "platform/messagepresenter.h"
 #include "tests/base/stream/readerexercise.h"
 
@@ -22,6 +26,47 @@ class tSilentPresenter : public platform::MessagePresenter {
   void closeInfoWindow() override {}
   bool infoWindowShown() const override { return false; }
 };
+
+// A page that answers every service of a print job emptily: a loaded layout object prints onto
+// it and draws on a recording canvas.
+class tFuzzPage : public IFormularPrintPage {
+ public:
+  tFuzzPage() { recorder_.StartPage(1); }
+  ~tFuzzPage() override { recorder_.EndPage(); }
+  tMetaFileRecorder* GetRecorder() override { return &recorder_; }
+  int32_t GetPageNo() const override { return 1; }
+  tStreamable* GetDataObject(tInstanceInfo*) override { return nullptr; }
+  bool CheckFieldValue(tFieldPath*, tDataFieldAttributes*, QString&, QString&) override { return true; }
+  void SystemFieldText(uint8_t, QString&) override {}
+  void GetSystemFieldText(const tFormularPrintingPart&, tPrintingSystemField*, QString& t) override {
+    t = QStringLiteral("1");
+  }
+  tExtTextPageInfo* FindExtTextPage(tPrintingField*, int32_t) override { return &entry_; }
+  void KeepMediaItem(std::unique_ptr<tMediaItem>) override {}
+  bool FirstPictureError(const QString&) override { return false; }
+
+ private:
+  tMetaFileRecorder recorder_;
+  tExtTextPageInfo entry_{1};
+};
+
+void PrintLayoutObject(tPrintingObject& obj) {
+  tPrintingVersion version;
+  platform::tCanvasLog log;
+  platform::tRecordingCanvas canvas(log);
+  version.OnGetCanvas = [&canvas](tPrintingVersion&) { return &canvas; };
+  version.OnSetMapMode = [](tPrintingVersion&) {};
+  version.OnInvalidateRange = [](tPrintingVersion&, platform::tRect) {};
+  try {
+    obj.InitAfterLoad(&version);
+    tFuzzPage page;
+    tFormularPrintingPart part(&page, &obj, nullptr, 0, 0, 1, -1);
+    part.CheckSpace(true);
+    part.Print();
+    obj.Paint(&canvas);
+  } catch (const Exception&) {
+  }
+}
 
 QString ScratchFile() {
   const QString shm = QStringLiteral("/dev/shm");
@@ -54,5 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
     }
   }
+  // A print-layout object (rectangle, text, field, table, group ...) loads, prints and draws.
+  if (auto* printing = dynamic_cast<tPrintingObject*>(o.get()); printing && s.GetStatus() == 0)
+    PrintLayoutObject(*printing);
   return 0;
 }

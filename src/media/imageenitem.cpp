@@ -15,6 +15,9 @@
 namespace {
 
 const QString kUnsupported = QStringLiteral("Das Bildformat der Datei wird nicht unterstützt.");
+// A damaged or hostile picture file must not make the reader allocate without bound.
+constexpr int kPictureAllocationLimitMB = 256;
+constexpr int64_t kMaxPicturePixels = int64_t{kPictureAllocationLimitMB} * 1024 * 1024 / 4;
 const QString kAborted = QStringLiteral("Abbruch bei Ladevorgang.");
 
 tPrintPictureLoader& printPictureLoader() {
@@ -40,12 +43,14 @@ void SetPrintPictureLoader(tPrintPictureLoader loader) {
   printPictureLoader() = std::move(loader);
 }
 
-namespace {
-bool loadPrintPicture(const QString& path, tImageEnIO& io) {
+bool LoadPrintPicture(const QString& path, tImageEnIO& io) {
   if (printPictureLoader()) return printPictureLoader()(path, io);
   io.LoadFromFile(path);
   return !io.Aborting();
 }
+
+namespace {
+bool loadPrintPicture(const QString& path, tImageEnIO& io) { return LoadPrintPicture(path, io); }
 }  // namespace
 
 // ---------------------------------------------------------------- tImageEnIO
@@ -64,10 +69,11 @@ void tImageEnIO::LoadFromFile(const QString& fileName) {
   const QByteArray head = fileHead(fileName, 16);
   if (IsJpeg2000Data(head)) {
     QFile f(fileName);
-    if (f.open(QIODevice::ReadOnly)) image = DecodeJpeg2000(f.readAll());
+    if (f.open(QIODevice::ReadOnly)) image = DecodeJpeg2000(f.readAll(), kMaxPicturePixels);
   } else {
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(kPictureAllocationLimitMB);
     image = reader.read();
   }
   if (image.isNull()) throw Exception(kUnsupported);

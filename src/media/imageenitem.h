@@ -34,6 +34,8 @@ bool IsMetafileName(const QString& path);
 // the media ui installs one that shows the loading progress.
 using tPrintPictureLoader = std::function<bool(const QString& fileName, tImageEnIO& io)>;
 void SetPrintPictureLoader(tPrintPictureLoader loader);
+// Loads through the installed loader (or directly without one); false when cancelled.
+bool LoadPrintPicture(const QString& fileName, tImageEnIO& io);
 
 class tImageEnItem : public tMediaItem {
  public:

@@ -80,7 +80,9 @@ bool IsJpeg2000Data(const QByteArray& head) {
   return startsWith(head, kJp2Signature, sizeof kJp2Signature) || startsWith(head, kJ2kSignature, sizeof kJ2kSignature);
 }
 
-QImage DecodeJpeg2000(const QByteArray& bytes) {
+QImage DecodeJpeg2000(const QByteArray& bytes) { return DecodeJpeg2000(bytes, 0); }
+
+QImage DecodeJpeg2000(const QByteArray& bytes, int64_t maxPixels) {
   if (!IsJpeg2000Data(bytes)) return {};
   QByteArray data = bytes;
   tMemory m{&data};
@@ -91,8 +93,13 @@ QImage DecodeJpeg2000(const QByteArray& bytes) {
   opj_stream_t* stream = makeStream(&m, true);
   opj_image_t* image = nullptr;
   QImage result;
+  const auto withinLimit = [maxPixels](const opj_image_t* img) {
+    if (maxPixels <= 0) return true;
+    const int64_t w = static_cast<int64_t>(img->x1) - img->x0, h = static_cast<int64_t>(img->y1) - img->y0;
+    return w > 0 && h > 0 && w * h <= maxPixels && img->numcomps <= 4;
+  };
   if (opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) &&
-      opj_decode(codec, stream, image) && opj_end_decompress(codec, stream) && image->numcomps > 0) {
+      withinLimit(image) && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream) && image->numcomps > 0) {
     const opj_image_comp_t& c0 = image->comps[0];
     const int w = static_cast<int>(c0.w), h = static_cast<int>(c0.h);
     bool sameSize = true;

@@ -7,6 +7,7 @@
 #include "base/fields/fieldpath.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
 #include "dataengine/forms/extformularobject.h"
 #include "dataengine/forms/formularversion.h"
 

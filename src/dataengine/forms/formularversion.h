@@ -24,6 +24,8 @@ class tFormularObject;
 class tFormularDesigner {
  public:
   virtual ~tFormularDesigner() = default;
+  // An object's attributes changed; kind is the object's kind (a print-layout object's type).
+  virtual void ObjectAttributesChanged(tFormularObject* /*obj*/, int /*kind*/) {}
 };
 
 class tFormularVersion : public tMultiIndexCollection {

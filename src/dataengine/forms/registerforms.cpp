@@ -9,6 +9,7 @@
 #include "dataengine/forms/screenmaskversion.h"
 #include "dataengine/forms/screentableversion.h"
 #include "dataengine/forms/subclassinfos.h"
+#include "dataengine/printlayout/registerprintlayout.h"
 
 void RegisterFormularClasses() {
   RegisterStreamClass({kFormularClassListClassID, &CreateFromStream<tFormularClassList>});
@@ -22,4 +23,5 @@ void RegisterFormularClasses() {
   RegisterStreamClass({kFieldPathsClassID, &CreateFromStream<tFieldPaths>});
   RegisterStreamClass({kDataFieldsClassID, &CreateFromStream<tDataFields>});
   RegisterStreamClass({kDataFieldAttributesClassID, &CreateFromStream<tDataFieldAttributes>});
+  RegisterPrintLayoutClasses();
 }

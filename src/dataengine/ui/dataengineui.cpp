@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "dataengine/forms/inputqueryinfos.h"
+#include "dataengine/printlayout/printingfield.h"
+#include "dataengine/ui/dlgfieldpathinfo.h"
 #include "dataengine/ui/dlgbtrvinfo.h"
 #include "dataengine/ui/dlgtextobjects.h"
 #include "frame/ui/dlgabout.h"
@@ -13,4 +15,5 @@ void InstallDataengineUi() {
     tDlgTextObjects dlg(&infos, QApplication::activeWindow());
     dlg.exec();
   });
+  SetPrintingFieldPathInfoDialog([](tFieldPath* path) { ShowFieldPathInfo(path); });
 }
