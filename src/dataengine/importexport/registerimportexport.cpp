@@ -1,6 +1,7 @@
 #include "dataengine/importexport/registerimportexport.h"
 
 #include "base/stream/streamregistry.h"
+#include "dataengine/importexport/dbimportexport.h"
 #include "dataengine/importexport/txtexport.h"
 #include "dataengine/importexport/txtimport.h"
 
@@ -14,4 +15,16 @@ void RegisterImportExportClasses() {
   RegisterStreamClass({kTxtImportContainerClassID, &CreateFromStream<tTxtImportContainer>});
   RegisterStreamClass({kTxtImportFieldClassID, &CreateFromStream<tTxtImportField>});
   RegisterStreamClass({kTxtImportEmptyClassID, &CreateFromStream<tTxtImportEmpty>});
+  RegisterStreamClass({kDBExportVersionClassID, &CreateFromStream<tDBExportVersion>});
+  RegisterStreamClass({kDBExportContainerClassID, &CreateFromStream<tDBExportContainer>});
+  RegisterStreamClass({kDBExportFieldClassID, &CreateFromStream<tDBExportField>});
+  RegisterStreamClass({kDBKeyFieldClassID, &CreateFromStream<tDBKeyField>});
+  RegisterStreamClass({kDBImportVersionClassID, &CreateFromStream<tDBImportVersion>});
+  RegisterStreamClass({kDBImportContainerOldClassID, &CreateFromStreamOld<tDBImportContainer>});
+  RegisterStreamClass({kDBImportFieldClassID, &CreateFromStream<tDBImportField>});
+  RegisterStreamClass({kDBImportTableFieldLinkClassID, &CreateFromStream<tDBImportTableFieldLink>});
+  RegisterStreamClass({kDBImportTableFieldClassID, &CreateFromStream<tDBImportTableField>});
+  RegisterStreamClass({kDBImportContainerClassID, &CreateFromStream<tDBImportContainer>});
+  RegisterStreamClass({kExportDBSettingsClassID, &CreateFromStream<tExportDBSettings>});
+  RegisterStreamClass({kImportDBSettingsClassID, &CreateFromStream<tImportDBSettings>});
 }
