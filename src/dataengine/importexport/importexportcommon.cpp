@@ -119,6 +119,25 @@ QString tTxtSubstitutions::ApplyAll(const QString& text) const {
   return r;
 }
 
+// ------------------------------------------------------------------ stored attribute sets
+
+void tStoredAttributeSet::Load(tTVStream& s) {
+  ReadAttributeSet(s, Read);
+  Changed.Clear();
+  Loaded = true;
+}
+
+void tStoredAttributeSet::Note(const tAttributeSet& set, const tAttributeSet& has) {
+  for (int i = 0; i < 8; ++i) Changed.Bytes[i] |= set.Bytes[i] & has.Bytes[i];
+}
+
+tAttributeSet tStoredAttributeSet::ToWrite(const tAttributeSet& has) const {
+  if (!Loaded) return has;
+  tAttributeSet r;
+  for (int i = 0; i < 8; ++i) r.Bytes[i] = Read.Bytes[i] | Changed.Bytes[i];
+  return r;
+}
+
 // ------------------------------------------------------------------ data levels
 
 bool IsSubLevel(const tDataFields* level) {

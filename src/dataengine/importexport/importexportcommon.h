@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/collections/collection.h"
+#include "dataengine/formroutines.h"
 
 class tBasicClassField;
 class tDataFieldAttributes;
@@ -75,6 +76,19 @@ class tTxtSubstitutions : public tCollection {
   explicit tTxtSubstitutions(LoadingTag t) : tCollection(t) {}
   // Applies the substitutions one after the other in list order.
   QString ApplyAll(const QString& text) const;
+};
+
+// ---- Attribute sets of stored columns ------------------------------------------------------
+// Which attributes a column writes: a made column writes the attributes it has; a loaded one
+// writes back what it read plus what was set since, so that a loaded definition is stored
+// again byte for byte.
+struct tStoredAttributeSet {
+  bool Loaded = false;
+  tAttributeSet Read;
+  tAttributeSet Changed;
+  void Load(tTVStream& s);
+  void Note(const tAttributeSet& set, const tAttributeSet& has);
+  tAttributeSet ToWrite(const tAttributeSet& has) const;
 };
 
 // ---- Messages of the checks -----------------------------------------------------------------

@@ -26,12 +26,6 @@ std::unique_ptr<T> CloneAs(const T* source) {
   return std::unique_ptr<T>(t);
 }
 
-tAttributeSet Union(const tAttributeSet& a, const tAttributeSet& b) {
-  tAttributeSet r;
-  for (int i = 0; i < 8; ++i) r.Bytes[i] = a.Bytes[i] | b.Bytes[i];
-  return r;
-}
-
 // The checks of a column's length option: false with a line for each missing part; an
 // option outside 0 to 2 raises.
 bool CheckLengthOption(uint8_t option, int32_t length, const QString& start, const QString& end,
@@ -298,9 +292,9 @@ void tTxtExportText::GetAttributeSet(tAttributeSet& set) const {
 }
 
 void tTxtExportText::Store(tTVStream& s) const {
-  tAttributeSet set;
-  GetAttributeSet(set);
-  set = Union(set, loadedSet_);
+  tAttributeSet has;
+  GetAttributeSet(has);
+  const tAttributeSet set = storedSet_.ToWrite(has);
   WriteAttributeSet(s, set);
   if (set.Contains(formattr::ColumnLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ExportColumnLength)) s.WriteI32(Length);
@@ -311,8 +305,8 @@ void tTxtExportText::Store(tTVStream& s) const {
 }
 
 void tTxtExportText::Load(tTVStream& s) {
-  ReadAttributeSet(s, loadedSet_);
-  const tAttributeSet& set = loadedSet_;
+  storedSet_.Load(s);
+  const tAttributeSet& set = storedSet_.Read;
   LengthOption = set.Contains(formattr::ColumnLengthOption) ? s.ReadU8() : 0;
   Length = set.Contains(formattr::ExportColumnLength) ? s.ReadI32() : 10;
   if (set.Contains(formattr::ExportStartChars)) Start = s.ReadLongStr();
@@ -337,6 +331,11 @@ bool tTxtExportText::GetAttributes(const tAttributeSet& set, tFormularObjectAttr
 }
 
 bool tTxtExportText::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
+  {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(set, has);
+  }
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
@@ -398,9 +397,9 @@ void tTxtExportField::GetDialogAttributeSet(tAttributeSet& set) const {
 }
 
 void tTxtExportField::Store(tTVStream& s) const {
-  tAttributeSet set;
-  GetAttributeSet(set);
-  set = Union(set, loadedSet_);
+  tAttributeSet has;
+  GetAttributeSet(has);
+  const tAttributeSet set = storedSet_.ToWrite(has);
   WriteAttributeSet(s, set);
   s.Put(Path.get());
   s.Put(FieldAttributes.get());
@@ -414,8 +413,8 @@ void tTxtExportField::Store(tTVStream& s) const {
 }
 
 void tTxtExportField::Load(tTVStream& s) {
-  ReadAttributeSet(s, loadedSet_);
-  const tAttributeSet& set = loadedSet_;
+  storedSet_.Load(s);
+  const tAttributeSet& set = storedSet_.Read;
   Path = s.GetAs<tFieldPath>();
   FieldAttributes = s.GetAs<tDataFieldAttributes>();
   LengthOption = set.Contains(formattr::ColumnLengthOption) ? s.ReadU8() : 0;
@@ -448,6 +447,11 @@ bool tTxtExportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
+  {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(set, has);
+  }
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
@@ -464,6 +468,9 @@ bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObj
       TrueText = QStringLiteral("Ja");
       FalseText = QStringLiteral("Nein");
     }
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(has, has);
     changed = true;
   }
   if (set.Contains(formattr::ColumnLengthOption)) take(LengthOption, rec.ColumnLengthOption);

@@ -141,7 +141,7 @@ class tTxtExportText : public tTxtExportObject {
   QString Start, End;
 
  private:
-  tAttributeSet loadedSet_;  // what the stream held, written back with the current set
+  tStoredAttributeSet storedSet_;
 };
 
 class tTxtExportField : public tTxtExportObject {
@@ -174,5 +174,5 @@ class tTxtExportField : public tTxtExportObject {
   QString Start, End, TrueText, FalseText, Title;
 
  private:
-  tAttributeSet loadedSet_;
+  tStoredAttributeSet storedSet_;
 };

@@ -30,12 +30,6 @@ std::unique_ptr<T> CloneAs(const T* source) {
   return std::unique_ptr<T>(t);
 }
 
-tAttributeSet Union(const tAttributeSet& a, const tAttributeSet& b) {
-  tAttributeSet r;
-  for (int i = 0; i < 8; ++i) r.Bytes[i] = a.Bytes[i] | b.Bytes[i];
-  return r;
-}
-
 // The character of each file byte under a character set (the Windows code page, or the DOS
 // code page for character sets other than 0); rebuilt when the code-page variant changes.
 const std::array<QChar, 256>& ByteTable(uint8_t charSet) {
@@ -515,9 +509,9 @@ void tTxtImportEmpty::GetAttributeSet(tAttributeSet& set) const {
 }
 
 void tTxtImportEmpty::Store(tTVStream& s) const {
-  tAttributeSet set;
-  GetAttributeSet(set);
-  set = Union(set, loadedSet_);
+  tAttributeSet has;
+  GetAttributeSet(has);
+  const tAttributeSet set = storedSet_.ToWrite(has);
   WriteAttributeSet(s, set);
   if (set.Contains(formattr::ImportLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ImportStartChars)) s.WriteLongStr(Start);
@@ -526,8 +520,8 @@ void tTxtImportEmpty::Store(tTVStream& s) const {
 }
 
 void tTxtImportEmpty::Load(tTVStream& s) {
-  ReadAttributeSet(s, loadedSet_);
-  const tAttributeSet& set = loadedSet_;
+  storedSet_.Load(s);
+  const tAttributeSet& set = storedSet_.Read;
   LengthOption = set.Contains(formattr::ImportLengthOption) ? s.ReadU8() : 0;
   if (set.Contains(formattr::ImportStartChars)) Start = s.ReadLongStr();
   if (set.Contains(formattr::ImportEndChars)) End = s.ReadLongStr();
@@ -544,6 +538,11 @@ bool tTxtImportEmpty::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtImportEmpty::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
+  {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(set, has);
+  }
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
@@ -590,9 +589,9 @@ void tTxtImportField::GetDialogAttributeSet(tAttributeSet& set) const {
 }
 
 void tTxtImportField::Store(tTVStream& s) const {
-  tAttributeSet set;
-  GetAttributeSet(set);
-  set = Union(set, loadedSet_);
+  tAttributeSet has;
+  GetAttributeSet(has);
+  const tAttributeSet set = storedSet_.ToWrite(has);
   WriteAttributeSet(s, set);
   s.Put(Path.get());
   s.Put(FieldAttributes.get());
@@ -605,8 +604,8 @@ void tTxtImportField::Store(tTVStream& s) const {
 }
 
 void tTxtImportField::Load(tTVStream& s) {
-  ReadAttributeSet(s, loadedSet_);
-  const tAttributeSet& set = loadedSet_;
+  storedSet_.Load(s);
+  const tAttributeSet& set = storedSet_.Read;
   Path = s.GetAs<tFieldPath>();
   FieldAttributes = s.GetAs<tDataFieldAttributes>();
   LengthOption = set.Contains(formattr::ImportLengthOption) ? s.ReadU8() : 0;
@@ -638,6 +637,11 @@ bool tTxtImportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
+  {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(set, has);
+  }
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
@@ -654,6 +658,9 @@ bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObj
       TrueText = QStringLiteral("Ja");
       FalseText = QStringLiteral("Nein");
     }
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(has, has);
     changed = true;
   }
   if (set.Contains(formattr::ImportLengthOption)) take(LengthOption, rec.ImportLengthOption);

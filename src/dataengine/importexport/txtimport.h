@@ -122,7 +122,7 @@ class tTxtImportEmpty : public tTxtImportObject {
   int32_t Length = 10;
 
  private:
-  tAttributeSet loadedSet_;
+  tStoredAttributeSet storedSet_;
 };
 
 class tTxtImportField : public tTxtImportObject {
@@ -155,5 +155,5 @@ class tTxtImportField : public tTxtImportObject {
   QString TrueText, FalseText;
 
  private:
-  tAttributeSet loadedSet_;
+  tStoredAttributeSet storedSet_;
 };
