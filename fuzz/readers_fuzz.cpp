@@ -9,6 +9,8 @@
 #include "base/stream/exceptions.h"
 #include "dataengine/formularclasslist.h"
 #include "dataengine/forms/registerforms.h"
+#include "dataengine/importexport/registerimportexport.h"
+#include "dataengine/dbsettings.h"
 #include "platform/messagepresenter.h"
 #include "tests/base/stream/readerexercise.h"
 
@@ -37,6 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterBaseClasses();
   // The form-definition tree of the data-description dictionary.
   RegisterFormularClasses();
+  // The export and import definitions among its versions.
+  RegisterDBSettingsClasses();
+  RegisterImportExportClasses();
   return 0;
 }
 

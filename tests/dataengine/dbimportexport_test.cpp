@@ -294,3 +294,19 @@ TEST_F(DBDefinitions, YesNoImportTextsAndMissingParts) {
   EXPECT_EQ(QuoteSqlIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
   EXPECT_EQ(MessageOf([] { QuoteSqlIdentifier(QStringLiteral("a\nb")); }), QStringLiteral("Ungültiger Bezeichner \"a\nb\"."));
 }
+
+TEST_F(DBDefinitions, CutDefinitionsLoadWithoutCrashing) {
+  // Every prefix of stored definitions of each kind loads (as far as it goes) and is linked.
+  tDBImportContainer c(&importVersion);
+  c.Fields->Insert(std::unique_ptr<tStreamable>(MakeField<tDBImportField>(&importVersion, fName, QStringLiteral("N"))));
+  auto key = MakeStreamable<tDBKeyField>();
+  key->Path = ArtikelPath(fName);
+  c.KeyFields->Insert(std::unique_ptr<tStreamable>(std::move(key)));
+  const QByteArray bytes[] = {Stored(&c), Stored(&exportVersion), Stored(&importVersion)};
+  for (const QByteArray& full : bytes)
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+      std::unique_ptr<tStreamable> o = Loaded(full.left(n));
+      if (auto* v = dynamic_cast<tFormularVersion*>(o.get())) v->RefreshFieldPaths();
+      if (auto* ic = dynamic_cast<tDBImportContainer*>(o.get())) ic->InitAfterLoad(&importVersion), ic->RefreshFieldPath();
+    }
+}

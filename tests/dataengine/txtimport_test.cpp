@@ -275,3 +275,18 @@ TEST_F(TxtImport, StoredLayouts) {
   ASSERT_TRUE(back);
   EXPECT_EQ(Stored(back.get()), bytes);
 }
+
+TEST_F(TxtImport, CutDefinitionsLoadWithoutCrashing) {
+  AddField(fName, kImportEnclosed);
+  container->Columns->Insert(std::unique_ptr<tStreamable>(MakeStreamable<tTxtImportEmpty>(&version)));
+  version.Substitutions->Insert(std::unique_ptr<tStreamable>(MakeStreamable<tTxtSubstitution>()));
+  const QByteArray full = Stored(&version);
+  for (qsizetype n = 0; n <= full.size(); ++n) {
+    std::unique_ptr<tStreamable> o = Loaded(full.left(n));
+    if (auto* v = dynamic_cast<tTxtImportVersion*>(o.get())) {
+      v->RefreshFieldPaths();
+      for (int i = 0; i < v->Count(); ++i)
+        if (auto* c = dynamic_cast<tTxtImportContainer*>(v->At(i))) c->InitAfterLoad(v), c->Check(nullptr);
+    }
+  }
+}
