@@ -305,3 +305,23 @@ TEST_F(TxtExport, StoredColumnsAndSubstitutionsRoundTrip) {
   EXPECT_EQ(field->FalseText, QStringLiteral("Nein"));
   EXPECT_EQ(field->Start, QStringLiteral("<"));
 }
+
+TEST_F(TxtExport, SubLevelContainerListsTheReachableLists) {
+  version.Info = setup.dictionary.FindClassInfo(kAuftrag);
+  tTxtExportContainer sub(&version, container);
+  ASSERT_TRUE(IsSubLevel(sub.Level.get()));
+  tSubClassInfos& infos = *sub.Level->SubClassInfos;
+  ASSERT_GT(infos.GetCount(), 0);
+  tSubClassInfo* positions = nullptr;
+  for (int i = 0; i < infos.GetCount(); ++i)
+    if (infos.EntryAt(i)->Path->GetFieldID(0) == Fid(kAuftrag, 4)) positions = infos.EntryAt(i);
+  ASSERT_TRUE(positions);
+  positions->Selected = 1;
+  EXPECT_EQ(sub.GetLevelName(), QStringLiteral("Positionen"));
+  EXPECT_EQ(GetLevelPath(sub.Level.get()), positions->Path.get());
+  EXPECT_EQ(container->GetLevelName(), QStringLiteral("Auftrag"));
+  // Stored and loaded, the level names itself by its selected paths.
+  auto back = LoadedAs<tTxtExportContainer>(Stored(&sub));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(GetLevelName(back->Level.get(), &version), QStringLiteral("Positionen"));
+}
