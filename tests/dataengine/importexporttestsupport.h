@@ -22,7 +22,7 @@ namespace ietest {
 
 inline constexpr uint16_t kArtikel = 30100;
 // Field numbers of Artikel.
-inline constexpr uint16_t fName = 1, fPreis = 2, fAktiv = 3, fDatum = 4, fMenge = 5, fIntern = 6;
+inline constexpr uint16_t fName = 1, fPreis = 2, fAktiv = 3, fDatum = 4, fMenge = 5, fIntern = 6, fNotiz = 7;
 
 inline std::unique_ptr<tClassField> Field(uint16_t nr, const char* name, tDataType type, uint16_t width,
                                           bool visible = true) {
@@ -39,6 +39,7 @@ inline std::unique_ptr<tClassInfo> ArtikelInfo() {
   ci->AddField(Field(fDatum, "Datum", dtDatum, 0));
   ci->AddField(Field(fMenge, "Menge", dtInt32, 6));
   ci->AddField(Field(fIntern, "Intern", dtShortString, 10, false));
+  ci->AddField(Field(fNotiz, "Notiz", dtFliesstext, 0));
   return ci;
 }
 

@@ -290,3 +290,16 @@ TEST_F(TxtImport, CutDefinitionsLoadWithoutCrashing) {
     }
   }
 }
+
+TEST_F(TxtImport, DosCharacterSetsAndLongFixedColumns) {
+  // A fixed column under a DOS character set keeps its whole text, not only 255 characters.
+  version.CharSet = 2;
+  version.LineBreak.clear();
+  AddField(fNotiz, kImportFixed, 300);
+  ReadLine(QByteArray(299, 'a') + "\x94");  // ö in the DOS code page
+  EXPECT_EQ(Text(fNotiz), QString(299, u'a') + QStringLiteral("ö"));
+  // A date column without a date format of its own checks with the default format.
+  AddField(fDatum);
+  version.LineBreak = QStringLiteral("\r\n");
+  EXPECT_TRUE(container->Check(nullptr));
+}

@@ -433,7 +433,7 @@ bool tDBFieldLink::Check(const QString& levelName, const tCollection* tableField
                                       {columnName, levelName}));
     ok = false;
   } else if (type == dtDatum) {
-    const QString format = merged ? merged->GetDateFormat() : QString();
+    const QString format = AttributeDateFormat(merged.get());
     if (!IsDatumFormat(format)) {
       tBasicClassField* f = Path->GetClassField();
       AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für das Datenfeld \"%S\" der Ebene "

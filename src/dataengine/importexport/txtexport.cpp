@@ -512,7 +512,7 @@ bool tTxtExportField::Check(QStringList* messages) {
     ok = false;
   } else if (type == dtDatum) {
     auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
-    const QString format = merged ? merged->GetDateFormat() : QString();
+    const QString format = AttributeDateFormat(merged.get());
     if (!IsDatumFormat(format)) {
       AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
                                         {format, name}));
