@@ -13,6 +13,8 @@
 #include "dataengine/printlayout/printingobject.h"
 #include "media/mediaitem.h"
 #include "printing/metafilerecorder.h"
+#include "dataengine/importexport/registerimportexport.h"
+#include "dataengine/dbsettings.h"
 #include "platform/messagepresenter.h"
 #include "tests/base/stream/readerexercise.h"
 
@@ -82,6 +84,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterBaseClasses();
   // The form-definition tree of the data-description dictionary.
   RegisterFormularClasses();
+  // The export and import definitions among its versions.
+  RegisterDBSettingsClasses();
+  RegisterImportExportClasses();
   return 0;
 }
 

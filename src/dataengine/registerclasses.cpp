@@ -3,9 +3,11 @@
 #include "dataengine/classdictionary.h"
 #include "dataengine/dbsettings.h"
 #include "dataengine/forms/registerforms.h"
+#include "dataengine/importexport/registerimportexport.h"
 
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
   RegisterFormularClasses();
+  RegisterImportExportClasses();
 }

@@ -56,7 +56,6 @@ const Hook kHooks[] = {
     {"SetClassFormulaProvider", Phase::StartUp},
     {"SetZeitartAccess", Phase::StartUp},
     {"SetPrintingFieldPathInfoDialog", Phase::StartUp},
-    {"SetZeitartAccess", Phase::Waiting, "S1 (the time kinds of the master-data application object)"},
     // frame
     {"SetLoginDialog", Phase::StartUp},
     {"SetPathCheckDialog", Phase::StartUp},
