@@ -2,10 +2,15 @@
 
 #include "base/stream/streamregistry.h"
 #include "study/ablauftext.h"
+#include "study/agendaitem.h"
 #include "study/auswertung.h"
+#include "study/deckblatt.h"
+#include "study/kwsfile.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 #include "study/registersections.h"
+#include "study/studieninfo.h"
+#include "study/tastatur.h"
 
 void RegisterStudyClasses() {
   RegisterSectionClasses();
@@ -15,4 +20,9 @@ void RegisterStudyClasses() {
   RegisterStreamClass({kTaluMPListeClassID, &CreateFromStream<tTaluMPListe>});
   RegisterStreamClass({kAblauftextClassID, &CreateFromStream<tAblauftext>});
   RegisterStreamClass({kAblauftextListeClassID, &CreateFromStream<tAblauftextListe>});
+  RegisterDeckblattClasses();
+  RegisterAgendaItemClasses();
+  RegisterStudienInfoClasses();
+  RegisterKWSFileClasses();
+  RegisterTastaturClasses();
 }

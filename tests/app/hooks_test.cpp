@@ -91,6 +91,7 @@ const Hook kHooks[] = {
     {"SetStdBemerkungProgressFactory", Phase::Seam},
     // study
     {"SetStudyAccess", Phase::StartUp},
+    {"SetTextStudieLoader", Phase::Seam},
     // platform
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},

@@ -7,6 +7,7 @@
 #include "base/registerclasses.h"
 #include "frame/registerclasses.h"
 #include "masterdata/registerclasses.h"
+#include "media/registerclasses.h"
 #include "study/registerclasses.h"
 
 namespace studysupport {
@@ -17,6 +18,7 @@ void PrepareOnce() {
   done = true;
   RegisterBaseClasses();
   RegisterFrameClasses();
+  RegisterMediaClasses();
   RegisterMasterdataClasses();
   RegisterStudyClasses();
   OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));

@@ -1,0 +1,58 @@
+#include "study/stoerungstexte.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
+#include "base/text/stringroutines.h"
+#include "masterdata/stammappaccess.h"
+
+namespace {
+
+std::unique_ptr<tStoerungsTexte>& Global() {
+  static std::unique_ptr<tStoerungsTexte> liste;
+  return liste;
+}
+
+QString TrimBlanks(const QString& s) {
+  qsizetype a = 0, b = s.size();
+  while (a < b && s[a] == QLatin1Char(' ')) ++a;
+  while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
+  return s.mid(a, b - a);
+}
+
+}  // namespace
+
+QString tStoerungsTexte::GetText(int nr) const {
+  if (nr < 1 || nr > Count()) return QString();
+  return TrimBlanks(At(nr - 1));
+}
+
+void LoadStoerungsTexte() {
+  const tStammAppAccess* app = StammAppAccess();
+  const QString datei = (app ? app->GetExePath() : QString()) + QLatin1String(kStoerungsTexteDatei);
+  if (app && QFileInfo(datei).isFile()) {
+    int16_t status = 0;
+    auto liste = std::make_unique<tStoerungsTexte>(kLoading);
+    try {
+      tTVFileStream s(datei, tTVFileStream::ModeRead);
+      if (s.GetStatus() == 0) liste->Load(s);
+      status = s.GetStatus();
+    } catch (const Exception&) {
+      status = streamstatus::ReadError;
+    }
+    if (status != 0)
+      ShowError(GetLanguageText(2630) + QLatin1Char(' ') + AlignRightStr(QString::number(status), QLatin1Char(' '), 4) +
+                GetLanguageText(2631));
+    else
+      Global() = std::move(liste);
+  }
+  if (!Global()) Global() = std::make_unique<tStoerungsTexte>(10, 5);
+  if (Global()->Count() == 0) Global()->Insert(QStringLiteral("ungültig"));
+}
+
+tStoerungsTexte* StoerungsTexte() { return Global().get(); }
+
+void FreeStoerungsTexte() { Global().reset(); }

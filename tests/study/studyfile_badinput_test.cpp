@@ -1,0 +1,162 @@
+// Damaged and foreign study files: every case gives no study, with the stream status or the
+// checksum message, and nothing is left half-read. Run them under the sanitizers too.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "base/stream/cachedstream.h"
+#include "base/stream/streamdirectory.h"
+#include "common/testsupport.h"
+#include "samplestudies.h"
+#include "study/zeitstudie.h"
+#include "studyfilewriter.h"
+#include "studysupport.h"
+
+using namespace studysupport;
+
+namespace {
+
+class StudienDateiDefekt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareOnce();
+    testsupport::presenter().clear();
+    SetTextStudieLoader([this](std::unique_ptr<tZeitstudie>, const QString&, bool) {
+      ++textReaderCalls;
+      return std::unique_ptr<tZeitstudie>();
+    });
+    tTVMemoryStream s;
+    samplestudies::KleineStudie()->Store(s);
+    daten = s.Data();
+  }
+  void TearDown() override {
+    SetTextStudieLoader(nullptr);
+    testsupport::presenter().clear();
+  }
+
+  // Writes the data with a correct checksum and loads the file.
+  std::unique_ptr<tZeitstudie> Lade(const QByteArray& d, bool& ok) {
+    const QString name = dir.filePath(QStringLiteral("defekt.nvo"));
+    EXPECT_TRUE(WriteStudienDatei(name, d));
+    return LoadZeitstudie(name, true, ok);
+  }
+  int16_t Status(const QByteArray& d) {
+    tTVMemoryStream s;
+    s.SetData(d);
+    tZeitstudie z(kLoading);
+    z.Load(s);
+    return s.GetStatus();
+  }
+  int Position(const char* name) {
+    tTVMemoryStream s;
+    s.SetData(daten);
+    tStreamDirectory dir;
+    dir.Load(s);
+    return dir.Find(QString::fromLatin1(name))->Position;
+  }
+
+  TestAccess access;
+  QTemporaryDir dir;
+  QByteArray daten;
+  int textReaderCalls = 0;
+};
+
+TEST_F(StudienDateiDefekt, CutFiles) {
+  std::vector<int> schnitte;
+  for (int n = 1024; n < daten.size(); n += 1024) schnitte.push_back(n);
+  for (int n = 37; n < daten.size(); n += 97) schnitte.push_back(n);
+  schnitte.push_back(daten.size() - 1);
+  for (int n : schnitte) {
+    bool ok = true;
+    auto z = Lade(daten.left(n), ok);
+    EXPECT_FALSE(z) << n;
+    EXPECT_FALSE(ok) << n;
+  }
+  // A cut file without its recomputed checksum: the checksum message.
+  const QString name = dir.filePath(QStringLiteral("kurz.nvo"));
+  ASSERT_TRUE(WriteStudienDatei(name, daten));
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.resize(f.size() - 1024));
+  f.close();
+  bool ok = true;
+  EXPECT_THROW(LoadZeitstudie(name, true, ok), EZeitstudieGeaendert);
+}
+
+TEST_F(StudienDateiDefekt, FlippedBytesUnderARecomputedChecksum) {
+  int geladen = 0;
+  for (int i = 0; i < daten.size(); i += 5) {
+    QByteArray d = daten;
+    d[i] = static_cast<char>(d[i] ^ 0x5A);
+    bool ok = false;
+    auto z = Lade(d, ok);
+    EXPECT_EQ(static_cast<bool>(z), ok) << i;
+    if (z) ++geladen;
+  }
+  // Texts and ratings may change without harm; the structure may not.
+  EXPECT_LT(geladen, daten.size() / 5);
+}
+
+TEST_F(StudienDateiDefekt, DamagedStructures) {
+  struct Fall {
+    const char* name;
+    int position;
+    QByteArray bytes;
+    int16_t status;
+  };
+  const int deckblatt = Position("DECKBLATT");
+  const Fall faelle[] = {
+      {"unregistered class id", deckblatt + 6, u16(0x7FFE), streamstatus::UnregisteredClass},
+      {"count beyond 16380", deckblatt, u16(16381), streamstatus::ReadError},
+      {"trailer outside the file", static_cast<int>(daten.size()) - 12, u32(daten.size() + 100), streamstatus::ReadError},
+      {"trailer before the data", static_cast<int>(daten.size()) - 12, u32(3), streamstatus::ReadError},
+      {"header", 1, QByteArray("BRELIX"), streamstatus::OpenError},
+  };
+  for (const Fall& f : faelle) {
+    QByteArray d = daten;
+    d.replace(f.position, f.bytes.size(), f.bytes);
+    EXPECT_EQ(Status(d), f.status) << f.name;
+    bool ok = true;
+    EXPECT_FALSE(Lade(d, ok)) << f.name;
+    EXPECT_FALSE(ok) << f.name;
+  }
+  // Bytes between the file record and the directory.
+  QByteArray d = daten;
+  const int start = static_cast<int>(qFromLittleEndian<uint32_t>(d.constData() + d.size() - 12));
+  d.insert(start, QByteArray(4, '\0'));
+  d.replace(d.size() - 12, 4, u32(start + 4));
+  EXPECT_EQ(Status(d), streamstatus::ReadError);
+}
+
+TEST_F(StudienDateiDefekt, ForeignFiles) {
+  struct Fall {
+    const char* name;
+    QByteArray inhalt;
+    bool gerahmt;
+  };
+  const Fall faelle[] = {
+      {"fault texts", u16(1) + u16(1) + u16(5) + u8(5) + "Pause", true},
+      {"empty", QByteArray(), true},
+      {"plain text", QByteArray("TALU 6/a\r\n1 2 3\r\n"), false},
+      {"plain zeros", QByteArray(100, '\0'), false},
+  };
+  for (const Fall& f : faelle) {
+    const QString name = dir.filePath(QStringLiteral("fremd.dat"));
+    if (f.gerahmt) {
+      ASSERT_TRUE(WriteStudienDatei(name, f.inhalt));
+    } else {
+      QFile out(name);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(f.inhalt);
+    }
+    textReaderCalls = 0;
+    bool ok = true;
+    EXPECT_FALSE(LoadZeitstudie(name, true, ok)) << f.name;
+    EXPECT_FALSE(ok) << f.name;
+    EXPECT_EQ(textReaderCalls, 1) << f.name;
+  }
+}
+
+}  // namespace
