@@ -823,6 +823,14 @@ void tBreloxApp::shutdown() {
       // Already collected by a caller: the keys go into its batch.
     }
     bool globalFailed = false;
+    if (OnWriteSettings) {
+      try {
+        OnWriteSettings(this);
+      } catch (const std::exception&) {
+        reported = true;
+        ShowError(settingsFailed);
+      }
+    }
     try {
       auto ini = openIni(false);
       WriteINIFile(ini.get());

@@ -229,6 +229,10 @@ class tBreloxApp {
   std::function<void(tBreloxApp*)> OnLanguageChange;
   std::function<void(tBreloxApp*, TPathSetting*, int32_t, bool&)> OnPathSettingsChanging;
   std::function<void(tBreloxApp*, int32_t)> OnPathSettingsChanged;
+  // Called at shutdown (only after a successful start) before the application object writes
+  // its own settings, inside the same collected write of the settings file: the main window
+  // writes its settings here. An exception counts as a failed write of the settings.
+  std::function<void(tBreloxApp*)> OnWriteSettings;
   uint16_t ModuleFlags = 0;
   uint16_t VariantCode = 0;
   QString LastUser;

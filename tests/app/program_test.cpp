@@ -224,7 +224,7 @@ TEST_F(Program, MainWindowInProcess) {
     EXPECT_EQ(proposed, QString());
     EXPECT_EQ(window.App()->GetUserList()->GetCurrentUserName(), QStringLiteral("Warden"));
     ASSERT_NE(LoginSplash(), nullptr);  // the locked form waits for the main window
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("TALU 7.1 Viewer"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("TALU 7.1 Viewer - STUDIE.NVO"));
     EXPECT_EQ(TaluApp(), &window);
     EXPECT_EQ(StammApp(), window.App());
     EXPECT_EQ(BreloxApp(), window.App());
