@@ -145,6 +145,7 @@ void tDeckblatt::SetLGInfo(const tLGEinstellung& settings) {
 }
 
 void tDeckblatt::SetMediaItems(std::unique_ptr<tMediaItems> items) {
+  if (!items) items = std::make_unique<tMediaItems>();  // the sheet always has a list
   if (items.get() == MediaItems.get()) {
     items.release();
     return;

@@ -61,7 +61,8 @@ class tDeckblatt : public tCollection {
   void SetLGInfo(const tLGEinstellung& settings);
 
   tMediaItems* GetMediaItems() const { return MediaItems.get(); }
-  // Takes the list over; the old one is freed unless it is the same object.
+  // Takes the list over; the old one is freed unless it is the same object. nullptr gives
+  // an empty list.
   void SetMediaItems(std::unique_ptr<tMediaItems> items);
 
   // 0 when a field holds the pattern (both German upper-cased with ignoreCase), else -1.

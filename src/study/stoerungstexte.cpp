@@ -8,6 +8,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/objectfile.h"
 #include "base/text/stringroutines.h"
 #include "masterdata/stammappaccess.h"
 
@@ -36,16 +37,23 @@ void LoadStoerungsTexte() {
   const tStammAppAccess* app = StammAppAccess();
   const QString datei = (app ? app->GetExePath() : QString()) + QLatin1String(kStoerungsTexteDatei);
   if (app && QFileInfo(datei).isFile()) {
+    // The collection's fields, without header and class id.
+    tObjectFileLayout layout;
+    layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
+      auto liste = std::make_unique<tStoerungsTexte>(kLoading);
+      liste->Load(s);
+      return liste;
+    };
     int16_t status = 0;
-    auto liste = std::make_unique<tStoerungsTexte>(kLoading);
+    std::unique_ptr<tStoerungsTexte> liste;
     try {
-      tTVFileStream s(datei, tTVFileStream::ModeRead);
-      if (s.GetStatus() == 0) liste->Load(s);
-      status = s.GetStatus();
+      tObjectFileResult r = LoadObjectFileOf<tStoerungsTexte>(datei, layout);
+      status = r.Ok() ? 0 : (r.Status != 0 ? r.Status : streamstatus::ReadError);
+      liste = TakeRoot<tStoerungsTexte>(r);
     } catch (const Exception&) {
       status = streamstatus::ReadError;
     }
-    if (status != 0)
+    if (status != 0 || !liste)
       ShowError(GetLanguageText(2630) + QLatin1Char(' ') + AlignRightStr(QString::number(status), QLatin1Char(' '), 4) +
                 GetLanguageText(2631));
     else

@@ -8,6 +8,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/objectfile.h"
 #include "base/stream/streamregistry.h"
 #include "base/text/delphiformat.h"
 #include "masterdata/stammappaccess.h"
@@ -205,15 +206,21 @@ std::unique_ptr<tTastatur> LoadTastaturbelegung() {
 
 std::unique_ptr<tTastatur> LoadTastaturbelegung(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return std::make_unique<tTastatur>();
+  // The fields of one layout, without header and class id.
+  tObjectFileLayout layout;
+  layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
+    auto t = std::make_unique<tTastatur>(kLoading);
+    t->Load(s);
+    return t;
+  };
   std::unique_ptr<tTastatur> tastatur;
   int16_t status = 0;
   {
-    tTVFileStream s(fileName, tTVFileStream::ModeRead);
     tDateiKlassen klassen;
     try {
-      tastatur = std::make_unique<tTastatur>(kLoading);
-      tastatur->Load(s);
-      status = s.GetStatus();
+      tObjectFileResult r = LoadObjectFileOf<tTastatur>(fileName, layout);
+      status = r.Ok() ? 0 : (r.Status != 0 ? r.Status : streamstatus::ReadError);
+      tastatur = r.Ok() ? TakeRoot<tTastatur>(r) : std::make_unique<tTastatur>(kLoading);
     } catch (const Exception&) {
       tastatur.reset();
     }

@@ -8,6 +8,7 @@
 
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
+#include "base/stream/loadingfile.h"
 #include "base/stream/cachedstream.h"
 #include "base/stream/streamdirectory.h"
 #include "common/testsupport.h"
@@ -631,6 +632,24 @@ TEST_F(Zeitstudie, AFailedStoreKeepsTheOldFileAndTheModifiedFlag) {
   auto back = LoadZeitstudie(name, false, ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(back->GetDeckblatt().GetFeld(2), QStringLiteral("Zeitlohn"));
+}
+
+TEST_F(Zeitstudie, MessagesWhileLoadingNameTheFile) {
+  // A measurement whose chain leads back to an earlier point: the sections report it while
+  // ratings are filled, and the caller's loading-file-name hook names the study.
+  auto z = samplestudies::KleineStudie();
+  z->GetAktAPlatz()->GetMPListe()->GetMesspunkt(20)->SetVerkettung(3);
+  const QString name = Datei("KETTE.NVO");
+  ASSERT_EQ(z->Speichern(name), 0);
+  bool ok = false;
+  {
+    tLoadingFileNameScope scope([&] { return name; });
+    EXPECT_TRUE(LoadZeitstudie(name, false, ok));
+  }
+  EXPECT_TRUE(ok);
+  ASSERT_FALSE(testsupport::presenter().shown().empty());
+  EXPECT_TRUE(testsupport::presenter().shown()[0].text.startsWith(QStringLiteral("Zeitstudie: ") + name + u'\r'))
+      << testsupport::presenter().shown()[0].text.toStdString();
 }
 
 TEST_F(Zeitstudie, TheSamplesLoadCleanly) {

@@ -296,6 +296,12 @@ void tCollectionOf<Slot>::MergeSort(std::vector<int>& order, std::vector<int>& t
 template <class Slot>
 void tCollectionOf<Slot>::Sort() {
   if (Count_ < 2) return;
+  // Already in order (a stable sort would keep everything in place): the common case of
+  // lists that are sorted again after loading.
+  bool inOrder = true;
+  for (int i = 1; i < Count_ && inOrder; ++i)
+    inOrder = compare(KeyOf(Traits::Get(items_[i - 1])), KeyOf(Traits::Get(items_[i]))) <= 0;
+  if (inOrder) return;
   // The order is worked out on indexes first, so that a compare that raises leaves the
   // collection untouched.
   std::vector<int> order(static_cast<size_t>(Count_)), tmp(static_cast<size_t>(Count_));
