@@ -207,16 +207,17 @@ void tTaluApp::BuildForm() {
 tTaluApp::~tTaluApp() {
   if (app_ && idleInstalled_) app_->RemoveIdleProc({reinterpret_cast<const void*>(&IdleProcMarker), this});
   idleInstalled_ = false;
-  // The settings are written while the application object writes its own (one write of the
-  // settings file); everything they come from lives until then.
+  // The window's settings are written while the application object writes its own (one
+  // write of the settings file, only after a successful start); then its lists are freed.
+  if (app_) app_->Shutdown();
+  ComPortStatus.reset();
   Tastatur.reset();
   FreeStoerungsTexte();
   if (app_) StoreBreloxExtList(app_->GetExePath());
-  Zeitstudie.reset();
-  app_.reset();
-  ComPortStatus.reset();
   FileHistory.reset();
   AAListSettings.reset();
+  Zeitstudie.reset();
+  app_.reset();
   if (gTaluApp == this) gTaluApp = nullptr;
 }
 

@@ -806,8 +806,9 @@ QString GetHeaderStyleName(int style) {
 // ---------------------------------------------------------------------------------------
 // Shutdown
 
-void tBreloxApp::shutdown() {
-  if (!started_) return;  // never started: nothing was read, nothing is written
+void tBreloxApp::Shutdown() {
+  if (!started_ || shutDown_) return;  // never started: nothing was read, nothing is written
+  shutDown_ = true;
   if (!StartFailed) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
     const QString settingsFailed = DelphiFormat(
@@ -876,7 +877,7 @@ void tBreloxApp::shutdown() {
 }
 
 tBreloxApp::~tBreloxApp() {
-  shutdown();
+  Shutdown();
   if (gApp == this) {
     removeHooks();
     gApp = nullptr;
