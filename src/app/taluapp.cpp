@@ -35,6 +35,8 @@
 #include "frame/ui/dlgmultiopen32.h"
 #include "frame/ui/filehistory.h"
 #include "masterdata/einstkalk.h"
+#include "media/mediaitem.h"
+#include "study/deckblatt.h"
 #include "study/aalistsettings.h"
 #include "study/aplatzliste.h"
 #include "study/stoerungstexte.h"
@@ -351,9 +353,10 @@ void tTaluApp::StammdatenGeladen() { Tastatur = LoadTastaturbelegung(); }
 
 void tTaluApp::PathSettingsChanged(tBreloxApp* sender, int32_t changedKinds) {
   if (PrevPathSettingsChanged) PrevPathSettingsChanged(sender, changedKinds);
-  // Kind 2048 (media files): the cover sheet's media items are refreshed once the study's
-  // media list offers it (the cover sheet of this edition holds them without a directory).
-  (void)kMedienPfad;
+  // A new media folder: the cover sheet's media list starts its next choice there.
+  if ((changedKinds & kMedienPfad) == 0 || !Zeitstudie) return;
+  tMediaItems* items = Zeitstudie->GetDeckblatt().GetMediaItems();
+  if (items && items->Count() > 0) items->ResetDirectory();
 }
 
 // ---------------------------------------------------------------- the current study

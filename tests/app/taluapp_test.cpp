@@ -30,7 +30,9 @@
 #include "frame/ui/framedialogs.h"
 #include "frame/ui/filehistory.h"
 #include "masterdata/einstkalk.h"
+#include "media/mediaitem.h"
 #include "platform/hooks.h"
+#include "study/deckblatt.h"
 #include "platform/inifile.h"
 #include "samplestudies.h"
 #include "study/aalistsettings.h"
@@ -206,6 +208,28 @@ TEST_F(MainWindow, AStudyWithAChangedChecksumShowsTheMessageAndTheEmptyStudyBeco
             QStringList{QStringLiteral("Die Zeitstudie ") + file +
                         QStringLiteral(" wurde unzulässig geändert.\rDie Datei kann nicht mehr gelesen werden.")});
   EXPECT_FALSE(platform::hookInstalled(QStringLiteral("SetLoadingFileNameHook")));
+}
+
+TEST_F(MainWindow, HandlersOfTheApplicationObject) {
+  auto w = Start({Beispiel()});
+  // Master data loaded at the start: the device keyboard layout is there.
+  EXPECT_TRUE(w->Tastatur);
+  // The search-paths-changed handler runs the one installed before it, then for the media
+  // kind 2048 points the cover sheet's media list at the media folder.
+  int previous = 0;
+  w->App()->OnPathSettingsChanged = [&, mine = w->App()->OnPathSettingsChanged](tBreloxApp* a, int32_t k) {
+    ++previous;
+    mine(a, k);
+  };
+  tMediaItems* items = w->Zeitstudie->GetDeckblatt().GetMediaItems();
+  ASSERT_NE(items, nullptr);
+  if (items->Count() == 0) items->Add(Beispiel(), false);
+  for (int32_t kinds : {1, 2048 | 2}) {
+    items->LastDirectory = QStringLiteral("/alt/");
+    w->App()->OnPathSettingsChanged(w->App(), kinds);
+    EXPECT_EQ(items->LastDirectory, kinds & 2048 ? MediaBasePath() : QStringLiteral("/alt/")) << kinds;
+  }
+  EXPECT_EQ(previous, 2);
 }
 
 TEST_F(MainWindow, MinimumSizeAndTheRightPanelFollowTheWidth) {
