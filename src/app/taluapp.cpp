@@ -273,8 +273,11 @@ void tTaluApp::FormCreate(const QString& exeDir, const QString& exeFile, const Q
     ReadSettings();
     app_->OnWriteSettings = [this](tBreloxApp*) { WriteSettings(); };
     ClearPanels();
-    const QString first = parameters.value(0);
+    // The current file is held with its full path (a relative parameter is taken from the
+    // current folder), so that the recent-files list names it from anywhere.
+    QString first = parameters.value(0);
     if (!first.isEmpty() && FileExistsEx(first)) {
+      first = QFileInfo(first).absoluteFilePath();
       try {
         std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(first);
         if (studie) {

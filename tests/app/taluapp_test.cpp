@@ -151,6 +151,15 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   // Also under a name with blanks and umlauts.
   const QString file = daten + QStringLiteral("Studie mit Ümlaut.NVO");
   ASSERT_TRUE(QFile::copy(Beispiel(), file));
+  // A relative name is held with its full path.
+  {
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(bin));
+    auto relativ = Start({QStringLiteral("Daten/") + QString::fromLatin1(samplestudies::kKleineStudie)});
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(relativ->Dateiname, Beispiel());
+    EXPECT_EQ(relativ->windowTitle(), kTitle + QString::fromLatin1(samplestudies::kKleineStudie));
+  }
   auto w = Start({file});
   ASSERT_TRUE(w->Zeitstudie);
   EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral("Studie mit Ümlaut.NVO"));
