@@ -6,8 +6,8 @@
 #include "app/taluapp.h"
 #include "platform/termination.h"
 
-int RunTaluViewer(const QString& exeDir, const QString& exeFile) {
-  auto mainWindow = std::make_unique<tTaluApp>(exeDir, exeFile);
+int RunTaluViewer(const QString& exeDir, const QString& exeFile, const QStringList* parameters) {
+  auto mainWindow = std::make_unique<tTaluApp>(exeDir, exeFile, parameters);
   // Freeing the main window frees the application object, also after a failed start.
   if (mainWindow->StartFailed()) return 1;
   // A request to terminate (SIGTERM, SIGINT, SIGHUP) closes the main window as the user

@@ -1,45 +1,194 @@
 #pragma once
 // The viewer's main window. Its creation makes the master-data application object, which
-// runs the frame's start-up order (settings, language, login, search paths); its
-// destruction frees the application object, which writes everything back. The window's
-// menus, actions and study handling are built on this.
+// runs the frame's start-up order (settings, language, login, search paths), reads the
+// window's own settings, builds the recent-files list and opens the study named on the
+// command line (or the empty study "STUDIE.NVO"). The window owns the current study and the
+// settings objects that the evaluation, report and transfer dialogs read through TaluApp().
+// Its destruction writes those settings back (inside the application object's one write of
+// the settings file) and frees the application object last.
 #include <QAction>
+#include <QFont>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <array>
+#include <cstdint>
 #include <memory>
 
 #include "masterdata/stammapp.h"
+
+class tAAListSettings;
+class tBreloxCustomIniFile;
+class tFileHistory;
+class tTALUComPortStatus;
+class tTastatur;
+class tZeitstudie;
+class TWideFileDlg32;
 
 inline constexpr const char* kViewerAppName = "TALUViewer";
 inline constexpr const char* kViewerVersion = "7.1";
 inline constexpr uint16_t kViewerModuleFlags = 15;
 inline constexpr uint16_t kViewerVariantCode = 1;
+inline constexpr const char* kLeereStudie = "STUDIE.NVO";
+inline constexpr int kOpenStudyHelpContext = 11200;
+inline constexpr uint32_t kDruckrechteDefault = 0x3FFFF;
+
+// Settings of the absent fixed export, kept only.
+struct tExportSettings {
+  QString Verzeichnis;
+  int16_t APlatz = 0;
+  bool MitDeckblatt = true;
+  bool MitAblaufabschnitten = true;
+  bool MitMesspunkten = true;
+  // separator, character set, decimal separator, text delimiter, column mode, column width,
+  // cover-sheet lines, three sequence-section options, blank lines, two point options
+  std::array<int16_t, 13> Werte{1, 1, 1, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
+};
+
+// Settings of the time-band chart.
+struct tZeitbandSettings {
+  int32_t EinheitScreen = 0;
+  int32_t FaktorScreen = 1;
+  bool Gitter = true;
+  bool VolleHoehe = true;
+  int32_t EinheitPrint = 0;
+  int32_t FaktorPrint = 10;
+  bool InFarbe = true;
+  int32_t Ausrichtung = 0;
+  int32_t Legende = 0;
+  bool UBZusammenfassen = false;
+  bool Zeitartfarben = false;
+  QFont Font;  // the label font
+};
 
 class tTaluApp : public QMainWindow {
   Q_OBJECT
  public:
   // `exeDir`/`exeFile` place the application object elsewhere than beside the executable
-  // (tests); empty means the running program.
-  explicit tTaluApp(const QString& exeDir = QString(), const QString& exeFile = QString());
+  // (tests); empty means the running program. `parameters` are the command-line parameters
+  // after the program name; nullptr takes those of the running application.
+  explicit tTaluApp(const QString& exeDir = QString(), const QString& exeFile = QString(),
+                    const QStringList* parameters = nullptr);
   ~tTaluApp() override;
 
   tStammApp* App() const { return app_.get(); }
-  // The menu commands of the frame: the user administration and the search-path settings.
-  QAction* ActUserList = nullptr;
-  QAction* ActSuchpfade = nullptr;
   // True when the program must end before its message loop: no language file or a failed
   // start of the application object.
   bool StartFailed() const;
 
+  // Makes the study current (the previous one is freed first): its first work place when it
+  // has no current one, the file name stored in it, caption and panels, the enabled commands,
+  // APlatzNrBeimLaden.
+  void SetZeitstudie(const QString& fileName, std::unique_ptr<tZeitstudie> studie);
+  // Caption, first file line, raw-data and recording-type lines, the recent-files list.
+  void SetFileName(const QString& fileName);
+  // Middle panel (file date and size) and the right panel's study values.
+  void UpdateFilePanel(const QString& fileName, const tZeitstudie* studie);
+  // The idle procedure: study status lines and the renaming of changed raw data.
+  void IdleUpdate();
+  // The open-study command: mode 0 makes the chosen study current and returns nullptr; mode 1
+  // returns it instead. A chosen file's folder is stored back into the studies path.
+  std::unique_ptr<tZeitstudie> OpenZeitstudieDialog(int mode, const QString& title);
+  // A recent file: "Datei <name> existiert nicht." when it is gone; otherwise it is loaded and
+  // made current. `moveToTop` is cleared (making it current moves it).
+  void OpenRecentFile(const QString& fileName, bool& moveToTop);
+  void RecentFilesChanged();
+  // Closing is always allowed in this edition (nothing is stored).
+  bool CanCloseStudy() const { return true; }
+  // Enables the commands by the current study and the user's rights.
+  void UpdateActions();
+  // Captions and hints of menus and commands from the language file.
+  void SetCaptions();
+
+  // Commands of the file menu, and the frame's settings commands.
+  QMenu* FileMenu = nullptr;
+  QAction* ActionOeffnenZeitstudie = nullptr;
+  QAction* ActionBeenden = nullptr;
+  QMenu* SettingsMenu = nullptr;
+  QAction* ActUserList = nullptr;
+  QAction* ActSuchpfade = nullptr;
+  // The open component (its form's help context is set for each use).
+  std::unique_ptr<TWideFileDlg32> OpenDialog;
+
+  // File panels: left (file name, raw-data protocol, recording type, top-right study status,
+  // protection, work-place count), middle (date and size, each a caption and a value), right
+  // (user caption and name, maximum progress time caption and value).
+  QLabel* LblDatei = nullptr;
+  QLabel* LblUrprotokoll = nullptr;
+  QLabel* LblErfassungstyp = nullptr;
+  QLabel* LblStatus = nullptr;
+  QLabel* LblGeschuetzt = nullptr;
+  QLabel* LblAPlaetze = nullptr;
+  QLabel* LblDatumText = nullptr;
+  QLabel* LblDatum = nullptr;
+  QLabel* LblGroesseText = nullptr;
+  QLabel* LblGroesse = nullptr;
+  QLabel* LblBenutzerText = nullptr;
+  QLabel* LblBenutzer = nullptr;
+  QLabel* LblMaxFZText = nullptr;
+  QLabel* LblMaxFZ = nullptr;
+  QWidget* PanelRechts = nullptr;
+
+  // Fields read by the other dialogs.
+  int InitialWidth = 0;
+  int InitialHeight = 0;
+  int InitialPanel4Width = 0;
+  bool FileRenamed = false;
+  bool AutoUpdateDeckblatt = false;
+  QString LadeDateiname;
+  bool Dateiangaben = true;
+  uint32_t Druckrechte = kDruckrechteDefault;
+  uint8_t ValidityOptions = 7;
+  bool Parameterhinweis = false;
+  bool BasisdateiAnlegen = false;
+  uint16_t APlatzNrBeimLaden = 0;
+  bool LGmitTRG = true;
+  std::unique_ptr<tTALUComPortStatus> ComPortStatus;
+  std::unique_ptr<tFileHistory> FileHistory;
+  std::unique_ptr<tZeitstudie> Zeitstudie;
+  std::unique_ptr<tTastatur> Tastatur;
+  QString Dateiname;
+  std::unique_ptr<tAAListSettings> AAListSettings;
+  tExportSettings ExportSettings;
+  QString BDDateiname;
+  bool AAFlag = true;
+  bool DoppeltFlag = false;
+  tZeitbandSettings ZeitbandSettings;
+  bool TransferAA = true;
+  bool TransferAP = true;
+  bool TransferZyklus = true;
+  bool TransferSteuer = true;
+  bool TransferTast = true;
+  bool TransferLG = true;
+  uint16_t MaskenVersion = 1;
+  bool LVBLK = true;
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FormCreate(const QString& exeDir, const QString& exeFile);
+  void BuildForm();
+  void FormCreate(const QString& exeDir, const QString& exeFile, const QStringList& parameters);
   void FormShow();
   void LanguageChanged();
-  void StammdatenLoaded();
+  void StammdatenGeladen();
+  void PathSettingsChanged(tBreloxApp* sender, int32_t changedKinds);
+  void ReadSettings();
+  void WriteSettings();
+  void ReadGlobalSettings(tBreloxCustomIniFile& ini);
+  void ReadUserSettings(tBreloxCustomIniFile& ini);
+  void WriteGlobalSettings(tBreloxCustomIniFile& ini);
+  void WriteUserSettings(tBreloxCustomIniFile& ini);
+  // Loads a study with the loader's file-name hook naming it; the hook is removed afterwards,
+  // also when loading raises.
+  std::unique_ptr<tZeitstudie> LadeZeitstudie(const QString& fileName);
+  void ClearPanels();
+  QString StudienVerzeichnis() const;
 
   std::unique_ptr<tStammApp> app_;
+  std::function<void(tBreloxApp*, int32_t)> PrevPathSettingsChanged;
+  bool idleInstalled_ = false;
   bool shownOnce_ = false;
 };
 

@@ -806,8 +806,9 @@ QString GetHeaderStyleName(int style) {
 // ---------------------------------------------------------------------------------------
 // Shutdown
 
-void tBreloxApp::shutdown() {
-  if (!started_) return;  // never started: nothing was read, nothing is written
+void tBreloxApp::Shutdown() {
+  if (!started_ || shutDown_) return;  // never started: nothing was read, nothing is written
+  shutDown_ = true;
   if (!StartFailed) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
     const QString settingsFailed = DelphiFormat(
@@ -823,6 +824,14 @@ void tBreloxApp::shutdown() {
       // Already collected by a caller: the keys go into its batch.
     }
     bool globalFailed = false;
+    if (OnWriteSettings) {
+      try {
+        OnWriteSettings(this);
+      } catch (const std::exception&) {
+        reported = true;
+        ShowError(settingsFailed);
+      }
+    }
     try {
       auto ini = openIni(false);
       WriteINIFile(ini.get());
@@ -868,7 +877,7 @@ void tBreloxApp::shutdown() {
 }
 
 tBreloxApp::~tBreloxApp() {
-  shutdown();
+  Shutdown();
   if (gApp == this) {
     removeHooks();
     gApp = nullptr;

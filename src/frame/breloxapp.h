@@ -109,6 +109,10 @@ class tBreloxApp {
 
   // The start-up order; sets StartFailed when a step fails. Runs once.
   void Start();
+  // The shutdown order (settings and user file written back, lists freed), which the
+  // destructor runs unless it ran before: the owner calls it while the whole object (with its
+  // subclass's parts) and the owner's own settings still exist. Runs once.
+  void Shutdown();
 
   // Slots.
   virtual void SetPathSettings(std::unique_ptr<TPathSettingList> newList);
@@ -229,6 +233,10 @@ class tBreloxApp {
   std::function<void(tBreloxApp*)> OnLanguageChange;
   std::function<void(tBreloxApp*, TPathSetting*, int32_t, bool&)> OnPathSettingsChanging;
   std::function<void(tBreloxApp*, int32_t)> OnPathSettingsChanged;
+  // Called by Shutdown (only after a successful start) before the application object writes
+  // its own settings, inside the same collected write of the settings file: the main window
+  // writes its settings here. An exception counts as a failed write of the settings.
+  std::function<void(tBreloxApp*)> OnWriteSettings;
   uint16_t ModuleFlags = 0;
   uint16_t VariantCode = 0;
   QString LastUser;
@@ -253,7 +261,7 @@ class tBreloxApp {
   void installHooks();
   void removeHooks();
   void trace(const QString& name, bool begin) const;
-  void shutdown();
+  bool shutDown_ = false;
   // The settings file, opened for one use; `withUser` gives the user's sections.
   std::unique_ptr<tBreloxIniFile> openIni(bool withUser) const;
 

@@ -1,8 +1,10 @@
 #include "masterdata/einstkalk.h"
 
 #include <QString>
+#include <cmath>
 
 #include "base/settings/breloxinifile.h"
+#include "base/settings/inirange.h"
 #include "masterdata/stammappaccess.h"
 
 tEinstKalk::tEinstKalk() : Epsilonausgleich(IsEditionVariant2()) {}
@@ -13,12 +15,15 @@ void tEinstKalk::ReadSettings(tBreloxCustomIniFile& ini) {
   ARkenn = ini.ReadBool(section, QStringLiteral("ARkenn"), false);
   ARZAGraf = ini.ReadBool(section, QStringLiteral("ARZAGraf"), true);
   if (!IsEditionVariant2()) {
-    Epsilonvorgabe = static_cast<float>(ini.ReadFloat(section, QStringLiteral("Epsilonvorgabe"), 5.0));
+    // A value beyond the single-precision field reads as the default.
+    const double eps = ini.ReadFloat(section, QStringLiteral("Epsilonvorgabe"), 5.0);
+    Epsilonvorgabe = std::isfinite(static_cast<float>(eps)) ? static_cast<float>(eps) : 5.0f;
     Epsilonausgleich = ini.ReadBool(section, QStringLiteral("Epsilonausgleich"), false);
     Diffzuschlag = ini.ReadBool(section, QStringLiteral("Diffzuschlag"), true);
   }
   EpsBerechnung = ini.ReadBool(section, QStringLiteral("EpsBerechnung"), true);
-  BZMAKmitteln = static_cast<uint16_t>(ini.ReadInteger(section, QStringLiteral("BZMAKmitteln"), 0));
+  // A stored value outside the 16-bit field (or no number) takes the default, never a wrapped one.
+  BZMAKmitteln = static_cast<uint16_t>(ReadIntegerInRange(ini, section, QStringLiteral("BZMAKmitteln"), 0, 0, 65535));
   switch (ini.ReadInteger(section, QStringLiteral("LGRundung"), -1)) {
     case 0:
       LGRundungAktiv = false;

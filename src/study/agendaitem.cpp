@@ -1,5 +1,7 @@
 #include "study/agendaitem.h"
 
+#include "base/stream/tvstream.h"
+
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
 #include "base/stream/tvstream.h"

@@ -1,5 +1,7 @@
 #include "study/deckblatt.h"
 
+#include "base/stream/tvstream.h"
+
 #include <array>
 
 #include "base/fields/classfield.h"

@@ -1,5 +1,7 @@
 #include "study/kwsfile.h"
 
+#include "base/stream/tvstream.h"
+
 #include <QDir>
 #include <QFileInfo>
 

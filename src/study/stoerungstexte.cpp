@@ -1,5 +1,7 @@
 #include "study/stoerungstexte.h"
 
+#include "base/stream/tvstream.h"
+
 #include <QFileInfo>
 #include <memory>
 

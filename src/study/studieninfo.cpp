@@ -1,5 +1,7 @@
 #include "study/studieninfo.h"
 
+#include "base/stream/tvstream.h"
+
 #include "base/stream/streamregistry.h"
 #include "base/text/codepage.h"
 #include "base/stream/tvstream.h"

@@ -1,5 +1,7 @@
 #include "study/tastatur.h"
 
+#include "base/stream/tvstream.h"
+
 #include <QFileInfo>
 #include <optional>
 

@@ -47,7 +47,7 @@ const Hook kHooks[] = {
     {"SetClassDictionaryAccess", Phase::Data},
     {"SetLogClock", Phase::Seam},
     {"SetApplicationTerminatingSource", Phase::Waiting, "the application object's termination (not yet filed)"},
-    {"SetLoadingFileNameHook", Phase::Waiting, "W1 (the loader's file-name hook)"},
+    {"SetLoadingFileNameHook", Phase::Data},  // set by the main window while it loads a study
     // dataengine
     {"SetBtrvTextSource", Phase::Seam},
     {"SetBtrvFreeSpaceSource", Phase::Seam},

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QApplication>
@@ -105,7 +106,7 @@ class Program : public ::testing::Test {
     while (!Log().contains(line) && !deadline.hasExpired() && p.state() == QProcess::Running) p.waitForFinished(50);
     return Log().contains(line);
   }
-  void StartProgram(QProcess& p, const QString& display, const QString& user) {
+  void StartProgram(QProcess& p, const QString& display, const QString& user, const QStringList& args = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -114,31 +115,53 @@ class Program : public ::testing::Test {
     env.remove(QStringLiteral("TALUViewer_USER"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(bin + QStringLiteral("TALUViewer"), {});
+    p.start(bin + QStringLiteral("TALUViewer"), args);
     ASSERT_TRUE(p.waitForStarted(kWaitMs));
+  }
+  // Runs an X tool on the display, bounded in time; true when it ended with exit code 0.
+  static bool RunXTool(const QString& display, const QString& program, const QStringList& args, QString& errors,
+                       QString* output = nullptr) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    const bool done = tool.waitForFinished(kWaitMs);
+    if (!done) {
+      tool.kill();
+      tool.waitForFinished(kWaitMs);
+      errors += program + QStringLiteral(" did not end in time. ");
+    }
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    if (output) *output = out;
+    errors += QString::fromLocal8Bit(tool.readAllStandardError());
+    return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  }
+  // The visible window whose whole title is `title`, waiting for it to appear; empty when none.
+  static QString FindWindow(const QString& display, const QString& title, QString& errors) {
+    const QString pattern = QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$");
+    QString out;
+    if (!RunXTool(display, QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), pattern},
+                  errors, &out))
+      return QString();
+    return out.split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
   }
   // Gives the keyboard focus to the visible window whose whole title is `title` (waiting for it
   // to appear) and presses Return there. There is no window manager on the server.
   static bool PressReturnOn(const QString& display, const QString& title, QString& errors) {
-    auto run = [&](const QStringList& args) {
-      QProcess tool;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("DISPLAY"), display);
-      tool.setProcessEnvironment(env);
-      tool.setProcessChannelMode(QProcess::MergedChannels);
-      tool.start(QStringLiteral("xdotool"), args);
-      const bool done = tool.waitForFinished(kWaitMs);
-      if (!done) {
-        tool.kill();
-        tool.waitForFinished(kWaitMs);
-      }
-      errors += QString::fromLocal8Bit(tool.readAll());
-      return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    };
-    const QString pattern = QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$");
-    return run({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                pattern, QStringLiteral("windowfocus"), QStringLiteral("--sync")}) &&
-           run({QStringLiteral("key"), QStringLiteral("Return")});
+    const QString id = FindWindow(display, title, errors);
+    return !id.isEmpty() &&
+           RunXTool(display, QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id},
+                    errors) &&
+           RunXTool(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, errors);
+  }
+  // The X tools these tests drive the program with; the first one missing, or empty.
+  static QString MissingXTool() {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return QString::fromLatin1(tool);
+    return QString();
   }
 
   QTemporaryDir tmp;
@@ -146,6 +169,8 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, StartsOnAFreshDirectoryAsksForTheUserShowsTheMainWindowAndEndsCleanly) {
+  if (const QString missing = MissingXTool(); !missing.isEmpty())
+    GTEST_SKIP() << "Skipped: " << missing.toStdString() << " is not installed (see .ci/install-deps.sh).";
   LayOut();
   XServer x;
   ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start (see .ci/install-deps.sh): " << x.Errors().toStdString();
@@ -177,6 +202,71 @@ TEST_F(Program, StartsOnAFreshDirectoryAsksForTheUserShowsTheMainWindowAndEndsCl
   ASSERT_TRUE(users) << status;
   ASSERT_NE(users->FindUser(QStringLiteral("Testerin")), nullptr);
   EXPECT_TRUE(users->FindUser(QStringLiteral("Testerin"))->CheckPassword(QString()));
+}
+
+// The first user path as the README's first command takes it: the program from a copy of the
+// build's program folder (the build's own settings stay untouched) with the large sample study
+// on its command line, logged in as a user would, its window title read through the X server
+// and a screenshot kept as artefact (build/test-artifacts/program-gross.xwd).
+TEST_F(Program, OpensTheLargeSampleNamedOnTheCommandLine) {
+  if (const QString missing = MissingXTool(); !missing.isEmpty())
+    GTEST_SKIP() << "Skipped: " << missing.toStdString() << " is not installed (see .ci/install-deps.sh).";
+  const QString source = QStringLiteral(TALU_BIN_DIR "/");
+  auto buildSettings = [&] {
+    QFile f(source + QStringLiteral("TALUViewer.INI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  };
+  const QByteArray settingsBefore = buildSettings();
+  const QString gross = QStringLiteral("Daten/GROSS.NVO");
+  ASSERT_TRUE(QFileInfo::exists(source + gross)) << "the build writes the sample studies";
+  for (const QString& name : {QStringLiteral("TALUViewer"), QStringLiteral("TALUViewer.049"),
+                              QStringLiteral("TALUViewer.USE"), gross}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(bin + name).absolutePath()));
+    ASSERT_TRUE(QFile::copy(source + name, bin + name)) << name.toStdString();
+  }
+  QFile::setPermissions(bin + QStringLiteral("TALUViewer"), QFile(source + QStringLiteral("TALUViewer")).permissions());
+  // The folders beside the program folder, as the build lays them out beside build/bin.
+  QProcess tool;
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+  ASSERT_TRUE(tool.waitForFinished(kWaitMs));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  platform::TIniFile brelox(bin + QStringLiteral("BRELOX.ini"));
+  brelox.WriteString(QStringLiteral("Einstellungen"), QStringLiteral("Protokoll"), QStringLiteral("1"));
+
+  XServer x;
+  ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start: " << x.Errors().toStdString();
+  QProcess p;
+  StartProgram(p, x.Display(), QStringLiteral("Testerin"), {bin + gross});
+  ASSERT_TRUE(WaitForLog(p, QStringLiteral("· tUserList.LoginDlg ..."))) << p.readAll().toStdString();
+  QString errors;
+  ASSERT_TRUE(PressReturnOn(x.Display(), QStringLiteral("TALUViewer 7.1"), errors)) << errors.toStdString();
+  ASSERT_TRUE(PressReturnOn(x.Display(), QStringLiteral("Information"), errors)) << errors.toStdString();
+  ASSERT_TRUE(WaitForLog(p, QStringLiteral("· ... tTaluApp.FormShow"))) << p.readAll().toStdString();
+  const QString title = QStringLiteral("TALU 7.1 Viewer - GROSS.NVO");
+  const QString id = FindWindow(x.Display(), title, errors);
+  ASSERT_FALSE(id.isEmpty()) << errors.toStdString();
+  QString name;
+  ASSERT_TRUE(RunXTool(x.Display(), QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}, errors, &name))
+      << errors.toStdString();
+  EXPECT_EQ(name.trimmed(), title);
+  QApplication::processEvents();
+  const QString artefacts = QStringLiteral(TALU_BIN_DIR "/../test-artifacts/");
+  ASSERT_TRUE(QDir().mkpath(artefacts));
+  const QString shot = artefacts + QStringLiteral("program-gross.xwd");
+  QFile::remove(shot);
+  EXPECT_TRUE(RunXTool(x.Display(), QStringLiteral("xwd"),
+                       {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), shot}, errors))
+      << errors.toStdString();
+  EXPECT_GT(QFileInfo(shot).size(), 1024 * 768);
+  EXPECT_EQ(p.state(), QProcess::Running);
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(kWaitMs));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+  platform::TIniFile ini(bin + QStringLiteral("TALUViewer.INI"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Historie_TESTERIN"), QStringLiteral("Datei_1"), QString()), bin + gross);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Historie_TESTERIN"), QStringLiteral("Anzahl"), QString()), QStringLiteral("1"));
+  EXPECT_EQ(buildSettings(), settingsBefore) << "the build's own settings file is untouched";
 }
 
 TEST_F(Program, WithoutALanguageFileEndsBeforeTheMessageLoop) {
@@ -224,7 +314,7 @@ TEST_F(Program, MainWindowInProcess) {
     EXPECT_EQ(proposed, QString());
     EXPECT_EQ(window.App()->GetUserList()->GetCurrentUserName(), QStringLiteral("Warden"));
     ASSERT_NE(LoginSplash(), nullptr);  // the locked form waits for the main window
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("TALU 7.1 Viewer"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("TALU 7.1 Viewer - STUDIE.NVO"));
     EXPECT_EQ(TaluApp(), &window);
     EXPECT_EQ(StammApp(), window.App());
     EXPECT_EQ(BreloxApp(), window.App());
