@@ -1,6 +1,5 @@
 #include "study/agendaitem.h"
 
-#include "base/stream/tvstream.h"
 
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"

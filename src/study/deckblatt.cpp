@@ -1,6 +1,5 @@
 #include "study/deckblatt.h"
 
-#include "base/stream/tvstream.h"
 
 #include <array>
 

@@ -1,6 +1,5 @@
 #include "study/kwsfile.h"
 
-#include "base/stream/tvstream.h"
 
 #include <QDir>
 #include <QFileInfo>

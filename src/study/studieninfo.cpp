@@ -1,6 +1,5 @@
 #include "study/studieninfo.h"
 
-#include "base/stream/tvstream.h"
 
 #include "base/stream/streamregistry.h"
 #include "base/text/codepage.h"
