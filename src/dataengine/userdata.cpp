@@ -140,15 +140,28 @@ void tUserDataField::MatchType(const tDataValue& other) {
   if (Value->DataType != other.DataType) Value->SetDataType(other.DataType);
 }
 
+void tUserDataField::ReadInto(tDataValue& reader) const {
+  // A reader of another type gets a converted copy: reading never changes the field's own
+  // value or its stored data type.
+  if (Value->DataType != reader.DataType && Value->DataType != dtMediaItems) {
+    tDataValue copy(Value->DataType);
+    copy.Assign(*Value);
+    copy.SetDataType(reader.DataType);
+    reader.Assign(copy);
+  } else {
+    reader.Assign(*Value);
+  }
+  reader.Assigned = 1;
+}
+
 bool tUserDataField::TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject,
                                        int level) {
   if (!path || !value || !Value || !SameFieldID(path->GetFieldID(level), FieldID)) return false;
-  MatchType(*value);
   if (!toObject) {
-    value->Assign(*Value);
-    value->Assigned = 1;
+    ReadInto(*value);
     return false;
   }
+  MatchType(*value);
   if (Value->DataType == dtMediaItems) {
     Value->Assign(*value);
     Modified = Value->IsModified() ? 1 : 0;
@@ -231,9 +244,7 @@ bool tFormulaDataField::TransferFieldData(tFieldPath* path, tDataValue* value, b
   if (!path || !value || !Value || toObject || !SameFieldID(path->GetFieldID(level), FieldID))
     return false;
   Refresh();
-  MatchType(*value);
-  value->Assign(*Value);
-  value->Assigned = 1;
+  ReadInto(*value);
   return false;
 }
 
@@ -268,6 +279,10 @@ uint16_t tUserData::GetClassInfoID() const {
   if (OwnerMode) return Owner ? Owner->GetClassInfoID() : 0;
   return kUserDataClassID;
 }
+
+void tUserData::Store(tTVStream& s) const { tCollection::Store(s); }
+
+void tUserData::Load(tTVStream& s) { tCollection::Load(s); }
 
 int tUserData::compare(const void* const& k1, const void* const& k2) const {
   const uint32_t a = k1 ? *static_cast<const uint32_t*>(k1) : 0;

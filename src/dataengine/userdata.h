@@ -67,6 +67,8 @@ class tUserDataField : public tStreamable {
  protected:
   // Brings Value to the data type of other (converting what it holds).
   void MatchType(const tDataValue& other);
+  // Hands Value to reader, converted to the reader's data type.
+  void ReadInto(tDataValue& reader) const;
 };
 
 class tFormulaDataField;
@@ -106,6 +108,9 @@ class tUserData : public tSortedCollection {
 
   uint16_t GetClassID() const override;
   uint16_t GetClassInfoID() const override;
+  // The plain collection form: Count, Limit, Delta, then the fields (no duplicates byte).
+  void Store(tTVStream& s) const override;
+  void Load(tTVStream& s) override;
   int compare(const void* const& k1, const void* const& k2) const override;
   const void* KeyOf(const tStreamable* item) const override;
   std::unique_ptr<tStreamable> Clone() const override;
