@@ -4,10 +4,12 @@
 #include "dataengine/dbsettings.h"
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/importexport/registerimportexport.h"
+#include "dataengine/userdata.h"
 
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
   RegisterFormularClasses();
   RegisterImportExportClasses();
+  RegisterUserDataClasses();
 }
