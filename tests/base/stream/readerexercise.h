@@ -1,12 +1,15 @@
 #pragma once
 // Runs the stream-directory and cached-file readers over arbitrary bytes, the way a program
 // meets a damaged, truncated or foreign file: it must end with a status, never crash or
-// loop. Shared by the randomized test and the libFuzzer target (fuzz/).
+// loop. A stored object may refuse its data with the system's exception (an unknown data type
+// claiming a value): that is a clear error its caller reports, so it ends the walk like a
+// status does. Shared by the randomized test and the libFuzzer target (fuzz/).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include "base/stream/cachedstream.h"
+#include "base/stream/exceptions.h"
 #include "base/stream/streamdirectory.h"
 
 namespace readerexercise {
@@ -16,8 +19,12 @@ inline void WalkObjects(tTVStream& s) {
   for (int i = 0; i < 64 && s.GetStatus() == 0; ++i) {
     const int64_t before = s.GetPosition();
     if (tStreamDirectory::IsAtDirectory(s)) break;
-    auto obj = s.Get();
-    if (obj) obj->Clone();  // stores and reloads what was read
+    try {
+      auto obj = s.Get();
+      if (obj) obj->Clone();  // stores and reloads what was read
+    } catch (const Exception&) {
+      break;
+    }
     if (s.GetPosition() == before) break;
   }
   s.ReadStr();
@@ -32,7 +39,11 @@ inline void ReadNamedParts(tTVStream& s) {
     if (!entry || s.GetStatus() != 0) continue;
     dir.Find(entry->Name);
     s.SetPosition(entry->Position);
-    s.GetObjectByID(entry->ClassID);
+    try {
+      s.GetObjectByID(entry->ClassID);
+    } catch (const Exception&) {
+      continue;
+    }
   }
 }
 
