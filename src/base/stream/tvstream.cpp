@@ -23,6 +23,12 @@ static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit extended type
 tTVStream::tTVStream() = default;
 tTVStream::~tTVStream() = default;
 
+namespace {
+// Reads up to this size allocate their buffer at once; larger ones are checked against the
+// bytes the stream still holds.
+constexpr int32_t kLargeRead = 65536;
+}  // namespace
+
 int64_t tTVStream::GetSize() {
   const int64_t pos = Seek(0, 1);
   const int64_t size = Seek(0, 2);
@@ -232,9 +238,18 @@ void tTVStream::WriteExtended(long double v) {
 
 QByteArray tTVStream::ReadBytes(int32_t count) {
   if (count <= 0) return {};
-  QByteArray buf(count, '\0');
-  const int32_t got = Read(buf.data(), count);
+  // A length read from damaged data may claim far more than the stream holds: a large read is
+  // sized by what is left, and claiming more is a read error (no allocation of the claim).
+  int32_t want = count;
+  if (count > kLargeRead) {
+    const int64_t pos = GetPosition();
+    const int64_t size = GetSize();
+    if (pos >= 0 && size >= pos && size - pos < count) want = static_cast<int32_t>(size - pos);
+  }
+  QByteArray buf(want, '\0');
+  const int32_t got = want > 0 ? Read(buf.data(), want) : 0;
   buf.truncate(got > 0 ? got : 0);
+  if (want < count && GetStatus() == 0) Status = streamstatus::ReadError;
   return buf;
 }
 

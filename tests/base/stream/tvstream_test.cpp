@@ -180,6 +180,24 @@ TEST(TVStream, LongStringLimits) {
   }
 }
 
+TEST(TVStream, AClaimedLengthBeyondTheStreamReadsWhatIsThereAndIsAReadError) {
+  // A zero-terminated text claiming 1.7 GB in a stream of a few bytes: the rest is read, the
+  // stream reports the read error, and nothing near the claim is allocated.
+  tTVMemoryStream r;
+  r.WriteI32(0x6A021062);
+  r.WriteBytes("abcd");
+  r.SetPosition(0);
+  EXPECT_EQ(r.ReadPCharBytes(), QByteArray("abcd"));
+  EXPECT_EQ(r.GetStatus(), -3);
+  // A large read the stream does hold is read whole, without an error.
+  tTVMemoryStream whole;
+  const QByteArray data(200000, 'z');
+  whole.WriteBytes(data);
+  whole.SetPosition(0);
+  EXPECT_EQ(whole.ReadBytes(200000), data);
+  EXPECT_EQ(whole.GetStatus(), 0);
+}
+
 TEST(TVStream, ShortStringCodePage) {
   tTVMemoryStream m;
   m.WriteStr(QStringLiteral("ä"));
