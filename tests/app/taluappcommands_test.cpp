@@ -28,7 +28,10 @@
 #include "base/settings/tedisplaysettings.h"
 #include "base/text/decimalseparator.h"
 #include "common/testsupport.h"
+#include "dataengine/classdictionary.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "dataengine/forms/formularclass.h"
+#include "dataengine/forms/formulartype.h"
 #include "frame/dialogscript.h"
 #include "frame/normpath.h"
 #include "frame/right.h"
@@ -353,6 +356,43 @@ TEST_F(Commands, UpdateActionsFollowsTheStudy) {
   EXPECT_TRUE(w->ActionOeffnenZeitstudie->isEnabled());
   EXPECT_TRUE(w->ActionOeffnenUrdaten->isEnabled());
   EXPECT_EQ(enabled(immer), QList<bool>(7, true));
+}
+
+TEST_F(Commands, FormCommandsNeedADictionaryAndPrintFormsAFormTypeOfTheFreeCoverSheet) {
+  auto w = Start({Beispiel()});
+  QTemporaryDir folder;
+  {
+    QFile f(folder.path() + QStringLiteral("/brelox.ddd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  SetClassDictionary(std::make_unique<tClassDictionary>(folder.path(), false));
+  w->UpdateActions();
+  EXPECT_FALSE(w->HasFormTypes());
+  EXPECT_FALSE(w->ActionDruckenFormulare->isEnabled());
+  EXPECT_TRUE(w->ActionFormularErfassbogen->isEnabled());
+  // A form type of another kind does not count.
+  auto deckblatt = MakeStreamable<tFormularClass>(QStringLiteral("Deckblatt"), kDeckblattFreiClassNo);
+  tFormularClass* cls = deckblatt.get();
+  cls->Insert(std::unique_ptr<tStreamable>(MakeStreamable<tFormularType>(QStringLiteral("Liste"), 1, 2100, 2970)));
+  ClassDictionary->FormularClasses->Insert(std::unique_ptr<tStreamable>(std::move(deckblatt)));
+  w->UpdateActions();
+  EXPECT_FALSE(w->HasFormTypes());
+  cls->Insert(std::unique_ptr<tStreamable>(MakeStreamable<tFormularType>(QStringLiteral("Druck"), 0, 2100, 2970)));
+  w->UpdateActions();
+  EXPECT_TRUE(w->HasFormTypes());
+  EXPECT_TRUE(w->ActionDruckenFormulare->isEnabled());
+  // The guard, then the box of the command that is not built yet.
+  w->Druckrechte = kDruckFormulare | kDruckVersionWaehlbar;
+  w->ActionDruckenFormulare->trigger();
+  EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
+  // Without a study the form commands are off.
+  w->Zeitstudie.reset();
+  w->UpdateActions();
+  EXPECT_FALSE(w->ActionDruckenFormulare->isEnabled());
+  EXPECT_FALSE(w->ActionFormularErfassbogen->isEnabled());
+  FreeClassDictionary();
+  w->UpdateActions();
+  EXPECT_FALSE(w->HasFormTypes());
 }
 
 // ---------------------------------------------------------------- printing rights, absent dialogs
