@@ -26,6 +26,7 @@
 #include "base/text/fileroutines.h"
 #include "base/text/numbertexts.h"
 #include "base/text/stringroutines.h"
+#include "dataengine/classdictionary.h"
 #include "evaluation/validitycheckoptions.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/normpath.h"
@@ -113,33 +114,7 @@ void tTaluApp::BuildForm() {
   setObjectName(QStringLiteral("TaluApp"));
   setWindowTitle(kViewerTitle);
   resize(800, 600);
-  FileMenu = menuBar()->addMenu(QString());
-  FileMenu->setObjectName(QStringLiteral("FileMenu"));
-  ActionOeffnenZeitstudie = FileMenu->addAction(QString());
-  ActionOeffnenZeitstudie->setObjectName(QStringLiteral("ActionOeffnenZeitstudie"));
-  FileMenu->addSeparator();
-  ActionBeenden = FileMenu->addAction(QString());
-  ActionBeenden->setObjectName(QStringLiteral("ActionBeenden"));
-  ActionBeenden->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-  connect(ActionOeffnenZeitstudie, &QAction::triggered, this, [this] {
-    // What escapes a command reaches the default error box.
-    try {
-      OpenZeitstudieDialog(0, GetLanguageText(1441));
-    } catch (const std::exception& e) {
-      ShowError(ExceptionText(e));
-    }
-  });
-  connect(ActionBeenden, &QAction::triggered, this, &QWidget::close);
-
-  SettingsMenu = menuBar()->addMenu(QStringLiteral("&Einstellungen"));
-  ActUserList = SettingsMenu->addAction(QString());
-  ActSuchpfade = SettingsMenu->addAction(QStringLiteral("Suchpfade ..."));
-  connect(ActUserList, &QAction::triggered, this, [this] {
-    if (app_) app_->EditUserList();
-  });
-  connect(ActSuchpfade, &QAction::triggered, this, [this] {
-    if (app_) app_->EditSuchpfade();
-  });
+  BuildCommands();
 
   // The file panels above the status bar.
   auto* central = new QWidget(this);
@@ -294,9 +269,12 @@ void tTaluApp::FormCreate(const QString& exeDir, const QString& exeFile, const Q
       SetZeitstudie(QString::fromLatin1(kLeereStudie), std::make_unique<tZeitstudie>(true));
       UpdateFilePanel(QString(), Zeitstudie.get());
     }
-    ActionOeffnenZeitstudie->setWhatsThis(QString::number(kOpenStudyHelpContext));
   }
-  // 10. This edition's commands only: the absent ones are not built at all.
+  // The printer setup and the print menu need the application object's printer.
+  const bool drucker = app_->GetDrucker() != nullptr;
+  ActionDruckereinrichtung->setEnabled(drucker);
+  Drucken2->menuAction()->setEnabled(drucker);
+  // 10. The absent commands stay hidden (BuildCommands).
   SetCaptions();
   UpdateActions();
   WriteLog(QStringLiteral("· ... tTaluApp.FormCreate"), tracelog::kEnd, true);
@@ -326,23 +304,6 @@ void tTaluApp::FormShow() {
   WriteLog(QStringLiteral("· ... tTaluApp.FormShow"), tracelog::kEnd, true);
 }
 
-void tTaluApp::SetCaptions() {
-  FileMenu->setTitle(GetLanguageText(1450));
-  FileMenu->setStatusTip(GetLanguageText(1508));
-  ActionOeffnenZeitstudie->setText(GetLanguageText(1452));
-  ActionOeffnenZeitstudie->setStatusTip(GetLanguageText(1510));
-  ActionBeenden->setText(GetLanguageText(1466));
-  ActionBeenden->setStatusTip(GetLanguageText(1524));
-  ActUserList->setText(GetLanguageText(319) + QStringLiteral(" ..."));
-}
-
-void tTaluApp::UpdateActions() {
-  // Without a user list every right counts as granted.
-  TUserList* users = app_ ? app_->GetUserList() : nullptr;
-  const bool laden = !users || users->CheckUserRight(32, 1);
-  ActionOeffnenZeitstudie->setEnabled(laden);
-}
-
 void tTaluApp::LanguageChanged() {
   SetCaptions();
   // Called during the application object's creation too, before any study exists.
@@ -352,7 +313,14 @@ void tTaluApp::LanguageChanged() {
   }
 }
 
-void tTaluApp::StammdatenGeladen() { Tastatur = LoadTastaturbelegung(); }
+void tTaluApp::StammdatenGeladen() {
+  Tastatur = LoadTastaturbelegung();
+  // The form commands follow the reloaded dictionary, without regard to the study.
+  if (app_ && app_->TestOptionBits(kFormEngineOption)) {
+    ActionDruckenFormulare->setEnabled(HasFormTypes());
+    ActionFormularErfassbogen->setEnabled(ClassDictionary != nullptr);
+  }
+}
 
 void tTaluApp::PathSettingsChanged(tBreloxApp* sender, int32_t changedKinds) {
   if (PrevPathSettingsChanged) PrevPathSettingsChanged(sender, changedKinds);
@@ -481,24 +449,31 @@ void tTaluApp::IdleUpdate() {
 // ---------------------------------------------------------------- open study, recent files
 
 std::unique_ptr<tZeitstudie> tTaluApp::OpenZeitstudieDialog(int mode, const QString& title) {
+  return OpenStudyFile(mode, title, kStudienPfad, kOpenStudyHelpContext, QStringLiteral("NVO"), GetLanguageText(1442),
+                       {QStringLiteral("NVO"), QStringLiteral("KWS"), QStringLiteral("SAV")});
+}
+
+std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& title, int32_t pathKind, int helpContext,
+                                                     const QString& defaultExt, const QString& baseFilter,
+                                                     const QStringList& excluded) {
   std::unique_ptr<tZeitstudie> result;
   TNormPath* path = nullptr;
   {
     WaitCursor wait;
     TPathSettingList* paths = app_ ? app_->GetPathSettings() : nullptr;
-    if (paths) path = paths->GetSettingPath(paths->GetCurrentName(), kStudienPfad);
+    if (paths) path = paths->GetSettingPath(paths->GetCurrentName(), pathKind);
     const auto* ex1 = dynamic_cast<const TEx1Path*>(path);
-    OpenDialog->Form()->setProperty("helpContext", kOpenStudyHelpContext);
+    OpenDialog->Form()->setProperty("helpContext", helpContext);
     OpenDialog->FileName = QStringLiteral("*.") + (ex1 ? ex1->GetDefaultExtension().left(5) : QString());
     OpenDialog->FileMustExist = true;
     OpenDialog->InitialDir = path ? path->GetDirectory() : QString();
-    OpenDialog->DefaultExt = QStringLiteral("NVO");
-    QString filter = GetLanguageText(1442);
+    OpenDialog->DefaultExt = defaultExt;
+    QString filter = baseFilter;
     if (ex1) {
       const TFilterList& filters = ex1->GetFilters();
       for (int i = 0; i < filters.Count(); ++i) {
         const QString ext = UpperCaseGerman(filters.GetExtension(i)).left(3);
-        if (ext == QLatin1String("NVO") || ext == QLatin1String("KWS") || ext == QLatin1String("SAV")) continue;
+        if (excluded.contains(ext)) continue;
         filter += GetLanguageText(1443) + QStringLiteral(" ") + ext + QStringLiteral("|*.") + ext;
       }
     }

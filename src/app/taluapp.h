@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QToolBar>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@
 
 class tAAListSettings;
 class tBreloxCustomIniFile;
+class tDataFieldAttributes;
+class tFieldPath;
 class tFileHistory;
 class tTALUComPortStatus;
 class tTastatur;
@@ -31,7 +34,37 @@ inline constexpr uint16_t kViewerModuleFlags = 15;
 inline constexpr uint16_t kViewerVariantCode = 1;
 inline constexpr const char* kLeereStudie = "STUDIE.NVO";
 inline constexpr int kOpenStudyHelpContext = 11200;
+inline constexpr int kOpenRawDataHelpContext = 11600;
+inline constexpr int kMainFormHelpContext = 10000;
+// The option-word bit of the form engine.
+inline constexpr uint16_t kFormEngineOption = 8;
+// The data class of the free cover sheet, whose form types the print-forms command prints.
+inline constexpr uint16_t kDeckblattFreiClassNo = 21023;
 inline constexpr uint32_t kDruckrechteDefault = 0x3FFFF;
+// The language text of the information box that a command whose dialog is not built yet shows.
+inline constexpr int kTextNichtVerfuegbar = 16200;
+
+// Printing-right bits (Druckrechte).
+enum : uint32_t {
+  kDruckDeckblatt = 0x1,
+  kDruckFormulare = 0x2,  // free cover sheet and forms
+  kDruckBemerkungen = 0x4,
+  kDruckStartEnde = 0x8,
+  kDruckErgebnisse = 0x10,
+  kDruckAblaufabschnitte = 0x20,
+  kDruckMesspunkte = 0x40,
+  kDruckZeitarten = 0x80,
+  kDruckVerteilzeiten = 0x100,
+  kDruckZusatztaetigkeiten = 0x200,
+  kDruckAusgeblendet = 0x400,
+  kDruckAenderungsprotokoll = 0x800,
+  kDruckUrprotokoll = 0x1000,
+  kDruckVersionWaehlbar = 0x2000,
+  kDruckErfassbogen = 0x4000,
+  kDruckFormularErfassbogen = 0x8000,
+  kDruckAuswertungen = 0x10000,
+  kDruckTextliste = 0x20000,
+};
 
 // Settings of the absent fixed export, kept only.
 struct tExportSettings {
@@ -95,18 +128,99 @@ class tTaluApp : public QMainWindow {
   void RecentFilesChanged();
   // Closing is always allowed in this edition (nothing is stored).
   bool CanCloseStudy() const { return true; }
-  // Enables the commands by the current study and the user's rights.
+  // Enables the commands by the current study and the user's rights (load 32/1, store 32/2,
+  // device transfer 0x8000/1; without a user list every right counts as granted).
   void UpdateActions();
-  // Captions and hints of menus and commands from the language file.
+  // Captions and hints of menus and commands from the language file (also those of the absent
+  // commands, which are never shown).
   void SetCaptions();
+  // A data dictionary is loaded, the option word has the form-engine bit (8) and the free
+  // cover sheet's form class 21023 has a form type of kind 0.
+  bool HasFormTypes() const;
+  // The form print engine's check of a printed field value: refuses a duration field (17, 18)
+  // whose format's time unit is not 1 while EinheitinFormular is on and the target-time unit
+  // is not 0; error code "EINHEIT".
+  bool CheckFormField(tFieldPath* path, tDataFieldAttributes* format, QString& errorCode, QString& errorText) const;
+  // The printing-right guard: the administrator account, or all of `bits` in Druckrechte;
+  // otherwise the error box "Dieser Ausdruck wurde vom Administrator gesperrt." and false.
+  bool CheckDruckrechte(uint32_t bits);
+  // Called first by every command handler; does nothing.
+  void BeforeCommand() {}
+  static QString GetVersionText() { return QString::fromLatin1(kViewerVersion); }
 
-  // Commands of the file menu, and the frame's settings commands.
+  // The command handlers (each action's triggered signal runs one; what escapes it reaches the
+  // default error box).
+  void ActionOeffnenZeitstudieExecute();
+  void ActionOeffnenUrdatenExecute();
+  void ActionTransfervonZlogExecute();
+  void ActionDruckereinrichtungExecute();
+  void ActionBeendenExecute();
+  void ActionDruckenZeitstudieExecute();
+  void ActionDruckenFormulareExecute();
+  void ActionDruckenErfassbogenExecute();
+  void ActionFormularErfassbogenExecute();
+  void ActionEinzelauswertungExecute();
+  void ActionZeitbandExecute();
+  void ActionArbeitsplatzchronologieExecute();
+  void ActionAenderungsprotokollExecute();
+  void ActionPlausibilitaetskontrolleExecute();
+  void ActionAnwenderrechteExecute();
+  void ActionPrintingRightsExecute();
+  void ActionSuchpfadeExecute();
+  void ActionEinstSonstigeExecute();
+  void ActionHilfeInhaltExecute();
+  void ActionAboutExecute();
+
+  // The dialogs that come with their own issue: each command's handler has run its enabling
+  // checks and printing-right guard and calls exactly one of these. Until the dialog exists
+  // each shows the information box "not available yet" (text kTextNichtVerfuegbar).
+  void ShowTransferFromZentralog();    // tDlgTransferFromZentralog with ComPortStatus
+  void ShowDruckZeitstudie();          // tDlgDruckZS
+  void ShowDruckFormulare();           // tDlgVersionProperties and the preview loop
+  void ShowDruckErfassbogen();         // ShowErfassbogenDialog with the device-sheet info
+  void ShowFormularErfassbogen();      // tTALUErfassbogen and ShowFormularErfassbogenDialog
+  void ShowEinzelauswertung();         // TDlgAW
+  void ShowZeitband();                 // TDlgZBand
+  void ShowAPChronologie();            // TDlgAPChronoDruck
+  void ShowPlausibilitaetskontrolle(); // ShowValidityCheckDialog with ValidityOptions
+  void ShowDruckrechte();              // ShowPrintingRightsDialog with Druckrechte
+  // The information box of a command whose dialog is not built yet.
+  void CommandNotAvailable();
+
+  // The main menu, its commands and the tool bar. Every command is an action with the
+  // dynamic property "helpContext"; menus carry it on their menu action.
   QMenu* FileMenu = nullptr;
+  QMenu* Transfer1 = nullptr;
+  QMenu* Drucken2 = nullptr;
+  QMenu* Auswertung1 = nullptr;
+  QMenu* Einstellungen1 = nullptr;
+  QMenu* Hilfe1 = nullptr;
   QAction* ActionOeffnenZeitstudie = nullptr;
+  QAction* ActionOeffnenUrdaten = nullptr;
+  QAction* ActionTransfervonZlog = nullptr;
+  QAction* ActionDruckereinrichtung = nullptr;
   QAction* ActionBeenden = nullptr;
-  QMenu* SettingsMenu = nullptr;
-  QAction* ActUserList = nullptr;
-  QAction* ActSuchpfade = nullptr;
+  QAction* ActionDruckenZeitstudie = nullptr;
+  QAction* ActionDruckenFormulare = nullptr;
+  QAction* ActionDruckenErfassbogen = nullptr;
+  QAction* ActionFormularErfassbogen = nullptr;
+  QAction* ActionEinzelauswertung = nullptr;
+  QAction* ActionZeitband = nullptr;
+  QAction* ActionArbeitsplatzchronologie = nullptr;
+  QAction* ActionAenderungsprotokoll = nullptr;
+  QAction* ActionPlausibilitaetskontrolle = nullptr;
+  QAction* ActionAnwenderrechte = nullptr;
+  QAction* ActionPrintingRights = nullptr;
+  QAction* ActionSuchpfade = nullptr;
+  QAction* ActionEinstSonstige = nullptr;
+  QAction* ActionHilfeInhalt = nullptr;
+  QAction* ActionAbout = nullptr;
+  QToolBar* ToolBar = nullptr;
+  // The tool-bar images (21 x 21), by index.
+  QList<QIcon> ImageList;
+  // The commands this edition does not have: hidden, disabled, in no visible menu or tool bar,
+  // without shortcut and without handler.
+  QList<QAction*> AbsentActions;
   // The open component (its form's help context is set for each use).
   std::unique_ptr<TWideFileDlg32> OpenDialog;
 
@@ -169,6 +283,14 @@ class tTaluApp : public QMainWindow {
 
  private:
   void BuildForm();
+  void BuildCommands();
+  // Runs a command handler; what escapes it is shown in the error box.
+  void RunCommand(void (tTaluApp::*handler)());
+  // The open dialog for studies (path kind 2) or raw data (kind 4).
+  std::unique_ptr<tZeitstudie> OpenStudyFile(int mode, const QString& title, int32_t pathKind, int helpContext,
+                                             const QString& defaultExt, const QString& baseFilter,
+                                             const QStringList& excluded);
+  bool HasRight(int32_t rightId, int32_t subId) const;
   void FormCreate(const QString& exeDir, const QString& exeFile, const QStringList& parameters);
   void FormShow();
   void LanguageChanged();

@@ -325,12 +325,12 @@ TEST_F(Program, MainWindowInProcess) {
       ++administered;
       EXPECT_EQ(&users, window.App()->GetUserList());
     });
-    window.ActUserList->trigger();
+    window.ActionAnwenderrechte->trigger();
     EXPECT_EQ(administered, 1);
     SetUserAdministrationDialog({});
     bool pathsShown = false;
     SetPathSettingsDialog([&](TPathSettingList&, int, bool) { return pathsShown = true, false; });
-    window.ActSuchpfade->trigger();
+    window.ActionSuchpfade->trigger();
     EXPECT_TRUE(pathsShown);
     SetPathSettingsDialog({});
     // Separate player windows stay in the application's garbage list until they are closed;
