@@ -418,3 +418,46 @@ TEST_F(FormPrint, LayoutMarginsBecomeThePrinterOffsetsWhileJobsLive) {
   EXPECT_EQ(after.Right, before.Right);
   EXPECT_EQ(after.Bottom, before.Bottom);
 }
+
+// ---------------------------------------------------------------- freeing data
+
+namespace {
+
+// A data object that counts how many of its kind are alive.
+struct Counted : Beleg {
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+};
+
+}  // namespace
+
+TEST_F(FormPrint, FreeDataFreesEveryObjectAfterUse) {
+  Add(Field(BelegPath(1), {100, 100, 1000, 200}));
+  auto* t = Table(300, 1000, 0, 100, 0, 0);
+  t->Row->AddChild(Field(BelegPath(1), {100, 300, 1000, 400}));
+  int delivered = 0;
+  // Every call makes a new object that the job takes over.
+  tGetNextDataEvent make = [&](tInstanceInfo* tag, bool next, std::unique_ptr<tInstanceInfo>& newTag) -> tStreamable* {
+    auto* old = static_cast<Tag*>(tag);
+    const size_t i = next ? (old ? old->Index + 1 : 0) : (old ? old->Index : 99);
+    if (i >= 3) return nullptr;
+    if (next) {
+      auto made = std::make_unique<Tag>();
+      made->Index = i;
+      made->ClassNo = kBeleg;
+      newTag = std::move(made);
+    }
+    ++delivered;
+    auto obj = std::make_unique<Counted>();
+    obj->Text = QStringLiteral("Objekt %1").arg(i + 1);
+    return obj.release();
+  };
+  auto job = tFormularPrinting::CreateEx(0, &v, make, true, nullptr, 1, false, true);
+  EXPECT_EQ(delivered, 3);
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(TextsOf(Record(*job, 1)), (QStringList{QStringLiteral("Objekt 1"), QStringLiteral("Objekt 1"),
+                                                   QStringLiteral("Objekt 2"), QStringLiteral("Objekt 3")}));
+  EXPECT_EQ(delivered, 6);  // the page fetched the three objects again, one after the other
+  EXPECT_EQ(Counted::alive, 0);
+}

@@ -473,7 +473,7 @@ int32_t tFormularPrinting::WriteDataRows(tPrintingTableObject& table) {
     prevTag = tag;
     data = GetDataObject(tag, true, newTag);
     if (data) tag = newTag.get();
-    if (!data || !tag || tag->NewGroup == 0 || tag->ClassNo == formClassID) {
+    if (!data || !tag || tag->NewGroup == 0 || static_cast<uint16_t>(tag->ClassNo) == formClassID) {
       ++rowNo;
       continue;
     }
