@@ -461,3 +461,36 @@ TEST_F(FormPrint, FreeDataFreesEveryObjectAfterUse) {
   EXPECT_EQ(delivered, 6);  // the page fetched the three objects again, one after the other
   EXPECT_EQ(Counted::alive, 0);
 }
+
+// ---------------------------------------------------------------- subclasses
+
+namespace {
+
+// A job that offers one data object of its own, made before the layout asks for it.
+class SheetPrinting : public tFormularPrinting {
+ public:
+  explicit SheetPrinting(tPrintingVersion* version)
+      : tFormularPrinting(0, version,
+                          [this](tInstanceInfo* tag, bool next, std::unique_ptr<tInstanceInfo>& newTag) {
+                            return Supply(tag, next, newTag);
+                          },
+                          false, nullptr, 1, false, true) {
+    Sheet.Text = QStringLiteral("Deckblatt");
+  }
+  tStreamable* Supply(tInstanceInfo* tag, bool next, std::unique_ptr<tInstanceInfo>& newTag) {
+    if (!next) return tag ? &Sheet : nullptr;
+    if (tag) return nullptr;
+    newTag = std::make_unique<tInstanceInfo>();
+    return &Sheet;
+  }
+  Beleg Sheet;
+};
+
+}  // namespace
+
+TEST_F(FormPrint, SubclassSuppliesItsOwnDataToTheLayout) {
+  Add(Field(BelegPath(1), {100, 100, 1000, 200}));
+  auto job = tFormularPrinting::Create<SheetPrinting>(&v);
+  EXPECT_EQ(job->Pages.Items(), (std::vector<int32_t>{1}));
+  EXPECT_EQ(TextsOf(Record(*job, 1)), QStringList{QStringLiteral("Deckblatt")});
+}
