@@ -494,3 +494,39 @@ TEST_F(FormPrint, SubclassSuppliesItsOwnDataToTheLayout) {
   EXPECT_EQ(job->Pages.Items(), (std::vector<int32_t>{1}));
   EXPECT_EQ(TextsOf(Record(*job, 1)), QStringList{QStringLiteral("Deckblatt")});
 }
+
+TEST_F(FormPrint, ListRowPageBreaksByGroupClassOrFormClass) {
+  auto* t = Table(300, 2000, 100, 100, 0, 0);
+  ListRows(t);
+  t->Row->AddChild(Field(PostenPath(1), {100, 400, 1000, 500}));
+  auto add = [&](int32_t classNo, uint8_t newGroup) {
+    Beleg& b = supplier.Add();
+    b.Posten.resize(1);
+    b.ClassNo = classNo;
+    b.NewGroup = newGroup;
+  };
+  add(40001, 1);
+  add(40001, 0);  // no new group: the class's break is not asked
+  add(40001, 1);  // a new group of a class that breaks
+  add(40002, 1);  // a new group of a class without a break
+  const tPageBreakList groups{{40001, 1}};
+  EXPECT_EQ(Job(1, false, &groups)->Pages.Items(), (std::vector<int32_t>{1, 2}));
+  // The form's own class in the list breaks before every following object.
+  const tPageBreakList form{{kBeleg, 1}};
+  auto job = Job(1, false, &form);
+  EXPECT_EQ(job->Pages.Items(), (std::vector<int32_t>{1, 2, 3, 4}));
+  for (int32_t no = 1; no <= 4; ++no) EXPECT_EQ(Ys(PartsOf(*job, no, t->Header.get())), (std::vector<int32_t>{0}));
+  // No list: no break.
+  EXPECT_EQ(Job(1)->Pages.Items(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(FormPrint, PagesTakeTheFormTypesOrientationAndPaper) {
+  formType.PageWidth = 4200;
+  formType.PageHeight = 2970;  // A3 landscape
+  Add(Field(BelegPath(1), {100, 100, 1000, 200}));
+  supplier.Add();
+  auto job = Job(1);
+  EXPECT_EQ(PageOf(*job, 1)->GetOrientation(), 2);
+  EXPECT_EQ(job->GetOrientation(1), 1);
+  EXPECT_EQ(job->GetPaperSize(), 1);
+}
