@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
@@ -94,6 +95,9 @@ TEST_F(DlgErfassbogen, CaptionsAndDefaults) {
   EXPECT_TRUE(dlg->GBoxZL->isHidden());
   EXPECT_FALSE(dlg->GBoxTP->isHidden());
   EXPECT_EQ(dlg->GetGroupItemIndex(dlg->GBoxData), 1);
+  // A picture of the dialog for a look.
+  QDir().mkpath(QStringLiteral(TALU_BIN_DIR "/../test-artifacts"));
+  dlg->grab().save(QStringLiteral(TALU_BIN_DIR "/../test-artifacts/dlgerfassbogen.png"));
   try {
     dlg->GetGroupItemIndex(nullptr);
     ADD_FAILURE() << "no group accepted";
