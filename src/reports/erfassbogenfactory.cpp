@@ -12,25 +12,30 @@ std::unique_ptr<tErfassbogenPrinting> CreateErfassbogenPrinting(int family, int 
                                                                 const tErfassbogenInfo& info, bool logo,
                                                                 bool timeKind, int32_t firstPage,
                                                                 bool rotate180) {
+  auto grid = [&](bool zlFrame, bool remarks, bool withTimeKind, int style) -> std::unique_ptr<tErfassbogenPrinting> {
+    return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, zlFrame, remarks,
+                                             withTimeKind, style);
+  };
   switch (family) {
     case 0:
       switch (layoutZL) {
-        case 0: return MakePrinting<tErfassbogenPrnZL3x10>(fileName, info, logo, timeKind, false, firstPage, rotate180);
-        case 1: return MakePrinting<tErfassbogenPrnZL3x10>(fileName, info, logo, timeKind, true, firstPage, rotate180);
+        case 0:
+        case 1:
+          return MakePrinting<tErfassbogenPrnZL3x10>(fileName, info, logo, timeKind, layoutZL == 1, firstPage,
+                                                     rotate180);
         case 2: return MakePrinting<tErfassbogenPrnZL3x20>(fileName, info, logo, timeKind, firstPage, rotate180);
         case 3: return MakePrinting<tErfassbogenPrnZL3x30>(fileName, info, logo, timeKind, firstPage, rotate180);
-        case 4:
-          return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, true, false, timeKind, 2);
+        case 4: return grid(true, false, timeKind, 2);
         case 5: return MakePrinting<tErfassbogenPrnZL1x10Bem>(fileName, info, logo, timeKind, firstPage, rotate180);
         case 6: return MakePrinting<tErfassbogenPrnZLHand>(fileName, logo, firstPage, rotate180);
         default: return nullptr;
       }
     case 1:
       switch (layoutTP) {
-        case 0: return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, false, false, false, 0);
-        case 1: return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, false, true, false, 0);
-        case 2: return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, false, false, false, 1);
-        case 3: return MakePrinting<tErfassbogenPrnTPEx>(fileName, info, logo, firstPage, rotate180, false, false, false, 2);
+        case 0: return grid(false, false, false, 0);
+        case 1: return grid(false, true, false, 0);
+        case 2: return grid(false, false, false, 1);
+        case 3: return grid(false, false, false, 2);
         case 4: return MakePrinting<tErfassbogenPrnTP>(fileName, info, logo, firstPage, rotate180);
         default: return nullptr;
       }

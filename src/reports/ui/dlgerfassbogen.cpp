@@ -16,6 +16,7 @@
 #include "base/settings/breloxinifile.h"
 #include "base/stream/exceptions.h"
 #include "base/text/delphiformat.h"
+#include "base/ui/languageprojecteditor.h"
 #include "frame/breloxapp.h"
 #include "reports/erfassbogenquellen.h"
 
@@ -155,6 +156,8 @@ tDlgErfassbogen::tDlgErfassbogen(const QString& fileName, const tErfassbogenInfo
   outer->addLayout(buttons);
 
   SetCaptions();
+  LanguageProjectEditor1 = new TLanguageProjectEditor(this);
+  LanguageProjectEditor1->OnCompiled = [this](TLanguageProjectEditor*) { SetCaptions(); };
   ReadSettings();
   if (Restricted) {
     for (QWidget* w : {static_cast<QWidget*>(RBtnZL3x10Bem), static_cast<QWidget*>(RBtnZL1x10Bem),

@@ -18,6 +18,7 @@ class QPainter;
 class QPushButton;
 class QRadioButton;
 class tErfassbogenSketchBox;
+class TLanguageProjectEditor;
 class tTastatur;
 class tZeitstudie;
 
@@ -77,6 +78,8 @@ class tDlgErfassbogen : public QDialog {
   QPushButton* BtnPrint;
   QPushButton* BtnClose;
   QPushButton* BtnHelp;
+  // The language editor of the form; its compiled event sets the captions again.
+  TLanguageProjectEditor* LanguageProjectEditor1;
 
   const bool Restricted;
   const bool PrintButton;
