@@ -132,6 +132,21 @@ TEST_F(ZLSheet, InnerLinesOfTheBoxStyles) {
     for (int h : k.horizontal) expected.push_back({b + k.vertical, c + h, b + 745, c + h});
     EXPECT_EQ(lines, expected) << "style " << k.style;
   }
+  {
+    // A style-0 text starts 10 inside the cell (left-aligned: anchored at the right it would
+    // lie outside its own rectangle).
+    platform::tCanvasLog log;
+    {
+      platform::tCanvasLogScope scope(log);
+      doc->Recorder->StartPage(1);
+      doc->DrawText(2, 3, 0, 0, 1, QStringLiteral("frei"));
+      doc->Recorder->EndPage();
+    }
+    const int cb = doc->CellLeft(2), cc = doc->CellTop(3);
+    ASSERT_EQ(log.Calls.size(), 1u);
+    EXPECT_EQ(log.Calls[0].Args, (std::vector<int>{cb, -cc, cb + 735, -(cc + 179), cb + 10, -(cc + 70)}));
+    EXPECT_EQ(log.Calls[0].TextAlign, platform::TA_LEFT);
+  }
   doc->Recorder->StartPage(1);
   try {
     doc->DrawBox(b, c, 5);
