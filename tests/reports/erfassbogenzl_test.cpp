@@ -6,6 +6,7 @@
 
 #include "base/stream/exceptions.h"
 #include "erfassbogensupport.h"
+#include "printing/header.h"
 #include "printing/metafilerecorder.h"
 #include "reports/erfassbogenprnzl.h"
 #include "reports/erfassbogenprntp.h"
@@ -342,6 +343,23 @@ TEST_F(ZLSheet, TitleLineAndTheLogoOnlyWithASmallTopMargin) {
     // The maker's symbol (no customer logo installed) is an image at (70, 60) on the paper.
     EXPECT_EQ(rec.log.Of(QStringLiteral("StretchImage")).size(), k.drawn ? 1u : 0u) << k.top;
   }
+}
+
+TEST_F(ZLSheet, ACustomerLogoIsFramed) {
+  std::vector<tRect> drawnInto;
+  SetClientLogoDrawer([&](tMetaFileRecorder&, const tRect& r) {
+    drawnInto.push_back(r);
+    return true;
+  });
+  auto doc = MakePrinting<tErfassbogenPrnZL3x10>(QString(), quellen.Info(30, 1, 30, 5), true, false, false, 1, false);
+  Recording rec;
+  Record(*doc, 1, rec);
+  SetClientLogoDrawer(nullptr);
+  // Origin (70, 60) less the margins: (30, 20); the logo inset by 10 in its 130 frame.
+  ASSERT_EQ(drawnInto.size(), 1u);
+  EXPECT_EQ(drawnInto[0], (tRect{40, 30, 150, 140}));
+  EXPECT_TRUE(rec.Has(QStringLiteral("Rectangle"), {30, -20, 160, -150}));
+  EXPECT_TRUE(rec.log.Of(QStringLiteral("StretchImage")).empty());
 }
 
 TEST_F(ZLSheet, GridIsClippedToThePrintableArea) {

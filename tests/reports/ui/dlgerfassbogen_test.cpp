@@ -311,3 +311,16 @@ TEST_F(DlgErfassbogen, TheCommandFillsTheRecordFromLayoutAndStudy) {
   EXPECT_EQ(seen[4], QStringLiteral("ANF"));
   EXPECT_EQ(seen[5], study->GetAblauftextListe()->GetAblauftext(1)->GetText());
 }
+
+TEST_F(DlgErfassbogen, SettingsUseHasNoPrintButtonAndKeepsTheChoice) {
+  DialogScript script({[](QDialog* d) {
+    EXPECT_FALSE(d->findChild<QPushButton*>(QStringLiteral("BtnPrint"))->isVisible());
+    EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("BtnHelp"))->isVisible());
+    d->findChild<QRadioButton*>(QStringLiteral("RBtnHand"))->click();
+    d->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
+  }});
+  ShowErfassbogenSettingsDialog(false, 22040);
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Saved("Erfassung1"), QStringLiteral("2"));
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+}
