@@ -21,6 +21,7 @@
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
 #include "printing/extendedprinter.h"
+#include "reports/ui/dlgerfassbogen.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
@@ -561,7 +562,9 @@ void tTaluApp::CommandNotAvailable() { ShowInfo(GetLanguageText(kTextNichtVerfue
 void tTaluApp::ShowTransferFromZentralog() { CommandNotAvailable(); }
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
 void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }
-void tTaluApp::ShowDruckErfassbogen() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckErfassbogen() {
+  ExecuteDruckenErfassbogen(Zeitstudie.get(), Tastatur.get(), Dateiname);
+}
 void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { CommandNotAvailable(); }

@@ -403,6 +403,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
     Handler Command;
     uint32_t Druckrechte;
     bool Refused;
+    bool OpensDialog = false;  // the command's dialog exists: it opens in place of the box
   };
   constexpr uint32_t alle = kDruckrechteDefault;
   const Case cases[] = {
@@ -410,7 +411,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Formulare 0x2000 ohne 0x2", &tTaluApp::ActionDruckenFormulareExecute, 0x2000, true},
       {"Formulare 0x2|0x2000", &tTaluApp::ActionDruckenFormulareExecute, 0x2 | 0x2000, false},
       {"Erfassbogen ohne 0x4000", &tTaluApp::ActionDruckenErfassbogenExecute, alle & ~0x4000u, true},
-      {"Erfassbogen 0x4000", &tTaluApp::ActionDruckenErfassbogenExecute, 0x4000, false},
+      {"Erfassbogen 0x4000", &tTaluApp::ActionDruckenErfassbogenExecute, 0x4000, false, true},
       {"Erfassbogen benutzerdefiniert ohne 0x8000", &tTaluApp::ActionFormularErfassbogenExecute,
        alle & ~0x8000u, true},
       {"Erfassbogen benutzerdefiniert 0x8000", &tTaluApp::ActionFormularErfassbogenExecute, 0x8000, false},
@@ -429,6 +430,18 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       SCOPED_TRACE(std::string(c.Name) + (admin ? " (Administrator)" : ""));
       w->Druckrechte = c.Druckrechte;
       testsupport::presenter().clear();
+      if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute)) {
+        QString opened;
+        DialogScript script({[&opened](QDialog* d) {
+          opened = d->objectName();
+          d->reject();
+        }});
+        ((*w).*(c.Command))();
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(opened.isEmpty());
+        EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+        continue;
+      }
       ((*w).*(c.Command))();
       ASSERT_EQ(testsupport::presenter().shown().size(), 1u) << Texts().join(u'|').toStdString();
       const platform::MessageRequest& r = testsupport::presenter().shown()[0];
@@ -453,7 +466,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
   QAction* const notYet[] = {w->ActionTransfervonZlog,        w->ActionDruckenZeitstudie,
-                             w->ActionDruckenErfassbogen,      w->ActionEinzelauswertung,
+                             w->ActionEinzelauswertung,
                              w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
                              w->ActionPlausibilitaetskontrolle, w->ActionPrintingRights};
   for (QAction* a : notYet) {
