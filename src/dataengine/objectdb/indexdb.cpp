@@ -169,6 +169,11 @@ bool tIndexDb::IsInIndex(int32_t RecordNo) {
     RestorePosition();
     return found;
   } catch (const Exception&) {
+    // The access path stays on its index, so that the next search does not run on key 0.
+    try {
+      SetKeyNumber(wanted);
+    } catch (const Exception&) {
+    }
     return false;
   }
 }
