@@ -288,6 +288,9 @@ TEST_F(ObjectDatenbank, IndexPath) {
 
 TEST_F(ObjectDatenbank, ChangesOfAnotherHandleAreSeen) {
   auto db = OpenDb();
+  auto d = MakeStreamable<tIndexDefinition>(QStringLiteral("Code"), false, 0, false, 0);
+  d->AddField(QStringLiteral("Code"), dtShortString, 0, true, 20);
+  db->CreateIndex(std::move(d));
   auto o = MakeObj(QStringLiteral("A"));
   db->InsertObject(o.get(), true);
   EXPECT_FALSE(o->IsChangedInDatabase());
@@ -309,6 +312,14 @@ TEST_F(ObjectDatenbank, ChangesOfAnotherHandleAreSeen) {
   EXPECT_FALSE(db->UpdateObject(o.get(), true, true));
   auto stored = AsTest(db->GetObject(1, false));
   EXPECT_EQ(stored->Code, QStringLiteral("Z"));
+  // ... and leaves the index entry as the other handle wrote it.
+  db->SetIndex(128 + 10);
+  const QString mine = QStringLiteral("MINE"), z = QStringLiteral("Z");
+  const void* vm[] = {&mine};
+  const void* vz[] = {&z};
+  EXPECT_THROW(db->FindObject(0, vm, 0), EBtrieveException);
+  EXPECT_TRUE(db->FindObject(0, vz, 0));
+  db->SetIndex(0);
 
   other->DeleteObject(theirs.get());
   EXPECT_TRUE(db->IsChangedSince(1, theirs->ChangeStamp()));  // deleted: changed since
@@ -407,6 +418,8 @@ TEST_F(ObjectDatenbank, DamagedRecords) {
     dbimage::SetI32(reinterpret_cast<uint8_t*>(r.data()), 77, 400);
   });
   expectDamaged("fixed part only, longer length");
+  patch([&](std::string& r) { r = good.substr(0, 300); });
+  expectDamaged("short chunk read");
   patch([&](std::string& r) {
     r = good;
     dbimage::SetU16(reinterpret_cast<uint8_t*>(r.data()), 0, 31999);
