@@ -221,6 +221,9 @@ TEST_F(DbObject, NeverStoredObject) {
   EXPECT_EQ(o->Lock(), 0);
   EXPECT_FALSE(o->IsChangedInDatabase());
   EXPECT_EQ(o->GetNummer(), 0);
+  // The header names the object's own class from the start.
+  EXPECT_EQ(dbimage::GetU16(o->Image(), dbimage::ObjClassID), kTestObjClass);
+  EXPECT_EQ(dbimage::GetU16(o->Image(), dbimage::ClassInfoID), kTestObjClass);
 }
 
 TEST_F(DbObject, ControlObjectHasOwnerMinusOne) {

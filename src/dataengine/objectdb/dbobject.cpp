@@ -63,6 +63,12 @@ tDbObject::tDbObject() {
 
 tDbObject::tDbObject(LoadingTag t) : tUserClass(t) {}
 
+void tDbObject::SetDefaultValues() {
+  SetU16(Image(), ClassInfoID, GetClassInfoID());
+  SetU16(Image(), ObjClassID, GetClassID());
+  tUserClass::SetDefaultValues();
+}
+
 tDbObject::~tDbObject() = default;
 
 void tDbObject::Store(tTVStream& s) const {

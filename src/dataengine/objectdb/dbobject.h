@@ -85,6 +85,8 @@ class tDbObject : public tUserClass {
   // Copies both stamps and the flags byte, then the user data; number, owner, control
   // number, name, database and stored length stay.
   void Assign(const tUserClass* source) override;
+  // Writes the class ids of the complete object into the header, then the defaults.
+  void SetDefaultValues() override;
 
   // Added operations, in slot order.
   virtual void GetListText(QString& S) const;
