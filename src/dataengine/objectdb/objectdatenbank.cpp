@@ -163,7 +163,10 @@ void tObjectDb::ReadObject(tDBMemoryStream* Stream) {
     const uint32_t piece = std::min<uint32_t>(tail - done, static_cast<uint32_t>(PieceLimit()));
     // The memory grows with what the record really holds, never ahead of it.
     const int32_t need = static_cast<int32_t>(kRecordImageSize + done + piece);
-    if (Stream->Capacity < need) Stream->SetCapacity(std::max(need, std::min<int32_t>(static_cast<int32_t>(stored), Stream->Capacity * 2)));
+    if (Stream->Capacity < need) {
+      const int64_t doubled = std::min<int64_t>(stored, int64_t(Stream->Capacity) * 2);
+      Stream->SetCapacity(static_cast<int32_t>(std::max<int64_t>(need, doubled)));
+    }
     rm::ChunkRectangle rect;
     rect.rows = 1;
     rect.offset = kRecordImageSize + done;
