@@ -235,6 +235,12 @@ TEST_F(ObjectDatenbank, ObjectPathFindAndNavigate) {
   EXPECT_FALSE(db->FindObject(0, v, 0));  // a missing key on an object path: nothing
   o = AsTest(db->Navigate(5));
   EXPECT_EQ(o->Code, QStringLiteral("C"));
+  EXPECT_FALSE(db->Navigate(4));  // the previous record has owner 7
+  o = AsTest(db->Navigate(3));
+  EXPECT_EQ(o->Code, QStringLiteral("D"));
+  o = AsTest(db->Navigate(4));
+  EXPECT_EQ(o->Code, QStringLiteral("B"));
+  o = AsTest(db->Navigate(5));
   EXPECT_FALSE(db->Navigate(1));
   o = AsTest(db->Navigate(0));
   EXPECT_EQ(o->Code, QStringLiteral("A"));
