@@ -435,6 +435,24 @@ TEST_F(ObjectDatenbank, DamagedRecords) {
   auto back = AsTest(db->GetObject(no, false));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Payload, o->Payload);
+
+  // Random damage anywhere in the record: an object or an error, never a crash or a write.
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 60; ++round) {
+    patch([&](std::string& r) {
+      r = good;
+      // The keys (bytes 2..15) stay, so that the record is still found by its number.
+      for (int k = 0; k < 4; ++k) r[16 + next() % (r.size() - 16)] = char(next());
+      if (round % 5 == 0) r.resize(133 + next() % (r.size() - 133));
+    });
+    ops.clear();
+    try {
+      db->GetObject(no, false);
+    } catch (const Exception&) {
+    }
+    for (uint16_t op : ops) EXPECT_TRUE(op != rm::opInsert && op != rm::opUpdate && op != rm::opUpdateChunk);
+  }
 }
 
 }  // namespace
