@@ -4,6 +4,7 @@
 #include "dataengine/dbsettings.h"
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/importexport/registerimportexport.h"
+#include "dataengine/objectdb/objectdatenbank.h"
 #include "dataengine/userdata.h"
 
 void RegisterDataengineClasses() {
@@ -12,4 +13,5 @@ void RegisterDataengineClasses() {
   RegisterFormularClasses();
   RegisterImportExportClasses();
   RegisterUserDataClasses();
+  RegisterObjectDbClasses();
 }

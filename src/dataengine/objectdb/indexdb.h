@@ -1,0 +1,60 @@
+#pragma once
+// The index file of an object database ("<object file>.idx"): one 322-byte entry per object
+// and index, two fixed keys (record number, index number) and one supplemental key per
+// index definition, created by the record manager from the definition's key
+// specification. Keeps the entries in step with the objects, builds a new index over all
+// objects, finds entries by key values, walks an index and answers index membership.
+#include <QString>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "dataengine/btrievedatei.h"
+#include "dataengine/objectdb/indexdefinition.h"
+
+class tObjectDb;
+
+// Progress of an index build: Kind 0 start (Count = number of objects, Text "Neuer Index
+// wird erzeugt"), Kind 1 one object done (Count 1).
+using tIndexProgress = std::function<void(int Kind, int32_t Count, const QString& Text)>;
+
+class tIndexDb : public tBtrieveDatei {
+ public:
+  ~tIndexDb() override;
+
+  uint8_t GetKeyLength(uint8_t KeyNo) const override;
+  uint16_t GetRecordLength() const override { return kIndexEntrySize; }
+  void CreateFile() override;
+  // Takes the key number modulo 128, so an access path with bit 7 can be passed unchanged.
+  void SetKeyNumber(uint8_t KeyNo) override;
+  void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;
+
+  void InsertEntry(int Position, const tStreamable* Object);
+  void InsertEntries(const tDbObject* Object, const std::bitset<256>& Done);
+  void DeleteEntries(const tDbObject* Object);
+  void UpdateEntries(const tDbObject* Object);
+  const uint8_t* GetEntryBuffer() const { return RecordBuffer.data(); }
+  int32_t EntryRecordNo() const { return dbimage::GetI32(RecordBuffer.data(), 0); }
+  // Whether the record has an entry of the index that is the current key. Never raises.
+  bool IsInIndex(int32_t RecordNo);
+  // Positions on the first entry matching the values on the current key; a missing key
+  // raises the record manager's error.
+  void FindByKeys(int GetOp, const void* const* Values, int Count);
+  void Navigate(int Op);
+  // Creates and fills the index of a new definition (the list takes it). A failure leaves
+  // neither the definition nor a supplemental key behind.
+  void CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, tObjectDb& ObjectFile,
+                   const tIndexProgress& Progress);
+
+  tIndexList* GetIndexList() const { return IndexList.get(); }
+
+ protected:
+  friend class tBtrieveDatei;
+  tIndexDb(const QString& DatabaseFileName, std::unique_ptr<tIndexList> IndexList, int8_t OpenMode);
+
+ private:
+  // Raises for an entry whose index number lies outside 10..68 (a damaged index file).
+  void CheckEntryNumber() const;
+  std::unique_ptr<tIndexList> IndexList;
+};

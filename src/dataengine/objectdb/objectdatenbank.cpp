@@ -1,0 +1,642 @@
+#include "dataengine/objectdb/objectdatenbank.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dataengine/recordmanageraccess.h"
+#include "platform/recordmanager/recordmanager.h"
+
+namespace rm = platform::recordmanager;
+using namespace dbimage;
+
+namespace {
+uint16_t GetOpCode(int GetOp) {
+  switch (GetOp) {
+    case 0: return rm::opGetEqual;
+    case 1: return rm::opGetGreater;
+    case 2: return rm::opGetGreaterOrEqual;
+    case 3: return rm::opGetLess;
+    case 4: return rm::opGetLessOrEqual;
+    case 5: return rm::opGetFirst;
+    default: return rm::opGetLast;
+  }
+}
+
+// The stored change date and time (record offsets 69..76) against a stamp's.
+bool ChangeDiffers(const uint8_t* record, const uint8_t* stamp) {
+  return std::memcmp(record + ChangeStamp + StampDate, stamp + StampDate, 8) != 0;
+}
+
+int32_t PieceLimit() { return std::max<int32_t>(1, BufferLimit); }
+}  // namespace
+
+// ---------------------------------------------------------------- tDBMemoryStream
+
+tDBMemoryStream::tDBMemoryStream() : tTVMemoryStream(kRecordImageSize) { ConvertOem = false; }
+
+int32_t tDBMemoryStream::Write(const void* buffer, int32_t count) {
+  const int32_t n = tTVMemoryStream::Write(buffer, count);
+  if (Size >= StoredLength + 4) SetI32(Memory(), StoredLength, Size);
+  return n;
+}
+
+void tDBMemoryStream::Reset() {
+  Position = 0;
+  Size = 0;
+  Status = 0;
+}
+
+void tDBMemoryStream::SetRecord(const uint8_t* Image) {
+  if (Capacity < kRecordImageSize) SetCapacity(kRecordImageSize);
+  std::memcpy(Memory(), Image, kRecordImageSize);
+  Size = kRecordImageSize;
+  Position = 0;
+}
+
+void tDBMemoryStream::PrepareRead() {
+  Position = 0;
+  Status = 0;
+  const int32_t stored = static_cast<int32_t>(GetStoredLength());
+  if (Capacity < stored) SetCapacity(stored);
+  Size = stored;
+}
+
+void tDBMemoryStream::GetRecord(uint8_t* Image) const { std::memcpy(Image, Memory(), kRecordImageSize); }
+
+uint32_t tDBMemoryStream::GetStoredLength() const { return static_cast<uint32_t>(GetI32(Memory(), StoredLength)); }
+
+void tDBMemoryStream::PadRecord() {
+  if (Size >= kRecordImageSize) return;
+  const uint8_t zeros[kRecordImageSize] = {};
+  Position = Size;
+  Write(zeros, kRecordImageSize - Size);
+}
+
+// ---------------------------------------------------------------- tObjectDb
+
+tObjectDb::tObjectDb(const QString& fileName, tObjectDatenbank* db, int8_t openMode)
+    : tBtrieveDatei(fileName, openMode), Database(db) {}
+
+uint8_t tObjectDb::GetKeyLength(uint8_t KeyNo) const {
+  switch (KeyNo) {
+    case 0: case 1: case 3: return 4;
+    case 2: return 6;
+    default: return 0;
+  }
+}
+
+void tObjectDb::CreateFile() {
+  std::vector<uint8_t> spec(96, 0);
+  SetU16(spec.data(), 0, kRecordImageSize);
+  SetU16(spec.data(), 2, 2048);
+  SetU16(spec.data(), 4, 4);
+  SetU16(spec.data(), 10, 0x0929);
+  auto segment = [&](int i, uint16_t pos, uint16_t len, uint16_t flags, uint8_t null) {
+    uint8_t* b = spec.data() + 16 + 16 * i;
+    SetU16(b, 0, pos);
+    SetU16(b, 2, len);
+    SetU16(b, 4, flags);
+    b[11] = null;
+  };
+  segment(0, 3, 4, 14, 0);        // key 0: record number
+  segment(1, 7, 4, 15, 255);      // key 1: owner number
+  segment(2, 15, 2, 0x0216, 0);   // key 2: class-info id ...
+  segment(3, 3, 4, 0x0206, 0);    //        ... and record number
+  segment(4, 11, 4, 14, 0);       // key 3: control number
+  QByteArray name = EncodedFileName();
+  uint16_t len = static_cast<uint16_t>(spec.size());
+  Execute(rm::opCreate, spec.data(), len, name.data(), -1);
+  CheckStatus();
+}
+
+void tObjectDb::CheckStatus() {
+  if (Status == rm::stDataBufferTooShort) return;
+  tBtrieveDatei::CheckStatus();
+}
+
+void tObjectDb::CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) {
+  tBtrieveDatei::CreateKeyBuffer(Object, Buffer, Length);
+  const auto* o = dynamic_cast<const tDbObject*>(Object);
+  if (!o) return;
+  switch (KeyNumber) {
+    case 0: SetI32(Buffer.data(), 0, o->GetRecordNo()); break;
+    case 1: SetI32(Buffer.data(), 0, o->GetOwnerNo()); break;
+    case 2:
+      SetU16(Buffer.data(), 0, o->GetClassID());
+      SetI32(Buffer.data(), 2, o->GetRecordNo());
+      break;
+    case 3: SetI32(Buffer.data(), 0, o->GetControlNo()); break;
+    default: break;
+  }
+}
+
+QString tObjectDb::DatabaseName() const { return Database ? Database->GetName() : FileName; }
+
+void tObjectDb::RaiseDamaged(const QString& detail) const {
+  throw EBtrieveException(
+      QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1): %2.").arg(DatabaseName(), detail));
+}
+
+void tObjectDb::GetDirect(uint32_t Position) {
+  SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+  uint16_t len = kRecordImageSize;
+  Execute(rm::opGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+}
+
+void tObjectDb::ReadObject(tDBMemoryStream* Stream) {
+  if (!Stream) throw EDevException(QStringLiteral("Ungültige Streamobjektinstanz."), QStringLiteral("tObjectDB.ReadObject"));
+  const bool longer = Status == rm::stDataBufferTooShort;
+  uint32_t position = 0;
+  uint16_t len = 4;
+  Execute(rm::opGetPosition, &position, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  SetI32(RecordBuffer.data(), RecordPos, static_cast<int32_t>(position));
+  const uint32_t stored = static_cast<uint32_t>(GetI32(RecordBuffer.data(), StoredLength));
+  // The stored length comes from the file: it must cover the fixed part and, when the
+  // record has no more than its fixed part, must not claim more.
+  if (stored < kRecordImageSize || (!longer && stored > kRecordImageSize) || stored > 0x7FFFFFFFu)
+    RaiseDamaged(QStringLiteral("gespeicherte Länge %1").arg(stored));
+  Stream->SetRecord(RecordBuffer.data());
+  const uint32_t tail = stored - kRecordImageSize;
+  uint32_t done = 0;
+  while (done < tail) {
+    const uint32_t piece = std::min<uint32_t>(tail - done, static_cast<uint32_t>(PieceLimit()));
+    // The memory grows with what the record really holds, never ahead of it.
+    const int32_t need = static_cast<int32_t>(kRecordImageSize + done + piece);
+    if (Stream->Capacity < need) {
+      const int64_t doubled = std::min<int64_t>(stored, int64_t(Stream->Capacity) * 2);
+      Stream->SetCapacity(static_cast<int32_t>(std::max<int64_t>(need, doubled)));
+    }
+    rm::ChunkRectangle rect;
+    rect.rows = 1;
+    rect.offset = kRecordImageSize + done;
+    rect.bytesPerRow = piece;
+    rect.distance = static_cast<uint32_t>(PieceLimit());
+    rect.buffer = Stream->GetTailAddress() + done;
+    rect.bufferDistance = static_cast<uint32_t>(PieceLimit());
+    uint8_t desc[rm::kChunkReadDescriptorSize];
+    rm::PackChunkRead(desc, position, rect);
+    len = rm::kChunkReadDescriptorSize;
+    Execute(rm::opGetDirect, desc, len, KeyBuffer.data(), rm::kKeyChunk);
+    CheckStatus();
+    if (len < piece) RaiseDamaged(QStringLiteral("Datensatz kürzer als seine Länge %1").arg(stored));
+    done += piece;
+    Stream->Size = static_cast<int32_t>(kRecordImageSize + done);
+  }
+  Stream->PrepareRead();
+}
+
+void tObjectDb::WriteObject(tDBMemoryStream* Stream) {
+  if (!Stream) throw EDevException(QStringLiteral("Ungültige Streamobjektinstanz."), QStringLiteral("tObjectDB.WriteObject"));
+  const uint32_t stored = Stream->GetStoredLength();
+  if (stored <= kRecordImageSize) return;
+  uint32_t position = 0;
+  uint16_t len = 4;
+  Execute(rm::opGetPosition, &position, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  GetDirect(position);
+  CheckStatus();
+  uint8_t cut[rm::kChunkTruncateDescriptorSize];
+  rm::PackChunkTruncate(cut, kRecordImageSize);
+  len = rm::kChunkTruncateDescriptorSize;
+  Execute(rm::opUpdateChunk, cut, len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  if (Status == rm::stChunkOffsetTooBig) Status = 0;
+  CheckStatus();
+  const uint32_t tail = stored - kRecordImageSize;
+  for (uint32_t done = 0; done < tail;) {
+    const uint32_t piece = std::min<uint32_t>(tail - done, static_cast<uint32_t>(PieceLimit()));
+    rm::ChunkRectangle rect;
+    rect.rows = 1;
+    rect.offset = kRecordImageSize + done;
+    rect.bytesPerRow = piece;
+    rect.distance = static_cast<uint32_t>(PieceLimit());
+    rect.buffer = Stream->GetTailAddress() + done;
+    rect.bufferDistance = static_cast<uint32_t>(PieceLimit());
+    uint8_t desc[rm::kChunkWriteDescriptorSize];
+    rm::PackChunkWrite(desc, rect);
+    len = rm::kChunkWriteDescriptorSize;
+    Execute(rm::opUpdateChunk, desc, len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    CheckStatus();
+    done += piece;
+  }
+}
+
+std::unique_ptr<tDbObject> tObjectDb::ReadCurrent() {
+  tDBMemoryStream s;
+  ReadObject(&s);
+  std::unique_ptr<tStreamable> o = s.Get();
+  if (s.GetStatus() == streamstatus::UnregisteredClass)
+    RaiseDamaged(QStringLiteral("Klasse %1 ist nicht registriert").arg(s.ErrorInfo));
+  if (s.GetStatus() != 0 || !o) RaiseDamaged(QStringLiteral("Lesefehler %1").arg(s.GetStatus()));
+  auto* dbo = dynamic_cast<tDbObject*>(o.get());
+  if (!dbo) RaiseDamaged(QStringLiteral("Klasse %1 ist kein Datenbankobjekt").arg(o->GetClassID()));
+  o.release();
+  std::unique_ptr<tDbObject> result(dbo);
+  result->SetImage(s.GetImage());
+  return result;
+}
+
+std::unique_ptr<tDbObject> tObjectDb::FindObject(int GetOp, void* Key) {
+  if (Key) std::memcpy(KeyBuffer.data(), Key, KeyBuffer.size());
+  uint16_t len = kRecordImageSize;
+  Execute(GetOpCode(GetOp), RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  if (Status == rm::stKeyNotFound) return nullptr;
+  CheckStatus();
+  if (AtBOF || AtEOF) return nullptr;
+  if (len < kRecordImageSize) RaiseDamaged(QStringLiteral("Datensatzlänge %1").arg(len));
+  std::unique_ptr<tDbObject> o = ReadCurrent();
+  SavePosition();
+  o->SetDatenbank(Database);
+  if (Key) std::memcpy(Key, KeyBuffer.data(), KeyBuffer.size());
+  return o;
+}
+
+bool tObjectDb::KeyExists(int GetOp, void* Key) {
+  if (Key) std::memcpy(KeyBuffer.data(), Key, KeyBuffer.size());
+  uint16_t len = kRecordImageSize;
+  Execute(static_cast<uint16_t>(GetOpCode(GetOp) + rm::kKeyOnlyBias), RecordBuffer.data(), len, KeyBuffer.data(),
+          static_cast<int8_t>(KeyNumber));
+  if (Status != 0) return false;
+  if (Key) std::memcpy(Key, KeyBuffer.data(), KeyBuffer.size());
+  return true;
+}
+
+std::unique_ptr<tDbObject> tObjectDb::Navigate(int Op) {
+  uint16_t op;
+  switch (Op) {
+    case 0: op = rm::opGetFirst; break;
+    case 1: case 2: op = rm::opGetNext; break;
+    case 5: op = rm::opGetLast; break;
+    default: op = rm::opGetPrevious; break;
+  }
+  if (Op != 0 && Op != 5) RestorePosition();
+  std::vector<uint8_t> before;
+  if (Op == 2 || Op == 4) before = KeyBuffer;
+  uint16_t len = kRecordImageSize;
+  Execute(op, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  if ((Op == 2 || Op == 4) && before != KeyBuffer) return nullptr;
+  if (AtBOF || AtEOF) return nullptr;
+  if (len < kRecordImageSize) RaiseDamaged(QStringLiteral("Datensatzlänge %1").arg(len));
+  std::unique_ptr<tDbObject> o = ReadCurrent();
+  SavePosition();
+  o->SetDatenbank(Database);
+  return o;
+}
+
+int32_t tObjectDb::NextRecordNumber() {
+  uint8_t key[4] = {};
+  uint16_t len = kRecordImageSize;
+  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, 0);
+  if (Status == rm::stEndOfFile) return 1;
+  CheckStatus();
+  return GetI32(key, 0) + 1;
+}
+
+void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps) {
+  tDBMemoryStream s;
+  s.Put(Object);
+  if (s.GetStatus() != 0) RaiseDamaged(QStringLiteral("Schreibfehler %1").arg(s.GetStatus()));
+  s.PadRecord();
+  uint8_t* img = s.GetImage();
+  if (SetStamps) {
+    SetStamp(img + CreatorStamp);
+    std::memcpy(img + ChangeStamp, img + CreatorStamp, kStampSize);
+  }
+  int32_t previous = 0;
+  bool first = true;
+  for (;;) {
+    const int32_t n = NextRecordNumber();
+    SetI32(img, RecordNo, n);
+    std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
+    uint16_t len = kRecordImageSize;
+    Execute(rm::opInsert, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    if (Status != rm::stDuplicateKey || (!first && n == previous)) break;
+    previous = n;
+    first = false;
+  }
+  CheckStatus();
+  uint32_t position = 0;
+  uint16_t len = 4;
+  Execute(rm::opGetPosition, &position, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  SetI32(img, RecordPos, static_cast<int32_t>(position));
+  Object->SetRecordPos(position);
+  WriteObject(&s);
+  Object->SetImage(img);
+}
+
+void tObjectDb::InsertControl(tDbObject* Control) {
+  tDBMemoryStream s;
+  s.Put(Control);
+  if (s.GetStatus() != 0) RaiseDamaged(QStringLiteral("Schreibfehler %1").arg(s.GetStatus()));
+  s.PadRecord();
+  uint8_t* img = s.GetImage();
+  SetStamp(img + CreatorStamp);
+  std::memcpy(img + ChangeStamp, img + CreatorStamp, kStampSize);
+  std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
+  uint16_t len = kRecordImageSize;
+  Execute(rm::opInsert, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  uint32_t position = 0;
+  len = 4;
+  Execute(rm::opGetPosition, &position, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  SetI32(img, RecordPos, static_cast<int32_t>(position));
+  Control->SetRecordPos(position);
+  WriteObject(&s);
+  Control->SetImage(img);
+}
+
+bool tObjectDb::StoredStampDiffers(const tDbObject* Object) {
+  GetDirect(Object->GetRecordPos());
+  CheckStatus();
+  return ChangeDiffers(RecordBuffer.data(), Object->ChangeStamp());
+}
+
+bool tObjectDb::UpdateObject(tDbObject* Object, bool SetChangeStamp, bool OnlyIfUnchanged) {
+  GetDirect(Object->GetRecordPos());
+  CheckStatus();
+  if (OnlyIfUnchanged && ChangeDiffers(RecordBuffer.data(), Object->ChangeStamp())) return false;
+  tDBMemoryStream s;
+  s.Put(Object);
+  if (s.GetStatus() != 0) RaiseDamaged(QStringLiteral("Schreibfehler %1").arg(s.GetStatus()));
+  s.PadRecord();
+  uint8_t* img = s.GetImage();
+  if (SetChangeStamp) SetStamp(img + ChangeStamp);
+  std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
+  uint16_t len = kRecordImageSize;
+  Execute(rm::opUpdate, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  WriteObject(&s);
+  Object->SetImage(img);
+  return true;
+}
+
+void tObjectDb::DeleteObject(tDbObject* Object) {
+  GetDirect(Object->GetRecordPos());
+  if (Status == 0 || Status == rm::stDataBufferTooShort) {
+    uint16_t len = kRecordImageSize;
+    Execute(rm::opDelete, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  }
+  CheckStatus();
+}
+
+std::unique_ptr<tDbObject> tObjectDb::ReadControlObject(int32_t ControlNo) {
+  const uint8_t old = KeyNumber;
+  SetKeyNumber(3);
+  std::unique_ptr<tDbObject> o;
+  try {
+    o = FindObject(0, &ControlNo);
+  } catch (...) {
+    SetKeyNumber(old);
+    throw;
+  }
+  SetKeyNumber(old);
+  return o;
+}
+
+void tObjectDb::WriteControlObject(tDbObject* Control) {
+  const uint8_t old = KeyNumber;
+  SetKeyNumber(3);
+  try {
+    int32_t no = Control->GetControlNo();
+    if (KeyExists(0, &no))
+      UpdateObject(Control, true, true);
+    else
+      InsertControl(Control);
+  } catch (...) {
+    SetKeyNumber(old);
+    throw;
+  }
+  SetKeyNumber(old);
+}
+
+std::unique_ptr<tIndexList> tObjectDb::ReadIndexList() {
+  std::unique_ptr<tDbObject> o = ReadControlObject(1);
+  if (!o) return MakeStreamable<tIndexList>();
+  auto* l = dynamic_cast<tDbObjectIndexList*>(o.get());
+  if (!l) RaiseDamaged(QStringLiteral("Indexliste der Klasse %1").arg(o->GetClassID()));
+  std::unique_ptr<tIndexList> list = std::move(l->IndexList);
+  return list ? std::move(list) : MakeStreamable<tIndexList>();
+}
+
+void tObjectDb::WriteIndexList(const tIndexList* IndexList) {
+  std::unique_ptr<tDbObject> o = ReadControlObject(1);
+  auto* l = dynamic_cast<tDbObjectIndexList*>(o.get());
+  std::unique_ptr<tDbObjectIndexList> fresh;
+  if (l) {
+    l->SetIndexList(IndexList);
+  } else {
+    fresh = std::make_unique<tDbObjectIndexList>(IndexList);
+    l = fresh.get();
+  }
+  WriteControlObject(l);
+}
+
+bool tObjectDb::LockRecord(uint32_t Position) {
+  SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+  uint16_t len = kRecordImageSize;
+  Execute(static_cast<uint16_t>(rm::opGetDirect + rm::kSingleNoWaitLock), RecordBuffer.data(), len, KeyBuffer.data(),
+          static_cast<int8_t>(KeyNumber));
+  if (Status == rm::stDataBufferTooShort) Status = 0;
+  CheckStatus();
+  return Status == 0;
+}
+
+bool tObjectDb::IsObjectChanged(const tDbObject* Object) {
+  GetDirect(Object->GetRecordPos());
+  if (Status == rm::stDataBufferTooShort) Status = 0;
+  if (Status != 0) return true;
+  return ChangeDiffers(RecordBuffer.data(), Object->ChangeStamp());
+}
+
+bool tObjectDb::IsChangedSince(int32_t RecordNo, const uint8_t* Stamp) {
+  const uint8_t old = KeyNumber;
+  SetKeyNumber(0);
+  SetI32(KeyBuffer.data(), 0, RecordNo);
+  uint16_t len = kRecordImageSize;
+  Execute(rm::opGetEqual, RecordBuffer.data(), len, KeyBuffer.data(), 0);
+  const int16_t status = Status == rm::stDataBufferTooShort ? 0 : Status;
+  SetKeyNumber(old);
+  if (status != 0) return true;
+  return ChangeDiffers(RecordBuffer.data(), Stamp);
+}
+
+// ---------------------------------------------------------------- tObjectDatenbank
+
+tObjectDatenbank::tObjectDatenbank(const QString& fileName, const QString& name, int8_t openMode)
+    : FileName(fileName), Name(name), OpenMode(openMode) {}
+
+void tObjectDatenbank::Open() {
+  ObjectFile = tBtrieveDatei::Make<tObjectDb>(FileName, this, 0);
+  IndexFile = tBtrieveDatei::Make<tIndexDb>(FileName, ObjectFile->ReadIndexList(), 0);
+  CreateDefaultIndex();
+  std::unique_ptr<tDbObject> o = ObjectFile->ReadControlObject(2);
+  std::unique_ptr<tDbObjectUserList> users;
+  if (o) {
+    auto* l = dynamic_cast<tDbObjectUserList*>(o.get());
+    if (!l)
+      throw EBtrieveException(QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1): Benutzerliste der Klasse %2.")
+                                  .arg(Name, QString::number(o->GetClassID())));
+    o.release();
+    users.reset(l);
+  } else {
+    users = MakeStreamable<tDbObjectUserList>();
+  }
+  UserNumber = users->GetUserNumber(CurrentUserName());
+  if (users->IsModified()) ObjectFile->WriteControlObject(users.get());
+  std::unique_ptr<tDbObject> info = ObjectFile->ReadControlObject(UserNumber);
+  if (auto* i = dynamic_cast<tDBObjectUserInfo*>(info.get())) {
+    info.release();
+    UserInfo.reset(i);
+  } else {
+    UserInfo = MakeStreamable<tDBObjectUserInfo>(UserNumber, this);
+  }
+  UserInfo->SetDatenbank(this);
+  UserInfo->ClearModified();
+}
+
+tObjectDatenbank::~tObjectDatenbank() {
+  if (OpenMode != rm::kOpenReadOnly && UserInfo && ObjectFile && UserInfo->IsModified()) {
+    try {
+      ObjectFile->WriteControlObject(UserInfo.get());
+    } catch (const std::exception&) {
+      // Closing cannot report: the marks of this session are lost, the file stays whole.
+    }
+  }
+}
+
+void tObjectDatenbank::CheckWritable() {
+  if (OpenMode == rm::kOpenReadOnly)
+    throw Exception(QStringLiteral("Diese Datenbank (") + Name + QStringLiteral(") ist schreibgeschützt."));
+}
+
+void tObjectDatenbank::SetIndex(uint8_t Path) {
+  if (Path & 0x80)
+    IndexFile->SetKeyNumber(Path);
+  else
+    ObjectFile->SetKeyNumber(Path);
+  AccessPath = Path;
+}
+
+std::unique_ptr<tDbObject> tObjectDatenbank::GetObject(int32_t RecordNo, bool CheckIndex) {
+  ObjectFile->SetKeyNumber(0);
+  if (CheckIndex && !IsObjectPath()) {
+    IndexFile->SetKeyNumber(AccessPath);
+    if (!IndexFile->IsInIndex(RecordNo)) return nullptr;
+  }
+  return ObjectFile->FindObject(0, &RecordNo);
+}
+
+std::unique_ptr<tDbObject> tObjectDatenbank::ObjectByRecordNo(int32_t RecordNo) {
+  ObjectFile->SetKeyNumber(0);
+  return ObjectFile->FindObject(0, &RecordNo);
+}
+
+std::unique_ptr<tDbObject> tObjectDatenbank::FindObject(int GetOp, const void* const* Values, int Count) {
+  if (IsObjectPath()) {
+    std::vector<uint8_t> key(ObjectFile->GetKeyLength(AccessPath), 0);
+    if (Values && Values[0]) std::memcpy(key.data(), Values[0], key.size());
+    return ObjectFile->FindObject(GetOp, key.data());
+  }
+  IndexFile->FindByKeys(GetOp, Values, Count);
+  if (IndexFile->IsBOF() || IndexFile->IsEOF()) return nullptr;
+  return ObjectByRecordNo(IndexFile->EntryRecordNo());
+}
+
+std::unique_ptr<tDbObject> tObjectDatenbank::Navigate(int Op) {
+  if (IsObjectPath()) return ObjectFile->Navigate(Op);
+  IndexFile->Navigate(Op);
+  if (IndexFile->IsBOF() || IndexFile->IsEOF()) return nullptr;
+  return ObjectByRecordNo(IndexFile->EntryRecordNo());
+}
+
+void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
+  CheckWritable();
+  ObjectFile->SetKeyNumber(IsObjectPath() ? AccessPath : 0);
+  Object->BeforeInsert(this);
+  // A failed insert leaves the object as it was (no number, no stamps).
+  std::array<uint8_t, kRecordImageSize> before;
+  std::memcpy(before.data(), Object->Image(), kRecordImageSize);
+  BeginTransaction();
+  try {
+    ObjectFile->InsertObject(Object, SetStamps);
+    Object->AfterInsert(this, SetStamps);
+    ObjectFile->UpdateObject(Object, false, true);
+    IndexFile->InsertEntries(Object, {});
+    EndTransaction();
+  } catch (...) {
+    AbortTransaction();
+    Object->SetImage(before.data());
+    throw;
+  }
+  Object->SetDatenbank(this);
+}
+
+bool tObjectDatenbank::UpdateObject(tDbObject* Object, bool SetChangeStamp, bool OnlyIfUnchanged) {
+  CheckWritable();
+  BeginTransaction();
+  try {
+    // Someone else changed the record meanwhile: neither the entries nor the record change.
+    if (OnlyIfUnchanged && ObjectFile->StoredStampDiffers(Object)) {
+      EndTransaction();
+      return false;
+    }
+    Object->BeforeUpdate(this, SetChangeStamp, 0);
+    IndexFile->UpdateEntries(Object);
+    ObjectFile->UpdateObject(Object, SetChangeStamp, false);
+    EndTransaction();
+  } catch (...) {
+    AbortTransaction();
+    throw;
+  }
+  if (Object->GetRecordNo() == LockedRecordNo) LockedRecordNo = 0;
+  return true;
+}
+
+void tObjectDatenbank::DeleteObject(tDbObject* Object) {
+  CheckWritable();
+  BeginTransaction();
+  try {
+    Object->BeforeDelete(this);
+    IndexFile->DeleteEntries(Object);
+    ObjectFile->DeleteObject(Object);
+    EndTransaction();
+  } catch (...) {
+    AbortTransaction();
+    throw;
+  }
+  if (UserInfo) UserInfo->RemoveMarks(Object);
+  if (Object->GetRecordNo() == LockedRecordNo) LockedRecordNo = 0;
+}
+
+void tObjectDatenbank::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, const tIndexProgress& Progress) {
+  IndexFile->CreateIndex(std::move(Definition), *ObjectFile, Progress);
+  ObjectFile->WriteIndexList(GetIndexList());
+}
+
+tIndexDefinition* tObjectDatenbank::GetCurrentIndexDefinition() const {
+  if (IsObjectPath()) return nullptr;
+  return GetIndexList()->FindDefinition(AccessPath - 128);
+}
+
+int tObjectDatenbank::LockObject(tDbObject* Object) {
+  if (Object->GetRecordNo() == 0) return 1;
+  if (Object->GetRecordNo() != LockedRecordNo) {
+    if (!ObjectFile->LockRecord(Object->GetRecordPos())) return 2;
+    LockedRecordNo = Object->GetRecordNo();
+  }
+  return 0;
+}
+
+bool tObjectDatenbank::IsObjectChanged(tDbObject* Object) {
+  if (Object->GetRecordNo() == 0) return false;
+  return ObjectFile->IsObjectChanged(Object);
+}
+
+void RegisterObjectDbClasses() {
+  RegisterDbObjectClasses();
+  RegisterIndexDefinitionClasses();
+  RegisterDBUserClasses();
+}
