@@ -24,6 +24,7 @@
 #include "study/kwsfile.h"
 #include "study/protokollliste.h"
 #include "study/studieninfo.h"
+#include "study/textstudie.h"
 #include "study/zaanteil.h"
 #include "study/zuszeiten.h"
 
@@ -447,7 +448,7 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
 std::unique_ptr<tZeitstudie> LoadTextStudie(std::unique_ptr<tZeitstudie> studie, const QString& fileName,
                                             bool quiet) {
   if (TextStudieLoader()) return TextStudieLoader()(std::move(studie), fileName, quiet);
-  return nullptr;
+  return LeseTextStudie(std::move(studie), fileName, quiet);
 }
 
 void SetTextStudieLoader(tTextStudieLoader reader) {

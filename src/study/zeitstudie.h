@@ -211,8 +211,8 @@ std::unique_ptr<tCachedStream> OpenZeitstudieStream(const QString& fileName, uin
 // the older text formats; quiet suppresses their message boxes.
 std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet, bool& ok);
 
-// The readers of the older text formats: take the new study and the file, and give back
-// the study read, or nullptr. Until they exist the answer is nullptr.
+// The readers of the older text formats (textstudie.h): take the new study and the file, and
+// give back the study read, or nullptr.
 using tTextStudieLoader =
     std::function<std::unique_ptr<tZeitstudie>(std::unique_ptr<tZeitstudie> studie, const QString& fileName,
                                                bool quiet)>;
