@@ -249,6 +249,36 @@ TEST_F(NivoStudie, MessagesOfTheParts) {
   EXPECT_TRUE(Meldungen().isEmpty());
 }
 
+TEST_F(NivoStudie, DamagedFilesEndInBoundedTime) {
+  // More points than a point list holds: refused with the points' message, nothing reserved
+  // from the count beforehand.
+  tNivo viele = KleineDatei();
+  viele.Punkte.clear();
+  for (int i = 0; i < 16381; ++i) viele.Punkte.append({QByteArray::number(i), "4", "100", "0", "0", "1", "0", "0", "1"});
+  EXPECT_FALSE(Lies(viele));
+  EXPECT_EQ(Meldungen(), QStringList{T(1218)});
+  testsupport::presenter().clear();
+  QByteArray endlos = alttext::Bytes(KleineDatei()).left(60);
+  endlos += QByteArray(3'000'000, 'y');
+  tNivo riesig = KleineDatei();
+  riesig.PunktAnzahl = "2147483647";
+  tNivo nul = KleineDatei();
+  nul.Punkte[1].LG = QByteArray("1\0\0", 3);
+  for (const QByteArray& b : {endlos, alttext::Bytes(riesig), alttext::Bytes(nul), QByteArray("NIVO\0\0\r\n")})
+    EXPECT_FALSE(Lies(b, true));
+  EXPECT_TRUE(Meldungen().isEmpty());
+}
+
+TEST_F(NivoStudie, LoadZeitstudieOpensThem) {
+  const QString path = dir.filePath(QStringLiteral("ALT.NIV"));
+  ASSERT_TRUE(alttext::Schreibe(path, alttext::Bytes(KleineDatei())));
+  bool ok = true;
+  auto z = LoadZeitstudie(path, true, ok);
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->GetAktAPlatz()->GetMPListe()->Count(), 4);
+  EXPECT_TRUE(Meldungen().isEmpty());
+}
+
 TEST_F(NivoStudie, CutFilesAreRefused) {
   const QByteArray ganz = alttext::Bytes(KleineDatei());
   // Every cut inside the points or the parts that must follow them.
