@@ -275,7 +275,8 @@ bool tFreiesDeckblatt::TransferFieldData(tFieldPath* path, tDataValue* value, bo
         }
         break;
       default:
-        return tUserClass::TransferFieldData(path, value, toObject, level);
+        changed = tUserClass::TransferFieldData(path, value, toObject, level);
+        break;
     }
   }
   if (changed) {

@@ -77,13 +77,13 @@ class tNivoLeser : public tTextStudieLeser {
     }
     Nivo2 = ErsteZeile.startsWith("NIVO 2.");
     const QByteArray datum = ErsteZeile.mid(39, 7);
-    return Teil(&tNivoLeser::Beschreibung, datum == "1.02.89" || datum == "8.05.90", datum == "8.05.90");
+    return Teile(datum == "1.02.89" || datum == "8.05.90", datum == "8.05.90");
   }
 
  private:
   // Runs the parts after the first line, each while the ones before succeeded.
-  bool Teil(bool (tNivoLeser::*beschreibung)(bool, bool), bool mitBlock, bool zweiBloecke) {
-    return Schritt([&] { return (this->*beschreibung)(mitBlock, zweiBloecke); }, 1221) &&
+  bool Teile(bool mitBlock, bool zweiBloecke) {
+    return Schritt([&] { return Beschreibung(mitBlock, zweiBloecke); }, 1221) &&
            Schritt([&] { return Deckblatt(); }, 1205) && Schritt([&] { return Messpunkte(); }, 1218) &&
            Schritt([&] { return Ablauftexte(); }, 1216) && Schritt([&] { return LeseBemerkungen(); }, 1217) &&
            Schritt([&] { return EFGWerte(); }, 1211) && Schritt([&] { return Arbeitskraefte(); }, 1209) &&

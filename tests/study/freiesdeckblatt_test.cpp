@@ -409,6 +409,17 @@ TEST_F(FreiesDeckblatt, TheStudysPartsAndTheCostCentre) {
   fd().CheckFieldData(Pfad(kFD, 4183).get(), &code, 0);
   EXPECT_EQ(hinweise, QStringList{QStringLiteral(" K1 ")});
 
+  // A user field through the transfer.
+  fd().ClearModified();
+  int events = 0;
+  fd().OnChange = [&](tFreiesDeckblatt*) { ++events; };
+  tDataValue anwender(dtPChar);
+  anwender.Set(QStringLiteral("über Transfer"));
+  EXPECT_TRUE(fd().TransferFieldData(Pfad(kFD, kUserNr).get(), &anwender, true, 0));
+  EXPECT_EQ(UserText(fd()), QStringLiteral("über Transfer"));
+  EXPECT_TRUE(fd().IsModified());
+  EXPECT_EQ(events, 1);
+
   // Without a study nothing is reached and nothing changes.
   tFreiesDeckblatt ohne(kLoading);
   tDataValue x(dtShortString);

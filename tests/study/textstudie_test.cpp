@@ -345,6 +345,22 @@ TEST_F(TextStudie, DamagedFilesEndInBoundedTime) {
   const QByteArray ganz = alttext::Bytes(KleineDatei());
   for (int n = 0; n < ganz.size() - 12; n += 7) EXPECT_FALSE(Lies(ganz.left(n), QStringLiteral("cut.txt"), true)) << n;
   EXPECT_FALSE(Lies(alttext::Bytes(v), QStringLiteral("ohne.V"), true));
+
+  // Changed bytes anywhere: a study or none, never a crash, never a message.
+  tTalu6a vDatei = KleineDatei();
+  vDatei.V = true;
+  for (const QByteArray& basis : {ganz, alttext::Bytes(vDatei)}) {
+    for (int i = 0; i < 120; ++i) {
+      QByteArray b = basis;
+      for (int k = 0; k < 1 + i % 4; ++k) {
+        x = x * 1103515245u + 12345u;
+        b[static_cast<int>((x >> 8) % static_cast<uint32_t>(b.size()))] = static_cast<char>(x >> 24);
+      }
+      Lies(b, QStringLiteral("mut.v"), true);
+      Lies(b, QStringLiteral("mut.txt"), true);
+    }
+  }
+  EXPECT_TRUE(Meldungen().isEmpty());
 }
 
 TEST_F(TextStudie, LoadZeitstudieOpensTextFiles) {

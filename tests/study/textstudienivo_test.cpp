@@ -266,6 +266,17 @@ TEST_F(NivoStudie, DamagedFilesEndInBoundedTime) {
   nul.Punkte[1].LG = QByteArray("1\0\0", 3);
   for (const QByteArray& b : {endlos, alttext::Bytes(riesig), alttext::Bytes(nul), QByteArray("NIVO\0\0\r\n")})
     EXPECT_FALSE(Lies(b, true));
+  // Changed bytes anywhere: a study or none, never a crash, never a message.
+  const QByteArray ganz = alttext::Bytes(KleineDatei());
+  uint32_t x = 4711;
+  for (int i = 0; i < 200; ++i) {
+    QByteArray b = ganz;
+    for (int k = 0; k < 1 + i % 4; ++k) {
+      x = x * 1103515245u + 12345u;
+      b[static_cast<int>((x >> 8) % static_cast<uint32_t>(b.size()))] = static_cast<char>(x >> 24);
+    }
+    Lies(b, true);
+  }
   EXPECT_TRUE(Meldungen().isEmpty());
 }
 
