@@ -182,6 +182,23 @@ TEST_F(FreiesDeckblatt, WithoutSectionsOnlyTheFirstFiveTexts) {
   EXPECT_EQ(fd->GetWert(22), 9);
 }
 
+TEST_F(FreiesDeckblatt, MasterDataTextsGiveSectionRowsWithoutRemarks) {
+  // A study on the master-data sequence texts has none of its own: no code, no text, no
+  // standard remark, and no exception for the missing sequence text.
+  tZeitstudie z(false);
+  tAPlatz* ap = z.GetAktAPlatz();
+  ap->AddMesspunkt(std::make_unique<tTaluMesspunkt>(1, 100, 100, 1.0f, 1.0f, 0),
+                   static_cast<uint8_t>(KindOfClass(access.ownList, 0, 4)));
+  ASSERT_TRUE(ap->HasAblaufabschnitte());
+  auto fd = MakeStreamable<tFreiesDeckblatt>(&z);
+  BelegeFreieListen(&z, fd.get(), false, false, false, GetAllZAKenWord());
+  ASSERT_EQ(fd->GetAAColl()->Count(), 1);
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->Code, QString());
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->StandardtextBemerkung, QString());
+  ASSERT_EQ(fd->GetMPColl()->Count(), 1);
+  EXPECT_EQ(fd->GetMPColl()->GetMP(0)->Zeitart, QString());
+}
+
 TEST_F(FreiesDeckblatt, NilArgumentsRaise) {
   auto z = Studie();
   auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
