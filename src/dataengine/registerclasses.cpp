@@ -5,6 +5,8 @@
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/importexport/registerimportexport.h"
 #include "dataengine/userdata.h"
+// Data-entry sheets and their layouts.
+#include "dataengine/sheets/erfbgprinting.h"
 
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
@@ -12,4 +14,6 @@ void RegisterDataengineClasses() {
   RegisterFormularClasses();
   RegisterImportExportClasses();
   RegisterUserDataClasses();
+  // Data-entry sheets and their layouts.
+  RegisterErfassbogenClasses();
 }
