@@ -150,7 +150,9 @@ std::unique_ptr<tClassInfo> tErfbgItemEx::CreateClassInfo() const {
   auto ci = std::make_unique<tClassInfo>(kErfbgItemExClassID, GetClassCaption(), false);
   ci->Added = 0;
   const uint16_t id = kErfbgItemExClassID;
-  ci->AddField(ValueField(id, erfbgfield::Nr, QStringLiteral("Nr"), dtInt32));
+  auto nr = ValueField(id, erfbgfield::Nr, QStringLiteral("Nr"), dtInt32);
+  nr->SetShowZero(false);
+  ci->AddField(std::move(nr));
   ci->AddField(ValueField(id, erfbgfield::Code, QStringLiteral("Code"), dtPChar));
   ci->AddField(ValueField(id, erfbgfield::Text, QStringLiteral("Text"), dtFliesstext));
   ci->AddField(ValueField(id, erfbgfield::Zeitart, QStringLiteral("Zeitart (Mensch)"), dtZeitart));

@@ -29,7 +29,9 @@ tFormularErfbgPrinting& tFormularErfbgPrintingPart::Job() const { return *Page->
 
 tFormularErfbgPrintingPage::tFormularErfbgPrintingPage(tFormularErfbgPrinting* owner,
                                                        int32_t pageNo)
-    : tPrintingPage(owner, pageNo, 0), Job(owner) {}
+    // The page's orientation is given to the base already: it sets the printer up with it.
+    : tPrintingPage(owner, pageNo, static_cast<uint8_t>(GetFormularOrientation(owner->Version->Owner))),
+      Job(owner) {}
 
 uint8_t tFormularErfbgPrintingPage::GetOrientation() {
   return static_cast<uint8_t>(GetFormularOrientation(Job->Version->Owner));
