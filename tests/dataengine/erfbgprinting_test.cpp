@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "base/fields/classinfo.h"
+#include "dataengine/classdictionary.h"
 #include "dataengine/formularclasslist.h"
+#include "dataengine/registerclasses.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
 #include "formtestsupport.h"
@@ -248,6 +251,55 @@ TEST_F(PrinterJob, FactoryFindsKindSevenLayouts) {
     ADD_FAILURE() << "an EDevException";
   } catch (const Exception&) {
   }
+}
+
+// A dictionary file holding a sheet layout loads with the registered classes; the factory finds
+// the layout there and its data fields resolve against the sheet's class information.
+TEST(SheetDictionary, LayoutsLoadFromTheDictionaryAndPrint) {
+  fieldtest::Registry registry;
+  RegisterDataengineClasses();
+  TestPrinter printer;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  {
+    // The layout as a designer stores it: one data field on the code of entry 2.
+    fieldtest::Dictionary scratch(false);
+    tErfassbogen proto;
+    scratch.Add(proto.CreateClassInfo());
+    scratch.Add(proto.EntryPrototype()->CreateClassInfo());
+    tFormularClassList classes;
+    auto cls = std::make_unique<tFormularClass>(QStringLiteral("Erfaßbogen"), kErfassbogenClassID);
+    auto type = std::make_unique<tFormularType>(QStringLiteral("Bogen"), kFormularKindErfassbogen, 2100, 2970);
+    auto version = std::make_unique<tErfbgPrintingVersion>();
+    version->VersionNo = 1;
+    version->SetName(QStringLiteral("Montage"));
+    version->EntriesPerPage = 2;
+    version->AddObject(MakeEntryField(*version, 2, erfbgfield::Code, {100, 100, 400, 150}));
+    type->Insert(std::unique_ptr<tStreamable>(std::move(version)));
+    cls->Insert(std::unique_ptr<tStreamable>(std::move(type)));
+    classes.Insert(std::unique_ptr<tStreamable>(std::move(cls)));
+    tTVMemoryStream s;
+    tClassInfoList().Store(s);
+    classes.Store(s);
+    QFile f(dir.filePath(QStringLiteral("brelox.ddd")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(s.Data());
+  }
+  SetClassDictionary(std::make_unique<tClassDictionary>(dir.path(), false));
+  ASSERT_NE(ClassDictionary, nullptr);
+  EXPECT_NE(ClassDictionary->GetClassInfo(kErfassbogenClassID), nullptr);
+  tTestSheet sheet;
+  for (int i = 1; i <= 5; ++i) sheet.Entries.push_back(Entry{QStringLiteral("K%1").arg(i), {}, {}, 0, {}});
+  auto job = CreateFormularErfbgPrinting(kErfassbogenClassID, QStringLiteral("bogen"), 1, &sheet, 1);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->GetPageCount(), 3);
+  job->WritePage(2);
+  QStringList texts;
+  for (const auto& op : job->Recorder->FindPage(2)->Metafile.Ops)
+    if (op.kind == platform::tDrawOp::Text) texts << op.text;
+  EXPECT_EQ(texts, QStringList{QStringLiteral("K4")});
+  job.reset();
+  FreeClassDictionary();
 }
 
 // A sheet of 25 entries printed to PDF through the print container: three pages, and the
