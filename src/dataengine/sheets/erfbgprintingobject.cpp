@@ -598,7 +598,6 @@ void tErfbgPrintingButton::DoDraw(platform::tCanvas& canvas) {
   SetFill(canvas.Brush(), Transparent != 0, FillColor);
   SetPen(canvas.Pen(), LineColor, LineWidth);
   canvas.Ellipse(r.Left, r.Top, r.Right, r.Bottom);
-  canvas.Brush().Style = tBrushStyle::Clear;
   SetFontOf(canvas.Font(), FontColor, FontName, FontSize, FontStyle);
   tRect t = r;
   canvas.DrawTextEx(Text, t, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
@@ -610,7 +609,7 @@ void tErfbgPrintingButton::DoPrint(tFormularErfbgPrintingPart& part) {
   SetFill(rec.GetBrush(), Transparent != 0, FillColor);
   SetPen(rec.GetPen(), LineColor, LineWidth);
   rec.EllipseRect(r);
-  rec.GetBrush().Style = tBrushStyle::Clear;
+  // The text keeps the fill as its background, so it stands on the button's colour.
   SetFontOf(rec.GetFont(), FontColor, FontName, FontSize, FontStyle);
   tRect t = r;
   rec.DrawTextEx(Text, t, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_SINGLELINE);
