@@ -1,6 +1,7 @@
 // libFuzzer target for the readers of stored files: the stream directory and the
 // checksummed cached file, with the objects of the base classes read through them.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,12 @@ QString ScratchFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Printed layout objects measure texts with fonts: they need a GUI application (offscreen).
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "fuzz_readers";
+  static char* argv[] = {arg0, nullptr};
+  static QGuiApplication app(argc, argv);
   static tSilentPresenter presenter;
   platform::setMessagePresenter(&presenter);
   RegisterBaseClasses();
@@ -133,7 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A loaded form tree is linked as the dictionary does; broken links raise, never crash.
   tTVMemoryStream s;
   s.SetData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  std::unique_ptr<tStreamable> o = s.Get();
+  std::unique_ptr<tStreamable> o;
+  try {
+    o = s.Get();
+  } catch (const Exception&) {
+    // A stored object that refuses its data with the system's exception: nothing to link or print.
+    return 0;
+  }
   if (auto* forms = dynamic_cast<tFormularClassList*>(o.get())) {
     try {
       forms->InitAfterLoad();
