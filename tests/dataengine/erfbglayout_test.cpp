@@ -254,6 +254,11 @@ TEST_F(Layout, HostileLengthsEndWithTheStreamStatus) {
     auto o = s.Get();
     EXPECT_NE(s.GetStatus(), 0) << length;
   }
+  // Edges at the ends of the 32-bit range are brought into the range a layout can hold.
+  auto far = LoadedAs<tErfbgPrintingLine>(
+      Bytes().u16(26114).rect(INT32_MIN, INT32_MAX, 0, 5).set({0, 1, 10, 11}).i32(0).u8(1).b);
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->Bounds, (tRect{-(1 << 30), 1 << 30, 0, 5}));
   // A group claiming 30000 members ends with the stream's status.
   tTVMemoryStream g;
   g.SetData(Bytes().u16(26112).rect(0, 0, 0, 0).u16(30000).u16(30000).u16(5).u16(26114).b);

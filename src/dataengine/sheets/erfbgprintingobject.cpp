@@ -74,6 +74,15 @@ bool DrawableRect(const tRect& r) {
          static_cast<int64_t>(r.Bottom) - r.Top <= INT32_MAX;
 }
 
+// Coordinates a layout can hold: 2^30 tenths of a millimetre (107 km) either way. A damaged
+// file's edges are brought into this range when it loads, so that no drawing coordinate
+// overflows when it is shifted, shrunk or turned for a y-up canvas.
+constexpr int32_t kMaxCoord = 1 << 30;
+
+void LimitBounds(tRect& r) {
+  for (int32_t* v : {&r.Left, &r.Top, &r.Right, &r.Bottom}) *v = std::clamp(*v, -kMaxCoord, kMaxCoord);
+}
+
 bool InHandleSquare(const QPoint& p, int64_t x, int64_t y, int64_t hs) {
   return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
 }
@@ -172,6 +181,7 @@ void tErfbgPrintingObject::Store(tTVStream& s) const {
 
 void tErfbgPrintingObject::Load(tTVStream& s) {
   tExtFormularObject::Load(s);
+  LimitBounds(Bounds);
   DragRect = Bounds;
   ReadAttributeSet(s, StoredSet);
 }
@@ -347,6 +357,7 @@ void tErfbgPrintingContainer::Store(tTVStream& s) const {
 
 void tErfbgPrintingContainer::Load(tTVStream& s) {
   tExtFormularObject::Load(s);
+  LimitBounds(Bounds);
   DragRect = Bounds;
   DepthGuard guard;
   if (!guard.ok) {
