@@ -12,6 +12,10 @@
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/printlayout/printingfield.h"
 #include "dataengine/printlayout/printingobject.h"
+#include "dataengine/forms/formulartype.h"
+#include "dataengine/sheets/erfassbogen.h"
+#include "dataengine/sheets/erfbgprinting.h"
+#include "dataengine/sheets/erfbgprintingobject.h"
 #include "media/mediaitem.h"
 #include "printing/metafilerecorder.h"
 #include "dataengine/importexport/registerimportexport.h"
@@ -71,6 +75,36 @@ void PrintLayoutObject(tPrintingObject& obj) {
   }
 }
 
+// A data-entry sheet layout object (or a whole sheet layout) loads, draws on a designer canvas
+// and prints page 1 of a job over an empty sheet.
+void PrintSheetLayout(std::unique_ptr<tStreamable> loaded) {
+  tFormularType type(QStringLiteral("Bogen"), kFormularKindErfassbogen, 2100, 2970);
+  std::unique_ptr<tErfbgPrintingVersion> version(dynamic_cast<tErfbgPrintingVersion*>(loaded.get()));
+  if (version) {
+    loaded.release();
+  } else if (auto* obj = dynamic_cast<tErfbgPrintingObject*>(loaded.get())) {
+    version = std::make_unique<tErfbgPrintingVersion>();
+    loaded.release();
+    version->AddObject(std::unique_ptr<tErfbgPrintingObject>(obj));
+  } else {
+    return;
+  }
+  platform::tCanvasLog log;
+  platform::tRecordingCanvas canvas(log);
+  version->DoGetCanvas = [&canvas] { return &canvas; };
+  version->DoSetMapMode = [] {};
+  version->DoInvalidateRange = [](const platform::tRect&) {};
+  tErfassbogen sheet;
+  try {
+    version->InitAfterLoad(&type);
+    for (int i = 0; i < version->Count(); ++i)
+      if (tErfbgPrintingObject* o = version->ObjectAt(i)) o->Draw(&canvas);
+    auto job = MakePrinting<tFormularErfbgPrinting>(version.get(), &sheet, 1);
+    job->WritePage(1);
+  } catch (const Exception&) {
+  }
+}
+
 QString ScratchFile() {
   const QString shm = QStringLiteral("/dev/shm");
   const QString base = QDir(shm).exists() ? shm : QDir::tempPath();
@@ -94,6 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The export and import definitions among its versions.
   RegisterDBSettingsClasses();
   RegisterImportExportClasses();
+  // The data-entry sheets and their layouts.
+  RegisterErfassbogenClasses();
   return 0;
 }
 
@@ -120,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A print-layout object (rectangle, text, field, table, group ...) loads, prints and draws.
   if (auto* printing = dynamic_cast<tPrintingObject*>(o.get()); printing && s.GetStatus() == 0)
     PrintLayoutObject(*printing);
+  if (s.GetStatus() == 0) PrintSheetLayout(std::move(o));
   return 0;
 }

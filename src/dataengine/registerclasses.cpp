@@ -6,6 +6,8 @@
 #include "dataengine/importexport/registerimportexport.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "dataengine/userdata.h"
+// Data-entry sheets and their layouts.
+#include "dataengine/sheets/erfbgprinting.h"
 
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
@@ -14,4 +16,6 @@ void RegisterDataengineClasses() {
   RegisterImportExportClasses();
   RegisterUserDataClasses();
   RegisterObjectDbClasses();
+  // Data-entry sheets and their layouts.
+  RegisterErfassbogenClasses();
 }

@@ -56,6 +56,7 @@ const Hook kHooks[] = {
     {"SetClassFormulaProvider", Phase::StartUp},
     {"SetZeitartAccess", Phase::StartUp},
     {"SetPrintingFieldPathInfoDialog", Phase::StartUp},
+    {"SetErfbgFieldPathInfoDialog", Phase::StartUp},
     // frame
     {"SetLoginDialog", Phase::StartUp},
     {"SetPathCheckDialog", Phase::StartUp},

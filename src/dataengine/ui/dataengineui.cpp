@@ -4,6 +4,7 @@
 
 #include "dataengine/forms/inputqueryinfos.h"
 #include "dataengine/printlayout/printingfield.h"
+#include "dataengine/sheets/erfbgprintingfield.h"
 #include "dataengine/ui/dlgfieldpathinfo.h"
 #include "dataengine/ui/dlgbtrvinfo.h"
 #include "dataengine/ui/dlgtextobjects.h"
@@ -16,4 +17,5 @@ void InstallDataengineUi() {
     dlg.exec();
   });
   SetPrintingFieldPathInfoDialog([](tFieldPath* path) { ShowFieldPathInfo(path); });
+  SetErfbgFieldPathInfoDialog([](tFieldPath* path) { ShowFieldPathInfo(path); });
 }
