@@ -67,6 +67,10 @@ void SetClientLogoDrawer(tClientLogoDrawer drawer) {
   LogoDrawer() = std::move(drawer);
 }
 
+bool DrawClientLogo(tMetaFileRecorder& recorder, const platform::tRect& rect) {
+  return LogoDrawer() && LogoDrawer()(recorder, rect);
+}
+
 QString HeaderDateTimeText(const QDate& date, const QTime& time) {
   const QLocale locale;
   const QChar ds = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('.'));

@@ -26,6 +26,9 @@ QString BRELOXMakerLine();
 // without it there is no logo.
 using tClientLogoDrawer = std::function<bool(tMetaFileRecorder&, const platform::tRect&)>;
 void SetClientLogoDrawer(tClientLogoDrawer drawer);
+// Draws the customer logo through the installed drawer; false when there is no drawer, no
+// logo or no logo file (the caller then draws the maker's symbol).
+bool DrawClientLogo(tMetaFileRecorder& recorder, const platform::tRect& rect);
 
 // What the header takes from the application object: the header style (0 logo left, 1 logo
 // right), the two header texts and the application title, and whether an application object
