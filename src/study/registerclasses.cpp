@@ -5,6 +5,7 @@
 #include "study/agendaitem.h"
 #include "study/auswertung.h"
 #include "study/deckblatt.h"
+#include "study/freiesdeckblatt.h"
 #include "study/kwsfile.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
@@ -25,4 +26,5 @@ void RegisterStudyClasses() {
   RegisterStudienInfoClasses();
   RegisterKWSFileClasses();
   RegisterTastaturClasses();
+  RegisterFreiesDeckblattClasses();
 }

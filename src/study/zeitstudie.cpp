@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/fields/beschreibung.h"
+#include "base/fields/classinfo.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/cachedstream.h"
@@ -19,9 +20,11 @@
 #include "study/aktdaten.h"
 #include "study/aplatzliste.h"
 #include "study/deckblatt.h"
+#include "study/freiesdeckblatt.h"
 #include "study/kwsfile.h"
 #include "study/protokollliste.h"
 #include "study/studieninfo.h"
+#include "study/textstudie.h"
 #include "study/zaanteil.h"
 #include "study/zuszeiten.h"
 
@@ -80,6 +83,7 @@ tZeitstudie::tZeitstudie(bool mitAblauftexten) {
   LoadDefaultLGEinstellung(LGEinstellung.get());
   LoadDefaultParameters(Parameter.get());
   SelectAPlatzNr(1);
+  if (ClassDictionaryAccess()) FreiesDeckblatt = MakeStreamable<tFreiesDeckblatt>(this);
   Modified = 0;
 }
 
@@ -139,6 +143,7 @@ void tZeitstudie::Store(tTVStream& s) const {
   ZusZeitenTg->Store(s);
   Deckblatt->GetMediaItems()->Store(s);
   s.WriteU8(Erfassungstyp);
+  if (FreiesDeckblatt) FreiesDeckblatt->Store(s);
   s.Put(KWSFile.get());
   dir.Store(s);
 }
@@ -312,25 +317,35 @@ void tZeitstudie::Load(tTVStream& s) {
   if (!Grundwerte->GetOptionBit3() && (Erfassungstyp != 0 || !APlaetze->HasAblaufabschnitte()))
     Grundwerte->SetOptionBit2(false);
 
-  // 16: free cover sheet and file record.
+  // 16: free cover sheet and file record. The free cover sheet is stored as fields without
+  // class id: anything but the file record's class id at this place is one.
   KWSFile = std::make_unique<tKWSFile>();
+  FreiesDeckblatt.reset();
+  bool neuesFreiesDeckblatt = true;
   if (!amEnde() && !alt) {
     const int64_t pos = s.GetPosition();
     const uint16_t id = s.ReadU16();
     s.SetPosition(pos);
+    bool mitDateiSatz = true;
     if (id != kKWSFileClassID) {
-      // A free cover sheet: this program cannot read one, so the file is refused whole
-      // rather than read wrongly.
-      if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, 2);
-      return;
+      auto frei = std::make_unique<tFreiesDeckblatt>(kLoading);
+      frei->Load(s);
+      if (s.GetStatus() != 0) return;
+      frei->InitAfterLoad(this);
+      FreiesDeckblatt = std::move(frei);
+      neuesFreiesDeckblatt = false;
+      mitDateiSatz = !amEnde();
     }
-    auto record = s.GetAs<tKWSFile>();
-    if (!record) {
-      if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, 0);
-      return;
+    if (mitDateiSatz) {
+      auto record = s.GetAs<tKWSFile>();
+      if (!record) {
+        if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, 0);
+        return;
+      }
+      KWSFile = std::move(record);
     }
-    KWSFile = std::move(record);
   }
+  if (neuesFreiesDeckblatt && ClassDictionaryAccess()) FreiesDeckblatt = MakeStreamable<tFreiesDeckblatt>(this);
   // The parts end where the directory starts (old files may leave bytes unread): parts that
   // overran it, or bytes between the file record and the directory, are damage.
   if (s.GetStatus() == 0 && (s.GetPosition() > datenEnde || (!alt && s.GetPosition() != datenEnde)))
@@ -433,7 +448,7 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
 std::unique_ptr<tZeitstudie> LoadTextStudie(std::unique_ptr<tZeitstudie> studie, const QString& fileName,
                                             bool quiet) {
   if (TextStudieLoader()) return TextStudieLoader()(std::move(studie), fileName, quiet);
-  return nullptr;
+  return LeseTextStudie(std::move(studie), fileName, quiet);
 }
 
 void SetTextStudieLoader(tTextStudieLoader reader) {

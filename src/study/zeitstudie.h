@@ -11,8 +11,8 @@
 //     13 periods; 14 section history; 15 change protocol; 16 study-file byte u8; 17 cover
 //     sheet, named "Deckblatt"; 18 description, named "Bemerkungsseite"; 19 remarks,
 //     additional times for trg and for tg; 20 media items of the cover sheet; 21 recording
-//     type u8; 22 (free cover sheet: not held by this program); 23 file record with its
-//     class id; 24 the stream directory and its trailer.
+//     type u8; 22 free cover sheet, its fields without class id (only when the study has
+//     one); 23 file record with its class id; 24 the stream directory and its trailer.
 // Older versions down to "1.00" are read and converted (see Load).
 #include <QString>
 #include <QStringList>
@@ -34,6 +34,7 @@ class tAPlatzListe;
 class tBeschreibung;
 class tCachedStream;
 class tDeckblatt;
+class tFreiesDeckblatt;
 class tGrundwerte;
 class tKWSFile;
 class tLGEinstellung;
@@ -136,11 +137,14 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
   tZusZeitenListe& GetZusZeitenTg() const { return *ZusZeitenTg; }
   tStudienInfo& GetStudienInfo() const { return *StudienInfo; }
   tKWSFile& GetKWSFile() const { return *KWSFile; }
+  // The form view of the study; present when the data-description dictionary was loaded
+  // when the study was made, or when the study file held one.
+  tFreiesDeckblatt* GetFreiesDeckblatt() const { return FreiesDeckblatt.get(); }
 
   // ---- taking data over from another study (transfers)
   void UebernehmeDeckblatt(const tZeitstudie& other);
-  // nullptr raises "Ungültige Studieninstanz.". This program holds no free cover sheets, so
-  // there is nothing to copy otherwise.
+  // nullptr raises "Ungültige Studieninstanz.". Else the free cover sheet becomes a copy of
+  // the other's, bound to this study (nothing changes when the other has none).
   void UebernehmeFreiesDeckblatt(const tZeitstudie* other);
   void UebernehmeAblauftexte(const tZeitstudie& other);
   // The merge itself, also used by the loader for a list read from an old file.
@@ -150,7 +154,8 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
 
   // ---- event hooks of the document (unassigned in this program)
   std::function<std::unique_ptr<tParameter>(const QString& code)> OnKostenstellenZuschlaege;
-  std::function<void()> OnKostenstelleSuchen;
+  // The cost-centre object of the study's code (not owned), or nullptr.
+  std::function<tStreamable*()> OnKostenstelleSuchen;
   std::function<void(const QString&)> OnTextHinweis;
   std::function<void()> OnAenderung;
 
@@ -193,6 +198,7 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
   std::unique_ptr<tZusZeitenListe> ZusZeitenTrg;
   std::unique_ptr<tZusZeitenListe> ZusZeitenTg;
   std::unique_ptr<tStudienInfo> StudienInfo;
+  std::unique_ptr<tFreiesDeckblatt> FreiesDeckblatt;
 };
 
 // Opens a study file as a checksummed cached stream that writes back when closed.
@@ -205,8 +211,8 @@ std::unique_ptr<tCachedStream> OpenZeitstudieStream(const QString& fileName, uin
 // the older text formats; quiet suppresses their message boxes.
 std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet, bool& ok);
 
-// The readers of the older text formats: take the new study and the file, and give back
-// the study read, or nullptr. Until they exist the answer is nullptr.
+// The readers of the older text formats (textstudie.h): take the new study and the file, and
+// give back the study read, or nullptr.
 using tTextStudieLoader =
     std::function<std::unique_ptr<tZeitstudie>(std::unique_ptr<tZeitstudie> studie, const QString& fileName,
                                                bool quiet)>;

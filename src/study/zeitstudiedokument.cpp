@@ -14,6 +14,7 @@
 #include "study/agendaitem.h"
 #include "study/aplatzliste.h"
 #include "study/deckblatt.h"
+#include "study/freiesdeckblatt.h"
 #include "study/protokollliste.h"
 #include "study/zeitstudie.h"
 #include "study/zyklusdefinition.h"
@@ -216,7 +217,9 @@ void tZeitstudie::UebernehmeFreiesDeckblatt(const tZeitstudie* other) {
   if (!other)
     throw EDevException(QStringLiteral("Ungültige Studieninstanz."),
                         QStringLiteral("tZeitstudie.UebernehmeFreiesDeckblatt"));
-  // Neither study holds a free cover sheet in this program: nothing to copy.
+  if (!other->FreiesDeckblatt) return;
+  if (!FreiesDeckblatt) FreiesDeckblatt = MakeStreamable<tFreiesDeckblatt>(this);
+  FreiesDeckblatt->Assign(other->FreiesDeckblatt.get());
 }
 
 void tZeitstudie::UebernehmeAblauftexte(const tZeitstudie& other) {

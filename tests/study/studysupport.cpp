@@ -5,6 +5,7 @@
 
 #include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
+#include "dataengine/registerclasses.h"
 #include "frame/registerclasses.h"
 #include "masterdata/registerclasses.h"
 #include "media/registerclasses.h"
@@ -17,6 +18,7 @@ void PrepareOnce() {
   if (done) return;
   done = true;
   RegisterBaseClasses();
+  RegisterDataengineClasses();
   RegisterFrameClasses();
   RegisterMediaClasses();
   RegisterMasterdataClasses();

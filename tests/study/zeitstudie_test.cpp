@@ -24,6 +24,7 @@
 #include "study/aktdaten.h"
 #include "study/aplatzliste.h"
 #include "study/deckblatt.h"
+#include "study/freiesdeckblatt.h"
 #include "study/kwsfile.h"
 #include "study/protokollliste.h"
 #include "study/studieninfo.h"
@@ -308,21 +309,36 @@ TEST_F(Zeitstudie, PositionQuantityAndThe200Layout) {
   EXPECT_EQ(static_cast<double>(leer.GetMenge()), 2.5);
 }
 
-TEST_F(Zeitstudie, AFreeCoverSheetIsRefusedWhole) {
+TEST_F(Zeitstudie, AFreeCoverSheetIsReadBeforeTheFileRecord) {
   auto quelle = samplestudies::KleineStudie();
+  const QByteArray leereListe = u16(0) + u16(10) + u16(10);
   tStudienDateiLayout layout;
+  layout.FreiesDeckblatt = QByteArray("VERSION2") + u32(3) + "1.2" + u32(0) + u32(2) + "ab" + leereListe;
+  auto z = LadeOk(WriteStudienDaten(*quelle, layout));
+  ASSERT_NE(z->GetFreiesDeckblatt(), nullptr);
+  EXPECT_EQ(z->GetFreiesDeckblatt()->GetText(5), QStringLiteral("1.2"));
+  EXPECT_EQ(z->GetFreiesDeckblatt()->GetText(7), QStringLiteral("ab"));
+  EXPECT_EQ(z->GetFreiesDeckblatt()->GetStudie(), z.get());
+  EXPECT_EQ(z->GetKWSFile().Dateiname, quelle->GetKWSFile().Dateiname);
+  // Without a file record behind it the record is empty.
+  layout.MitDateiRecord = false;
+  z = LadeOk(WriteStudienDaten(*quelle, layout));
+  ASSERT_NE(z->GetFreiesDeckblatt(), nullptr);
+  EXPECT_TRUE(z->GetKWSFile().Dateiname.isEmpty());
+  // Stored again, the study keeps it where it was.
+  EXPECT_TRUE(StudienBytes(*z).contains(QByteArray("VERSION2") + u32(3) + "1.2" + u32(0) + u32(2) + "ab"));
+
+  // A damaged one is a read error; the file then goes to the text readers.
+  layout.MitDateiRecord = true;
   layout.FreiesDeckblatt = u16(1) + u16(1) + u16(1) + u8(3) + "abc";
   int16_t status = 0;
-  uint16_t detail = 0;
-  LadeDaten(WriteStudienDaten(*quelle, layout), status, &detail);
-  EXPECT_EQ(status, streamstatus::ReadError);
-  EXPECT_EQ(detail, 2);
+  LadeDaten(WriteStudienDaten(*quelle, layout), status);
+  EXPECT_NE(status, 0);
   const QString name = Datei("frei.nvo");
   ASSERT_TRUE(WriteStudienDatei(name, WriteStudienDaten(*quelle, layout)));
   bool ok = true;
   EXPECT_FALSE(LoadZeitstudie(name, false, ok));
   EXPECT_FALSE(ok);
-  EXPECT_EQ(textReaderCalls, 0);
 }
 
 // An old study (below "2.00"): old work places with negative quantities, old protocol
