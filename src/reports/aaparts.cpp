@@ -1,9 +1,20 @@
 #include "reports/aaparts.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "base/fields/beschreibung.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "base/text/codepage.h"
+#include "dataengine/btrvoperations.h"
+#include "masterdata/stdbemerkung.h"
+#include "masterdata/zusatzdaten.h"
+#include "study/aabemerkungen.h"
+#include "study/ablauftext.h"
 #include "base/text/numbertexts.h"
 #include "evaluation/auswertungswerte.h"
 #include "evaluation/evaluationaccess.h"
@@ -149,6 +160,130 @@ bool TPart::IsSummenModus() const {
   if (modus != 0) return false;
   const uint8_t k = GetZAKlasse();
   return k != 4 && k != 5 && k != 9 && k != 10 && k != 14;
+}
+
+// ------------------------------------------------------------------ tPartOverview
+
+namespace {
+// The standard remark of a sequence text from the open remark file; empty when there is none.
+// A read error is shown (texts 391 and 911 with the status and the key) and drops the remark.
+QString LeseStdBemerkung(void* datei, const tAblauftext& text) {
+  BtrvErrorReports = false;
+  const QString key = BuildStdBemerkungKey(text.GetCodeKey()).left(7);
+  tStdBemerkung probe(key);
+  std::array<uint8_t, 8> keyBuf{};
+  std::copy_n(probe.Satz().begin(), keyBuf.size(), keyBuf.begin());
+  BtrvGetKeyEqual(datei, keyBuf.data(), static_cast<uint16_t>(keyBuf.size()), 0);
+  if (!BtrvOk()) return {};
+  tStdBemerkung remark(key);
+  int result = 0;
+  remark.Read(datei, result);
+  if (result != sbOk) {
+    QString code;
+    IntToStrWidth(BtrvLastStatus, 4, code);
+    ShowError(GetLanguageText(391) + QStringLiteral(" ") + code + GetLanguageText(911) + QStringLiteral(" ") + key);
+    return {};
+  }
+  if (remark.GetLineCount() < 1) return {};
+  return remark.GetText().left(4000);
+}
+}  // namespace
+
+tPartOverview::tPartOverview(int32_t y, tPrinting* printJob, bool continuation, int sectionPos, void* bemerkungDatei,
+                             tZeitstudie* studie)
+    : TPart(y, printJob, sectionPos, studie), Fortsetzung(continuation) {
+  if (Abschnitt && Studie) Ablauftext = Studie->GetAblauftext(Abschnitt->GetAANr());
+  if (!Fortsetzung && Ablauftext && bemerkungDatei) StdBemerkung = LeseStdBemerkung(bemerkungDatei, *Ablauftext);
+}
+
+QString tPartOverview::EigeneBemerkung() const {
+  if (!Abschnitt || !Abschnitt->GetZusatz().GetBem().HasText()) return {};
+  const QString t = AnsiToUnicode(Abschnitt->GetZusatz().GetBem().Bytes());
+  return t.trimmed().isEmpty() ? QString() : t;
+}
+
+int tPartOverview::TextZeilen() {
+  tMetaFileRecorder& r = *PrintJob->Recorder;
+  r.GetFont().Name = QStringLiteral("Arial");
+  r.GetFont().Style = 0;
+  r.GetFont().Height = -35;
+  const int n = Ablauftext ? r.GetWrapLineCount(Ablauftext->GetText(), 1130, 45) : 1;
+  return std::max(1, n);
+}
+
+int tPartOverview::BemerkungZeilen(const QString& text) {
+  if (text.isEmpty()) return 0;
+  tMetaFileRecorder& r = *PrintJob->Recorder;
+  r.GetFont().Height = -25;
+  return r.GetWrapLineCount(text, 1580, 35);
+}
+
+int32_t tPartOverview::GetHeight() {
+  int32_t h = 90 + 45 * TextZeilen();
+  if (!Fortsetzung) {
+    h += 35 * BemerkungZeilen(StdBemerkung);
+    h += 35 * BemerkungZeilen(EigeneBemerkung());
+  }
+  return h;
+}
+
+void tPartOverview::Draw() {
+  const int32_t h = GetHeight();
+  const int l1 = TextZeilen();
+  TPart::Draw();
+  tMetaFileRecorder& r = *PrintJob->Recorder;
+  WertFont = 35;
+  LabelFont = 25;
+  r.GetPen().Width = 4;
+  r.Rectangle(0, Y, kBreite, Y + h);
+  r.GetPen().Width = 1;
+  r.MoveTo(0, Y + 40);
+  r.LineTo(kBreite, Y + 40);
+  if (Fortsetzung) {
+    SetFontHeight(LabelFont);
+    CellRight({10, Y + 5, 1590, Y + 35}, 1, QStringLiteral("Fortsetzung"));
+  }
+  if (!APlatz || !Abschnitt) return;
+  auto zelle = [this](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Zelle = {x1, Y + y1, x2, Y + y2}; };
+  zelle(20, 5, 110, 35);
+  LabelLeft(GetLanguageText(908));
+  zelle(20, 45, 110, 85);
+  WertLeft(QString::number(AbschnittPos));
+  const tZAListe* za = StudyZeitarten();
+  zelle(270, 90, 440, 130);
+  if (za) WertLeft(za->GetCode(APlatz->GetZAListe(), Abschnitt->GetZeitart(APlatz->GetZAListe())));
+  zelle(120, 5, 260, 35);
+  LabelLeft(GetLanguageText(1705));
+  zelle(120, 45, 260, 85);
+  WertLeft(QStringLiteral("%1.%2").arg(Abschnitt->GetAANr()).arg(Abschnitt->GetBemerkungNr()));
+  zelle(270, 5, 1590, 35);
+  LabelLeft(GetLanguageText(1706));
+  if (Ablauftext) {
+    zelle(270, 45, 440, 85);
+    WertLeft(Ablauftext->GetCode());
+    SetFontHeight(WertFont);
+    int n = 0;
+    r.WrapTextOut(Ablauftext->GetText(), {450, Y + 45, 1590, Y + 45 + 45 * l1}, 45, true, n);
+  }
+  zelle(450, 45 + 45 * l1, 1590, 85 + 45 * l1);
+  if (Studie && Studie->GetBemerkungen())
+    WertLeft(Studie->GetBemerkungen()->GetBemerkung(Abschnitt->GetBemerkungNr()));
+  SetFontHeight(25);
+  WertFont = 25;
+  int32_t y = Y + 85 + 45 * l1;
+  auto bemerkung = [&](const QString& text) {
+    const int n = BemerkungZeilen(text);
+    if (n == 0) return;
+    r.MoveTo(0, y + 5);
+    r.LineTo(kBreite, y + 5);
+    int placed = 0;
+    r.WrapTextOut(text, {10, y + 5, 1590, y + 5 + 35 * n}, 35, true, placed);
+    y += 35 * n;
+  };
+  if (!Fortsetzung) {
+    bemerkung(StdBemerkung);
+    bemerkung(EigeneBemerkung());
+  }
 }
 
 // ------------------------------------------------------------------ tPartAA

@@ -88,6 +88,28 @@ class TPart {
   bool IsSummenModus() const;
 };
 
+// The header of a section: position, numbers, time kind, the sequence text with its code,
+// the study's remark of the section, then the standard remark of the text's code and the
+// section's own remark. A continuation shows "Fortsetzung" and leaves both remarks out.
+class tPartOverview : public TPart {
+ public:
+  // `bemerkungDatei`: the open standard-remark file (its position block), nullptr when
+  // none is open.
+  tPartOverview(int32_t y, tPrinting* printJob, bool continuation, int sectionPos, void* bemerkungDatei = nullptr,
+                tZeitstudie* studie = nullptr);
+  int32_t GetHeight() override;
+  void Draw() override;
+
+  const tAblauftext* Ablauftext = nullptr;
+  QString StdBemerkung;  // at most 4002 bytes of text
+  bool Fortsetzung;
+
+ private:
+  QString EigeneBemerkung() const;
+  int TextZeilen();
+  int BemerkungZeilen(const QString& text);
+};
+
 // The section's values in columns of 410.
 class tPartAA : public TPart {
  public:

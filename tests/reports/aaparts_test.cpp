@@ -14,6 +14,9 @@
 #include "study/ablaufabschnitt.h"
 #include "study/aplatz.h"
 #include "study/mpnrliste.h"
+#include "base/fields/beschreibung.h"
+#include "masterdata/zusatzdaten.h"
+#include "study/ablauftext.h"
 #include "study/zeiteinheiten.h"
 #include "study/zeitstudie.h"
 
@@ -204,6 +207,37 @@ TEST_F(AAParts, MissingMeasuringPointIsReported) {
         QStringLiteral("Meßpunkt (1/%1) konnte nicht ermittelt werden.").arg(a->GetMPListe().GetNr(1))))
         << e.Message().toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AAParts, SectionHeaderWithItsTextAndRemark) {
+  tAPlatz* ap = studie->GetAktAPlatz();
+  tAblaufabschnitt* a = ap->GetAblaufabschnitt(1);
+  tAblauftext* text = studie->GetAblauftext(a->GetAANr());
+  ASSERT_NE(text, nullptr);
+  // 1130 wide at 20 a character: 56 characters a line; 80 characters give 2 lines.
+  text->SetText(QString(40, u'A') + QStringLiteral(" ") + QString(39, u'B'));
+  tPartOverview part(100, doc.get(), false, 1, nullptr, studie.get());
+  const bool ownRemark = a->GetZusatz().GetBem().HasText();
+  if (!ownRemark) {
+    EXPECT_EQ(part.GetHeight(), 90 + 2 * 45);
+  }
+  part.Draw();
+  EXPECT_NE(Text(text->GetCode()), nullptr);
+  EXPECT_NE(Text(QString(40, u'A') + QStringLiteral(" ")), nullptr);
+  EXPECT_EQ(Text(QStringLiteral("Fortsetzung")), nullptr);
+  const auto* pos = Text(QStringLiteral("1"));
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->Args[0], 20);
+  // A continuation: "Fortsetzung", no remarks.
+  log.Clear();
+  tPartOverview cont(100, doc.get(), true, 1, nullptr, studie.get());
+  EXPECT_EQ(cont.GetHeight(), 90 + 2 * 45);
+  cont.Draw();
+  EXPECT_NE(Text(QStringLiteral("Fortsetzung")), nullptr);
 }
 
 }  // namespace
