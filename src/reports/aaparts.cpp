@@ -146,21 +146,25 @@ void TPart::CellRight(const platform::tRect& r, int indent, const QString& text)
   PrintJob->Recorder->SetTextAlign(0);
 }
 
-uint8_t TPart::GetZAKlasse() const {
+uint8_t AbschnittZAKlasse(tAPlatz* ap, tAblaufabschnitt* a) {
   const tZAListe* za = StudyZeitarten();
-  if (!za || !APlatz || !Abschnitt) return 0;
-  const uint8_t g = APlatz->GetZAListe();
-  return za->GetKlasse(g, Abschnitt->GetZeitart(g));
+  if (!za || !ap || !a) return 0;
+  const uint8_t g = ap->GetZAListe();
+  return za->GetKlasse(g, a->GetZeitart(g));
 }
 
-bool TPart::IsSummenModus() const {
-  if (!Studie) return false;
-  const uint16_t modus = Studie->GetGrundwerte().Modus;
+bool AbschnittSummenModus(tZeitstudie* studie, tAPlatz* ap, tAblaufabschnitt* a) {
+  if (!studie) return false;
+  const uint16_t modus = studie->GetGrundwerte().Modus;
   if (modus == 2) return true;
   if (modus != 0) return false;
-  const uint8_t k = GetZAKlasse();
+  const uint8_t k = AbschnittZAKlasse(ap, a);
   return k != 4 && k != 5 && k != 9 && k != 10 && k != 14;
 }
+
+uint8_t TPart::GetZAKlasse() const { return AbschnittZAKlasse(APlatz, Abschnitt); }
+
+bool TPart::IsSummenModus() const { return AbschnittSummenModus(Studie, APlatz, Abschnitt); }
 
 // ------------------------------------------------------------------ tPartOverview
 

@@ -45,6 +45,12 @@ using tAAPrintingMPOptions = std::set<tAAPrintingMPOption>;
 QString GetAAPrintingAAOptionStr(int option, bool kurz);
 QString GetAAPrintingMPOptionStr(int option, bool kurz);
 
+// The class of a section's time kind in its work place's group (0 without).
+uint8_t AbschnittZAKlasse(tAPlatz* ap, tAblaufabschnitt* a);
+// Sum mode of a section: the mode word of the study's basic values is 2, or it is 0 and the
+// class is none of 4, 5, 9, 10, 14.
+bool AbschnittSummenModus(tZeitstudie* studie, tAPlatz* ap, tAblaufabschnitt* a);
+
 // The sequence-section print options.
 struct tAAPrintingOptions {
   bool EZMittelUndSumme = false;  // single time as average and sum
