@@ -319,3 +319,42 @@ TEST_F(Pagination, BufferPagesOfALongText) {
 }
 
 }  // namespace
+
+#include "samplestudies.h"
+#include "study/aplatz.h"
+#include "study/protokollliste.h"
+
+namespace {
+
+TEST_F(Pagination, ChangeProtocolCountsTheListThePagesPrint) {
+  auto z = samplestudies::KleineStudie();
+  ASSERT_TRUE(z && z->GetAktAPlatz());
+  // Changes of time kinds of the work place's group.
+  for (uint8_t i = 0; i < 8; ++i)
+    z->GetProtokoll().AddZeitartAenderung(1, z->GetAktAPlatz()->GetZAListe(), static_cast<uint8_t>(1 + i % 2),
+                                          static_cast<uint8_t>(2 - i % 2));
+  const auto liste = z->GetAktAPlatz()->CreateProtokollListe();
+  int present = 0;
+  for (int i = 0; i < liste->Count(); ++i) present += liste->GetEintrag(i) != nullptr;
+  tAendDruckInfoObj info(doc.get(), z.get());
+  info.SetRaender(5, 300);
+  info.SetZeilenhoehe(40, 5);
+  const int rows = info.GetZeilenProSeite();
+  ASSERT_EQ(rows, (2770 - 300) / 45);
+  ASSERT_GT(present, 3) << "the sample study logs changes";
+  EXPECT_EQ(info.GetSeitenanzahl(0), (present + rows - 1) / rows);
+  EXPECT_EQ(info.GetStartIndex(1), 1);
+  // Three rows a page: page 2 starts at the fourth present entry.
+  info.SetRaender(5, 2770 - 3 * 45);
+  if (present > 3) {
+    int seen = 0, fourth = 0;
+    for (int i = 0; i < liste->Count() && !fourth; ++i)
+      if (liste->GetEintrag(i) && ++seen == 4) fourth = i + 1;
+    EXPECT_EQ(info.GetStartIndex(2), fourth);
+  }
+  // Without a work place: no pages, and page 1 starts at 1.
+  tAendDruckInfoObj leer(doc.get(), nullptr);
+  EXPECT_EQ(leer.GetStartIndex(1), 1);
+}
+
+}  // namespace
