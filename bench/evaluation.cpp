@@ -47,6 +47,12 @@ struct Probe {
     bool ok = false;
     studie = LoadZeitstudie(datei, true, ok);
     if (!ok || !studie) std::abort();
+    // The probe must measure real work: every work place has sections and a time per unit.
+    for (int pos = 1; pos <= studie->GetAPlatzListe().Count(); ++pos) {
+      tAuswertung a;
+      FillAuswertungAP(studie.get(), static_cast<uint16_t>(pos), a);
+      if (!studie->GetAPlatzListe().GetAPlatz(pos)->HasAblaufabschnitte() || !(a.te > 0)) std::abort();
+    }
   }
   Access access;
   QTemporaryDir dir;

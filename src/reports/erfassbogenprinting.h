@@ -90,7 +90,8 @@ class tErfassbogenPrnEx : public tErfassbogenPrinting {
                     bool rotate180);
   ~tErfassbogenPrnEx() override;
 
-  const tErfassbogenInfo& Info() const { return Info_; }
+  // The record (the printing base's `Info` is its free text for form fields).
+  const tErfassbogenInfo& GetInfo() const { return Info_; }
 
   // The callbacks; an unassigned one raises "Ereignis nicht zugeordnet." naming
   // "tErfassbogenPrnEx.DoGetText" and so on.

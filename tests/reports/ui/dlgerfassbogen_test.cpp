@@ -293,7 +293,7 @@ TEST_F(DlgErfassbogen, TheCommandFillsTheRecordFromLayoutAndStudy) {
     auto* sheet = dynamic_cast<tErfassbogenPrnZL3x10*>(&doc);
     EXPECT_NE(sheet, nullptr);
     if (!sheet) return false;
-    const tErfassbogenInfo& info = sheet->Info();
+    const tErfassbogenInfo& info = sheet->GetInfo();
     seen << QString::number(info.EintraegeProBogen) << QString::number(info.ErsteZelle)
          << QString::number(info.LetzteZelle) << QString::number(info.AnzahlAblaeufe);
     QChar key;
