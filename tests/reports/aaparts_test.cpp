@@ -241,3 +241,38 @@ TEST_F(AAParts, SectionHeaderWithItsTextAndRemark) {
 }
 
 }  // namespace
+
+#include "study/messpunkt.h"
+#include "study/mpliste.h"
+
+namespace {
+
+TEST_F(AAParts, TwentyThreePointsMakeBlocksFromOneElevenAndTwentyOne) {
+  auto z = std::make_unique<tZeitstudie>(true);
+  tEFGCodes efg;
+  z->GetAblauftextListe()->Insert(
+      std::make_unique<tAblauftext>(1, QStringLiteral("K1"), QStringLiteral("Kurz"), 0, efg, 1, 1, 1, true));
+  tTaluAPlatz* ap = z->AddAPlatz(7, 0, 0, QStringLiteral("AP"));
+  ASSERT_NE(ap, nullptr);
+  for (int i = 1; i <= 23; ++i)
+    ap->GetMPListe()->Insert(std::make_unique<tTaluMesspunkt>(1, i * 100, 100, 1.0f, 1.0f, 0));
+  ap->RebuildAblaufabschnitte();
+  z->SetAktAPlatz(ap);
+  ASSERT_EQ(ap->GetAnzahlAblaufabschnitte(), 1);
+  ASSERT_EQ(ap->GetAblaufabschnitt(1)->GetMPListe().GetAnzahl(), 23);
+  for (int first : {1, 11, 21}) {
+    log.Clear();
+    tPartMP part(doc.get(), {mpoEZ}, first, 1, 0, z.get());
+    part.Draw();
+    const int cells = first == 21 ? 3 : 10;
+    for (int n = first; n < first + 10; ++n) EXPECT_EQ(Text(QString::number(n)) != nullptr, n < first + cells) << n;
+    // Vertical lines between the cells: one at each cell's right edge but the tenth's.
+    int lines = 0;
+    for (const auto& c : log.Of(QStringLiteral("MoveTo")))
+      if (c.Args[1] == 0 && c.Args[0] > 100 && c.Args[0] < 1600) ++lines;
+    EXPECT_EQ(lines, first == 21 ? 3 : 9) << first;
+    EXPECT_EQ(Text(QStringLiteral("100")) != nullptr, true);  // every single time is 100
+  }
+}
+
+}  // namespace
