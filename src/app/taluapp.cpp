@@ -107,6 +107,12 @@ class tMainWindowEvaluationAccess : public tEvaluationAccess {
   explicit tMainWindowEvaluationAccess(tTaluApp& window) : window_(window) {}
   bool GetLGmitTRG() const override { return window_.LGmitTRG; }
   void SetAPlatzNrBeimLaden(uint16_t pos) override { window_.APlatzNrBeimLaden = pos; }
+  tZeitstudie* GetZeitstudie() const override { return window_.Zeitstudie.get(); }
+  QString GetDateiname() const override { return window_.Dateiname; }
+  tAAListSettings* GetAAListSettings() const override { return window_.AAListSettings.get(); }
+  bool GetAutoUpdateDeckblatt() const override { return window_.AutoUpdateDeckblatt; }
+  tTastatur* GetTastatur() const override { return window_.Tastatur.get(); }
+  uint32_t GetDruckrechte() const override { return window_.Druckrechte; }
 
  private:
   tTaluApp& window_;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "evaluation/druckrechte.h"
 #include "masterdata/stammapp.h"
 
 class tAAListSettings;
@@ -41,31 +42,9 @@ inline constexpr int kMainFormHelpContext = 10000;
 inline constexpr uint16_t kFormEngineOption = 8;
 // The data class of the free cover sheet, whose form types the print-forms command prints.
 inline constexpr uint16_t kDeckblattFreiClassNo = 21023;
-inline constexpr uint32_t kDruckrechteDefault = 0x3FFFF;
 // The language text of the information box that a command whose dialog is not built yet shows.
 inline constexpr int kTextNichtVerfuegbar = 16200;
 
-// Printing-right bits (Druckrechte).
-enum : uint32_t {
-  kDruckDeckblatt = 0x1,
-  kDruckFormulare = 0x2,  // free cover sheet and forms
-  kDruckBemerkungen = 0x4,
-  kDruckStartEnde = 0x8,
-  kDruckErgebnisse = 0x10,
-  kDruckAblaufabschnitte = 0x20,
-  kDruckMesspunkte = 0x40,
-  kDruckZeitarten = 0x80,
-  kDruckVerteilzeiten = 0x100,
-  kDruckZusatztaetigkeiten = 0x200,
-  kDruckAusgeblendet = 0x400,
-  kDruckAenderungsprotokoll = 0x800,
-  kDruckUrprotokoll = 0x1000,
-  kDruckVersionWaehlbar = 0x2000,
-  kDruckErfassbogen = 0x4000,
-  kDruckFormularErfassbogen = 0x8000,
-  kDruckAuswertungen = 0x10000,
-  kDruckTextliste = 0x20000,
-};
 
 // Settings of the absent fixed export, kept only.
 struct tExportSettings {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "reports/ui/dlgprintingrights.h"
 #include "app/dlgsonsteinstell.h"
 #include "app/taluapp.h"
 #include "base/fields/fieldpath.h"
@@ -356,8 +357,7 @@ void tTaluApp::UpdateActions() {
 }
 
 bool tTaluApp::CheckDruckrechte(uint32_t bits) {
-  TUserList* users = app_ ? app_->GetUserList() : nullptr;
-  if ((users && users->IsAdminAccount()) || (Druckrechte & bits) == bits) return true;
+  if (HasDruckrecht(Druckrechte, bits)) return true;
   ShowError(QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt."));
   return false;
 }
@@ -570,4 +570,7 @@ void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { CommandNotAvailable(); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
 void tTaluApp::ShowPlausibilitaetskontrolle() { CommandNotAvailable(); }
-void tTaluApp::ShowDruckrechte() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckrechte() {
+  // Every user may look at the rights; only the administrator account may change them.
+  ShowPrintingRightsDialog(Druckrechte, IsDruckrechteAdmin());
+}

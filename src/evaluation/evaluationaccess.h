@@ -1,17 +1,33 @@
 #pragma once
 // What the evaluation reads of and writes into the main window: the switch `LGmitTRG`
 // (the study rating "LG_Studie" includes class 1) and `APlatzNrBeimLaden` (the work-place
-// position the cover sheet was last filled for).
+// position the cover sheet was last filled for). The reports read the current study, its file
+// name, the sequence-list settings, the cover-sheet switch, the keyboard and the printing
+// rights through it as well; those have answers of their own for an access that does not
+// give them (no study, all printing rights).
 //
 // The main window installs its access while it lives; tests install their own. Without one
 // `LGmitTRG` is on (its default) and the position is not kept anywhere.
+#include <QString>
 #include <cstdint>
+
+class tAAListSettings;
+class tTastatur;
+class tZeitstudie;
 
 class tEvaluationAccess {
  public:
   virtual ~tEvaluationAccess() = default;
   virtual bool GetLGmitTRG() const = 0;
   virtual void SetAPlatzNrBeimLaden(uint16_t pos) = 0;
+  // The main window's fields the reports read; none are owned by the caller.
+  virtual tZeitstudie* GetZeitstudie() const { return nullptr; }
+  virtual QString GetDateiname() const { return {}; }
+  virtual tAAListSettings* GetAAListSettings() const { return nullptr; }
+  virtual bool GetAutoUpdateDeckblatt() const { return false; }
+  virtual tTastatur* GetTastatur() const { return nullptr; }
+  // The printing rights (`Druckrechte`, evaluation/druckrechte.h); all 18 by default.
+  virtual uint32_t GetDruckrechte() const { return 0x3FFFF; }
 };
 
 // Installs the access (not owned); nullptr removes it.

@@ -463,12 +463,38 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
   w->App()->UserList = std::move(saved);
 }
 
+TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministrator) {
+  auto w = Start({Beispiel()});
+  for (bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "Administrator" : "Anna");
+    if (admin)
+      w->App()->GetUserList()->SetCurrentUser(QStringLiteral("Warden"));
+    else
+      LoginAnna(*w);
+    w->Druckrechte = kDruckrechteDefault;
+    bool enabled = !admin;
+    DialogScript script({[&](QDialog* d) {
+      auto* box = d->findChild<QCheckBox*>(QStringLiteral("CBoxDeckblatt"));
+      ASSERT_NE(box, nullptr);
+      enabled = box->isEnabled();
+      if (enabled) box->click();
+      d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+    }});
+    testsupport::presenter().clear();
+    w->ActionPrintingRights->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(enabled, admin);
+    EXPECT_TRUE(Texts().isEmpty());
+    EXPECT_EQ(w->Druckrechte, admin ? kDruckrechteDefault & ~kDruckDeckblatt : kDruckrechteDefault);
+  }
+}
+
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
   QAction* const notYet[] = {w->ActionTransfervonZlog,        w->ActionDruckenZeitstudie,
                              w->ActionEinzelauswertung,
                              w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
-                             w->ActionPlausibilitaetskontrolle, w->ActionPrintingRights};
+                             w->ActionPlausibilitaetskontrolle};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());

@@ -1,0 +1,99 @@
+// Speed of the chronology's pagination: one work place of the large sample (10,000 points),
+// the page count and the start entry of every page, with and without interruptions, with and
+// without supplement remarks. Meant to stay under 200 ms.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "base/registerclasses.h"
+#include "frame/registerclasses.h"
+#include "masterdata/einstkalk.h"
+#include "masterdata/registerclasses.h"
+#include "masterdata/zaliste.h"
+#include "media/registerclasses.h"
+#include "platform/printing/printerdevice.h"
+#include "printing/extendedprinter.h"
+#include "printing/printingex.h"
+#include "printing/printingservices.h"
+#include "reports/druckinfoobj.h"
+#include "samplestudies.h"
+#include "study/aplatz.h"
+#include "study/aplatzliste.h"
+#include "study/mpliste.h"
+#include "study/registerclasses.h"
+#include "study/studyaccess.h"
+#include "study/zeitstudie.h"
+
+namespace {
+
+class Access : public tStudyAccess {
+ public:
+  tZAListe* GetZeitarten() const override { return &liste; }
+  const tEinstKalk* GetEinstKalk() const override { return &einst; }
+  bool GetLGWirktAufTw() const override { return false; }
+  mutable tZAListe liste{true};
+  tEinstKalk einst;
+};
+
+class Doc : public tPrintingEx {
+ public:
+  Doc() : tPrintingEx(0, false, 0) {}
+  void WritePageList() override {}
+};
+
+struct Probe {
+  Probe() {
+    RegisterBaseClasses();
+    RegisterFrameClasses();
+    RegisterMediaClasses();
+    RegisterMasterdataClasses();
+    RegisterStudyClasses();
+    SetStudyAccess(&access);
+    studie = samplestudies::GrosseStudie();
+    studie->SetAktAPlatz(studie->GetAPlatzListe().GetAPlatz(1));
+    if (!studie->GetAktAPlatz() || studie->GetAktAPlatz()->GetMPListe()->Count() < 10000) std::abort();
+    printer = std::make_unique<tExtendedPrinter>(std::make_unique<platform::tLoggingPrinterDevice>());
+    SetApplicationPrinter(printer.get());
+    doc = MakePrinting<Doc>();
+    doc->Recorder->StartTestPage();
+  }
+  Access access;
+  std::unique_ptr<tZeitstudie> studie;
+  std::unique_ptr<tExtendedPrinter> printer;
+  std::unique_ptr<Doc> doc;
+};
+
+Probe& GetProbe() {
+  static Probe probe;
+  return probe;
+}
+
+// Arguments: with interruptions, with remarks.
+void BM_ChronologyPages(benchmark::State& state) {
+  Probe& p = GetProbe();
+  const bool ub = state.range(0) != 0;
+  const bool bem = state.range(1) != 0;
+  int32_t pages = 0;
+  for (auto _ : state) {
+    tMPDruckInfoObj info(p.doc.get(), true, ub, bem, true, p.studie.get());
+    info.SetRaender(5, 345);
+    info.SetZeilenhoehe(40, 5);
+    pages = info.GetSeitenanzahl(0);
+    int64_t sum = 0;
+    for (int32_t k = 1; k <= pages; ++k) sum += info.GetStartIndex(k);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ChronologyPages)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
