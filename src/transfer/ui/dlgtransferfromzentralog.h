@@ -81,6 +81,8 @@ class tDlgTransferFromZentralog : public QDialog {
   void FormShow();
   // Whether the dialog may close now; closes the port when it may.
   bool FormCloseQuery();
+  // Escape and the window's close button ask FormCloseQuery first.
+  void reject() override;
   void btnStartClick();
   void bitbtnAbortClick();
   void ComboBox1Change();
@@ -138,7 +140,6 @@ class tDlgTransferFromZentralog : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void buildForm();
