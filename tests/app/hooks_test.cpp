@@ -107,7 +107,7 @@ const Hook kHooks[] = {
     // transfer
     {"SetComPortDeviceSource", Phase::Seam},
     {"SetSystemFileSaveDialog", Phase::StartUp},
-    {"SetRawDataProtocolPrinter", Phase::Seam},
+    {"SetRawDataProtocolHandler", Phase::Seam},
 };
 
 QStringList SettersOf(Phase phase) {

@@ -107,7 +107,7 @@ class ZentralogDialog : public ::testing::Test {
   }
   void TearDown() override {
     dlg.reset();
-    SetRawDataProtocolPrinter(nullptr);
+    SetRawDataProtocolHandler(nullptr);
     serial::SetPortDeviceResolver({});
     SetComPortDeviceSource(nullptr);
     SetComPortListSettings(tComPortListSettings{});
@@ -533,7 +533,7 @@ TEST_F(ZentralogDialog, RawDataPrintoutByRightAndSlot) {
     bool enabled;
   };
   for (const Case c : {Case{false, kUrprotokollRight, false}, Case{true, 0, false}, Case{true, kUrprotokollRight, true}}) {
-    SetRawDataProtocolPrinter(c.printer ? tRawDataProtocolPrinter([](tZeitstudie&, bool) {}) : nullptr);
+    SetRawDataProtocolHandler(c.printer ? tRawDataProtocolHandler([](tZeitstudie&, bool) {}) : nullptr);
     host.rights = c.rights;
     Open(false);
     EXPECT_EQ(dlg->cbUrProt->isEnabled(), c.enabled);
@@ -544,7 +544,7 @@ TEST_F(ZentralogDialog, RawDataPrintoutByRightAndSlot) {
   int calls = 0;
   bool mitTexten = true;
   tZeitstudie* printed = nullptr;
-  SetRawDataProtocolPrinter([&](tZeitstudie& z, bool texte) {
+  SetRawDataProtocolHandler([&](tZeitstudie& z, bool texte) {
     ++calls;
     printed = &z;
     mitTexten = texte;

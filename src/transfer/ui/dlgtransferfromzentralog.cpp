@@ -62,8 +62,8 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-tRawDataProtocolPrinter& printerSlot() {
-  static tRawDataProtocolPrinter printer;
+tRawDataProtocolHandler& printerSlot() {
+  static tRawDataProtocolHandler printer;
   return printer;
 }
 
@@ -74,12 +74,12 @@ int32_t readI32(const QByteArray& b) {
 
 }  // namespace
 
-void SetRawDataProtocolPrinter(tRawDataProtocolPrinter printer) {
-  platform::noteHook("SetRawDataProtocolPrinter", static_cast<bool>(printer));
+void SetRawDataProtocolHandler(tRawDataProtocolHandler printer) {
+  platform::noteHook("SetRawDataProtocolHandler", static_cast<bool>(printer));
   printerSlot() = std::move(printer);
 }
 
-const tRawDataProtocolPrinter& RawDataProtocolPrinter() { return printerSlot(); }
+const tRawDataProtocolHandler& RawDataProtocolHandler() { return printerSlot(); }
 
 QString CleanDeviceFileName(const QString& name) {
   QString n = StripDeviceFileName(name.trimmed());
@@ -117,7 +117,7 @@ tDlgTransferFromZentralog::tDlgTransferFromZentralog(tTALUComPortStatus* portSta
   cbAblauftexte->setChecked(hatStudie);
   cbDeckblatt->setEnabled(hatStudie);
   cbDeckblatt->setChecked(hatStudie);
-  cbUrProt->setEnabled(host_.HasPrintingRight(kUrprotokollRight) && static_cast<bool>(RawDataProtocolPrinter()));
+  cbUrProt->setEnabled(host_.HasPrintingRight(kUrprotokollRight) && static_cast<bool>(RawDataProtocolHandler()));
 
   // 3: the settings.
   readSettings();
@@ -750,8 +750,8 @@ bool tDlgTransferFromZentralog::SaveReceivedFile(QString& fileName, tTVMemoryStr
   host_.SetZeitstudie(chosen, std::move(neu));
   if (cbUrProt->isChecked()) {
     try {
-      if (tZeitstudie* z = host_.CurrentStudy(); z && RawDataProtocolPrinter())
-        RawDataProtocolPrinter()(*z, cboxAblauftexte->isChecked());
+      if (tZeitstudie* z = host_.CurrentStudy(); z && RawDataProtocolHandler())
+        RawDataProtocolHandler()(*z, cboxAblauftexte->isChecked());
     } catch (const std::exception& e) {
       ShowError(GetLanguageText(1592) + QStringLiteral("\r") + errorText(e));
     }

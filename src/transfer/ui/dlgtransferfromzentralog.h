@@ -62,9 +62,9 @@ class tZentralogHost {
 
 // The raw-data protocol printout of a study (preview), with or without sequence texts. While
 // no printer is installed the dialog's "Urdatenausdruck" box stays disabled.
-using tRawDataProtocolPrinter = std::function<void(tZeitstudie& studie, bool mitAblauftexten)>;
-void SetRawDataProtocolPrinter(tRawDataProtocolPrinter printer);
-const tRawDataProtocolPrinter& RawDataProtocolPrinter();
+using tRawDataProtocolHandler = std::function<void(tZeitstudie& studie, bool mitAblauftexten)>;
+void SetRawDataProtocolHandler(tRawDataProtocolHandler printer);
+const tRawDataProtocolHandler& RawDataProtocolHandler();
 
 inline constexpr int kZentralogHelpContext = 11800;
 // The printing right that allows the raw-data protocol.
