@@ -598,3 +598,24 @@ TEST(ZentralogDialogCreate, AMissingStatusIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZentralogDialog, RefreshingThePortListKeepsTheChosenPort) {
+  source.ports = {1, 3};
+  sim.SetDSR(true);
+  Open(false);
+  ASSERT_EQ(dlg->ComboBox1->count(), 2);
+  ASSERT_TRUE(dlg->ComPort->IsOpen());
+  source.ports = {1};
+  testsupport::presenter().clear();
+  dlg->BtnUpdateComPortsClick();
+  EXPECT_EQ(dlg->ComboBox1->count(), 1);
+  EXPECT_TRUE(testsupport::presenter().infoWindowTexts().contains(QStringLiteral("Schnittstellenliste wird aktualisiert ...")));
+  EXPECT_TRUE(dlg->ComPort->IsOpen());
+  EXPECT_EQ(dlg->ComPort->ComNumber(), 1);
+  EXPECT_TRUE(dlg->btnStart->isEnabled());
+  EXPECT_EQ(dlg->LStatus->text(), QStringLiteral("Erfassgerät bereit ..."));
+}
+
+}  // namespace
