@@ -11,6 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <deque>
 #include <fcntl.h>
 #include <pty.h>
@@ -23,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
+#include "platform/serial/remotemodemlines.h"
 #include "samplestudies.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
@@ -616,6 +621,60 @@ TEST_F(ZentralogDialog, RefreshingThePortListKeepsTheChosenPort) {
   EXPECT_EQ(dlg->ComPort->ComNumber(), 1);
   EXPECT_TRUE(dlg->btnStart->isEnabled());
   EXPECT_EQ(dlg->LStatus->text(), QStringLiteral("Erfassgerät bereit ..."));
+}
+
+}  // namespace
+
+namespace {
+
+// The recorder simulator as its own process: the dialog finds its pty and modem lines through
+// TALU_PTY_DEVICE, as the program does at start-up.
+TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
+  {
+    tCachedStream sample(QStringLiteral(TALU_BIN_DIR "/Daten/ROHDATEN.KWS"), 0, true, false);
+    ASSERT_EQ(sample.GetStatus(), 0);
+    data = sample.Data();
+  }
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/zentralogsim"),
+             {QStringLiteral(TALU_BIN_DIR "/Daten/ROHDATEN.KWS"), QStringLiteral("--port"), QStringLiteral("42")});
+  ASSERT_TRUE(tool.waitForStarted());
+  QByteArray out;
+  while (!out.contains("TALU_PTY_DEVICE=") || !out.endsWith('\n')) {
+    ASSERT_TRUE(tool.waitForReadyRead(10000)) << out.toStdString();
+    out += tool.readAllStandardOutput();
+  }
+  const qsizetype at = out.indexOf("TALU_PTY_DEVICE=") + 16;
+  const QByteArray value = out.mid(at, out.indexOf('\n', at) - at);
+  qputenv("TALU_PTY_DEVICE", value);
+  ASSERT_TRUE(serial::InstallRemoteModemLinesFromEnvironment()) << value.toStdString();
+  qunsetenv("TALU_PTY_DEVICE");
+  const QString pty = QString::fromLocal8Bit(value.split(':')[1]);
+
+  source.ports = {42};
+  status.PortNumber = 42;
+  host.answers = {Saved("ROHDATEN.KWS")};
+  Open(false);
+  ASSERT_TRUE(dlg->ComPort->IsOpen());
+  // The simulator's DSR arrives over the socket: rising after the port opened it starts the
+  // transfer by itself; when it was already up, the user starts.
+  QElapsedTimer t;
+  t.start();
+  while (!host.current && !dlg->btnStart->isEnabled() && t.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  if (!host.current) dlg->btnStartClick();
+  ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+  // The tool may have ended while the dialog pumped events.
+  EXPECT_TRUE(tool.state() == QProcess::NotRunning || tool.waitForFinished(10000));
+  const QByteArray said = tool.readAll();
+  EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("Transfer done.")) << said.toStdString();
+  dlg.reset();
+  serial::SetModemStandIn(pty, nullptr);
 }
 
 }  // namespace
