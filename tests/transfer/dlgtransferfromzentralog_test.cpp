@@ -29,6 +29,7 @@
 #include "platform/serial/portdevices.h"
 #include "platform/serial/remotemodemlines.h"
 #include "samplestudies.h"
+#include "study/aabemerkungen.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
@@ -195,6 +196,9 @@ TEST_F(ZentralogDialog, OldProtocolReceivesSavesAndMakesTheStudyCurrent) {
   // Texts, remarks and cover sheet of the study open before were taken over.
   auto vorher = samplestudies::KleineStudie();
   EXPECT_EQ(host.current->GetAblauftextText(10), vorher->GetAblauftextText(10));
+  ASSERT_TRUE(host.current->GetBemerkungen());
+  EXPECT_EQ(host.current->GetBemerkungen()->GetBemerkung(1), QStringLiteral("Werkzeug gewechselt"));
+  EXPECT_EQ(host.current->GetBemerkungen()->GetBemerkung(2), QStringLiteral("Material nachgefüllt"));
   EXPECT_EQ(host.current->GetDeckblatt().GetFeld(4), QStringLiteral("Bohren von Flanschen"));
   EXPECT_FALSE(sim.DTR());
   EXPECT_EQ(dlg->bitbtnAbort->text(), QStringLiteral("Sch&ließen"));
