@@ -31,6 +31,7 @@
 #include "study/registerclasses.h"
 #include "study/studyaccess.h"
 #include "transfer/comportenumerator.h"
+#include "platform/serial/remotemodemlines.h"
 
 void InitializeUnits() {
   // The trace log starts first, so that every later unit can trace.
@@ -63,6 +64,7 @@ void InitializeUnits() {
   RegisterStudyClasses();
   InstallStudyHooks();
   InitComPortEnumeratorUnit();
+  platform::serial::InstallRemoteModemLinesFromEnvironment();
   InstallTransferUi();
 }
 

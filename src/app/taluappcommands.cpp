@@ -1,6 +1,7 @@
 // The main window's commands: the actions of the main menu and the tool bar, their texts,
 // their enabling by the current study and the user's rights, and their handlers.
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,8 @@
 #include "dataengine/classdictionary.h"
 #include "dataengine/formularclasslist.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "frame/normpath.h"
+#include "frame/pathsettinglist.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
@@ -27,6 +30,8 @@
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
 #include "study/zeitstudie.h"
+#include "transfer/comportstatus.h"
+#include "transfer/ui/dlgtransferfromzentralog.h"
 
 namespace {
 
@@ -559,7 +564,69 @@ void tTaluApp::ActionAboutExecute() {
 
 void tTaluApp::CommandNotAvailable() { ShowInfo(GetLanguageText(kTextNichtVerfuegbar)); }
 
-void tTaluApp::ShowTransferFromZentralog() { CommandNotAvailable(); }
+namespace {
+
+// The main window as the ZENTRALOG dialog sees it.
+class ZentralogHost : public tZentralogHost {
+ public:
+  explicit ZentralogHost(tTaluApp& w) : w_(w) {}
+  tZeitstudie* CurrentStudy() override { return w_.Zeitstudie.get(); }
+  void SetZeitstudie(const QString& fileName, std::unique_ptr<tZeitstudie> studie) override {
+    w_.SetZeitstudie(fileName, std::move(studie));
+    w_.UpdateFilePanel(fileName, w_.Zeitstudie.get());
+  }
+  bool HasPrintingRight(uint32_t bits) override {
+    TUserList* users = w_.App() ? w_.App()->GetUserList() : nullptr;
+    return (users && users->IsAdminAccount()) || (w_.Druckrechte & bits) == bits;
+  }
+  QString RawDataDirectory() override {
+    TNormPath* path = rawDataPath();
+    return path ? path->GetDirectory() : QString();
+  }
+  QStringList RawDataExtensions() override {
+    QStringList result;
+    if (const auto* ex1 = dynamic_cast<const TEx1Path*>(rawDataPath())) {
+      const TFilterList& filters = ex1->GetFilters();
+      for (int i = 0; i < filters.Count(); ++i) result << filters.GetExtension(i);
+    }
+    return result;
+  }
+  std::unique_ptr<platform::TCustomIniFile> OpenSettings() override {
+    tStammApp* app = w_.App();
+    if (!app) return nullptr;
+    return app->CreateIniFile(app->GetUserList(), app->GetIniFileName());
+  }
+  QString ExecuteSaveDialog(const tZentralogSaveRequest& r) override {
+    QFileDialog dialog(&w_, r.Title, r.InitialDir);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setDefaultSuffix(r.DefaultExt);
+    QStringList filters;
+    const QStringList parts = r.Filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+      filters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                     QStringLiteral(")");
+    dialog.setNameFilters(filters);
+    dialog.selectFile(r.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+  }
+
+ private:
+  TNormPath* rawDataPath() {
+    TPathSettingList* paths = w_.App() ? w_.App()->GetPathSettings() : nullptr;
+    return paths ? paths->GetSettingPath(paths->GetCurrentName(), kRohdatenPfad) : nullptr;
+  }
+  tTaluApp& w_;
+};
+
+}  // namespace
+
+void tTaluApp::ShowTransferFromZentralog() {
+  ZentralogHost host(*this);
+  tDlgTransferFromZentralog dlg(ComPortStatus.get(), host, this);
+  dlg.exec();
+}
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
 void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }
 void tTaluApp::ShowDruckErfassbogen() {

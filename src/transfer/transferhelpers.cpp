@@ -74,6 +74,11 @@ int receiveFile(TBreloxComPort* port, std::unique_ptr<tTVMemoryStream>& stream, 
     uint16_t capacity = static_cast<uint16_t>(std::min<int64_t>(remaining, header.BlockSize));
     result = port->ReceiveBlock(buffer.data(), capacity);
     if (result != te::Ok) break;
+    // An empty block before the announced total would keep this loop turning for ever.
+    if (capacity == 0) {
+      result = te::BadTransfer;
+      break;
+    }
     done += capacity;
     reportProgress(static_cast<int>(std::min<int64_t>(done, grandTotal) * 100 / grandTotal));
     stream->Write(buffer.data(), capacity);

@@ -110,6 +110,7 @@ const Hook kHooks[] = {
     // transfer
     {"SetComPortDeviceSource", Phase::Seam},
     {"SetSystemFileSaveDialog", Phase::StartUp},
+    {"SetRawDataProtocolHandler", Phase::Seam},
 };
 
 QStringList SettersOf(Phase phase) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <functional>
 #include <map>
@@ -39,6 +40,8 @@
 #include "frame/ui/dlgabout.h"
 #include "frame/ui/dlgmultiopen32.h"
 #include "frame/ui/framedialogs.h"
+#include "transfer/comportenumerator.h"
+#include "transfer/ui/dlgtransferfromzentralog.h"
 #include "frame/user.h"
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
@@ -491,8 +494,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionTransfervonZlog,        w->ActionDruckenZeitstudie,
-                             w->ActionEinzelauswertung,
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie,        w->ActionEinzelauswertung,
                              w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
                              w->ActionPlausibilitaetskontrolle};
   for (QAction* a : notYet) {
@@ -753,3 +755,42 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
 }
 
 }  // namespace
+
+namespace {
+class NoPorts : public tComPortDeviceSource {
+ public:
+  bool Probe(int) override { return false; }
+  bool SystemListAvailable() override { return false; }
+  bool SystemList(QStringList&) override { return false; }
+};
+}  // namespace
+
+TEST_F(Commands, TransferCommandOpensTheZentralogDialog) {
+  auto w = Start({Beispiel()});
+  NoPorts ports;
+  SetComPortDeviceSource(&ports);
+  w->ComPortStatus->Enumerator().NeedsUpdate = true;
+  QString shownTitle;
+  bool takeover = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<tDlgTransferFromZentralog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    shownTitle = dlg->windowTitle();
+    takeover = dlg->cbAblauftexte->isEnabled();
+    dlg->reject();
+  });
+  ASSERT_TRUE(w->ActionTransfervonZlog->isEnabled());
+  w->ActionTransfervonZlog->trigger();
+  EXPECT_EQ(shownTitle, GetLanguageText(1595) + QStringLiteral(" (Neues Protokoll)"));
+  EXPECT_TRUE(takeover);  // the main window's study is the one open before
+  EXPECT_EQ(Texts(), QStringList{GetLanguageText(433) + QStringLiteral("\r") + GetLanguageText(434)});
+
+  // A dialog that cannot be shown is reported with the reason.
+  testsupport::presenter().clear();
+  auto status = std::move(w->ComPortStatus);
+  w->ActionTransfervonZlog->trigger();
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer).\r"
+                                                "Ungültige Schnittstellenstatusinstanz.")});
+  w->ComPortStatus = std::move(status);
+  SetComPortDeviceSource(nullptr);
+}

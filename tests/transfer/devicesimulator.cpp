@@ -225,3 +225,91 @@ QByteArray DeviceSimulator::ReceiveBlockHandshake(QByteArray* reply, const uint3
   SetCTS(false);
   return data;
 }
+
+// --- the recorder's side of the ZENTRALOG dialog ---
+
+QByteArray DeviceSimulator::OldNameString(const QByteArray& fileName) {
+  QByteArray name = fileName.left(12);
+  name.append(QByteArray(12 - name.size(), ' '));
+  return QByteArray("ZLOG") + name + QByteArray("  ");
+}
+
+namespace {
+// After a handshake block CTS stays down a moment, so that the port sees it fall before the
+// next block raises it again.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+}  // namespace
+
+void DeviceSimulator::SendOldHeader(const QByteArray& nameString, int32_t total, uint16_t blockSize) {
+  SendBlockHandshake(nameString);
+  settle();
+  SendBlockHandshake(U32(uint32_t(total)));
+  settle();
+  SendBlockHandshake(U16(blockSize));
+  settle();
+}
+
+void DeviceSimulator::SendDataBlocks(const QByteArray& data, int blockSize, bool handshake, int faultAt,
+                                     const QByteArray& faultReply, int stallAt) {
+  int block = 0;
+  for (int at = 0; at < data.size(); at += blockSize, ++block) {
+    const QByteArray part = data.mid(at, blockSize);
+    if (block == stallAt) {
+      if (handshake) {
+        SetCTS(true);
+        WaitRTS(true);
+      }
+      Write(U16(uint16_t(part.size())) + part.left(part.size() / 2));
+      return;
+    }
+    if (handshake) {
+      SetCTS(true);
+      WaitRTS(true);
+    }
+    Write(U16(uint16_t(part.size())) + part);
+    const QByteArray c = Read(4);
+    const uint32_t got = uint32_t(uint8_t(c[0])) | (uint32_t(uint8_t(c[1])) << 8) |
+                         (uint32_t(uint8_t(c[2])) << 16) | (uint32_t(uint8_t(c[3])) << 24);
+    // The port aborts with its checksum: the device confirms with "BK" and stops.
+    const bool aborted = got == 0x7F000000u;
+    const bool fault = block == faultAt;
+    Write(aborted ? QByteArray("BK") : fault ? faultReply : got == Checksum(part) ? QByteArray("OK") : QByteArray("NO"));
+    if (handshake) {
+      WaitRTS(false);
+      SetCTS(false);
+      settle();
+    }
+    if (aborted || fault) return;
+  }
+}
+
+void DeviceSimulator::AnswerVersionRequest(uint16_t value, uint16_t* code, uint16_t* version) {
+  WaitRTS(true);
+  SetCTS(true);
+  const QByteArray request = ReceiveBlock();
+  if (request.size() != 64) Fail(QStringLiteral("request of %1 bytes").arg(request.size()));
+  const uint16_t c = uint16_t(uint8_t(request[0]) | (uint8_t(request[1]) << 8));
+  if (code) *code = c;
+  if (version) *version = uint16_t(uint8_t(request[2]) | (uint8_t(request[3]) << 8));
+  QByteArray answer(64, '\0');
+  answer.replace(0, 2, U16(c));
+  answer.replace(2, 2, U16(value));
+  SendBlock(answer);
+  const QByteArray ok = ReceiveBlock();
+  if (ok != "OK") Fail(QStringLiteral("expected the OK block, got %1").arg(QString::fromLatin1(ok.toHex())));
+}
+
+QByteArray DeviceSimulator::FileHeader(int32_t total, int32_t blockSize, const QByteArray& fileName) {
+  QByteArray h(45, '\0');
+  h.replace(0, 4, U32(uint32_t(total)));
+  h.replace(4, 4, U32(uint32_t(blockSize)));
+  const QByteArray name = fileName.left(30);
+  h[14] = char(name.size());
+  h.replace(15, name.size(), name);
+  return h;
+}
+
+void DeviceSimulator::Release() {
+  WaitRTS(false);
+  SetCTS(false);
+}

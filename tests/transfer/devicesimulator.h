@@ -63,6 +63,27 @@ class DeviceSimulator : public platform::serial::ModemLines {
   void SendBlockHandshake(const QByteArray& data, uint32_t* checksum = nullptr, const QByteArray& reply = {});
   QByteArray ReceiveBlockHandshake(QByteArray* reply = nullptr, const uint32_t* checksum = nullptr);
 
+  // --- the recorder's side of the ZENTRALOG receive dialog ---
+  // Old protocol: the string whose characters 5 to 16 name the file ("ZLOG" + the name
+  // padded to 12 characters + "  ").
+  static QByteArray OldNameString(const QByteArray& fileName);
+  // Old protocol: the name string, the total (signed 32-bit) and the block size (16-bit),
+  // each as a handshake block. The data blocks follow with SendDataBlocks.
+  void SendOldHeader(const QByteArray& nameString, int32_t total, uint16_t blockSize);
+  // Sends the data in blocks of at most blockSize bytes, with or without the handshake. A
+  // block `faultAt` (0-based) gets the reply `faultReply` ("NO", "BK") in place of "OK" and
+  // ends the sending; `stallAt` sends only half of that block and stops talking.
+  void SendDataBlocks(const QByteArray& data, int blockSize, bool handshake, int faultAt = -1,
+                      const QByteArray& faultReply = {}, int stallAt = -1);
+  // New protocol: waits for our RTS and answers "ready" on CTS; then takes the 64-byte
+  // request (its code and version land in *code and *version), answers it with the request
+  // code and `value` (a version or a message code with bit 15) and takes our "OK" block.
+  void AnswerVersionRequest(uint16_t value, uint16_t* code = nullptr, uint16_t* version = nullptr);
+  // New protocol: the 45-byte header announcing the file (total, block size, name).
+  static QByteArray FileHeader(int32_t total, int32_t blockSize, const QByteArray& fileName);
+  // New protocol: the end of the transfer: waits for our RTS to drop and drops CTS.
+  void Release();
+
   // Fails the running script with a message.
   [[noreturn]] void Fail(const QString& what);
 

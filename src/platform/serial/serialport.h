@@ -92,6 +92,8 @@ class SerialPort : public QObject {
   bool RTS() const { return rts_; }
   bool CTS();
   bool DSR();
+  // Whether the modem lines can be read: the open device has them, or a stand-in serves them.
+  bool HasModemLines() const { return fd_ >= 0 && (hasModemIoctl_ || standIn_ != nullptr); }
 
   // The pending line error, cleared when read.
   int LineError();

@@ -1,0 +1,684 @@
+// The ZENTRALOG receive dialog, driven through its controls against the simulated recorder
+// on a pseudo-terminal, its waits on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <deque>
+#include <fcntl.h>
+#include <pty.h>
+#include <set>
+#include <termios.h>
+#include <unistd.h>
+
+#include "common/testsupport.h"
+#include "devicesimulator.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/serial/portdevices.h"
+#include "platform/serial/remotemodemlines.h"
+#include "samplestudies.h"
+#include "study/aabemerkungen.h"
+#include "study/ablauftext.h"
+#include "study/aplatz.h"
+#include "study/aplatzliste.h"
+#include "study/deckblatt.h"
+#include "study/mpliste.h"
+#include "study/studysupport.h"
+#include "study/zeitstudie.h"
+#include "base/lang/languagetexts.h"
+#include "base/stream/cachedstream.h"
+#include "transfer/breloxcomport.h"
+#include "transfer/comportenumerator.h"
+#include "transfer/comportstatus.h"
+#include "transfer/systemfile.h"
+#include "transfer/ui/dlgtransferfromzentralog.h"
+#include "transfer/ui/transferui.h"
+
+using namespace platform;
+
+namespace {
+
+const QString kErfolg = QStringLiteral("Datenübertragung erfolgreich beendet!");
+const QString kFehlerhaft = QStringLiteral("Letzte Übertragung war fehlerhaft !");
+
+class PortSource : public tComPortDeviceSource {
+ public:
+  bool Probe(int number) override { return ports.count(number) > 0; }
+  bool SystemListAvailable() override { return false; }
+  bool SystemList(QStringList&) override { return false; }
+  std::set<int> ports{1};
+};
+
+class TestHost : public tZentralogHost {
+ public:
+  tZeitstudie* CurrentStudy() override { return current.get(); }
+  void SetZeitstudie(const QString& fileName, std::unique_ptr<tZeitstudie> studie) override {
+    current = std::move(studie);
+    currentName = fileName;
+    ++setCalls;
+  }
+  bool HasPrintingRight(uint32_t bits) override { return (rights & bits) == bits; }
+  QString RawDataDirectory() override { return rawDir; }
+  QStringList RawDataExtensions() override { return extensions; }
+  std::unique_ptr<TCustomIniFile> OpenSettings() override { return std::make_unique<TIniFile>(iniFile); }
+  QString ExecuteSaveDialog(const tZentralogSaveRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return QString();
+    const QString a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+
+  std::unique_ptr<tZeitstudie> current;
+  QString currentName;
+  int setCalls = 0;
+  uint32_t rights = 0;
+  QString rawDir;
+  QStringList extensions{QStringLiteral("KWS"), QStringLiteral("SAV"), QStringLiteral("ZLG")};
+  QString iniFile;
+  std::deque<QString> answers;
+  std::vector<tZentralogSaveRequest> requests;
+};
+
+// The raw data the recorder sends: a study as the project's writer stores it.
+QByteArray RohdatenBytes() { return studysupport::StoreBytes(*samplestudies::Rohdaten()); }
+
+class ZentralogDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    studysupport::PrepareOnce();
+    setClock(&clock);
+    testsupport::presenter().clear();
+    SetComPortDeviceSource(&source);
+    SetComPortListSettings(tComPortListSettings{QString(), 1, true});
+    serial::SetPortDeviceResolver([this](int n) { return n == 1 ? device : QString(); });
+    device = sim.SlavePath();
+    host.rawDir = dir.filePath(QStringLiteral("Urdaten"));
+    QDir().mkpath(host.rawDir);
+    host.iniFile = dir.filePath(QStringLiteral("TALU.INI"));
+    status.PortNumber = 1;
+    data = RohdatenBytes();
+  }
+  void TearDown() override {
+    dlg.reset();
+    SetRawDataProtocolHandler(nullptr);
+    serial::SetPortDeviceResolver({});
+    SetComPortDeviceSource(nullptr);
+    SetComPortListSettings(tComPortListSettings{});
+    setClock(nullptr);
+    testsupport::presenter().clear();
+  }
+
+  void Open(bool oldProtocol) {
+    status.AltesDatenuebertragungsprotokoll = oldProtocol;
+    dlg = std::make_unique<tDlgTransferFromZentralog>(&status, host);
+    dlg->show();
+  }
+  // Starts the device's script, clicks start and waits for both sides.
+  QString Transfer(std::function<void(DeviceSimulator&)> script) {
+    sim.Run(std::move(script));
+    dlg->btnStartClick();
+    return sim.Join();
+  }
+  QString Saved(const char* name) const { return QDir(host.rawDir).filePath(QString::fromLatin1(name)); }
+  void OldScript(DeviceSimulator& d, const QByteArray& name = "ROHDATEN.KWS") {
+    d.SendOldHeader(DeviceSimulator::OldNameString(name), int32_t(data.size()), 512);
+    d.SendDataBlocks(data, 512, true);
+  }
+  void NewScript(DeviceSimulator& d, uint16_t answer, int blockSize = 1024) {
+    d.AnswerVersionRequest(answer);
+    d.SendBlock(DeviceSimulator::FileHeader(int32_t(data.size()), blockSize, "ROHDATEN.KWS"));
+    d.SendDataBlocks(data, blockSize, false);
+    d.Release();
+  }
+  void ExpectReceivedStudy(const QString& file) {
+    ASSERT_TRUE(host.current);
+    EXPECT_EQ(host.currentName, file);
+    EXPECT_TRUE(host.current->IsModified());
+    EXPECT_EQ(host.current->GetErfassungstyp(), 5);
+    auto sent = samplestudies::Rohdaten();
+    ASSERT_EQ(host.current->GetAPlatzListe().Count(), sent->GetAPlatzListe().Count());
+    tAPlatz* ap = host.current->GetAPlatzListe().GetAPlatz(1);
+    tAPlatz* sentAp = sent->GetAPlatzListe().GetAPlatz(1);
+    ASSERT_TRUE(ap && sentAp);
+    EXPECT_EQ(ap->GetMPListe()->Count(), samplestudies::kRohPunkte);
+    EXPECT_EQ(ap->GetAnzahlAblaufabschnitte(), sentAp->GetAnzahlAblaufabschnitte());
+    // The file holds exactly the bytes received.
+    tCachedStream s(file, 0, true, false);
+    ASSERT_EQ(s.GetStatus(), 0);
+    EXPECT_EQ(s.Data(), data);
+  }
+
+  VirtualClock clock;
+  DeviceSimulator sim;
+  QString device;
+  PortSource source;
+  tTALUComPortStatus status;
+  TestHost host;
+  QTemporaryDir dir;
+  QByteArray data;
+  std::unique_ptr<tDlgTransferFromZentralog> dlg;
+};
+
+TEST_F(ZentralogDialog, OldProtocolReceivesSavesAndMakesTheStudyCurrent) {
+  host.current = samplestudies::KleineStudie();
+  host.answers = {Saved("ROHDATEN.KWS")};
+  sim.SetDSR(true);
+  Open(true);
+  EXPECT_TRUE(dlg->windowTitle().endsWith(QStringLiteral(" (Altes Protokoll)")));
+  EXPECT_EQ(dlg->ComPort->Baud(), 19200);
+  ASSERT_TRUE(dlg->btnStart->isEnabled());
+  dlg->cbAblauftexte->setChecked(true);
+  dlg->cbDeckblatt->setChecked(true);
+
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { OldScript(d); }), QString());
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].FileName, QStringLiteral("ROHDATEN.KWS"));
+  EXPECT_EQ(host.requests[0].InitialDir, host.rawDir);
+  EXPECT_EQ(host.requests[0].DefaultExt, QStringLiteral("KWS"));
+  EXPECT_EQ(host.requests[0].Title, GetLanguageText(1587));
+  EXPECT_EQ(host.requests[0].Filter,
+            GetLanguageText(1586) + GetLanguageText(1444) + GetLanguageText(1443) + QStringLiteral(" ZLG|*.ZLG"));
+  ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
+  // Texts, remarks and cover sheet of the study open before were taken over.
+  auto vorher = samplestudies::KleineStudie();
+  EXPECT_EQ(host.current->GetAblauftextText(10), vorher->GetAblauftextText(10));
+  ASSERT_TRUE(host.current->GetBemerkungen());
+  EXPECT_EQ(host.current->GetBemerkungen()->GetBemerkung(1), QStringLiteral("Werkzeug gewechselt"));
+  EXPECT_EQ(host.current->GetBemerkungen()->GetBemerkung(2), QStringLiteral("Material nachgefüllt"));
+  EXPECT_EQ(host.current->GetDeckblatt().GetFeld(4), QStringLiteral("Bohren von Flanschen"));
+  EXPECT_FALSE(sim.DTR());
+  EXPECT_EQ(dlg->bitbtnAbort->text(), QStringLiteral("Sch&ließen"));
+}
+
+TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
+  struct Case {
+    uint16_t answer;
+    bool receivesStudy;
+    QString box;
+    QString status;
+  };
+  const Case cases[] = {
+      {512, true, QString(), kErfolg},
+      {513, true, QString(), kErfolg},
+      {0x8400, false,
+       QStringLiteral("Es wurde eine Gerätesystemdatei empfangen.\rBitte setzen Sie sich mit der Firma Brelox GmbH in "
+                      "Verbindung ..."),
+       kErfolg},
+      {514, false, QStringLiteral("Gerätesoftware ist inkompatibel!"), kFehlerhaft},
+  };
+  const QString systemFile = dir.filePath(QStringLiteral("SaveArea.DSD"));
+  SetSystemFileSaveDialog([&](QWidget*, const QString&) { return systemFile; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    host.current.reset();
+    host.requests.clear();
+    QFile::remove(Saved("ROHDATEN.KWS"));
+    testsupport::presenter().clear();
+    host.answers = {Saved("ROHDATEN.KWS")};
+    sim.SetDSR(true);
+    Open(false);
+    EXPECT_TRUE(dlg->windowTitle().endsWith(QStringLiteral(" (Neues Protokoll)")));
+    EXPECT_EQ(dlg->ComPort->Baud(), 57600);
+    uint16_t version = 0;
+    const QString failure = Transfer([&](DeviceSimulator& d) {
+      if (c.receivesStudy) {
+        NewScript(d, c.answer);
+        return;
+      }
+      d.AnswerVersionRequest(c.answer, nullptr, &version);
+      if (c.answer & 0x8000) {
+        d.SendBlock(DeviceSimulator::FileHeader(5, 5, "SYS.DSD"));
+        d.SendBlock("12345");
+      }
+      d.Release();
+    });
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(dlg->LStatus->text(), c.status);
+    if (c.receivesStudy) {
+      ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
+      EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join('|').toStdString();
+    } else {
+      EXPECT_EQ(version, 513);
+      EXPECT_FALSE(host.current);
+      EXPECT_TRUE(host.requests.empty());
+      EXPECT_EQ(testsupport::presenter().texts(), QStringList{c.box});
+    }
+    dlg.reset();
+  }
+  QFile sys(systemFile);
+  ASSERT_TRUE(sys.open(QIODevice::ReadOnly));
+  EXPECT_EQ(sys.readAll(), QByteArray("12345"));
+  InstallTransferUi();
+}
+
+TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
+  host.current = samplestudies::KleineStudie();
+  sim.SetDSR(true);
+  Open(false);
+  dlg->CBoxTexteKWS->setChecked(true);
+  dlg->CBoxTexteKWSClick();
+  dlg->cBoxDeckblattKWS->setChecked(true);
+  dlg->cBoxDeckblattKWSClick();
+  // The take-over boxes follow: checked and disabled.
+  EXPECT_TRUE(dlg->cbAblauftexte->isChecked());
+  EXPECT_FALSE(dlg->cbAblauftexte->isEnabled());
+  EXPECT_TRUE(dlg->cbDeckblatt->isChecked());
+  EXPECT_FALSE(dlg->cbDeckblatt->isEnabled());
+
+  // The study file with objects after its directory is not read back by the loader: the file
+  // stays, the loader's message shows and the save dialog comes again (cancel, yes).
+  host.answers = {Saved("MITTEXT.KWS")};
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrYes);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  tCachedStream s(Saved("MITTEXT.KWS"), 0, true, false);
+  ASSERT_EQ(s.GetStatus(), 0);
+  const QByteArray expected = data + studysupport::PutBytes(*host.current->GetAblauftextListe()) +
+                              studysupport::PutBytes(host.current->GetDeckblatt());
+  EXPECT_EQ(testsupport::hex(s.Data()), testsupport::hex(expected));
+  EXPECT_EQ(host.requests.size(), 2u);
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+
+  // Unchecking gives the take-over boxes back.
+  dlg->CBoxTexteKWS->setChecked(false);
+  dlg->CBoxTexteKWSClick();
+  EXPECT_TRUE(dlg->cbAblauftexte->isEnabled());
+}
+
+TEST_F(ZentralogDialog, SaveDialogRefusalsAndDroppingTheData) {
+  QFile existing(Saved("DA.KWS"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("alt");
+  existing.close();
+  host.answers = {Saved("FALSCH.KWX"), Saved("DA.KWS"), QString(), QString()};
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrNo);
+  testsupport::presenter().enqueue(mrYes);
+  sim.SetDSR(true);
+  Open(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  EXPECT_EQ(host.requests.size(), 4u);
+  const QString question = GetLanguageText(1593) + QStringLiteral("\r") + GetLanguageText(1594);
+  EXPECT_EQ(testsupport::presenter().texts(),
+            (QStringList{GetLanguageText(1588) + QStringLiteral("\r") + GetLanguageText(1589),
+                         GetLanguageText(1590) + QStringLiteral("\r") + GetLanguageText(1591), question, question}));
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+  EXPECT_FALSE(host.current);
+  EXPECT_FALSE(QFile::exists(Saved("FALSCH.KWX")));
+  QFile back(Saved("DA.KWS"));
+  ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+  EXPECT_EQ(back.readAll(), QByteArray("alt"));
+}
+
+TEST_F(ZentralogDialog, AWriteFailureLeavesNoFileAndKeepsTheData) {
+  const QString nowhere = dir.filePath(QStringLiteral("fehlt/ROH.KWS"));
+  host.answers = {nowhere, Saved("ROH.KWS")};
+  testsupport::presenter().enqueue(mrOk);
+  sim.SetDSR(true);
+  Open(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 512); }), QString());
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(QStringLiteral("Die Datei ") + nowhere +
+                                                              QStringLiteral(" konnte nicht gespeichert werden.\r")));
+  EXPECT_FALSE(QFile::exists(nowhere));
+  ExpectReceivedStudy(Saved("ROH.KWS"));
+  // No temporary file stays behind.
+  EXPECT_EQ(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ROH.KWS")});
+}
+
+TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {
+  data = QByteArray(3000, 'x');
+  host.answers = {Saved("KAPUTT.KWS")};
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrYes);
+  sim.SetDSR(true);
+  Open(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  ASSERT_EQ(testsupport::presenter().texts().size(), 2);
+  EXPECT_TRUE(testsupport::presenter().texts()[0].contains(Saved("KAPUTT.KWS")));
+  EXPECT_EQ(host.requests.size(), 2u);
+  EXPECT_FALSE(host.current);
+  tCachedStream s(Saved("KAPUTT.KWS"), 0, true, false);
+  ASSERT_EQ(s.GetStatus(), 0);
+  EXPECT_EQ(s.Data(), data);
+}
+
+TEST_F(ZentralogDialog, AbortDuringTheTransfer) {
+  sim.SetDSR(true);
+  Open(true);
+  bool closeRefused = false;
+  QObject::connect(dlg->Gauge1, &QProgressBar::valueChanged, dlg.get(), [&](int v) {
+    if (v != 2 || dlg->UserAbort) return;
+    closeRefused = !dlg->FormCloseQuery();
+    dlg->bitbtnAbortClick();
+  });
+  ASSERT_EQ(dlg->bitbtnAbort->text(), QStringLiteral("Sch&ließen"));
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { OldScript(d); }), QString());
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(dlg->LStatus->text(), QStringLiteral("Abbruch durch Benutzer !"));
+  EXPECT_EQ(dlg->Gauge1->value(), 0);
+  EXPECT_TRUE(host.requests.empty());
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+  EXPECT_TRUE(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  // The first attempt to close after an abort only clears it.
+  EXPECT_FALSE(dlg->FormCloseQuery());
+  EXPECT_TRUE(dlg->FormCloseQuery());
+}
+
+TEST_F(ZentralogDialog, DeviceFaultsEndTheTransferWithTheirText) {
+  struct Case {
+    const char* name;
+    bool oldProtocol;
+    std::function<void(DeviceSimulator&, const QByteArray&)> script;
+    int error;
+  };
+  const Case cases[] = {
+      {"wrong checksum", true,
+       [](DeviceSimulator& d, const QByteArray& b) {
+         d.SendOldHeader(DeviceSimulator::OldNameString("R.KWS"), int32_t(b.size()), 512);
+         d.SendDataBlocks(b, 512, true, 2, "NO");
+       },
+       5},
+      {"device aborts", false,
+       [](DeviceSimulator& d, const QByteArray& b) {
+         d.AnswerVersionRequest(513);
+         d.SendBlock(DeviceSimulator::FileHeader(int32_t(b.size()), 1024, "R.KWS"));
+         d.SendDataBlocks(b, 1024, false, 1, "BK");
+       },
+       214},
+      {"stall", true,
+       [](DeviceSimulator& d, const QByteArray& b) {
+         d.SendOldHeader(DeviceSimulator::OldNameString("R.KWS"), int32_t(b.size()), 512);
+         d.SendDataBlocks(b, 512, true, -1, {}, 3);
+       },
+       2},
+      {"block size 0", true,
+       [](DeviceSimulator& d, const QByteArray& b) {
+         d.SendOldHeader(DeviceSimulator::OldNameString("R.KWS"), int32_t(b.size()), 0);
+       },
+       4},
+      {"negative total", true,
+       [](DeviceSimulator& d, const QByteArray&) {
+         d.SendOldHeader(DeviceSimulator::OldNameString("R.KWS"), -5, 512);
+       },
+       4},
+      {"empty blocks before the total", false,
+       [](DeviceSimulator& d, const QByteArray& b) {
+         d.AnswerVersionRequest(513);
+         d.SendBlock(DeviceSimulator::FileHeader(int32_t(b.size()), 1024, "R.KWS"));
+         d.SendBlock(QByteArray());
+       },
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::presenter().clear();
+    sim.SetDSR(true);
+    Open(c.oldProtocol);
+    const QByteArray bytes = data;
+    EXPECT_EQ(Transfer([&](DeviceSimulator& d) { c.script(d, bytes); }), QString());
+    EXPECT_EQ(dlg->LStatus->text(), kFehlerhaft);
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList{TransferErrorText(c.error)});
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_FALSE(host.current);
+    EXPECT_TRUE(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(sim.DTR());
+    dlg.reset();
+  }
+}
+
+TEST_F(ZentralogDialog, OldProtocolNameLosesFolderParts) {
+  host.answers = {QString()};
+  testsupport::presenter().enqueue(mrYes);
+  sim.SetDSR(true);
+  Open(true);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { OldScript(d, "..\\A/R?1.KWS"); }), QString());
+  ASSERT_EQ(host.requests.size(), 1u);
+  EXPECT_EQ(host.requests[0].FileName, QStringLiteral("R1.KWS"));
+  EXPECT_EQ(CleanDeviceFileName(QStringLiteral("C:\\ZLOG\\<a>.KWS ")), QStringLiteral("a.KWS"));
+  EXPECT_EQ(CleanDeviceFileName(QStringLiteral("..")), QString());
+}
+
+TEST_F(ZentralogDialog, DsrRisingStartsTheTransferOnlyWhenIdle) {
+  host.answers = {Saved("AUTO.KWS")};
+  Open(false);
+  EXPECT_FALSE(dlg->btnStart->isEnabled());
+  EXPECT_EQ(dlg->LStatus->text(), QStringLiteral("Erfassgerät nicht bereit ..."));
+  sim.Run([this](DeviceSimulator& d) {
+    d.SetDSR(true);
+    d.AnswerVersionRequest(513);
+    // The device's ready line drops and rises again during the transfer: nothing happens.
+    d.SetDSR(false);
+    d.SetDSR(true);
+    d.SendBlock(DeviceSimulator::FileHeader(int32_t(data.size()), 1024, "AUTO.KWS"));
+    d.SendDataBlocks(data, 1024, false);
+    d.Release();
+  });
+  EXPECT_EQ(sim.Join(), QString());
+  EXPECT_EQ(host.setCalls, 1);
+  EXPECT_EQ(host.requests.size(), 1u);
+  ExpectReceivedStudy(Saved("AUTO.KWS"));
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+}
+
+TEST_F(ZentralogDialog, NoDsrWithinTheTimeout) {
+  Open(false);
+  dlg->btnStartClick();
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{QStringLiteral("Verbindungsaufbau nicht möglich!")});
+  EXPECT_FALSE(sim.DTR());
+  EXPECT_EQ(dlg->bitbtnAbort->text(), QStringLiteral("Sch&ließen"));
+}
+
+TEST_F(ZentralogDialog, APortWithoutModemLinesIsNamedInTheStatusLine) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  termios raw{};
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::openpty(&master, &slave, name, &raw, nullptr), 0);
+  device = QString::fromLocal8Bit(name);
+  Open(false);
+  ASSERT_TRUE(dlg->ComPort->IsOpen());
+  EXPECT_FALSE(dlg->ComPort->HasModemLines());
+  dlg->btnStartClick();
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{QStringLiteral("Verbindungsaufbau nicht möglich!")});
+  EXPECT_TRUE(dlg->LStatus->text().contains(QStringLiteral("keine Modemleitungen")));
+  dlg.reset();
+  ::close(master);
+  ::close(slave);
+}
+
+TEST_F(ZentralogDialog, NoPortAtAll) {
+  source.ports.clear();
+  Open(false);
+  EXPECT_FALSE(dlg->btnStart->isEnabled());
+  EXPECT_FALSE(dlg->ComboBox1->isEnabled());
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{GetLanguageText(433) + QStringLiteral("\r") +
+                                                          GetLanguageText(434)});
+}
+
+TEST_F(ZentralogDialog, APortThatDoesNotOpen) {
+  device = dir.filePath(QStringLiteral("kein-geraet"));
+  Open(false);
+  EXPECT_FALSE(dlg->btnStart->isEnabled());
+  EXPECT_FALSE(dlg->PortUsable);
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{GetLanguageText(1604) + QStringLiteral("\r") +
+                                                          GetLanguageText(1605)});
+}
+
+TEST_F(ZentralogDialog, ProtocolBoxSwitchesBaudCaptionAndFlag) {
+  Open(true);
+  EXPECT_FALSE(dlg->TransferBox->isChecked());
+  dlg->TransferBox->setChecked(true);
+  dlg->TransferBoxClick();
+  EXPECT_FALSE(status.AltesDatenuebertragungsprotokoll);
+  EXPECT_EQ(dlg->ComPort->Baud(), 57600);
+  EXPECT_EQ(dlg->windowTitle(), GetLanguageText(1595) + QStringLiteral(" (Neues Protokoll)"));
+  dlg->TransferBox->setChecked(false);
+  dlg->TransferBoxClick();
+  EXPECT_TRUE(status.AltesDatenuebertragungsprotokoll);
+  EXPECT_EQ(dlg->ComPort->Baud(), 19200);
+  EXPECT_EQ(dlg->windowTitle(), GetLanguageText(1595) + QStringLiteral(" (Altes Protokoll)"));
+}
+
+TEST_F(ZentralogDialog, RawDataPrintoutByRightAndSlot) {
+  struct Case {
+    bool printer;
+    uint32_t rights;
+    bool enabled;
+  };
+  for (const Case c : {Case{false, kUrprotokollRight, false}, Case{true, 0, false}, Case{true, kUrprotokollRight, true}}) {
+    SetRawDataProtocolHandler(c.printer ? tRawDataProtocolHandler([](tZeitstudie&, bool) {}) : nullptr);
+    host.rights = c.rights;
+    Open(false);
+    EXPECT_EQ(dlg->cbUrProt->isEnabled(), c.enabled);
+    dlg.reset();
+  }
+
+  // After a transfer the printout runs for the new study, with the sequence-text option.
+  int calls = 0;
+  bool mitTexten = true;
+  tZeitstudie* printed = nullptr;
+  SetRawDataProtocolHandler([&](tZeitstudie& z, bool texte) {
+    ++calls;
+    printed = &z;
+    mitTexten = texte;
+  });
+  host.answers = {Saved("DRUCK.KWS")};
+  sim.SetDSR(true);
+  Open(false);
+  dlg->cbUrProt->setChecked(true);
+  dlg->cbUrProtClick();
+  EXPECT_TRUE(dlg->cboxAblauftexte->isEnabled());
+  dlg->cboxAblauftexte->setChecked(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(printed, host.current.get());
+  EXPECT_FALSE(mitTexten);
+  EXPECT_FALSE(dlg->cbUrProt->isEnabled());
+}
+
+TEST_F(ZentralogDialog, SettingsAreReadAndWritten) {
+  {
+    TIniFile ini(host.iniFile);
+    ini.WriteBool(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("AblauftextUebernahmeKWS"), true);
+    ini.WriteBool(QStringLiteral("Zeitaufnahmedaten_drucken"), GetLanguageText(1597), false);
+  }
+  host.current = samplestudies::KleineStudie();
+  Open(false);
+  EXPECT_TRUE(dlg->CBoxTexteKWS->isChecked());
+  EXPECT_TRUE(dlg->cbAblauftexte->isChecked());
+  EXPECT_FALSE(dlg->cbAblauftexte->isEnabled());
+  EXPECT_FALSE(dlg->cboxAblauftexte->isChecked());
+  EXPECT_FALSE(dlg->cbDeckblatt->isChecked());
+  dlg->cbDeckblatt->setChecked(true);
+  dlg.reset();
+  QFile f(host.iniFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(f.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("UrdatenAusDruck=0"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("DeckblattUebernahme=1")));
+  EXPECT_TRUE(text.contains(GetLanguageText(1597) + QStringLiteral("=0")));
+  EXPECT_EQ(status.PortNumber, 1);
+}
+
+TEST(ZentralogDialogCreate, AMissingStatusIsRefused) {
+  TestHost host;
+  try {
+    tDlgTransferFromZentralog dlg(nullptr, host);
+    FAIL() << "no exception";
+  } catch (const EDevException& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Ungültige Schnittstellenstatusinstanz."));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZentralogDialog, RefreshingThePortListKeepsTheChosenPort) {
+  source.ports = {1, 3};
+  sim.SetDSR(true);
+  Open(false);
+  ASSERT_EQ(dlg->ComboBox1->count(), 2);
+  ASSERT_TRUE(dlg->ComPort->IsOpen());
+  source.ports = {1};
+  testsupport::presenter().clear();
+  dlg->BtnUpdateComPortsClick();
+  EXPECT_EQ(dlg->ComboBox1->count(), 1);
+  EXPECT_TRUE(testsupport::presenter().infoWindowTexts().contains(QStringLiteral("Schnittstellenliste wird aktualisiert ...")));
+  EXPECT_TRUE(dlg->ComPort->IsOpen());
+  EXPECT_EQ(dlg->ComPort->ComNumber(), 1);
+  EXPECT_TRUE(dlg->btnStart->isEnabled());
+  EXPECT_EQ(dlg->LStatus->text(), QStringLiteral("Erfassgerät bereit ..."));
+}
+
+}  // namespace
+
+namespace {
+
+// The recorder simulator as its own process: the dialog finds its pty and modem lines through
+// TALU_PTY_DEVICE, as the program does at start-up.
+TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
+  {
+    tCachedStream sample(QStringLiteral(TALU_BIN_DIR "/Daten/ROHDATEN.KWS"), 0, true, false);
+    ASSERT_EQ(sample.GetStatus(), 0);
+    data = sample.Data();
+  }
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/zentralogsim"),
+             {QStringLiteral(TALU_BIN_DIR "/Daten/ROHDATEN.KWS"), QStringLiteral("--port"), QStringLiteral("42")});
+  ASSERT_TRUE(tool.waitForStarted());
+  QByteArray out;
+  while (!out.contains("TALU_PTY_DEVICE=") || !out.endsWith('\n')) {
+    ASSERT_TRUE(tool.waitForReadyRead(10000)) << out.toStdString();
+    out += tool.readAllStandardOutput();
+  }
+  const qsizetype at = out.indexOf("TALU_PTY_DEVICE=") + 16;
+  const QByteArray value = out.mid(at, out.indexOf('\n', at) - at);
+  qputenv("TALU_PTY_DEVICE", value);
+  ASSERT_TRUE(serial::InstallRemoteModemLinesFromEnvironment()) << value.toStdString();
+  qunsetenv("TALU_PTY_DEVICE");
+  const QString pty = QString::fromLocal8Bit(value.split(':')[1]);
+
+  source.ports = {42};
+  status.PortNumber = 42;
+  host.answers = {Saved("ROHDATEN.KWS")};
+  Open(false);
+  ASSERT_TRUE(dlg->ComPort->IsOpen());
+  // The simulator's DSR arrives over the socket: rising after the port opened it starts the
+  // transfer by itself; when it was already up, the user starts.
+  QElapsedTimer t;
+  t.start();
+  while (!host.current && !dlg->btnStart->isEnabled() && t.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  if (!host.current) dlg->btnStartClick();
+  ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
+  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+  // The tool may have ended while the dialog pumped events.
+  EXPECT_TRUE(tool.state() == QProcess::NotRunning || tool.waitForFinished(10000));
+  const QByteArray said = tool.readAll();
+  EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("Transfer done.")) << said.toStdString();
+  dlg.reset();
+  serial::SetModemStandIn(pty, nullptr);
+}
+
+}  // namespace
