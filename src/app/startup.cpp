@@ -21,6 +21,7 @@
 #include "printing/commandlist.h"
 #include "masterdata/installhooks.h"
 #include "masterdata/registerclasses.h"
+#include "masterdata/ui/dlgcodeeingabe.h"
 #include "media/dmpitem.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
@@ -60,6 +61,7 @@ void InitializeUnits() {
   InstallMediaUi();
   RegisterMasterdataClasses();
   InstallMasterdataHooks();
+  InstallMasterdataUi();
   RegisterStudyClasses();
   InstallStudyHooks();
   InitComPortEnumeratorUnit();
