@@ -91,7 +91,7 @@ const Hook kHooks[] = {
     // masterdata
     {"SetStammAppAccess", Phase::Application},
     {"SetStdBemerkungProgressFactory", Phase::Seam},
-    {"SetCodeEingabeRunner", Phase::StartUp},
+    {"SetCodeEingabeFactory", Phase::StartUp},
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},

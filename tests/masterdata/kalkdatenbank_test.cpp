@@ -12,6 +12,21 @@ using namespace kalktest;
 
 namespace {
 
+class tScriptedCodeEingabe : public tCodeEingabe {
+ public:
+  explicit tScriptedCodeEingabe(std::function<int(QString&)> f) : f(std::move(f)) {}
+  int Execute(QString& Code) override { return f(Code); }
+  std::function<int(QString&)> f;
+};
+
+void SetCodeEingabeRunner(std::function<int(QString&)> f) {
+  if (!f) {
+    SetCodeEingabeFactory({});
+    return;
+  }
+  SetCodeEingabeFactory([f]() -> std::unique_ptr<tCodeEingabe> { return std::make_unique<tScriptedCodeEingabe>(f); });
+}
+
 class KalkDb : public KalkFixture {
  protected:
   void TearDown() override {

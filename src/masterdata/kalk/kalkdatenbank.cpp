@@ -9,15 +9,15 @@
 #include "platform/hooks.h"
 
 namespace {
-tCodeEingabeRunner& CodeEingabeRunner() {
-  static tCodeEingabeRunner runner;
-  return runner;
+tCodeEingabeFactory& CodeEingabeFactory() {
+  static tCodeEingabeFactory factory;
+  return factory;
 }
 }  // namespace
 
-void SetCodeEingabeRunner(tCodeEingabeRunner runner) {
-  platform::noteHook("SetCodeEingabeRunner", static_cast<bool>(runner));
-  CodeEingabeRunner() = std::move(runner);
+void SetCodeEingabeFactory(tCodeEingabeFactory factory) {
+  platform::noteHook("SetCodeEingabeFactory", static_cast<bool>(factory));
+  CodeEingabeFactory() = std::move(factory);
 }
 
 // ---------------------------------------------------------------------- tKalkDatenbank
@@ -67,10 +67,12 @@ std::unique_ptr<tStammKalkObject> tKalkDatenbank::CreateNewObject(bool Ask) {
 
 void tKalkDatenbank::AskNewCode(QString& Code, bool& Cancel) {
   Cancel = true;
-  if (!CodeEingabeRunner()) return;
+  if (!CodeEingabeFactory()) return;
+  std::unique_ptr<tCodeEingabe> dialog = CodeEingabeFactory()();
+  if (!dialog) return;
   for (;;) {
     QString entered = Code;
-    if (CodeEingabeRunner()(entered) != 1) {
+    if (dialog->Execute(entered) != 1) {
       Cancel = true;
       return;
     }

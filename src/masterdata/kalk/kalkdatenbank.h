@@ -15,10 +15,17 @@ inline constexpr uint16_t kNachweisFilterBedingungClassID = 30136;
 inline constexpr uint16_t kNachweisFilterBedingungOldClassID = 30131;
 inline constexpr uint16_t kNachweisIndexDefinitionClassID = 30132;
 
-// The dialog that asks for the code of a new record: shows Code, answers the modal result
-// (1 Ok, 2 Abbruch) and, on Ok, the entered code in Code. Installed by the widget layer.
-using tCodeEingabeRunner = std::function<int(QString& Code)>;
-void SetCodeEingabeRunner(tCodeEingabeRunner runner);
+// The dialog that asks for the code of a new record. Execute shows Code and answers the
+// modal result (1 Ok, 2 Abbruch); on Ok Code holds the entered code. One dialog serves a
+// whole question loop.
+class tCodeEingabe {
+ public:
+  virtual ~tCodeEingabe() = default;
+  virtual int Execute(QString& Code) = 0;
+};
+// Creates the dialog; installed by the widget layer.
+using tCodeEingabeFactory = std::function<std::unique_ptr<tCodeEingabe>()>;
+void SetCodeEingabeFactory(tCodeEingabeFactory factory);
 
 class tKalkDatenbank : public tObjectDatenbank {
  public:

@@ -43,12 +43,23 @@ void TDlgCodeEingabe::SetCode(const QString& Code) {
 
 QString TDlgCodeEingabe::GetCode() const { return CodeField->text(); }
 
-void InstallMasterdataUi() {
-  SetCodeEingabeRunner([](QString& Code) {
-    TDlgCodeEingabe dlg(QApplication::activeWindow());
+namespace {
+
+// The dialog as the calculation databases use it; owned by the main window while it lives.
+class tDlgCodeEingabeRunner : public tCodeEingabe {
+ public:
+  tDlgCodeEingabeRunner() : dlg(QApplication::activeWindow()) {}
+  int Execute(QString& Code) override {
     dlg.SetCode(Code);
     const int result = dlg.exec();
     if (result == 1) Code = dlg.GetCode();
     return result;
-  });
+  }
+  TDlgCodeEingabe dlg;
+};
+
+}  // namespace
+
+void InstallMasterdataUi() {
+  SetCodeEingabeFactory([]() -> std::unique_ptr<tCodeEingabe> { return std::make_unique<tDlgCodeEingabeRunner>(); });
 }
