@@ -2,6 +2,8 @@
 // hooks that carry the children along in a real object database.
 #include <gtest/gtest.h>
 
+#include "base/stream/exceptions.h"
+#include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "masterdata/kalk/stammdaten.h"
 #include "masterdata/kalk/stammdatenobject.h"
@@ -252,6 +254,74 @@ TEST_F(Stammdaten, AssignAndCopyGiveListsOfTheirOwn) {
   ASSERT_TRUE(c->GetChild(1));
   EXPECT_NE(c->GetChild(1), p->GetChild(1));
   EXPECT_EQ(c->GetChild(1)->GetCode(), QStringLiteral("A"));
+  EXPECT_EQ(c->GetChild(1)->GetRecordNo(), 0);
   tTestKalk other;
   EXPECT_THROW(q->Assign(&other), EInvalidCast);
+}
+
+TEST_F(Stammdaten, ADamagedStoredRecordFailsWithTheDatabaseMessage) {
+  auto db = OpenDb();
+  auto p = MakeStreamable<tParent>();
+  p->Liste(0).Add(MakeStreamable<tTestIdx>(0, 3, QStringLiteral("S")));
+  db->InsertObject(p.get(), true);
+  // The entry's class is unknown while the record is read.
+  tStreamRegistration entry;
+  ASSERT_TRUE(UnregisterStreamClass(kIdxClass, &entry));
+  try {
+    db->GetObject(p->GetRecordNo(), false);
+    ADD_FAILURE() << "a damaged record was read";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("Testkalkulation"))) << e.Message().toStdString();
+  }
+  ReRegisterStreamClass(entry);
+  EXPECT_TRUE(db->GetObject(p->GetRecordNo(), false));
+}
+
+TEST_F(Stammdaten, ReleaseStampsTheUser) {
+  tFreigabeInfo f;
+  f.SetFreigabe(false);
+  EXPECT_FALSE(f.IsModified());
+  EXPECT_EQ(f.Name, QString());
+  f.SetFreigabe(true);
+  EXPECT_TRUE(f.IsModified());
+  EXPECT_EQ(f.Name, QStringLiteral("Anna"));
+  EXPECT_NE(f.Datum.Jahr, 0);
+  tFreigabeInfo g;
+  EXPECT_FALSE(g.IsEqual(&f));
+  g.Name = f.Name;
+  g.Datum = f.Datum;
+  g.Zeit = f.Zeit;
+  g.Freigabe = 1;
+  EXPECT_TRUE(g.IsEqual(&f));
+  tUserInfo plain;
+  EXPECT_FALSE(f.IsEqual(&plain));
+  // The production-planning info is changed when its container's change stamp differs.
+  tChild container;
+  tPPSInfo pps(&container);
+  EXPECT_FALSE(pps.IsGeaendert());
+  pps.Datum.Jahr = 1999;
+  EXPECT_TRUE(pps.IsGeaendert());
+  EXPECT_FALSE(tPPSInfo().IsGeaendert());
+}
+
+TEST_F(Stammdaten, ACopyInsertedGetsChildRecordsOfItsOwn) {
+  auto db = OpenDb();
+  EntryDatabase() = db.get();
+  auto p = MakeStreamable<tParent>();
+  p->AddChild(Child("A"));
+  p->Liste(0).Add(MakeStreamable<tTestIdx>(0, 4711, QStringLiteral("weg")));  // cannot be obtained
+  db->InsertObject(p.get(), true);
+  auto stored = db->GetObject(p->GetRecordNo(), false);
+  auto copy = stored->CreateCopy();
+  auto* c = dynamic_cast<tParent*>(copy.get());
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->GetChildCount(), 1);
+  db->InsertObject(c, true);
+  const int32_t original = p->Liste(0).Entry(1)->Datensatz;
+  const int32_t own = c->Liste(0).Entry(1)->Datensatz;
+  EXPECT_GT(own, 0);
+  EXPECT_NE(own, original);
+  db->DeleteObject(c);
+  EXPECT_FALSE(db->GetObject(own, false));
+  EXPECT_TRUE(db->GetObject(original, false));
 }

@@ -2,6 +2,9 @@
 // object database and the neutral tree operations.
 #include <gtest/gtest.h>
 
+#include "base/fields/classfield.h"
+#include "base/fields/datavalue.h"
+#include "base/fields/fieldpath.h"
 #include "base/stream/tvstream.h"
 #include "masterdata/kalk/bemerkung.h"
 #include "masterdata/kalk/stammkalkobject.h"
@@ -267,4 +270,49 @@ TEST_F(StammKalk, BeforeInsertNumbersAfterTheLastRecordOnIndex10) {
   auto stored = db->GetObject(c->GetRecordNo(), false);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->GetNummer(), 41);
+}
+
+namespace {
+// A record that records the edit-state calls.
+class tStateKalk : public tTestKalk {
+ public:
+  void SetValueState(tFieldPath*, tDataValue*, int) override { ++States; }
+  int States = 0;
+};
+}  // namespace
+
+TEST_F(StammKalk, FieldTransferGoesThroughTheSetters) {
+  tStateKalk o;
+  o.SetCode(QStringLiteral("C"));
+  o.SetNummer(7);
+  o.ClearModified();
+  auto path = [](uint16_t nr) {
+    auto p = std::make_unique<tFieldPath>(kKalkClass);
+    p->AddField(MakeFieldID(kStammKalkObjectClassInfoID, nr), false, false, 0);
+    return p;
+  };
+  tDataValue text(dtPShortString);
+  EXPECT_FALSE(o.TransferFieldData(path(5).get(), &text, false, 0));
+  EXPECT_EQ(text.GetText(), QStringLiteral("C"));
+  EXPECT_EQ(o.States, 1);
+  // The same code back does not change the record.
+  EXPECT_FALSE(o.TransferFieldData(path(5).get(), &text, true, 0));
+  EXPECT_FALSE(o.IsModified());
+  text.Set(QStringLiteral("D"));
+  EXPECT_TRUE(o.TransferFieldData(path(5).get(), &text, true, 0));
+  EXPECT_EQ(o.GetCode(), QStringLiteral("D"));
+  EXPECT_TRUE(o.IsModified());
+  EXPECT_EQ(o.States, 1);
+  // The record number only goes to the value.
+  tDataValue nr(dtInt32);
+  o.TransferFieldData(path(4).get(), &nr, false, 0);
+  EXPECT_EQ(nr.Get<int32_t>(), 7);
+  nr.Set<int32_t>(9);
+  EXPECT_FALSE(o.TransferFieldData(path(4).get(), &nr, true, 0));
+  EXPECT_EQ(o.GetNummer(), 7);
+  // The remark's text both ways.
+  tDataValue rem(dtFliesstext);
+  rem.Set(QStringLiteral("Bem"));
+  EXPECT_TRUE(o.TransferFieldData(path(2).get(), &rem, true, 0));
+  EXPECT_EQ(o.Bemerkung->Text, QStringLiteral("Bem"));
 }

@@ -38,7 +38,7 @@ void tBemerkung::Store(tTVStream& s) const {
 
 void tBemerkung::Load(tTVStream& s) {
   Text = s.ReadPChar();
-  Font.reset(new tBemFont(kLoading));
+  Font = std::make_unique<tBemFont>(kLoading);
   Font->Load(s);
 }
 

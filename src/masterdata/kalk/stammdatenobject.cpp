@@ -404,23 +404,35 @@ void tStammdatenObject::Assign(const tUserClass* source) {
 }
 
 std::unique_ptr<tDbObject> tStammdatenObject::CreateCopy() const {
-  // The copy is a deep copy through the stored form: embedded children come along; entries
-  // that refer to records are copied with the children they hold (a held child is stored in
-  // the copy's own list), so the copy owns a list 0 of its own.
+  // A reference copies its entries as they are (keys): its children are never written. Any
+  // other copy gets copies of the children themselves (loaded through the provider where
+  // only the key is held), new records without number, so that inserting, updating or
+  // deleting the copy never touches the original's children. An entry whose child cannot be
+  // obtained is left out of the copy.
   std::unique_ptr<tDbObject> copy = tDbObject::CreateCopy();
-  if (auto* c = dynamic_cast<tStammdatenObject*>(copy.get())) {
-    for (int l = 0; l < 3; ++l)
-      for (int i = 1; i <= Liste(l).Count(); ++i) {
-        tStammdatenIdx* from = Liste(l).Entry(i);
-        tStammdatenIdx* to = c->Liste(l).Entry(i);
-        if (from && to && from->Objekt && !to->Objekt) {
-          std::unique_ptr<tStreamable> o = from->Objekt->Clone();
-          to->Objekt = TakeAs<tStammdatenObject>(o);
-          if (to->Objekt) to->Objekt->SetOwner(c);
+  auto* c = dynamic_cast<tStammdatenObject*>(copy.get());
+  if (!c) return copy;
+  c->Listen->SetOwner(c);
+  if (!IsReferenz()) {
+    for (int l = 0; l < 3; ++l) {
+      tStammdatenObjectListe& mine = Liste(l);
+      tStammdatenObjectListe& theirs = c->Liste(l);
+      for (int i = std::min(mine.Count(), theirs.Count()); i >= 1; --i) {
+        tStammdatenObject* child = mine.Entry(i)->GetObject();
+        std::unique_ptr<tDbObject> childCopy = child ? child->CreateCopy() : nullptr;
+        auto* cc = dynamic_cast<tStammdatenObject*>(childCopy.get());
+        if (!cc) {
+          theirs.Extract(i);
+          continue;
         }
+        childCopy.release();
+        cc->SetOwner(c);
+        theirs.Entry(i)->SetObject(std::unique_ptr<tStammdatenObject>(cc));
       }
-    c->Invalidate(false);
+      theirs.tStreamable::ClearModified();
+    }
   }
+  c->Invalidate(false);
   return copy;
 }
 
