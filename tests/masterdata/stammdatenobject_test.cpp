@@ -5,6 +5,7 @@
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammdaten.h"
 #include "masterdata/kalk/stammdatenobject.h"
 #include "masterdata/kalksupport.h"
@@ -324,4 +325,55 @@ TEST_F(Stammdaten, ACopyInsertedGetsChildRecordsOfItsOwn) {
   db->DeleteObject(c);
   EXPECT_FALSE(db->GetObject(own, false));
   EXPECT_TRUE(db->GetObject(original, false));
+}
+
+namespace {
+// A provider that knows the test database for parent records.
+class tDbProvider : public tStammdaten {
+ public:
+  tDbProvider(tKalkDatenbank* db) : tStammdaten(QString()), db(db) {}
+  std::unique_ptr<tStammdatenObject> GetEFG(tStammdatenIdx*) override { return nullptr; }
+  std::unique_ptr<tStammdatenObject> GetSTDText(const QString&) override { return nullptr; }
+  std::unique_ptr<tStammdatenObject> GetSTDTextByIdx(tStammdatenIdx*) override { return nullptr; }
+  std::unique_ptr<tStammdatenObject> GetZeitformel(tStammdatenIdx*) override { return nullptr; }
+  std::unique_ptr<tStammdatenObject> GetZeitformelByIdx(tStammdatenIdx*) override { return nullptr; }
+  int GetZAKlasse(int, int) override { return 0; }
+  void GetZACode(int, int, QString& S) override { S.clear(); }
+  tKalkDatenbank* GetDatenbank(uint16_t id) override { return id == kParentClass ? db : nullptr; }
+  std::unique_ptr<tReferenzInfo> CreateReferenzInfo(uint16_t id, int32_t nr) override {
+    if (!GetDatenbank(id)) return nullptr;
+    auto ref = std::make_unique<tReferenzInfo>(id, static_cast<uint16_t>(nr), QString());
+    if (auto o = db->GetObject(nr, false)) ref->CopyFrom(o.get());
+    return ref;
+  }
+  bool IsReferenzAktuell(const tReferenzInfo* r) override { return r->Datensatz != 99; }
+  tKalkDatenbank* db;
+};
+}  // namespace
+
+TEST_F(Stammdaten, AReferenceIsTakenOnlyToTheSameStoredRecord) {
+  auto db = OpenDb();
+  tDbProvider provider(db.get());
+  auto p = MakeStreamable<tParent>();
+  p->SetReferenz(true);  // not stored: no record to refer to
+  EXPECT_FALSE(p->IsReferenz());
+  db->InsertObject(p.get(), true);
+  p->SetReferenz(true);
+  ASSERT_TRUE(p->IsReferenz());
+  EXPECT_EQ(p->Referenz->Datensatz, p->GetRecordNo());
+  EXPECT_EQ(p->Referenz->KlassenID, kParentClass);
+  EXPECT_TRUE(p->Referenz->IsSameRecord(p.get()));
+  EXPECT_TRUE(p->IsReferenzAktuell());
+  // The provider's answer decides whether the reference is current; children are asked too.
+  p->Referenz->Datensatz = 99;
+  EXPECT_FALSE(p->IsReferenzAktuell());
+  auto q = MakeStreamable<tParent>();
+  auto c = MakeStreamable<tChild>();
+  c->Referenz = std::make_unique<tReferenzInfo>(kParentClass, 0, QString());
+  c->Referenz->Datensatz = 99;
+  q->AddChild(std::move(c));
+  EXPECT_FALSE(q->IsReferenzAktuell());
+  // A reference record writes no children.
+  p->SetReferenz(false);
+  EXPECT_FALSE(p->IsReferenz());
 }
