@@ -2,6 +2,9 @@
 // hooks that carry the children along in a real object database.
 #include <gtest/gtest.h>
 
+#include "base/fields/classfield.h"
+#include "base/fields/datavalue.h"
+#include "base/fields/fieldpath.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
@@ -376,4 +379,34 @@ TEST_F(Stammdaten, AReferenceIsTakenOnlyToTheSameStoredRecord) {
   // A reference record writes no children.
   p->SetReferenz(false);
   EXPECT_FALSE(p->IsReferenz());
+}
+
+TEST_F(Stammdaten, FieldTransferOfTheReleaseAndTheReferenceFlag) {
+  auto p = MakeStreamable<tParent>();
+  p->FreigabeInfo->Freigabe = 1;
+  tFieldPath release(kParentClass);
+  release.AddField(MakeFieldID(kStammdatenObjectClassID, 1), false, false, 0);
+  release.AddField(MakeFieldID(kFreigabeInfoClassID, 1), false, false, 0);
+  tDataValue flag(dtBoolean);
+  p->TransferFieldData(&release, &flag, false, 0);
+  EXPECT_EQ(flag.Get<uint8_t>(), 1);
+  tFieldPath ref(kParentClass);
+  ref.AddField(MakeFieldID(kStammdatenObjectClassID, 2), false, false, 0);
+  p->Referenz = std::make_unique<tReferenzInfo>(kParentClass, 0, QString());
+  p->TransferFieldData(&ref, &flag, false, 0);
+  EXPECT_EQ(flag.Get<uint8_t>(), 1);
+  // A top record (no owner) does not take the flag from the value.
+  flag.Set<uint8_t>(0);
+  EXPECT_FALSE(p->TransferFieldData(&ref, &flag, true, 0));
+  EXPECT_TRUE(p->IsReferenz());
+  // A child does: false drops the reference.
+  auto c = MakeStreamable<tChild>();
+  c->Referenz = std::make_unique<tReferenzInfo>(kParentClass, 0, QString());
+  tChild* child = c.get();
+  p->Referenz.reset();
+  p->AddChild(std::move(c));
+  child->ClearModified();
+  EXPECT_TRUE(child->TransferFieldData(&ref, &flag, true, 0));
+  EXPECT_FALSE(child->IsReferenz());
+  EXPECT_TRUE(child->IsModified());
 }
