@@ -21,6 +21,7 @@
 #include "printing/commandlist.h"
 #include "masterdata/installhooks.h"
 #include "masterdata/registerclasses.h"
+#include "masterdata/ui/dlgcodeeingabe.h"
 #include "media/dmpitem.h"
 #include "media/imageenitem.h"
 #include "media/mediaitem.h"
@@ -61,6 +62,7 @@ void InitializeUnits() {
   InstallMediaUi();
   RegisterMasterdataClasses();
   InstallMasterdataHooks();
+  InstallMasterdataUi();
   RegisterStudyClasses();
   InstallStudyHooks();
   InitComPortEnumeratorUnit();

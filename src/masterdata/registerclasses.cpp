@@ -1,5 +1,7 @@
 #include "masterdata/registerclasses.h"
 
+#include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/parameter.h"
 #include "masterdata/zaliste.h"
 #include "masterdata/zusatzdaten.h"
@@ -8,4 +10,6 @@ void RegisterMasterdataClasses() {
   RegisterZAClasses();
   RegisterZusatzDatenClasses();
   RegisterParameterClasses();
+  RegisterStammKalkClasses();
+  RegisterKalkDatenbankClasses();
 }

@@ -92,6 +92,7 @@ const Hook kHooks[] = {
     // masterdata
     {"SetStammAppAccess", Phase::Application},
     {"SetStdBemerkungProgressFactory", Phase::Seam},
+    {"SetCodeEingabeFactory", Phase::StartUp},
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},
