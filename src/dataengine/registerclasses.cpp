@@ -2,6 +2,7 @@
 
 #include "dataengine/classdictionary.h"
 #include "dataengine/dbsettings.h"
+#include "dataengine/dbuserclassinfo.h"
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/importexport/registerimportexport.h"
 #include "dataengine/userdata.h"
@@ -9,6 +10,7 @@
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
+  RegisterDBUserClassInfoClasses();
   RegisterFormularClasses();
   RegisterImportExportClasses();
   RegisterUserDataClasses();
