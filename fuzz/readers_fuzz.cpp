@@ -85,6 +85,7 @@ void PrintLayoutObject(tPrintingObject& obj) {
 void DrawScreenMaskObject(tScreenMaskObject& obj) {
   tScreenMaskVersion version;
   platform::tCanvasLog log;
+  log.Metrics = {6, 13};  // text measures without a font database (no GUI application here)
   platform::tRecordingCanvas canvas(log, platform::MM_TEXT);
   version.OnGetCanvas = [&canvas](tScreenMaskVersion&) { return &canvas; };
   version.OnInvalidateRange = [](tScreenMaskVersion&, platform::tRect) {};
