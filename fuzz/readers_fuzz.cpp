@@ -172,7 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A loaded form tree is linked as the dictionary does; broken links raise, never crash.
   tTVMemoryStream s;
   s.SetData(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  std::unique_ptr<tStreamable> o = s.Get();
+  std::unique_ptr<tStreamable> o;
+  try {
+    o = s.Get();
+  } catch (const Exception&) {
+    // A reader refused its data with the system's exception (an unknown data type ...).
+  }
   if (auto* forms = dynamic_cast<tFormularClassList*>(o.get())) {
     try {
       forms->InitAfterLoad();
