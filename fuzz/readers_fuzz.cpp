@@ -65,6 +65,10 @@ class tFuzzPage : public IFormularPrintPage {
 void PrintLayoutObject(tPrintingObject& obj) {
   tPrintingVersion version;
   platform::tCanvasLog log;
+  // Text is measured with fixed metrics, on the designer's canvas and on the recorded page
+  // alike: the fuzzer has no GUI application and so no font database.
+  log.Metrics = {6, 13};
+  platform::tCanvasLogScope scope(log);
   platform::tRecordingCanvas canvas(log);
   version.OnGetCanvas = [&canvas](tPrintingVersion&) { return &canvas; };
   version.OnSetMapMode = [](tPrintingVersion&) {};
