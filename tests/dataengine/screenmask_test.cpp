@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <climits>
 #include <QTemporaryDir>
 
 #include "common/testsupport.h"
@@ -300,6 +301,10 @@ TEST_F(ScreenMask, LineHandlesCursorsAndPositionTexts) {
   EXPECT_EQ(s, QStringLiteral("W 270 [°]"));
   line.GetPositionText(5, s);
   EXPECT_EQ(s, QString());
+  // Corners far apart (a damaged file) give the largest length, not an overflow.
+  line.DragRect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  line.GetPositionText(3, s);
+  EXPECT_EQ(s, QStringLiteral("L 2147483647 [Pixel]"));
 
   line.Draw(&tm.Canvas);
   ASSERT_EQ(tm.CanvasLog.Of(QStringLiteral("Polyline")).size(), 1u);
