@@ -1,8 +1,12 @@
 // libFuzzer target for the readers of stored files: the stream directory and the
-// checksummed cached file, with the objects of the base classes read through them.
+// checksummed cached file, with the objects of the base classes read through them; the
+// objects of the form engine (print layouts, screen masks, database-bound classes); and the
+// data-description dictionary loader, which either loads an input whole or refuses it and
+// keeps the dictionary it held.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +24,12 @@
 #include "printing/metafilerecorder.h"
 #include "dataengine/importexport/registerimportexport.h"
 #include "dataengine/dbsettings.h"
+#include "dataengine/classdictionary.h"
+#include "dataengine/dbuserclassinfo.h"
+#include "dataengine/screenmask/screenmaskobject.h"
+#include "sampledictionary.h"
+#include <QFile>
+#include <cstdlib>
 #include "platform/messagepresenter.h"
 #include "tests/base/stream/readerexercise.h"
 
@@ -60,6 +70,10 @@ class tFuzzPage : public IFormularPrintPage {
 void PrintLayoutObject(tPrintingObject& obj) {
   tPrintingVersion version;
   platform::tCanvasLog log;
+  // Text is measured with fixed metrics, on the designer's canvas and on the recorded page
+  // alike: the fuzzer has no GUI application and so no font database.
+  log.Metrics = {6, 13};
+  platform::tCanvasLogScope scope(log);
   platform::tRecordingCanvas canvas(log);
   version.OnGetCanvas = [&canvas](tPrintingVersion&) { return &canvas; };
   version.OnSetMapMode = [](tPrintingVersion&) {};
@@ -105,6 +119,62 @@ void PrintSheetLayout(std::unique_ptr<tStreamable> loaded) {
   }
 }
 
+// A screen-mask object links to a mask whose designer hooks draw on a recording canvas, then
+// draws, is dragged and resized, and hands out its attributes.
+void DrawScreenMaskObject(tScreenMaskObject& obj) {
+  tScreenMaskVersion version;
+  platform::tCanvasLog log;
+  log.Metrics = {6, 13};  // text measures without a font database (no GUI application here)
+  platform::tRecordingCanvas canvas(log, platform::MM_TEXT);
+  version.OnGetCanvas = [&canvas](tScreenMaskVersion&) { return &canvas; };
+  version.OnInvalidateRange = [](tScreenMaskVersion&, platform::tRect) {};
+  try {
+    obj.InitAfterLoad(&version);
+    obj.Paint(&canvas);
+    QString s;
+    obj.GetObjectTypeName(s);
+    for (int kind = 1; kind <= 4; ++kind) obj.GetPositionText(kind, s);
+    obj.MoveBy(3, 4, kDragStart);
+    obj.MoveBy(3, 4, kDragMove);
+    obj.MoveBy(3, 4, kDragEnd);
+    obj.ResizeBy(5, 6, 4, kDragStart);
+    obj.ResizeBy(5, 6, 4, kDragMove);
+    obj.ResizeBy(5, 6, 4, kDragEnd);
+    tAttributeSet all;
+    for (int n = 0; n < 64; ++n) all.Include(n);
+    tFormularObjectAttributesRec rec;
+    obj.GetAttributes(all, rec);
+  } catch (const Exception&) {
+  }
+}
+
+// The dictionary of the run, loaded from the sample; every input is offered to it as the
+// dictionary file of another master-data folder.
+tClassDictionary* gDictionary = nullptr;
+QString gSampleFolder;
+QString gInputFolder;
+
+void LoadDictionaryFrom(const QByteArray& input) {
+  {
+    QFile f(gInputFolder + QStringLiteral("/brelox.ddd"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(input);
+  }
+  const auto* forms = gDictionary->FormularClasses.get();
+  const auto* infos = gDictionary->ClassInfos.get();
+  const QString directory = gDictionary->GetDirectory();
+  try {
+    gDictionary->ReadDictionaryFile(gInputFolder);
+  } catch (const Exception&) {
+    // Refused: the dictionary it held must still be there, whole.
+    if (gDictionary->FormularClasses.get() != forms || gDictionary->ClassInfos.get() != infos ||
+        gDictionary->GetDirectory() != directory)
+      std::abort();
+    return;
+  }
+  gDictionary->ReadDictionaryFile(gSampleFolder);
+}
+
 QString ScratchFile() {
   const QString shm = QStringLiteral("/dev/shm");
   const QString base = QDir(shm).exists() ? shm : QDir::tempPath();
@@ -127,9 +197,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterFormularClasses();
   // The export and import definitions among its versions.
   RegisterDBSettingsClasses();
+  RegisterDBUserClassInfoClasses();
   RegisterImportExportClasses();
   // The data-entry sheets and their layouts.
   RegisterErfassbogenClasses();
+  // The sample dictionary in one scratch folder, the inputs in another.
+  const QString base = QFileInfo(ScratchFile()).absolutePath();
+  gSampleFolder = QStringLiteral("%1/talu_fuzz_dict_%2").arg(base).arg(QCoreApplication::applicationPid());
+  gInputFolder = gSampleFolder + QStringLiteral("_input");
+  QDir().mkpath(gSampleFolder);
+  QDir().mkpath(gInputFolder);
+  sampledictionary::WriteDictionaryFile(gSampleFolder, sampledictionary::BuildSampleDictionary());
+  gDictionary = new tClassDictionary(gSampleFolder, false);
   return 0;
 }
 
@@ -144,8 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     o = s.Get();
   } catch (const Exception&) {
-    // A stored object that refuses its data with the system's exception: nothing to link or print.
-    return 0;
+    // A reader refused its data with the system's exception (an unknown data type ...).
   }
   if (auto* forms = dynamic_cast<tFormularClassList*>(o.get())) {
     try {
@@ -157,5 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto* printing = dynamic_cast<tPrintingObject*>(o.get()); printing && s.GetStatus() == 0)
     PrintLayoutObject(*printing);
   if (s.GetStatus() == 0) PrintSheetLayout(std::move(o));
+  // A screen-mask object (group, frame, line, text, picture, field) loads, draws and drags.
+  if (auto* mask = dynamic_cast<tScreenMaskObject*>(o.get()); mask && s.GetStatus() == 0)
+    DrawScreenMaskObject(*mask);
+  LoadDictionaryFrom(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   return 0;
 }

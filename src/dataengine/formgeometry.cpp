@@ -1,5 +1,6 @@
 #include "dataengine/formgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -92,7 +93,8 @@ void ResizeRect(int32_t dx, int32_t dy, int handle, const platform::tRect& rect,
 int32_t GetLineLength(const tLine& l) {
   const double dx = std::fabs(double(l.X1) - double(l.X2));
   const double dy = std::fabs(double(l.Y1) - double(l.Y2));
-  return static_cast<int32_t>(std::nearbyint(std::sqrt(dx * dx + dy * dy)));
+  // Corners far apart (a damaged file) give a length beyond 32 bits: it stops at the limit.
+  return static_cast<int32_t>(std::min(std::nearbyint(std::sqrt(dx * dx + dy * dy)), 2147483647.0));
 }
 
 int32_t GetLineAngle(const tLine& l) {

@@ -2,6 +2,7 @@
 
 #include "dataengine/classdictionary.h"
 #include "dataengine/dbsettings.h"
+#include "dataengine/dbuserclassinfo.h"
 #include "dataengine/forms/registerforms.h"
 #include "dataengine/importexport/registerimportexport.h"
 #include "dataengine/objectdb/objectdatenbank.h"
@@ -12,6 +13,7 @@
 void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
+  RegisterDBUserClassInfoClasses();
   RegisterFormularClasses();
   RegisterImportExportClasses();
   RegisterUserDataClasses();

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "base/collections/collection.h"
+#include "dataengine/formroutines.h"
 #include "platform/printing/canvas.h"
 
 class tClassInfo;
@@ -26,6 +27,9 @@ class tFormularDesigner {
   virtual ~tFormularDesigner() = default;
   // An object's attributes changed; kind is the object's kind (a print-layout object's type).
   virtual void ObjectAttributesChanged(tFormularObject* /*obj*/, int /*kind*/) {}
+  // A screen-mask object's attributes changed: its object type and the requested set.
+  virtual void MaskObjectAttributesChanged(tFormularObject* /*obj*/, int /*kind*/,
+                                           const tAttributeSet& /*set*/) {}
 };
 
 class tFormularVersion : public tMultiIndexCollection {

@@ -1,4 +1,6 @@
 #pragma once
-// Registers the stored classes of the form-definition tree: 26000-26003, 26004, 26014,
-// 26020, 26038-26040 and 26070.
+// Registers the 31 stored classes of the form-definition engine (form classes, types and
+// versions, field attributes, screen masks and tables, print layouts), older layouts
+// included, in one fixed order. A second call while the registry still holds them changes
+// nothing; an id that another unit registered already raises ERegisterClass.
 void RegisterFormularClasses();

@@ -83,6 +83,8 @@ void SetPrintingFieldPathInfoDialog(tFieldPathInfoDialogFn dialog) {
   pathInfoDialog() = std::move(dialog);
 }
 
+const tFieldPathInfoDialogFn& PrintingFieldPathInfoDialog() { return pathInfoDialog(); }
+
 bool IsRightAlignedDataType(uint8_t t) {
   return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == dtZeit8 || t == dtZeit10 || t == dtAddition;
 }

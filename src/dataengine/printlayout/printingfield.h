@@ -34,6 +34,8 @@ inline constexpr uint16_t kPrintingSystemFieldClassID = 26027;
 // The field-path information dialog of a data field's menu (installed by the dataengine ui).
 using tFieldPathInfoDialogFn = std::function<void(tFieldPath*)>;
 void SetPrintingFieldPathInfoDialog(tFieldPathInfoDialogFn dialog);
+// The installed dialog (empty when none); the screen-mask field shows the same one.
+const tFieldPathInfoDialogFn& PrintingFieldPathInfoDialog();
 
 // Whether a data type is shown right-aligned when no alignment was chosen (the numbers,
 // durations and surcharges).

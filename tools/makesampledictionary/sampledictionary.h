@@ -1,0 +1,31 @@
+#pragma once
+// The sample data-description dictionary (brelox.ddd), written through the classes' own Store:
+//   - the stored class descriptions: one database-bound class 31000 "Artikel" (a table of an
+//     outside database) with three columns;
+//   - a print layout "Zeitstudie" of class 21023 with every kind of print object: a group, a
+//     frame, a line, a text, a picture, data fields (one of them a continued long text),
+//     system fields 13 and 14 and a table with header, row and footer;
+//   - for class 31000 a screen mask with every kind of screen-mask object (group, frame,
+//     line, text, picture and data fields) and a screen table with two columns.
+// Tests and benchmarks load it; the tool makesampledictionary writes it into a folder.
+#include <QByteArray>
+#include <QString>
+
+namespace sampledictionary {
+
+inline constexpr uint16_t kZeitstudieClassNo = 21023;
+inline constexpr uint16_t kArtikelClassNo = 31000;
+
+// The bytes of the sample dictionary. The form engine's and the database classes must be
+// registered.
+QByteArray BuildSampleDictionary();
+
+// A large dictionary for the benchmarks: the sample's class descriptions, printLayouts print
+// layouts of objectsPerLayout objects each (class 21023) and screenMasks screen masks
+// (class 31000).
+QByteArray BuildLargeDictionary(int printLayouts, int objectsPerLayout, int screenMasks);
+
+// Writes bytes as folder/brelox.ddd; false when the file cannot be written.
+bool WriteDictionaryFile(const QString& folder, const QByteArray& bytes);
+
+}  // namespace sampledictionary
