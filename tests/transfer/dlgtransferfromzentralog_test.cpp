@@ -349,8 +349,12 @@ TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {
   sim.SetDSR(true);
   Open(false);
   EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
-  ASSERT_EQ(testsupport::presenter().texts().size(), 2);
-  EXPECT_TRUE(testsupport::presenter().texts()[0].contains(Saved("KAPUTT.KWS")));
+  // The loader's text readers say first that the bytes are no known format, then the dialog names
+  // the file and asks whether the data are to be dropped.
+  ASSERT_EQ(testsupport::presenter().texts().size(), 3)
+      << testsupport::presenter().texts().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(QStringLiteral("Die Datei hat kein bekanntes TALU-Format.")));
+  EXPECT_TRUE(testsupport::presenter().texts()[1].contains(Saved("KAPUTT.KWS")));
   EXPECT_EQ(host.requests.size(), 2u);
   EXPECT_FALSE(host.current);
   tCachedStream s(Saved("KAPUTT.KWS"), 0, true, false);
