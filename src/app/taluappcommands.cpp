@@ -17,6 +17,7 @@
 #include "dataengine/classdictionary.h"
 #include "dataengine/formularclasslist.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
@@ -569,5 +570,7 @@ void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { CommandNotAvailable(); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
-void tTaluApp::ShowPlausibilitaetskontrolle() { CommandNotAvailable(); }
+void tTaluApp::ShowPlausibilitaetskontrolle() {
+  ShowValidityCheckDialog(Zeitstudie.get(), ValidityOptions, kVCStyleEinstellungen, -1);
+}
 void tTaluApp::ShowDruckrechte() { CommandNotAvailable(); }

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -32,6 +33,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
+#include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/dialogscript.h"
 #include "frame/normpath.h"
 #include "frame/right.h"
@@ -468,7 +470,7 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   QAction* const notYet[] = {w->ActionTransfervonZlog,        w->ActionDruckenZeitstudie,
                              w->ActionEinzelauswertung,
                              w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
-                             w->ActionPlausibilitaetskontrolle, w->ActionPrintingRights};
+                             w->ActionPrintingRights};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
@@ -498,6 +500,32 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
 }
 
 // ---------------------------------------------------------------- open raw data
+
+TEST_F(Commands, PlausibilityCheckShowsTheResultDialogAndKeepsItsOptions) {
+  auto w = Start({Beispiel()});
+  w->ValidityOptions = 7;
+  bool einstellungen = false, ok = true;
+  QString schliessen;
+  {
+    DialogScript script({[&](QDialog* d) {
+      auto* dlg = qobject_cast<tDlgValidityCheck*>(d);
+      ASSERT_NE(dlg, nullptr);
+      einstellungen = !dlg->BtnEinstellungen->isHidden();
+      ok = !dlg->BtnOK->isHidden();
+      schliessen = dlg->BtnCancel->text();
+      EXPECT_EQ(dlg->TabSet->currentIndex() + 1, w->Zeitstudie->GetAktAPlatzPos());
+      EXPECT_EQ(dlg->GetOptions(), 7);
+      d->reject();
+    }});
+    ASSERT_TRUE(w->ActionPlausibilitaetskontrolle->isEnabled());
+    w->ActionPlausibilitaetskontrolle->trigger();
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_TRUE(einstellungen);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(schliessen, QStringLiteral("Schließen"));
+  EXPECT_EQ(w->ValidityOptions, 7);
+}
 
 TEST_F(Commands, OpenRawDataUsesTheRawDataPathAndItsOwnTexts) {
   auto w = Start();
