@@ -63,11 +63,16 @@ struct Probe {
     if (z->Speichern(erste) != 0) std::abort();
     for (int i = 1; i < kDateien; ++i)
       if (!QFile::copy(erste, dir.filePath(QStringLiteral("S%1.NVO").arg(i, 4, 10, QLatin1Char('0'))))) std::abort();
-    // The probe must search every file: none matches, and each one loads.
+    // The probe must search real studies: each file loads, a text of its sequence texts is
+    // found, the absent text is not, and the study has no logical error.
     tFileCollection32 files;
     Fill(files);
     tTaluGrepClass grep(QStringLiteral("nirgends"), {}, {}, 0, false, false);
-    if (!grep.HasSearchCriteria()) std::abort();
+    if (!grep.HasSearchCriteria() || grep.MatchFile(erste)) std::abort();
+    grep.SearchText1 = QStringLiteral("nummer 7");
+    if (!grep.MatchFile(erste)) std::abort();
+    grep.Suchart = kSucheFehler;
+    if (grep.MatchFile(erste)) std::abort();
   }
   void Fill(tFileCollection32& files) const {
     files.Clear();
