@@ -14,7 +14,7 @@ using namespace evalsupport;
 
 namespace {
 
-struct Deckblatt : Evaluation {
+struct DeckblattFelder : Evaluation {
   void SetUp() override {
     Evaluation::SetUp();
     alt = TeDisplaySettings();
@@ -41,7 +41,7 @@ struct Deckblatt : Evaluation {
   tTeDisplaySettings alt;
 };
 
-TEST_F(Deckblatt, ResultFieldsOfTheFirstCase) {
+TEST_F(DeckblattFelder, ResultFieldsOfTheFirstCase) {
   auto z = Studie();
   tDeckblatt& d = z->GetDeckblatt();
   d.SetFeld(6, QStringLiteral("alt"));
@@ -101,7 +101,7 @@ TEST_F(Deckblatt, ResultFieldsOfTheFirstCase) {
   EXPECT_EQ(d.GetFeld(34), GetLanguageText(2228));
 }
 
-TEST_F(Deckblatt, QuantityOnlyWithTheSetting) {
+TEST_F(DeckblattFelder, QuantityOnlyWithTheSetting) {
   auto z = Studie();
   tDeckblatt& d = z->GetDeckblatt();
   d.SetFeld(6, QStringLiteral("250 Stück"));
@@ -114,7 +114,7 @@ TEST_F(Deckblatt, QuantityOnlyWithTheSetting) {
   EXPECT_EQ(d.GetFeld(6), QStringLiteral("1.00"));
 }
 
-TEST_F(Deckblatt, WaitingTimeDeductionFlexAndAdditionalTimes) {
+TEST_F(DeckblattFelder, WaitingTimeDeductionFlexAndAdditionalTimes) {
   const QString min = QStringLiteral(" ") + GetLanguageText(2229);
   {
     auto z = Studie(20);
@@ -159,7 +159,7 @@ TEST_F(Deckblatt, WaitingTimeDeductionFlexAndAdditionalTimes) {
   }
 }
 
-TEST_F(Deckblatt, Field48KeepsTheUserTextBeforeZE) {
+TEST_F(DeckblattFelder, Field48KeepsTheUserTextBeforeZE) {
   const QString fl = GetLanguageText(2240);
   EXPECT_FALSE(fl.isEmpty());
   const struct {

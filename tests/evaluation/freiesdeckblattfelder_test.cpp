@@ -51,7 +51,7 @@ tUhrzeitRec Zeit(int h, int m, int s) {
   return z;
 }
 
-struct FreiesDeckblatt : Evaluation {
+struct FreiesDeckblattFelder : Evaluation {
   void SetUp() override {
     Evaluation::SetUp();
     ASSERT_TRUE(tmp.isValid());
@@ -93,7 +93,7 @@ struct FreiesDeckblatt : Evaluation {
   tTeDisplaySettings alt;
 };
 
-TEST_F(FreiesDeckblatt, NamedFieldsOfTheFirstCase) {
+TEST_F(FreiesDeckblattFelder, NamedFieldsOfTheFirstCase) {
   auto z = Studie();
   auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
   BelegeFelderFreiesDeckblatt(z.get(), fd.get());
@@ -140,7 +140,7 @@ TEST_F(FreiesDeckblatt, NamedFieldsOfTheFirstCase) {
   EXPECT_NEAR(static_cast<double>(fd->GetWert(44)), 6000 / 484.0, 1e-4);
 }
 
-TEST_F(FreiesDeckblatt, DegreesOverTheHumanListForAMachineAndFLSForTeZero) {
+TEST_F(FreiesDeckblattFelder, DegreesOverTheHumanListForAMachineAndFLSForTeZero) {
   auto z = Studie(1);
   // The human accumulators as a previous evaluation left them.
   for (int n = 1; n <= access.ownList.GetCount(0); ++n) access.ownList.GetZA(0, n)->Summe = 0;
@@ -166,7 +166,7 @@ TEST_F(FreiesDeckblatt, DegreesOverTheHumanListForAMachineAndFLSForTeZero) {
   EXPECT_EQ(fd2->GetWert(67), 0);  // A - An - Af = 0
 }
 
-TEST_F(FreiesDeckblatt, WithoutSectionsOnlyTheFirstFiveTexts) {
+TEST_F(FreiesDeckblattFelder, WithoutSectionsOnlyTheFirstFiveTexts) {
   tZeitstudie z(true);
   z.GetDeckblatt().SetFeld(4, QStringLiteral("Aufgabe"));
   auto fd = MakeStreamable<tFreiesDeckblatt>(&z);
@@ -182,7 +182,7 @@ TEST_F(FreiesDeckblatt, WithoutSectionsOnlyTheFirstFiveTexts) {
   EXPECT_EQ(fd->GetWert(22), 9);
 }
 
-TEST_F(FreiesDeckblatt, MasterDataTextsGiveSectionRowsWithoutRemarks) {
+TEST_F(FreiesDeckblattFelder, MasterDataTextsGiveSectionRowsWithoutRemarks) {
   // A study on the master-data sequence texts has none of its own: no code, no text, no
   // standard remark, and no exception for the missing sequence text.
   tZeitstudie z(false);
@@ -199,7 +199,7 @@ TEST_F(FreiesDeckblatt, MasterDataTextsGiveSectionRowsWithoutRemarks) {
   EXPECT_EQ(fd->GetMPColl()->GetMP(0)->Zeitart, QString());
 }
 
-TEST_F(FreiesDeckblatt, NilArgumentsRaise) {
+TEST_F(FreiesDeckblattFelder, NilArgumentsRaise) {
   auto z = Studie();
   auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
   const struct {
@@ -246,7 +246,7 @@ std::unique_ptr<tZeitstudie> MitUnterbrechung(const tZAListe& liste) {
   return z;
 }
 
-TEST_F(FreiesDeckblatt, PointListWithAndWithoutInterruptions) {
+TEST_F(FreiesDeckblattFelder, PointListWithAndWithoutInterruptions) {
   auto z = MitUnterbrechung(access.ownList);
   tMPListe* mp = z->GetAktAPlatz()->GetMPListe();
   auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
@@ -309,7 +309,7 @@ TEST_F(FreiesDeckblatt, PointListWithAndWithoutInterruptions) {
   EXPECT_EQ(fd->GetAAColl()->Count(), 0);
 }
 
-TEST_F(FreiesDeckblatt, SectionListByClassWordAndMode) {
+TEST_F(FreiesDeckblattFelder, SectionListByClassWordAndMode) {
   auto z = BaueStudie(access.ownList, 0, {{4, 100, QStringLiteral("A1"), QStringLiteral("Greifen")},
                                           {1, 50, QStringLiteral("R1"), QStringLiteral("Rüsten")},
                                           {4, 20, QString(), QStringLiteral("ohne Code")}});
