@@ -28,8 +28,11 @@
 #include "base/text/stringroutines.h"
 #include "dataengine/classdictionary.h"
 #include "evaluation/evaluationaccess.h"
+#include "evaluation/talugrep.h"
+#include "evaluation/ui/dlggreptalu.h"
 #include "evaluation/validitycheckoptions.h"
 #include "frame/breloxextensionlist.h"
+#include "frame/filecollection32.h"
 #include "frame/normpath.h"
 #include "frame/product.h"
 #include "frame/userlist.h"
@@ -201,6 +204,7 @@ void tTaluApp::BuildForm() {
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
   OpenDialog = std::make_unique<TWideFileDlg32>(this);
+  GrepObject = std::make_unique<tTaluGrepClass>(QString(), QString(), QString(), 0, false, false);
 }
 
 tTaluApp::~tTaluApp() {
@@ -476,6 +480,10 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenZeitstudieDialog(int mode, const QStr
                        {QStringLiteral("NVO"), QStringLiteral("KWS"), QStringLiteral("SAV")});
 }
 
+void tTaluApp::SearchListedFiles(QObject* /*sender*/, tFileCollection32& files) {
+  if (files.Count() > 0 && ShowGrepDialog(GrepObject.get())) GrepObject->Search(files, true);
+}
+
 std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& title, int32_t pathKind, int helpContext,
                                                      const QString& defaultExt, const QString& baseFilter,
                                                      const QStringList& excluded) {
@@ -504,7 +512,9 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& ti
     OpenDialog->FilterIndex = 0;
     OpenDialog->Title = title;
   }
-  OpenDialog->SetGrep(nullptr, {});
+  OpenDialog->SetGrep(GrepObject.get(), [this](QObject* sender, tFileCollection32& files) {
+    SearchListedFiles(sender, files);
+  });
   if (!OpenDialog->Execute()) return nullptr;
   const QString chosen = OpenDialog->FileName;
   {

@@ -27,6 +27,8 @@ class tEvaluationAccess;
 class tFileHistory;
 class tTALUComPortStatus;
 class tTastatur;
+class tTaluGrepClass;
+class tFileCollection32;
 class tZeitstudie;
 class TWideFileDlg32;
 
@@ -203,6 +205,11 @@ class tTaluApp : public QMainWindow {
   QList<QAction*> AbsentActions;
   // The open component (its form's help context is set for each use).
   std::unique_ptr<TWideFileDlg32> OpenDialog;
+  // The study-file search the open dialog offers (its options live as long as the window).
+  std::unique_ptr<tTaluGrepClass> GrepObject;
+  // The open dialog's search hook: asks for the search options and keeps only the matching
+  // listed files.
+  void SearchListedFiles(QObject* sender, tFileCollection32& files);
 
   // File panels: left (file name, raw-data protocol, recording type, top-right study status,
   // protection, work-place count), middle (date and size, each a caption and a value), right

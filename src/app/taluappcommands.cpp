@@ -21,6 +21,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
@@ -636,7 +637,9 @@ void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { CommandNotAvailable(); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
-void tTaluApp::ShowPlausibilitaetskontrolle() { CommandNotAvailable(); }
+void tTaluApp::ShowPlausibilitaetskontrolle() {
+  ShowValidityCheckDialog(Zeitstudie.get(), ValidityOptions, kVCStyleEinstellungen, -1);
+}
 void tTaluApp::ShowDruckrechte() {
   // Every user may look at the rights; only the administrator account may change them.
   ShowPrintingRightsDialog(Druckrechte, IsDruckrechteAdmin());

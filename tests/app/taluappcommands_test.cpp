@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +36,12 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
+#include "evaluation/ui/dlgvaliditycheck.h"
+#include "evaluation/talugrep.h"
+#include "evaluation/ui/dlggreptalu.h"
+#include "frame/filecollection32.h"
+#include "frame/grepbase.h"
+#include "base/text/codepage.h"
 #include "frame/dialogscript.h"
 #include "frame/normpath.h"
 #include "frame/right.h"
@@ -494,9 +503,8 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie,        w->ActionEinzelauswertung,
-                             w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
-                             w->ActionPlausibilitaetskontrolle};
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung, w->ActionZeitband,
+                             w->ActionArbeitsplatzchronologie};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
@@ -526,6 +534,85 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
 }
 
 // ---------------------------------------------------------------- open raw data
+
+TEST_F(Commands, PlausibilityCheckShowsTheResultDialogAndKeepsItsOptions) {
+  auto w = Start({Beispiel()});
+  w->ValidityOptions = 7;
+  bool einstellungen = false, ok = true;
+  QString schliessen;
+  {
+    DialogScript script({[&](QDialog* d) {
+      auto* dlg = qobject_cast<tDlgValidityCheck*>(d);
+      ASSERT_NE(dlg, nullptr);
+      einstellungen = !dlg->BtnEinstellungen->isHidden();
+      ok = !dlg->BtnOK->isHidden();
+      schliessen = dlg->BtnCancel->text();
+      EXPECT_EQ(dlg->TabSet->currentIndex() + 1, w->Zeitstudie->GetAktAPlatzPos());
+      EXPECT_EQ(dlg->GetOptions(), 7);
+      d->reject();
+    }});
+    ASSERT_TRUE(w->ActionPlausibilitaetskontrolle->isEnabled());
+    w->ActionPlausibilitaetskontrolle->trigger();
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_TRUE(einstellungen);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(schliessen, QStringLiteral("Schließen"));
+  EXPECT_EQ(w->ValidityOptions, 7);
+}
+
+TEST_F(Commands, TheOpenDialogsSearchKeepsOnlyTheMatchingStudies) {
+  auto w = Start({Beispiel()});
+  ASSERT_NE(w->GrepObject, nullptr);
+  EXPECT_EQ(w->GrepObject->Suchart, 1);
+  EXPECT_EQ(w->GrepObject->PruefOptionen, 31);
+  QTemporaryDir ordner;
+  const QString dir = ordner.path() + QLatin1Char('/');
+  ASSERT_TRUE(QFile::copy(Beispiel(), dir + QStringLiteral("montage1.nvo")));
+  ASSERT_TRUE(QFile::copy(Beispiel(), dir + QStringLiteral("lack.nvo")));
+  {
+    QFile kaputt(dir + QStringLiteral("montage2.nvo"));
+    ASSERT_TRUE(kaputt.open(QIODevice::WriteOnly));
+    kaputt.write("keine Studie");
+  }
+  tFileCollection32 files;
+  files.Path = dir + QStringLiteral("*.nvo");
+  for (const QFileInfo& info : QDir(dir).entryInfoList({QStringLiteral("*.nvo")}, QDir::Files, QDir::Name))
+    files.AddFile(std::make_unique<tFileItem32>(info));
+  SetGrepProgressFactory([](const tGrepProgressParams&) -> std::unique_ptr<tGrepProgress> { return nullptr; });
+  testsupport::presenter().clear();
+  testsupport::presenter().enqueue(platform::mrYes);
+  {
+    DialogScript script({[](QDialog* d) {
+      auto* dlg = qobject_cast<tDlgGrepTalu*>(d);
+      ASSERT_NE(dlg, nullptr);
+      dlg->EditText1->setText(QStringLiteral("Montage"));
+      dlg->RBtnElemente->click();
+      dlg->CBoxDeckblatt->click();
+      dlg->CBoxProtokoll->click();
+      dlg->BtnSuchen->click();
+    }});
+    w->SearchListedFiles(nullptr, files);
+    EXPECT_TRUE(script.Done());
+  }
+  SetGrepProgressFactory(nullptr);
+  QStringList names;
+  for (int i = 0; i < files.Count(); ++i) names << files.Item(i)->FullName();
+  EXPECT_EQ(names, QStringList{QStringLiteral("montage1.nvo")});
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_TRUE(testsupport::presenter().texts()[0].contains(QStringLiteral("montage2.nvo")));
+  QFile protocol(w->GrepObject->ProtocolFileName);
+  ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+  const QStringList lines = AnsiToUnicode(protocol.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 6);
+  EXPECT_TRUE(lines[3].endsWith(GetLanguageText(413)));  // lack.nvo
+  EXPECT_TRUE(lines[4].endsWith(GetLanguageText(412)));  // montage1.nvo
+  EXPECT_TRUE(lines[5].endsWith(GetLanguageText(391)));  // montage2.nvo
+
+  // An empty list asks nothing.
+  tFileCollection32 leer;
+  w->SearchListedFiles(nullptr, leer);
+}
 
 TEST_F(Commands, OpenRawDataUsesTheRawDataPathAndItsOwnTexts) {
   auto w = Start();
