@@ -27,6 +27,7 @@
 #include "base/text/numbertexts.h"
 #include "base/text/stringroutines.h"
 #include "dataengine/classdictionary.h"
+#include "evaluation/evaluationaccess.h"
 #include "evaluation/validitycheckoptions.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/normpath.h"
@@ -99,8 +100,23 @@ QLabel* MakeLabel(const char* name, QWidget* parent) {
 
 tTaluApp* TaluApp() { return gTaluApp; }
 
+namespace {
+// The window's values that the evaluation reads (LGmitTRG) and writes (APlatzNrBeimLaden).
+class tMainWindowEvaluationAccess : public tEvaluationAccess {
+ public:
+  explicit tMainWindowEvaluationAccess(tTaluApp& window) : window_(window) {}
+  bool GetLGmitTRG() const override { return window_.LGmitTRG; }
+  void SetAPlatzNrBeimLaden(uint16_t pos) override { window_.APlatzNrBeimLaden = pos; }
+
+ private:
+  tTaluApp& window_;
+};
+}  // namespace
+
 tTaluApp::tTaluApp(const QString& exeDir, const QString& exeFile, const QStringList* parameters) {
   gTaluApp = this;
+  evaluationAccess_ = std::make_unique<tMainWindowEvaluationAccess>(*this);
+  SetEvaluationAccess(evaluationAccess_.get());
   BuildForm();
   QStringList params;
   if (parameters)
@@ -195,6 +211,7 @@ tTaluApp::~tTaluApp() {
   AAListSettings.reset();
   Zeitstudie.reset();
   app_.reset();
+  if (EvaluationAccess() == evaluationAccess_.get()) SetEvaluationAccess(nullptr);
   if (gTaluApp == this) gTaluApp = nullptr;
 }
 

@@ -22,6 +22,7 @@ class tAAListSettings;
 class tBreloxCustomIniFile;
 class tDataFieldAttributes;
 class tFieldPath;
+class tEvaluationAccess;
 class tFileHistory;
 class tTALUComPortStatus;
 class tTastatur;
@@ -309,6 +310,7 @@ class tTaluApp : public QMainWindow {
   QString StudienVerzeichnis() const;
 
   std::unique_ptr<tStammApp> app_;
+  std::unique_ptr<tEvaluationAccess> evaluationAccess_;
   std::function<void(tBreloxApp*, int32_t)> PrevPathSettingsChanged;
   bool idleInstalled_ = false;
   bool shownOnce_ = false;

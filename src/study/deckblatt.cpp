@@ -123,6 +123,12 @@ void tDeckblatt::SetFeld(int nr, const QString& text) {
   if (auto* f = AtAs<tDeckblattFeld>(nr - 1)) f->Text = TrimBlanks(text);
 }
 
+void tDeckblatt::SetFeldText(int nr, const QString& text) {
+  if (nr < 1 || nr > kDeckblattFelder) return;
+  Auffuellen();
+  if (auto* f = AtAs<tDeckblattFeld>(nr - 1)) f->Text = text;
+}
+
 void tDeckblatt::ClearFelder(bool auchErfassung) {
   for (int nr = 1; nr <= kDeckblattFelder; ++nr)
     if (auchErfassung || (nr != 47 && nr != 48)) SetFeld(nr, QString());

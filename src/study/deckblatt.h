@@ -51,6 +51,9 @@ class tDeckblatt : public tCollection {
   QString GetFeld(int nr) const;
   // Nothing outside 1..129.
   void SetFeld(int nr, const QString& text);
+  // The same, keeping the text as it stands: the evaluation's number columns are written
+  // right-aligned with their leading blanks.
+  void SetFeldText(int nr, const QString& text);
   // Every field except 47 and 48; with auchErfassung those two as well.
   void ClearFelder(bool auchErfassung);
   // Fields 16 to 42 (the evaluation results).

@@ -94,6 +94,8 @@ const Hook kHooks[] = {
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},
+    // evaluation
+    {"SetEvaluationAccess", Phase::Application},
     // platform
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},
