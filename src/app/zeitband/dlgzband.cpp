@@ -181,7 +181,7 @@ TDlgZBand::TDlgZBand(tZeitstudie* study, tZeitbandSettings& settings, QWidget* p
   yScrollBar->setSingleStep(1);
   yScrollBar->setPageStep(5);
   yScrollBar->setRange(0, std::max(0, Baender->GetCount() - 1));
-  LayoutView();
+  LayoutControls();
 }
 
 TDlgZBand::~TDlgZBand() {
@@ -233,6 +233,10 @@ QString TDlgZBand::LegendCaption() const {
 
 void TDlgZBand::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
+  LayoutControls();
+}
+
+void TDlgZBand::LayoutControls() {
   const int dw = width() - kDesignW;
   const int dh = height() - kDesignH;
   const int bandW = std::max(50, kBandW * width() / kDesignW);

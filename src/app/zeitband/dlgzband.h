@@ -100,6 +100,8 @@ class TDlgZBand : public QDialog {
     QRect Rect;
   };
   void SetCaptions();
+  // Places the controls for the dialog's size (design size 611 x 431) and lays out the view.
+  void LayoutControls();
   void LayoutView();
   void AssignRows();
   void UpdateXRange();
