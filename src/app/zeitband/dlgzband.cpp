@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/taluapp.h"
+#include "app/zeitband/dlgprintzeitband.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/fields/datavalue.h"
@@ -594,5 +595,9 @@ void ExecuteZeitband(tZeitstudie* study, tZeitbandSettings& settings, QWidget* p
     ShowError(GetLanguageText(2768));
     return;
   }
+  dlg->OnPrint = [&settings](TDlgZBand& chart) {
+    TDlgPrintZeitband print(chart, settings, &chart);
+    print.exec();
+  };
   dlg->exec();
 }
