@@ -416,7 +416,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
        alle & ~0x8000u, true},
       {"Erfassbogen benutzerdefiniert 0x8000", &tTaluApp::ActionFormularErfassbogenExecute, 0x8000, false},
       {"Zeitband ohne 0x10000", &tTaluApp::ActionZeitbandExecute, alle & ~0x10000u, true},
-      {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false},
+      {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false},
   };
@@ -430,7 +430,8 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       SCOPED_TRACE(std::string(c.Name) + (admin ? " (Administrator)" : ""));
       w->Druckrechte = c.Druckrechte;
       testsupport::presenter().clear();
-      if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute)) {
+      if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute) ||
+          (admin && c.Command == &tTaluApp::ActionZeitbandExecute)) {
         QString opened;
         DialogScript script({[&opened](QDialog* d) {
           opened = d->objectName();
@@ -467,7 +468,7 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
   QAction* const notYet[] = {w->ActionTransfervonZlog,        w->ActionDruckenZeitstudie,
                              w->ActionEinzelauswertung,
-                             w->ActionZeitband,                w->ActionArbeitsplatzchronologie,
+                             w->ActionArbeitsplatzchronologie,
                              w->ActionPlausibilitaetskontrolle, w->ActionPrintingRights};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());

@@ -31,6 +31,7 @@ QButtonGroup* RadioItems(QGroupBox* box, int count) {
 
 TDlgPrintZeitband::TDlgPrintZeitband(TDlgZBand& chart, tZeitbandSettings& settings, QWidget* parent)
     : QDialog(parent), Chart(chart), Settings(settings) {
+  setObjectName(QStringLiteral("DlgPrintZeitband"));
   resize(420, 330);
   RadioGroupEinheit = new QGroupBox(this);
   RadioGroupEinheit->setGeometry(8, 8, 190, 96);

@@ -60,6 +60,7 @@ QString GridLabel(double value) {
 
 TDlgZBand::TDlgZBand(tZeitstudie* study, tZeitbandSettings& settings, QWidget* parent)
     : QDialog(parent), Zeitstudie(study), Settings(settings) {
+  setObjectName(QStringLiteral("DlgZBand"));
   setMinimumSize(500, 300);
   resize(kDesignW, kDesignH);
   ZeichenFont = QFont(QStringLiteral("Arial"));
