@@ -247,3 +247,35 @@ TEST_F(ZBand, ResizingKeepsTheMinimumAndFollowsTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZBand, TheBorderBetweenBandsAndLegendCanBeDragged) {
+  tZeitstudie z(true);
+  Fill(z.GetAktAPlatz(), {5});
+  TDlgZBand dlg(&z, settings);
+  dlg.show();
+  const int border = dlg.PaintBoxLegende->x();
+  const int bandW = dlg.PaintBoxZB->width();
+  const int legendW = dlg.PaintBoxLegende->width();
+  const int y = dlg.PaintBoxZB->y() + 50;
+  QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(border + 2, y));
+  EXPECT_FALSE(dlg.PaintBoxZB->isVisible());
+  QMouseEvent move(QEvent::MouseMove, QPointF(border - 50, y), dlg.mapToGlobal(QPointF(border - 50, y)),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&dlg, &move);
+  QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(border - 50, y));
+  EXPECT_TRUE(dlg.PaintBoxZB->isVisible());
+  EXPECT_NEAR(dlg.PaintBoxZB->width(), bandW - 50, 1);
+  EXPECT_NEAR(dlg.PaintBoxLegende->width(), legendW + 50, 1);
+  // Neither side gets below 100 pixels.
+  QTest::mousePress(&dlg, Qt::LeftButton, {}, QPoint(dlg.PaintBoxLegende->x(), y));
+  QMouseEvent far(QEvent::MouseMove, QPointF(dlg.width() - 5, y), dlg.mapToGlobal(QPointF(dlg.width() - 5, y)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&dlg, &far);
+  QTest::mouseRelease(&dlg, Qt::LeftButton, {}, QPoint(dlg.width() - 5, y));
+  EXPECT_GE(dlg.PaintBoxLegende->width(), 100);
+  EXPECT_GT(dlg.PaintBoxZB->width(), bandW);
+}
+
+}  // namespace

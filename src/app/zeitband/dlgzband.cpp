@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,13 @@ TDlgZBand::TDlgZBand(tZeitstudie* study, tZeitbandSettings& settings, QWidget* p
   CBoxTimeTypesColors = new QCheckBox(QStringLiteral("benutzerdefinierte Zeitartfarben verwenden"), this);
   PrintButton = new QPushButton(this);
   CloseButton = new QPushButton(this);
+  BandFrame = new QFrame(this);
+  LegendFrame = new QFrame(this);
+  for (QWidget* f : {BandFrame, LegendFrame}) {
+    static_cast<QFrame*>(f)->setFrameShape(QFrame::Box);
+    f->hide();
+  }
+  setMouseTracking(true);
   PopupMenu = new QMenu(this);
   ActionCopyToClipboard = PopupMenu->addAction(QStringLiteral("Grafik in Zwischenablage kopieren"));
 
@@ -241,7 +249,7 @@ void TDlgZBand::resizeEvent(QResizeEvent* e) {
 void TDlgZBand::LayoutControls() {
   const int dw = width() - kDesignW;
   const int dh = height() - kDesignH;
-  const int bandW = std::max(50, kBandW * width() / kDesignW);
+  const int bandW = std::max(50, static_cast<int>(std::lround(SplitRatio * width())));
   const int bandH = std::max(30, kBandH + dh);
   PaintBoxZB->setGeometry(5, 20, bandW, bandH);
   yScrollBar->setGeometry(5 + bandW, 20, 15, bandH);
@@ -601,4 +609,69 @@ void ExecuteZeitband(tZeitstudie* study, tZeitbandSettings& settings, QWidget* p
     print.exec();
   };
   dlg->exec();
+}
+
+// ---- the border between band area and legend
+
+bool TDlgZBand::NearBorder(int x) const { return std::abs(x - PaintBoxLegende->x()) <= 5; }
+
+// Both sides keep at least 100 pixels, scaled by the dialog's width ratio.
+int TDlgZBand::ClampBorder(int x) const {
+  const int minW = 100 * width() / kDesignW;
+  const int lo = 5 + minW + 30;
+  const int hi = width() - 11 - 15 - minW;
+  return std::max(lo, std::min(x, hi));
+}
+
+void TDlgZBand::ShowDragFrames(int x) {
+  const int top = PaintBoxZB->y();
+  const int h = PaintBoxZB->height();
+  BandFrame->setGeometry(5, top, x - 30 - 5, h);
+  LegendFrame->setGeometry(x, top, width() - 11 - x, h);
+}
+
+void TDlgZBand::mousePressEvent(QMouseEvent* e) {
+  const int x = static_cast<int>(e->position().x());
+  if (e->button() == Qt::LeftButton && NearBorder(x)) {
+    Dragging = true;
+    DragX = ClampBorder(x);
+    for (QWidget* w : {static_cast<QWidget*>(PaintBoxZB), PaintBoxLegende, static_cast<QWidget*>(xScrollBar),
+                       static_cast<QWidget*>(yScrollBar), static_cast<QWidget*>(LScrollBar)})
+      w->hide();
+    ShowDragFrames(DragX);
+    BandFrame->show();
+    LegendFrame->show();
+    return;
+  }
+  QDialog::mousePressEvent(e);
+}
+
+void TDlgZBand::mouseMoveEvent(QMouseEvent* e) {
+  const int x = static_cast<int>(e->position().x());
+  if (Dragging) {
+    DragX = ClampBorder(x);
+    ShowDragFrames(DragX);
+    return;
+  }
+  if (NearBorder(x) && e->position().y() >= PaintBoxZB->y() &&
+      e->position().y() < PaintBoxZB->y() + PaintBoxZB->height())
+    setCursor(Qt::SplitHCursor);
+  else
+    unsetCursor();
+  QDialog::mouseMoveEvent(e);
+}
+
+void TDlgZBand::mouseReleaseEvent(QMouseEvent* e) {
+  if (Dragging && e->button() == Qt::LeftButton) {
+    Dragging = false;
+    BandFrame->hide();
+    LegendFrame->hide();
+    SplitRatio = double(DragX - 30 - 5) / width();
+    for (QWidget* w : {static_cast<QWidget*>(PaintBoxZB), PaintBoxLegende, static_cast<QWidget*>(xScrollBar),
+                       static_cast<QWidget*>(yScrollBar), static_cast<QWidget*>(LScrollBar)})
+      w->show();
+    LayoutControls();
+    return;
+  }
+  QDialog::mouseReleaseEvent(e);
 }

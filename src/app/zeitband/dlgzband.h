@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 class QPushButton;
 class QRadioButton;
@@ -93,6 +94,9 @@ class TDlgZBand : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   struct Row {
@@ -131,6 +135,16 @@ class TDlgZBand : public QDialog {
   bool RightDown = false;
   bool RightHit = false;
   QWidget* MenuSource = nullptr;
+  // The border between band area and legend: the band area's share of the dialog width, and
+  // the dragging state with its two frames.
+  double SplitRatio = 400.0 / 611.0;
+  bool Dragging = false;
+  int DragX = 0;
+  QWidget* BandFrame = nullptr;
+  QWidget* LegendFrame = nullptr;
+  bool NearBorder(int x) const;
+  int ClampBorder(int x) const;
+  void ShowDragFrames(int x);
 };
 
 // Opens the chart modally for a study with at least one work place.
