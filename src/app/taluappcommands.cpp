@@ -10,6 +10,7 @@
 #include "reports/ui/dlgprintingrights.h"
 #include "app/dlgsonsteinstell.h"
 #include "app/taluapp.h"
+#include "app/zeitband/dlgzband.h"
 #include "base/fields/fieldpath.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
@@ -635,7 +636,7 @@ void tTaluApp::ShowDruckErfassbogen() {
 }
 void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
-void tTaluApp::ShowZeitband() { CommandNotAvailable(); }
+void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {
   ShowValidityCheckDialog(Zeitstudie.get(), ValidityOptions, kVCStyleEinstellungen, -1);

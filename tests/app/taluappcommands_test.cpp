@@ -428,7 +428,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
        alle & ~0x8000u, true},
       {"Erfassbogen benutzerdefiniert 0x8000", &tTaluApp::ActionFormularErfassbogenExecute, 0x8000, false},
       {"Zeitband ohne 0x10000", &tTaluApp::ActionZeitbandExecute, alle & ~0x10000u, true},
-      {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false},
+      {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false},
   };
@@ -442,7 +442,8 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       SCOPED_TRACE(std::string(c.Name) + (admin ? " (Administrator)" : ""));
       w->Druckrechte = c.Druckrechte;
       testsupport::presenter().clear();
-      if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute)) {
+      if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute) ||
+          (admin && c.Command == &tTaluApp::ActionZeitbandExecute)) {
         QString opened;
         DialogScript script({[&opened](QDialog* d) {
           opened = d->objectName();
@@ -503,7 +504,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung, w->ActionZeitband,
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung,
                              w->ActionArbeitsplatzchronologie};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
