@@ -16,7 +16,11 @@
 #include "study/agendaitem.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
+#include "reports/zainfoparts.h"
+#include "samplestudies.h"
+#include "study/aalistsettings.h"
 #include "study/zeitstudie.h"
+#include "evaluation/zainfoliste.h"
 
 namespace {
 
@@ -129,6 +133,69 @@ TEST_F(ContainerPages, StartEndTimesWithoutPeriodsDrawOnlyTheFrame) {
   TPageStartEndTime page(doc.get(), 1, 1, z.get());
   page.Draw();
   EXPECT_EQ(Text(GetLanguageText(1795)), nullptr);
+}
+
+// A document holding one page of every container kind.
+class KindsDoc : public tPrintingEx {
+ public:
+  explicit KindsDoc(tZeitstudie* z, const tAAListSettings* s, const tZAInfoliste* infos)
+      : tPrintingEx(0, false, 1), z_(z), s_(s), infos_(infos) {}
+  void WritePageList() override {
+    Pages.FreeAll();
+    PageObjects->FreeAll();
+    auto a = std::make_unique<TPageAbschnitte>(this, 1, z_);
+    a->Insert(std::make_unique<tPartOverview>(350, this, false, 1, nullptr, z_));
+    auto l = std::make_unique<TPageAAListe>(this, 2, z_);
+    l->Insert(std::make_unique<TALPartCaption>(350, 2, this, s_, z_));
+    auto v = std::make_unique<tPageVZAnalyse>(this, 3, z_);
+    std::unique_ptr<tPrintingPart> cap = std::make_unique<tPartZAInfoCaption>(this, QStringLiteral("Vsk"), false, 350, 0);
+    v->AddPart(cap, true);
+    std::unique_ptr<tPrintingPart> row = std::make_unique<tPartZAInfo>(this, 1, infos_, 500, 0);
+    v->AddPart(row, true);
+    auto t = std::make_unique<TPageStartEndTime>(this, 1, 4, z_);
+    for (int i = 1; i <= 4; ++i) Pages.AddPageNo(i);
+    PageObjects->InsertPage(std::move(a));
+    PageObjects->InsertPage(std::move(l));
+    PageObjects->InsertPage(std::move(v));
+    PageObjects->InsertPage(std::move(t));
+  }
+
+ private:
+  tZeitstudie* z_;
+  const tAAListSettings* s_;
+  const tZAInfoliste* infos_;
+};
+
+TEST(ContainerPagesPdf, EveryPageKindRenders) {
+  studysupport::PrepareOnce();
+  studysupport::TestAccess access;
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString pdf = tmp.filePath(QStringLiteral("seiten.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  auto printer = std::make_unique<tExtendedPrinter>(std::move(dev));
+  SetApplicationPrinter(printer.get());
+  auto studie = samplestudies::KleineStudie();
+  ASSERT_TRUE(studie && studie->GetAktAPlatz());
+  tAAListSettings settings;
+  for (int c : {0, 3, 4, 6}) settings.Spalten[static_cast<size_t>(c)] = 1;
+  tZAInfoliste infos;
+  infos.Insert(std::make_unique<tZAInfo>(QStringLiteral("V1"), QStringLiteral("Rüsten"), 150, 60, 10));
+  {
+    tPrintingContainer container;
+    container.Insert(MakePrinting<KindsDoc>(studie.get(), &settings, &infos));
+    EXPECT_TRUE(container.Print(1));
+  }
+  SetApplicationPrinter(nullptr);
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+  EXPECT_EQ(doc.pageCount(), 4);
+  const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
+  QDir().mkpath(keep);
+  QFile::remove(keep + QStringLiteral("/containerseiten.pdf"));
+  QFile::copy(pdf, keep + QStringLiteral("/containerseiten.pdf"));
 }
 
 }  // namespace
