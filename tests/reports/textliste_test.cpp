@@ -2,7 +2,15 @@
 // and the height of a row.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <vector>
+
 #include "base/stream/exceptions.h"
+#include "dataengine/btrvoperations.h"
+#include "dataengine/recordmanageraccess.h"
+#include "masterdata/masterdatasupport.h"
+#include "masterdata/stammapp.h"
+#include "platform/registry.h"
 #include "partsupport.h"
 #include "reports/textliste.h"
 #include "study/ablauftext.h"
@@ -72,6 +80,63 @@ TEST_F(Textliste, NilChecksAndRowHeights) {
   EXPECT_NE(Text(QStringLiteral("Schrauben")), nullptr);
   EXPECT_NE(Text(QStringLiteral("2")), nullptr);
   EXPECT_NE(Text(QStringLiteral("1.50")), nullptr) << log.Texts().join(QStringLiteral("|")).toStdString();
+}
+
+// The standard remarks come from bemerk.dat of a temporary master-data folder.
+class TextlisteBemerkung : public partsupport::PartTest {
+ protected:
+  void SetUp() override {
+    PartTest::SetUp();
+    ASSERT_TRUE(tmp.isValid());
+    platform::tRegistry::SetStorageFile(tmp.filePath(QStringLiteral("registry.txt")));
+    BtrvReset();
+    BtrvErrorReports = true;
+    app = std::make_unique<tStammApp>(tBreloxAppParams{}, nullptr, 0);
+    masterdatasupport::SetStammPfad(*app, tmp.path() + u'/');
+    tBemerkungDatei pb{};
+    int result = -1;
+    OpenStdBemerkungDatei(0, pb.data(), result);
+    ASSERT_EQ(result, 0);
+    tStdBemerkung one(QStringLiteral("K1"));
+    one.SetText(QStringLiteral("Zeile eins\r\nZeile zwei\r\nZeile drei"));
+    ASSERT_TRUE(one.Write(pb.data()));
+    // For "K2" a record longer than a remark: found, but not readable into one.
+    const tStdBemerkung probe(QStringLiteral("K2"));
+    std::vector<uint8_t> record(5000, 'x');
+    std::copy_n(probe.Satz().begin(), 8, record.begin());
+    uint16_t len = static_cast<uint16_t>(record.size());
+    ASSERT_EQ(BtrvCall(2, pb.data(), record.data(), len, record.data(), 0), 0);
+    CloseStdBemerkungDatei(pb.data(), result);
+  }
+  void TearDown() override {
+    app.reset();
+    BtrvReset();
+    BtrvErrorReports = true;
+    PartTest::TearDown();
+  }
+  QTemporaryDir tmp;
+  std::unique_ptr<tStammApp> app;
+};
+
+TEST_F(TextlisteBemerkung, ARemarkOfThreeLinesAndAnUnreadableOne) {
+  tPageTextliste page(doc.get(), true, 1);
+  ASSERT_EQ(page.BemStatus, sbOk);
+  tEFGCodes efg;
+  tAblauftext k1(1, QStringLiteral("K1"), QStringLiteral("Eins"), 0, efg, 1, 1, 1, true);
+  tPartTextliste erste(&page, 1, true, &k1);
+  EXPECT_TRUE(erste.HatBemerkung);
+  EXPECT_EQ(erste.GetHeight(), 300);
+  EXPECT_FALSE(BtrvErrorReports);
+  tAblauftext k3(3, QStringLiteral("K3"), QStringLiteral("Drei"), 0, efg, 1, 1, 1, true);
+  EXPECT_EQ(tPartTextliste(&page, 3, false, &k3).GetHeight(), 60);
+  tAblauftext k2(2, QStringLiteral("K2"), QStringLiteral("Zwei"), 0, efg, 1, 1, 1, true);
+  try {
+    tPartTextliste part(&page, 2, false, &k2);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Fehler ("))) << e.Message().toStdString();
+    EXPECT_TRUE(e.Message().endsWith(QStringLiteral(") beim Lesen der Bemerkung zu \"K2     \"."))) << e.Message().toStdString();
+  }
 }
 
 }  // namespace
