@@ -18,6 +18,8 @@
 #include "printing/ui/printingui.h"
 #include "platform/ui/platformui.h"
 #include "transfer/ui/transferui.h"
+#include "transfer/ui/dlgtransferfromzentralog.h"
+#include "reports/urprotokoll.h"
 #include "printing/commandlist.h"
 #include "masterdata/installhooks.h"
 #include "masterdata/registerclasses.h"
@@ -68,6 +70,10 @@ void InitializeUnits() {
   InitComPortEnumeratorUnit();
   platform::serial::InstallRemoteModemLinesFromEnvironment();
   InstallTransferUi();
+  // The receive dialogs preview the raw-data protocol of a received study.
+  SetRawDataProtocolHandler([](tZeitstudie& studie, bool mitAblauftexten) {
+    MakePrinting<tUPPrinting>(&studie, mitAblauftexten)->Preview();
+  });
 }
 
 void FinalizeUnits() {

@@ -112,7 +112,7 @@ const Hook kHooks[] = {
     // transfer
     {"SetComPortDeviceSource", Phase::Seam},
     {"SetSystemFileSaveDialog", Phase::StartUp},
-    {"SetRawDataProtocolHandler", Phase::Seam},
+    {"SetRawDataProtocolHandler", Phase::StartUp},
 };
 
 QStringList SettersOf(Phase phase) {

@@ -39,6 +39,11 @@
 #include "study/zeitstudie.h"
 #include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
+#include "base/stream/exceptions.h"
+#include "platform/printing/printerdevice.h"
+#include "printing/extendedprinter.h"
+#include "printing/printingservices.h"
+#include "reports/urprotokoll.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/comportenumerator.h"
 #include "transfer/comportstatus.h"
@@ -344,6 +349,8 @@ TEST_F(ZentralogDialog, AWriteFailureLeavesNoFileAndKeepsTheData) {
 TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {
   data = QByteArray(3000, 'x');
   host.answers = {Saved("KAPUTT.KWS")};
+  // The study loader's fall-back to the old text formats reports the unknown format first.
+  testsupport::presenter().enqueue(mrOk);
   testsupport::presenter().enqueue(mrOk);
   testsupport::presenter().enqueue(mrYes);
   sim.SetDSR(true);
@@ -351,10 +358,10 @@ TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {
   EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
   // The loader's text readers say first that the bytes are no known format, then the dialog names
   // the file and asks whether the data are to be dropped.
-  ASSERT_EQ(testsupport::presenter().texts().size(), 3)
-      << testsupport::presenter().texts().join(QStringLiteral(" | ")).toStdString();
-  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(QStringLiteral("Die Datei hat kein bekanntes TALU-Format.")));
-  EXPECT_TRUE(testsupport::presenter().texts()[1].contains(Saved("KAPUTT.KWS")));
+  const QStringList texts = testsupport::presenter().texts();
+  ASSERT_EQ(texts.size(), 3) << texts.join(QStringLiteral("|")).toStdString();
+  EXPECT_TRUE(texts[0].startsWith(GetLanguageText(1222)));
+  EXPECT_TRUE(texts[1].contains(Saved("KAPUTT.KWS")));
   EXPECT_EQ(host.requests.size(), 2u);
   EXPECT_FALSE(host.current);
   tCachedStream s(Saved("KAPUTT.KWS"), 0, true, false);
@@ -574,6 +581,58 @@ TEST_F(ZentralogDialog, RawDataPrintoutByRightAndSlot) {
   EXPECT_EQ(printed, host.current.get());
   EXPECT_FALSE(mitTexten);
   EXPECT_FALSE(dlg->cbUrProt->isEnabled());
+}
+
+TEST_F(ZentralogDialog, RealRawDataPrintoutPreviewsTheReceivedPoints) {
+  auto printer = std::make_unique<tExtendedPrinter>(
+      std::make_unique<platform::tLoggingPrinterDevice>(QSizeF(2100, 2970), 100, 100, 100, 100));
+  SetApplicationPrinter(printer.get());
+  SetRawDataProtocolHandler([](tZeitstudie& studie, bool mitAblauftexten) {
+    MakePrinting<tUPPrinting>(&studie, mitAblauftexten)->Preview();
+  });
+  int previews = 0, pages = 0, points = 0;
+  SetPrintingPreviewDocumentHook([&](tPrinting& doc) {
+    ++previews;
+    auto& up = dynamic_cast<tUPPrinting&>(doc);
+    pages = up.GetPageCount();
+    for (int i = 0; i < pages; ++i)
+      for (const auto& part : dynamic_cast<TPageUrProt*>(up.PageObjects->FindPage(up.Pages.GetPageNo(i)))->Parts)
+        points += dynamic_cast<TUPPartMP*>(part.get()) != nullptr;
+    return false;
+  });
+  host.rights = kUrprotokollRight;
+  host.answers = {Saved("DRUCK.KWS")};
+  sim.SetDSR(true);
+  Open(false);
+  ASSERT_TRUE(dlg->cbUrProt->isEnabled());
+  dlg->cbUrProt->setChecked(true);
+  dlg->cbUrProtClick();
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  EXPECT_EQ(previews, 1);
+  EXPECT_GE(pages, 1);
+  int received = 0;
+  for (int i = 1; i <= host.current->GetAPlatzListe().Count(); ++i)
+    if (tAPlatz* ap = host.current->GetAPlatzListe().GetAPlatz(i); ap && ap->GetMPListe())
+      received += ap->GetMPListe()->Count();
+  EXPECT_GT(received, 0);
+  EXPECT_EQ(points, received);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join('|').toStdString();
+
+  // A printout that fails shows text 1592 with the reason.
+  dlg.reset();
+  SetPrintingPreviewDocumentHook([](tPrinting&) -> bool { throw Exception(QStringLiteral("Kein Drucker.")); });
+  host.answers = {Saved("DRUCK2.KWS")};
+  Open(false);
+  dlg->cbUrProt->setChecked(true);
+  dlg->cbUrProtClick();
+  testsupport::presenter().enqueue(mrOk);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+  const QStringList texts = testsupport::presenter().texts();
+  ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts[0].startsWith(GetLanguageText(1592))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains(QStringLiteral("Kein Drucker."))) << texts[0].toStdString();
+  SetPrintingPreviewDocumentHook({});
+  SetApplicationPrinter(nullptr);
 }
 
 TEST_F(ZentralogDialog, SettingsAreReadAndWritten) {
