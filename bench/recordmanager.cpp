@@ -34,7 +34,7 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 // Four keys as the object file has them: record number, owner number (duplicates), class
 // and record number (two segments), and a 20-character name.
-std::vector<uint8_t> FileSpec() {
+std::vector<uint8_t> FileLayout() {
   struct S { uint16_t pos, len, flags; uint8_t type; };
   const S segs[] = {
       {3, 4, rm::kfModifiable | rm::kfExtendedType, rm::ktInteger},
@@ -70,7 +70,7 @@ std::vector<uint8_t> Record(int32_t n) {
 }
 
 void CreateFile(const std::string& name) {
-  auto fileDef = FileSpec();
+  auto fileDef = FileLayout();
   uint8_t pb[128] = {};
   uint32_t len = static_cast<uint32_t>(fileDef.size());
   std::string n = name;

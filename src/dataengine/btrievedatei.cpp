@@ -28,7 +28,7 @@ constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusEndOfFile = 9;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
-constexpr int kMaxKeySpecs = 119;
+constexpr int kMaxKeyBlocks = 119;
 }  // namespace
 
 tBtrieveDatei::tBtrieveDatei(const QString& fileName, int8_t openMode) : FileName(fileName), OpenMode(openMode) {}
@@ -143,7 +143,7 @@ uint32_t tBtrieveDatei::GetRecordCount(uint8_t KeyNo) {
   uint16_t len = kStatBufferSize;
   Execute(kOpStat, stat.data(), len, key.data(), 0);
   CheckStatus();
-  const int blocks = std::min<int>(kMaxKeySpecs, (std::max<int>(len, 16) - 16) / 16);
+  const int blocks = std::min<int>(kMaxKeyBlocks, (std::max<int>(len, 16) - 16) / 16);
   for (int i = 0; i < blocks; ++i) {
     const uint8_t* b = stat.data() + 16 + 16 * i;
     if (b[14] == KeyNo) {

@@ -39,30 +39,30 @@ std::unique_ptr<tGrepProgress> CreateProgress(const tGrepProgressParams& p) {
   return MakeDefaultGrepProgress(p);
 }
 
-// File specification of "bemerk.dat": record length 48, page size 1024, one key, variable
+// File layout of "bemerk.dat": record length 48, page size 1024, one key, variable
 // records with compression; key 0 at position 1, 8 bytes, modifiable, extended type 10.
-std::array<uint8_t, 32> BemerkungFileSpec() {
-  std::array<uint8_t, 32> spec{};
-  spec[0] = 48;
-  spec[2] = 0x00;
-  spec[3] = 0x04;  // 1024
-  spec[4] = 1;
-  spec[10] = 9;
-  spec[16] = 1;
-  spec[18] = kKeyLaenge;
-  spec[20] = 0x02;
-  spec[21] = 0x01;  // 0x102
-  spec[26] = 10;
-  return spec;
+std::array<uint8_t, 32> BemerkungFileLayout() {
+  std::array<uint8_t, 32> layout{};
+  layout[0] = 48;
+  layout[2] = 0x00;
+  layout[3] = 0x04;  // 1024
+  layout[4] = 1;
+  layout[10] = 9;
+  layout[16] = 1;
+  layout[18] = kKeyLaenge;
+  layout[20] = 0x02;
+  layout[21] = 0x01;  // 0x102
+  layout[26] = 10;
+  return layout;
 }
 
 bool CreateStdBemerkungDatei(const QString& fileName) {
-  std::array<uint8_t, 32> spec = BemerkungFileSpec();
+  std::array<uint8_t, 32> layout = BemerkungFileLayout();
   tBemerkungDatei pb{};
   QByteArray name = QFile::encodeName(fileName);
-  uint16_t len = static_cast<uint16_t>(spec.size());
+  uint16_t len = static_cast<uint16_t>(layout.size());
   // Key number -1: the create fails when the file exists.
-  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), spec.data(), len, name.data(), -1);
+  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), layout.data(), len, name.data(), -1);
   return BtrvLastStatus == 0;
 }
 

@@ -1,4 +1,4 @@
-// Index and filter definitions: numbering, entries, key parts, key specifications, filters,
+// Index and filter definitions: numbering, entries, key parts, key layouts, filters,
 // key comparison, stored forms and the definition errors.
 #include <gtest/gtest.h>
 
@@ -141,34 +141,34 @@ TEST_F(IndexDefinition, DefinitionErrors) {
   EXPECT_FALSE(d->BuildIndexEntry(MakeObj(QStringLiteral("A")).get()));
 }
 
-TEST_F(IndexDefinition, KeySpecification) {
+TEST_F(IndexDefinition, KeyLayout) {
   for (bool dup : {false, true}) {
     auto d = MakeStreamable<tIndexDefinition>(QStringLiteral("Code"), dup, 0, false, 0);
     d->IndexNumber = 10;
     d->AddField(QStringLiteral("Code"), dtShortString, 0, true, 20);
-    std::vector<uint8_t> spec;
+    std::vector<uint8_t> layout;
     int len = 0;
-    d->GetKeySpec(spec, len);
+    d->GetKeySpec(layout, len);
     ASSERT_EQ(len, 32);
     const int f = dup ? 1 : 0;
     const QByteArray want = B().u16(9).u16(1).u16(0x0312 + f).u32(0).u8(0).u8(0).u16(0).u8(10).u8(0).b +
                             B().u16(68).u16(21).u16(0x0302 + f).u32(0).u8(11).u8(255).u16(0).u8(10).u8(0).b;
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(spec.data()), len), want);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(layout.data()), len), want);
   }
   // With ClassInKey and two items: a class segment, then positions advance by the lengths.
   auto d = MakeStreamable<tIndexDefinition>(QStringLiteral("K"), false, kTestObjClass, true, 0);
   d->IndexNumber = 20;
   d->AddField(QStringLiteral("Gruppe"), 0, 0, false, 4);
   d->AddField(QStringLiteral("Zahl"), 0, 0, false, 2, true, 7);
-  std::vector<uint8_t> spec;
+  std::vector<uint8_t> layout;
   int len = 0;
-  d->GetKeySpec(spec, len);
+  d->GetKeySpec(layout, len);
   ASSERT_EQ(len, 64);
   const QByteArray want = B().u16(19).u16(1).u16(0x0312).u32(0).u8(0).u8(0).u16(0).u8(20).u8(0).b +
                           B().u16(7).u16(2).u16(0x0312).u32(0).u8(0).u8(0).u16(0).u8(20).u8(0).b +
                           B().u16(68).u16(4).u16(0x0312).u32(0).u8(1).u8(255).u16(0).u8(20).u8(0).b +
                           B().u16(72).u16(2).u16(0x0302).u32(0).u8(1).u8(7).u16(0).u8(20).u8(0).b;
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(spec.data()), len), want);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(layout.data()), len), want);
 }
 
 TEST_F(IndexDefinition, FilterEvaluatesLeftToRight) {

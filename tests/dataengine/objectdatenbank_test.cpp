@@ -47,7 +47,7 @@ QByteArray Statistics(const QString& file) {
   return QByteArray(reinterpret_cast<const char*>(stat.data()), len);
 }
 
-TEST_F(ObjectDatenbank, FileSpecifications) {
+TEST_F(ObjectDatenbank, FileLayouts) {
   auto db = OpenDb();
   db.reset();
   ops.clear();

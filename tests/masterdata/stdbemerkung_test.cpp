@@ -54,20 +54,20 @@ struct StdBemerkung : ::testing::Test {
 
   // An older remark file: records of 790 bytes keyed by a length byte and 5 characters.
   void WriteAltFile(const QString& name, const std::vector<std::pair<QByteArray, std::vector<QByteArray>>>& records) {
-    std::array<uint8_t, 32> spec{};
-    spec[0] = 0x16;
-    spec[1] = 0x03;  // 790
-    spec[3] = 4;
-    spec[4] = 1;
-    spec[16] = 1;
-    spec[18] = 6;
-    spec[20] = 0x02;
-    spec[21] = 0x01;
-    spec[26] = 10;
+    std::array<uint8_t, 32> layout{};
+    layout[0] = 0x16;
+    layout[1] = 0x03;  // 790
+    layout[3] = 4;
+    layout[4] = 1;
+    layout[16] = 1;
+    layout[18] = 6;
+    layout[20] = 0x02;
+    layout[21] = 0x01;
+    layout[26] = 10;
     tBemerkungDatei pb{};
     QByteArray fn = QFile::encodeName(name);
-    uint16_t len = spec.size();
-    ASSERT_EQ(BtrvCall(14, pb.data(), spec.data(), len, fn.data(), -1), 0);
+    uint16_t len = layout.size();
+    ASSERT_EQ(BtrvCall(14, pb.data(), layout.data(), len, fn.data(), -1), 0);
     len = 0;
     ASSERT_EQ(BtrvCall(0, pb.data(), nullptr, len, fn.data(), 0), 0);
     for (const auto& [key, lines] : records) {

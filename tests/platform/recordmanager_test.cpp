@@ -303,8 +303,8 @@ TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
   len = 16;
   EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)),
             rm::stInvalidKeyNumber);
-  std::vector<uint8_t> spec2 = FileDef(0, 0, 0, {{9, 4, rm::kfBinary}});  // all zero: duplicates
-  std::vector<uint8_t> seg2(spec2.begin() + 16, spec2.end());
+  std::vector<uint8_t> layout2 = FileDef(0, 0, 0, {{9, 4, rm::kfBinary}});  // all zero: duplicates
+  std::vector<uint8_t> seg2(layout2.begin() + 16, layout2.end());
   len = 16;
   EXPECT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg2.data(), &len, nullptr, 255, static_cast<int8_t>(11 + 128)),
             rm::stDuplicateKey);
@@ -432,7 +432,7 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(f.Close(), rm::stFileNotOpen);
 }
 
-TEST_F(RecordManager, BadSpecificationsAreRefused) {
+TEST_F(RecordManager, BadFileLayoutsAreRefused) {
   struct Case {
     const char* name;
     std::vector<uint8_t> fileDef;
@@ -612,7 +612,7 @@ TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
   EXPECT_EQ(highest, 2);
 }
 
-// The index file with a supplemental index built as the index definitions specify it: a
+// The index file with a supplemental index built as the index definitions define it: a
 // membership byte that is 0 in entries of other indexes, then a zero-terminated text.
 TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   const QByteArray fileDef = testsupport::fromHex(
@@ -624,10 +624,10 @@ TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   Block f;
   ASSERT_EQ(f.Open(file), 0);
   // Index 10: membership byte at position 9 (offset 8), then a 6-byte text at position 68.
-  const QByteArray keySpec = testsupport::fromHex(
+  const QByteArray keyLayout = testsupport::fromHex(
       "09 00 01 00 12 03 00 00 00 00 00 00 00 00 0A 00 "   // F + segmented, string, null 0
       "44 00 06 00 02 03 00 00 00 00 0B FF 00 00 0A 00");  // zero-terminated, null 255
-  std::vector<uint8_t> ks(keySpec.begin(), keySpec.end());
+  std::vector<uint8_t> ks(keyLayout.begin(), keyLayout.end());
   uint32_t len = static_cast<uint32_t>(ks.size());
   ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, ks.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
   auto entry = [](int32_t recNo, uint16_t index, const char* text) {

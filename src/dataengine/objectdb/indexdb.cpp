@@ -41,13 +41,13 @@ uint8_t tIndexDb::GetKeyLength(uint8_t KeyNo) const {
 void tIndexDb::SetKeyNumber(uint8_t KeyNo) { tBtrieveDatei::SetKeyNumber(KeyNo % 128); }
 
 void tIndexDb::CreateFile() {
-  std::vector<uint8_t> spec(48, 0);
-  dbimage::SetU16(spec.data(), 0, kIndexEntrySize);
-  dbimage::SetU16(spec.data(), 2, 4096);
-  dbimage::SetU16(spec.data(), 4, 2);
-  dbimage::SetU16(spec.data(), 10, 0x0528);
+  std::vector<uint8_t> layout(48, 0);
+  dbimage::SetU16(layout.data(), 0, kIndexEntrySize);
+  dbimage::SetU16(layout.data(), 2, 4096);
+  dbimage::SetU16(layout.data(), 4, 2);
+  dbimage::SetU16(layout.data(), 10, 0x0528);
   auto key = [&](int i, uint16_t pos, uint16_t len, uint8_t number) {
-    uint8_t* b = spec.data() + 16 + 16 * i;
+    uint8_t* b = layout.data() + 16 + 16 * i;
     dbimage::SetU16(b, 0, pos);
     dbimage::SetU16(b, 2, len);
     dbimage::SetU16(b, 4, 7);
@@ -56,8 +56,8 @@ void tIndexDb::CreateFile() {
   key(0, 1, 4, 0);
   key(1, 5, 2, 1);
   QByteArray name = EncodedFileName();
-  uint16_t len = static_cast<uint16_t>(spec.size());
-  Execute(rm::opCreate, spec.data(), len, name.data(), -1);
+  uint16_t len = static_cast<uint16_t>(layout.size());
+  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
   CheckStatus();
 }
 
@@ -226,11 +226,11 @@ void tIndexDb::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, tObje
       Execute(rm::opDelete, RecordBuffer.data(), len, KeyBuffer.data(), 1);
       CheckStatus();
     }
-    std::vector<uint8_t> spec;
-    int specLen = 0;
-    IndexList->FindDefinition(N)->GetKeySpec(spec, specLen);
-    len = static_cast<uint16_t>(specLen);
-    Execute(rm::opCreateIndex, spec.data(), len, NoBuffer, explicitKey);
+    std::vector<uint8_t> layout;
+    int layoutLen = 0;
+    IndexList->FindDefinition(N)->GetKeySpec(layout, layoutLen);
+    len = static_cast<uint16_t>(layoutLen);
+    Execute(rm::opCreateIndex, layout.data(), len, NoBuffer, explicitKey);
     CheckStatus();
     bool begun = false;
     try {

@@ -2,7 +2,7 @@
 // The index file of an object database ("<object file>.idx"): one 322-byte entry per object
 // and index, two fixed keys (record number, index number) and one supplemental key per
 // index definition, created by the record manager from the definition's key
-// specification. Keeps the entries in step with the objects, builds a new index over all
+// layout. Keeps the entries in step with the objects, builds a new index over all
 // objects, finds entries by key values, walks an index and answers index membership.
 #include <QString>
 #include <bitset>

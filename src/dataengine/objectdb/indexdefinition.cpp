@@ -327,14 +327,14 @@ void tIndexDefinition::BuildKeyFromValues(uint8_t* Key, const void* const* Value
   }
 }
 
-void tIndexDefinition::GetKeySpec(std::vector<uint8_t>& Spec, int& SpecLen) const {
-  SpecLen = 16 * (Count() + 1) + (ClassInKey ? 16 : 0);
-  Spec.assign(static_cast<size_t>(SpecLen), 0);
+void tIndexDefinition::GetKeySpec(std::vector<uint8_t>& Layout, int& LayoutLen) const {
+  LayoutLen = 16 * (Count() + 1) + (ClassInKey ? 16 : 0);
+  Layout.assign(static_cast<size_t>(LayoutLen), 0);
   const uint16_t F = static_cast<uint16_t>(rm::kfNullAnySegment | rm::kfExtendedType | rm::kfModifiable |
                                            (Duplicates ? rm::kfDuplicates : 0));
   int block = 0;
   auto segment = [&](uint16_t position, uint16_t length, uint16_t flags, uint8_t type, uint8_t null) {
-    uint8_t* b = Spec.data() + 16 * block++;
+    uint8_t* b = Layout.data() + 16 * block++;
     dbimage::SetU16(b, 0, position);
     dbimage::SetU16(b, 2, length);
     dbimage::SetU16(b, 4, flags);

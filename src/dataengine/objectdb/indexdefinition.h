@@ -4,7 +4,7 @@
 // the index list of one database and the control record that stores it.
 //
 // From a definition come the index entry of an object (the 322-byte record of the index
-// file), the key value of an object or of given values, and the key specification with
+// file), the key value of an object or of given values, and the key layout with
 // which the record manager creates the index.
 //
 // Index entry: 0 record number (4), 4 index number (2), 6 class-info id (2), 8..66 one
@@ -140,7 +140,7 @@ class tIndexDefinition : public tCollection {
   int KeyLength() const;
   // Sum of the items' lengths (the key-part area they take).
   int KeyPartsLength() const;
-  void GetKeySpec(std::vector<uint8_t>& Spec, int& SpecLen) const;
+  void GetKeySpec(std::vector<uint8_t>& Layout, int& LayoutLen) const;
   int CompareKeys(const uint8_t* KeyA, const uint8_t* KeyB) const;
   // Whether the definition fits the entry and key formats (number 10..68, key parts at most
   // 255 bytes, every part starting within the first 255 bytes of the entry).

@@ -86,13 +86,13 @@ uint8_t tObjectDb::GetKeyLength(uint8_t KeyNo) const {
 }
 
 void tObjectDb::CreateFile() {
-  std::vector<uint8_t> spec(96, 0);
-  SetU16(spec.data(), 0, kRecordImageSize);
-  SetU16(spec.data(), 2, 2048);
-  SetU16(spec.data(), 4, 4);
-  SetU16(spec.data(), 10, 0x0929);
+  std::vector<uint8_t> layout(96, 0);
+  SetU16(layout.data(), 0, kRecordImageSize);
+  SetU16(layout.data(), 2, 2048);
+  SetU16(layout.data(), 4, 4);
+  SetU16(layout.data(), 10, 0x0929);
   auto segment = [&](int i, uint16_t pos, uint16_t len, uint16_t flags, uint8_t null) {
-    uint8_t* b = spec.data() + 16 + 16 * i;
+    uint8_t* b = layout.data() + 16 + 16 * i;
     SetU16(b, 0, pos);
     SetU16(b, 2, len);
     SetU16(b, 4, flags);
@@ -104,8 +104,8 @@ void tObjectDb::CreateFile() {
   segment(3, 3, 4, 0x0206, 0);    //        ... and record number
   segment(4, 11, 4, 14, 0);       // key 3: control number
   QByteArray name = EncodedFileName();
-  uint16_t len = static_cast<uint16_t>(spec.size());
-  Execute(rm::opCreate, spec.data(), len, name.data(), -1);
+  uint16_t len = static_cast<uint16_t>(layout.size());
+  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
   CheckStatus();
 }
 

@@ -202,7 +202,7 @@ int16_t ValidateKey(const KeyDef& key, uint16_t recordLength) {
   return stOk;
 }
 
-int16_t ParseKeys(const uint8_t* blocks, uint32_t available, int count, bool numbersFromSpec,
+int16_t ParseKeys(const uint8_t* blocks, uint32_t available, int count, bool numbersFromLayout,
                   std::vector<KeyDef>& keys, uint32_t& used) {
   used = 0;
   for (int k = 0; k < count; ++k) {
@@ -215,7 +215,7 @@ int16_t ParseKeys(const uint8_t* blocks, uint32_t available, int count, bool num
       if (key.segments.size() > 119) return stNumberOfKeys;
       if (!(s.flags & kfSegmented)) break;
     }
-    key.number = numbersFromSpec ? key.segments[0].keyNumber : static_cast<uint8_t>(k);
+    key.number = numbersFromLayout ? key.segments[0].keyNumber : static_cast<uint8_t>(k);
     for (auto& s : key.segments) s.keyNumber = key.number;
     keys.push_back(std::move(key));
   }

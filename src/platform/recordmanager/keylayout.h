@@ -45,7 +45,7 @@ struct KeyDef {
 // Size of one key-segment block of a file definition.
 inline constexpr int kSegmentBlockSize = 16;
 // Size of the file part of a file definition.
-inline constexpr int kFileSpecSize = 16;
+inline constexpr int kFileHeaderSize = 16;
 
 // Reads one 16-byte segment block.
 KeySegment ReadSegment(const uint8_t* block);
@@ -58,7 +58,7 @@ int16_t ValidateKey(const KeyDef& key, uint16_t recordLength);
 // Parses `count` keys from consecutive segment blocks (a segment with the segmented flag is
 // followed by the next segment of the same key). Returns 0 or a status; `used` gets the
 // number of bytes taken.
-int16_t ParseKeys(const uint8_t* blocks, uint32_t available, int count, bool numbersFromSpec,
+int16_t ParseKeys(const uint8_t* blocks, uint32_t available, int count, bool numbersFromLayout,
                   std::vector<KeyDef>& keys, uint32_t& used);
 
 }  // namespace platform::recordmanager

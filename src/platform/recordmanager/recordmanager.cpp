@@ -863,7 +863,7 @@ int16_t PlaceCreatedFile(const fs::path& tmp, const fs::path& p, bool mustBeNew)
 int16_t Engine::Create(Req& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
-  if (!r.data || *r.len < kFileSpecSize) return stDataBufferTooShort;
+  if (!r.data || *r.len < kFileHeaderSize) return stDataBufferTooShort;
   const uint8_t* fileDef = r.data;
   const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
   const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
@@ -874,8 +874,8 @@ int16_t Engine::Create(Req& r) {
   if (keyCount > 119) return stNumberOfKeys;
   std::vector<KeyDef> keys;
   uint32_t used = 0;
-  int16_t s = ParseKeys(fileDef + kFileSpecSize, *r.len - kFileSpecSize, keyCount,
-                        (fileFlags & ffKeyNumbersFromSpec) != 0, keys, used);
+  int16_t s = ParseKeys(fileDef + kFileHeaderSize, *r.len - kFileHeaderSize, keyCount,
+                        (fileFlags & ffKeyNumbersFromLayout) != 0, keys, used);
   if (s != stOk) return s;
   std::set<uint8_t> numbers;
   for (const auto& k : keys) {
@@ -1645,7 +1645,7 @@ int16_t Engine::Stat(Req& r, Handle& h) {
   JoinTransaction(f);
   size_t segments = 0;
   for (const auto& [no, k] : f.keys) segments += k.segments.size();
-  const size_t need = kFileSpecSize + segments * kSegmentBlockSize;
+  const size_t need = kFileHeaderSize + segments * kSegmentBlockSize;
   if (!r.data || *r.len < need) return stDataBufferTooShort;
   std::memset(r.data, 0, need);
   int64_t records = 0;
@@ -1659,7 +1659,7 @@ int16_t Engine::Stat(Req& r, Handle& h) {
   PutU16(r.data + 4, static_cast<uint16_t>(f.keys.size()));
   PutU32(r.data + 6, static_cast<uint32_t>(records));
   PutU16(r.data + 10, f.fileFlags);
-  uint8_t* out = r.data + kFileSpecSize;
+  uint8_t* out = r.data + kFileHeaderSize;
   Stmt unique(f.db, "SELECT count(DISTINCT k) FROM rm_keys WHERE keyno=?1");
   for (const auto& [no, k] : f.keys) {
     unique.Int(1, no);

@@ -109,7 +109,7 @@ enum KeyType : uint8_t {
 enum FileFlags : uint16_t {
   ffVariableLength = 0x0001,
   ffCompression = 0x0008,
-  ffKeyNumbersFromSpec = 0x0400,
+  ffKeyNumbersFromLayout = 0x0400,
 };
 
 // Status codes.
