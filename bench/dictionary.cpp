@@ -52,13 +52,10 @@ void BM_DictionaryStore(benchmark::State& state) {
   Setup& s = Shared(static_cast<int>(state.range(0)));
   tClassDictionary d(s.dir.path(), false);
   const QString out = s.dir.filePath(QStringLiteral("stored.ddd"));
+  const std::set<uint16_t> programClasses = sampledictionary::ProgramClassNumbers();
   for (auto _ : state) {
-    tClassInfoList user;
-    for (int i = 0; i < d.ClassInfos->Count(); ++i)
-      if (tClassInfo* ci = d.ClassInfos->InfoAt(i); ci && ci->Added) user.Insert(ci->Clone());
     tTVMemoryStream m(static_cast<int32_t>(s.bytes.size()) + 4096);
-    user.Store(m);
-    d.FormularClasses->Store(m);
+    sampledictionary::StoreDictionaryContents(d, programClasses, m);
     if (platform::WriteFileSafely(out, m.Data()) != 0) state.SkipWithError("the file was not written");
     if (m.Data().size() != s.bytes.size()) state.SkipWithError("the stored dictionary differs in size");
   }

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "base/fields/fieldtestsupport.h"
-#include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/classdictionary.h"
 #include "dataengine/dbuserclassinfo.h"
@@ -29,28 +28,10 @@ struct SampleDictionary : ::testing::Test {
   SampleDictionary() { RegisterDataengineClasses(); }
   ~SampleDictionary() override { FreeClassDictionary(); }
 
-  // What the dictionary holds, stored again: the user's class descriptions and the forms.
-  // A class whose information a registered program class makes itself.
-  static bool IsProgramClass(uint16_t classNo) {
-    for (const tStreamRegistration& rec : StreamRegistryEntries()) {
-      if (!rec.Load) continue;
-      std::unique_ptr<tStreamable> instance = rec.Load(nullptr);
-      if (!instance) continue;
-      std::unique_ptr<tClassInfo> info = instance->CreateClassInfo();
-      if (info && info->Count() > 0 && info->ClassID == classNo) return true;
-    }
-    return false;
-  }
+  // What the dictionary holds, stored again as its file holds it.
   static QByteArray StoredAgain(const tClassDictionary& d) {
-    tClassInfoList user;
-    for (int i = 0; i < d.ClassInfos->Count(); ++i)
-      // The classes the dictionary file brought; the program's own class informations (also
-      // those whose flag stays set, such as the data-entry sheet's) are not part of the file.
-      if (tClassInfo* ci = d.ClassInfos->InfoAt(i); ci && ci->Added && !IsProgramClass(ci->ClassID))
-        user.Insert(ci->Clone());
     tTVMemoryStream s;
-    user.Store(s);
-    d.FormularClasses->Store(s);
+    StoreDictionaryContents(d, ProgramClassNumbers(), s);
     return s.Data();
   }
   tFormularVersion* Version(uint16_t classNo, const char* type) {

@@ -5,7 +5,9 @@
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
 #include "base/fields/fieldpath.h"
+#include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "dataengine/classdictionary.h"
 #include "dataengine/dbuserclassinfo.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
@@ -280,6 +282,30 @@ QByteArray Build(int printLayouts, int extraBlocks, int screenMasks) {
 }
 
 }  // namespace
+
+std::set<uint16_t> ProgramClassNumbers() {
+  std::set<uint16_t> numbers;
+  for (const tStreamRegistration& rec : StreamRegistryEntries()) {
+    if (!rec.Load) continue;
+    std::unique_ptr<tStreamable> instance = rec.Load(nullptr);
+    if (!instance) continue;
+    std::unique_ptr<tClassInfo> info = instance->CreateClassInfo();
+    if (info && info->Count() > 0) numbers.insert(info->ClassID);
+  }
+  return numbers;
+}
+
+void StoreDictionaryContents(const tClassDictionary& d, const std::set<uint16_t>& programClasses,
+                             tTVStream& s) {
+  // The program's own class informations (also those whose flag stays set, such as the
+  // data-entry sheet's) are not part of the file.
+  tClassInfoList fromFile;
+  for (int i = 0; i < d.ClassInfos->Count(); ++i)
+    if (tClassInfo* ci = d.ClassInfos->InfoAt(i); ci && ci->Added && !programClasses.count(ci->ClassID))
+      fromFile.Insert(ci->Clone());
+  fromFile.Store(s);
+  d.FormularClasses->Store(s);
+}
 
 QByteArray BuildSampleDictionary() { return Build(1, 0, 1); }
 

@@ -10,6 +10,11 @@
 // Tests and benchmarks load it; the tool makesampledictionary writes it into a folder.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <set>
+
+class tClassDictionary;
+class tTVStream;
 
 namespace sampledictionary {
 
@@ -24,6 +29,14 @@ QByteArray BuildSampleDictionary();
 // layouts of objectsPerLayout objects each (class 21023) and screenMasks screen masks
 // (class 31000).
 QByteArray BuildLargeDictionary(int printLayouts, int objectsPerLayout, int screenMasks);
+
+// The class numbers whose class information a registered program class makes itself.
+std::set<uint16_t> ProgramClassNumbers();
+
+// Stores what a dictionary file holds: the class descriptions the file brought (added ones
+// that are not among programClasses), then the form list.
+void StoreDictionaryContents(const tClassDictionary& d, const std::set<uint16_t>& programClasses,
+                             tTVStream& s);
 
 // Writes bytes as folder/brelox.ddd; false when the file cannot be written.
 bool WriteDictionaryFile(const QString& folder, const QByteArray& bytes);
