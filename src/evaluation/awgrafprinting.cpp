@@ -314,7 +314,8 @@ void tAWGrafPrinting::DrawTable(int32_t pageNo) {
             r.LineTo(startX, Cell.Bottom);
             text = QStringLiteral("Summe: ");
           } else if (i == SumValueColumn) {
-            FloatToStrWidth(0, 2, text, SumValue);
+            // "#######0.00": two decimals, as many digits as the value needs.
+            FloatToStrWidth(40, 2, text, SumValue);
             text = TrimStr(text);
           } else if (i == SumPercentColumn) {
             text = QStringLiteral("100 %");

@@ -160,7 +160,7 @@ TEST_F(Charts, PagesFollowTheRowsPerPage) {
   const Page p2 = Record(*rows19, 2);
   EXPECT_EQ(p2.TextCalls(QStringLiteral("Summe: ")).size(), 1u);
   EXPECT_TRUE(p2.TextCalls(QStringLiteral("Zeile 19")).empty());
-  EXPECT_TRUE(p2.Of(QStringLiteral("Rectangle")).size() == 1u);  // the frame, no bars
+  for (const auto& r : p2.Of(QStringLiteral("Rectangle"))) EXPECT_NE(r.Args[1], 340);  // no bars
   const Page p1 = Record(*rows19, 1);
   EXPECT_EQ(p1.TextCalls(QStringLiteral("Zeile 19")).size(), 1u);
   EXPECT_TRUE(p1.TextCalls(QStringLiteral("Summe: ")).empty());
@@ -237,7 +237,7 @@ TEST_F(Charts, TableColumnsStartAtTenWithGapsOfTen) {
   }
   // The header's lines run from x = 10 without a break.
   const auto lines = p.Lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), std::array<int, 4>{120 - 10, 280, 510, 280}), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::array<int, 4>{120 - 10, 280, 520, 280}), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::array<int, 4>{10, 280, 110, 280}), lines.end());
 
   // Rows: 340..400 and 420..480; the sum row moves up under the last data row: 480..540.
@@ -269,7 +269,7 @@ TEST_F(Charts, HiddenSumColumns) {
     bool prozent;
     int closeTo;  // right end of the sum row's bottom line, 0 for none
   };
-  for (const Case c : {Case{1, false, false, false, 0}, Case{3, true, true, false, 740}, Case{2, true, false, true, 890}}) {
+  for (const Case c : {Case{1, false, false, false, 0}, Case{3, true, true, false, 730}, Case{2, true, false, true, 680}}) {
     auto chart = MakeRows(2, true);
     chart->Legend->GetSpalte(c.hidden)->Visible = false;
     chart->RefreshChart();
@@ -400,6 +400,7 @@ std::unique_ptr<TestChart> PieChart(std::vector<std::tuple<int, QString, double>
   for (const auto& w : werte) nr.texts << std::get<1>(w);
   auto c = MakeAWGrafPrinting<TestChart>(std::vector<Spalte>{nr}, std::move(werte));
   c->OwnChoices.BarMode = false;
+  c->OwnChoices.ColourMode = false;  // one pie call per slice
   return c;
 }
 

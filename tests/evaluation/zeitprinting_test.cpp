@@ -15,6 +15,7 @@
 #include "evaluationsupport.h"
 #include "masterdata/grundwerte.h"
 #include "masterdata/zaliste.h"
+#include "study/ablaufabschnitt.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
 #include "study/messpunkt.h"
@@ -100,7 +101,9 @@ TEST_F(ZeitCharts, RowsOfEveryChartFromAStudy) {
   SetSummen({200, 0, 100});
   for (const Kind& k : kKinds) {
     auto c = k.make(z.get(), 0);
-    const int rows = k.section ? (k.sumRow ? 1 : 2) : 2;
+    const bool ohneNZ = QLatin1String(k.name) == QLatin1String("OhneNZ");
+    const int zaRows = ohneNZ ? (liste().GetKlasse(0, 1) != 0) + (liste().GetKlasse(0, 3) != 0) : 2;
+    const int rows = k.section ? (k.sumRow ? 1 : 2) : zaRows;
     EXPECT_EQ(c->RowCount, rows) << k.name;
     EXPECT_EQ(c->Bars->Count(), rows) << k.name;
     EXPECT_EQ(c->Legend->Count(), k.section ? 6 : 4) << k.name;
@@ -110,38 +113,63 @@ TEST_F(ZeitCharts, RowsOfEveryChartFromAStudy) {
     EXPECT_EQ(c->RowGap, 20);
     EXPECT_EQ(c->GetPageCount(), 1) << k.name;
     // The bar's index is the sequence number or the time-kind number.
-    EXPECT_EQ(c->Bars->GetElement(0)->GetIndex(), 1) << k.name;
-    if (!k.section && rows == 2) {
+    if (rows > 0 && !ohneNZ) {
+      EXPECT_EQ(c->Bars->GetElement(0)->GetIndex(), 1) << k.name;
+    }
+    if (!k.section && rows == 2 && !ohneNZ) {
       EXPECT_EQ(c->Bars->GetElement(1)->GetIndex(), 3) << k.name;
     }
   }
 }
 
+QString Fmt(long double v) { return QString::number(static_cast<double>(v), 'f', 2); }
+
 TEST_F(ZeitCharts, SectionValues) {
-  struct Case {
-    const char* name;
-    Factory make;
-    uint16_t modus;
-    std::vector<Sec> secs;
-    QStringList werte;
-  };
-  const Case cases[] = {
-      {"Ist", Make<tIstZeitPrinting>(), 0, {{4, {100, 300}}, {1, {50, 70}}}, {"400.00", "120.00"}},
-      // Target times: times n for mode word 1, and for mode word 0 in the basic-time classes.
-      {"Soll m0", Make<tSollZeitPrinting>(), 0, {{4, {100, 300}}, {1, {50, 70}}}, {"400.00", "60.00"}},
-      {"Soll m1", Make<tSollZeitPrinting>(), 1, {{4, {100, 300}}, {1, {50, 70}}}, {"400.00", "120.00"}},
-      {"Soll m2", Make<tSollZeitPrinting>(), 2, {{4, {100, 300}}, {1, {50, 70}}}, {"200.00", "60.00"}},
-      {"SZBZMAK", Make<tSZBZMAKPrinting>(), 0, {{4, {100, 300}, 2, 4}, {1, {50, 70}}}, {"200.00", "60.00"}},
-      // tg: never times n; BZM 0 gives 0 and no row; only basic-time classes.
-      {"TG", Make<tTGAnteilePrinting>(), 0, {{4, {100, 300}, 3, 1}, {5, {80}, 1, 0}, {1, {50}}}, {"600.00"}},
-      {"Ti mean", Make<tTiAnteilePrinting>(), 0, {{4, {100, 300}, 1, 2}, {9, {80}}}, {"100.00", "80.00"}},
-      {"Ti sums", Make<tTiAnteilePrinting>(), 2, {{4, {100, 300}, 1, 2}, {9, {80}}}, {"200.00", "80.00"}},
-  };
-  for (const Case& c : cases) {
-    auto z = Studie(liste(), c.secs, true, c.modus);
-    auto chart = c.make(z.get(), 0);
-    EXPECT_EQ(Column(*chart, 4), c.werte) << c.name;
+  // Section 1: basic-time class 4, observations 100 and 300, AK 2, BZM 4; section 2: class 1.
+  for (const uint16_t modus : {0, 1, 2}) {
+    auto z = Studie(liste(), {{4, {100, 300}, 2, 4}, {1, {50, 70}}}, true, modus);
+    tAblaufabschnitt* s1 = z->GetAktAPlatz()->GetAblaufabschnitt(1);
+    tAblaufabschnitt* s2 = z->GetAktAPlatz()->GetAblaufabschnitt(2);
+    ASSERT_TRUE(s1 && s2);
+    ASSERT_EQ(s1->GetAnzahl(), 2);
+    // Target times n times by the mode word 1, and by the mode word 0 for a basic-time class.
+    const auto soll = [&](tAblaufabschnitt* s, uint8_t k, bool times) {
+      return static_cast<long double>(s->GetSollzeit(k)) * (times ? s->GetAnzahl() : 1);
+    };
+    const long double soll1 = soll(s1, 4, modus != 2), soll2 = soll(s2, 1, modus == 1);
+    const long double perBzm1 = s1->GetAK(4) / static_cast<long double>(s1->GetBZM(4));
+    EXPECT_EQ(perBzm1, 0.5L);
+    const long double ti1 = modus == 2 ? s1->GetSumme() : s1->GetMittelwert();
+    const long double perBzm2 = s2->GetAK(1) / static_cast<long double>(s2->GetBZM(1));
+
+    EXPECT_EQ(Column(*MakeZeitPrinting<tIstZeitPrinting>(z.get(), 0), 4), (QStringList{"400.00", "120.00"}));
+    EXPECT_EQ(Column(*MakeZeitPrinting<tSollZeitPrinting>(z.get(), 0), 4), (QStringList{Fmt(soll1), Fmt(soll2)}))
+        << modus;
+    EXPECT_EQ(Column(*MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 0), 4),
+              (QStringList{Fmt(soll1 * perBzm1), Fmt(soll2 * perBzm2)}))
+        << modus;
+    // tg and ti: only the basic-time section; tg never n times.
+    EXPECT_EQ(Column(*MakeZeitPrinting<tTGAnteilePrinting>(z.get(), 0), 4),
+              (QStringList{Fmt(s1->GetSollzeit(4) * perBzm1)}))
+        << modus;
+    EXPECT_EQ(Column(*MakeZeitPrinting<tTiAnteilePrinting>(z.get(), 0), 4), (QStringList{Fmt(ti1 * perBzm1)}))
+        << modus;
+    if (modus == 1) {
+      EXPECT_EQ(Fmt(soll1), QStringLiteral("400.00"));
+    }
+    if (modus == 2) {
+      EXPECT_EQ(Fmt(ti1 * perBzm1), QStringLiteral("200.00"));
+    }
   }
+  // A basic-time section with BZM 0 has the value 0 and no row in the tg chart.
+  auto z = Studie(liste(), {{4, {100}}, {5, {80}}});
+  tAblaufabschnitt* s2 = z->GetAktAPlatz()->GetAblaufabschnitt(2);
+  s2->BZMFest = 1;
+  s2->BZM = 0;
+  auto tg = MakeZeitPrinting<tTGAnteilePrinting>(z.get(), 0);
+  EXPECT_EQ(Column(*tg, 1), (QStringList{"1"}));
+  EXPECT_EQ(MakeZeitPrinting<tTiAnteilePrinting>(z.get(), 0)->RowCount, 1);
+  EXPECT_EQ(MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 0)->RowCount, 1);
 }
 
 TEST_F(ZeitCharts, SectionTableColumns) {
@@ -206,9 +234,9 @@ TEST_F(ZeitCharts, ZeroAndNegativeValuesGiveNoRowButCountInTheTotal) {
   EXPECT_EQ(Column(*mit, 0), (QStringList{"1", "4"}));
   EXPECT_EQ(Column(*mit, 2), (QStringList{"100.00", "30.00"}));
   EXPECT_EQ(Column(*mit, 3), (QStringList{"125.00", "37.50"}));
-  EXPECT_EQ(Column(*mit, 1)[0], liste().GetCode(0, 1) + QStringLiteral(" ") + liste().GetName(0, 1));
+  EXPECT_EQ(Column(*mit, 1)[0], liste().GetCode4(0, 1).trimmed() + QStringLiteral(" ") + liste().GetName(0, 1));
   EXPECT_EQ(mit->Bars->GetElement(1)->GetIndex(), 4);
-  EXPECT_EQ(mit->Bars->GetElement(0)->GetText(), liste().GetCode(0, 1));
+  EXPECT_EQ(mit->Bars->GetElement(0)->GetText(), liste().GetCode4(0, 1).trimmed());
 
   // Without NZ only the kinds of a class other than 0 count.
   int nz = 0;

@@ -50,6 +50,7 @@ struct Preview : evalsupport::Evaluation {
     SetPreviewZoom(60);
   }
   void TearDown() override {
+    SetChartPreviewHook(nullptr);
     SetPrinterSetupDialogHook(nullptr);
     SetPrintDialogHook(nullptr);
     SetPreviewZoom(60);
