@@ -68,6 +68,8 @@ class tDlgAuswGrafik : public QDialog {
   void FirstPage();
   void LastPage();
   void SetTexts();
+  // The language editor compiled the texts: texts and page count again.
+  void LanguageProjectEditorCompiled() { SetTexts(); }
 
   QToolButton* sbtnPrintAll;
   QToolButton* sbtnPrinterSetting;
