@@ -378,7 +378,7 @@ TEST_F(TraxpadDialog, AStudyTransferIsConvertedAndSaved) {
   EXPECT_EQ(host.currentName, datei);
   EXPECT_EQ(host.current->GetErfassungstyp(), 4);
   EXPECT_EQ(host.current->GetAktAPlatz()->GetMPListe()->Count(), 3);
-  EXPECT_EQ(host.current->GetKWSFile().Dateiname, QStringLiteral("TRAX.sav"));
+  EXPECT_EQ(host.current->GetKWSFile().RelativerName, QStringLiteral("TRAX.sav"));
   EXPECT_TRUE(dlg->PrintButton->isEnabled());
   EXPECT_EQ(dlg->Studie, nullptr);
   // The file is a study file that loads again.
@@ -471,7 +471,7 @@ TEST_F(TraxpadSpeichern, KeepingExistingDataMergesThePointsIntoTheCurrentStudy) 
   EXPECT_TRUE(alt->HasAblaufabschnitte());
   EXPECT_EQ(alt->GetErfassungstyp(), 4);
   EXPECT_EQ(alt->GetDeckblatt().GetFeld(5), QStringLiteral("STUDIE 4711"));
-  EXPECT_EQ(alt->GetKWSFile().Dateiname, QStringLiteral("NEU.SAV"));
+  EXPECT_EQ(alt->GetKWSFile().RelativerName, QStringLiteral("NEU.SAV"));
   EXPECT_TRUE(QFileInfo::exists(Datei("NEU.SAV")));
   // The converted study stays with the dialog for the raw-data printout.
   EXPECT_TRUE(dlg->Studie);
