@@ -35,7 +35,13 @@
 #include "transfer/comportenumerator.h"
 #include "transfer/comportstatus.h"
 #include "transfer/traxpadkonvertierung.h"
+#include "transfer/traxpadprinting.h"
 #include "transfer/ui/dlgtransfertraxpad.h"
+#include "base/stream/exceptions.h"
+#include "platform/printing/printerdevice.h"
+#include "printing/extendedprinter.h"
+#include "printing/printing.h"
+#include "printing/printingservices.h"
 
 using namespace platform;
 
@@ -486,6 +492,59 @@ TEST_F(TraxpadSpeichern, KeepingExistingDataMergesThePointsIntoTheCurrentStudy) 
   ASSERT_TRUE(dlg->Speichern());
   EXPECT_NE(host.current.get(), alt);
   EXPECT_EQ(host.currentName, Datei("NEU2.SAV"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TraxpadDialog, ThePrintButtonPreviewsTheProtocolOrTheRawData) {
+  auto printer = std::make_unique<tExtendedPrinter>(
+      std::make_unique<platform::tLoggingPrinterDevice>(QSizeF(2100, 2970), 100, 100, 100, 100));
+  SetApplicationPrinter(printer.get());
+  int seiten = -1;
+  SetPrintingPreviewDocumentHook([&](tPrinting& p) {
+    if (dynamic_cast<tTraxPadPrinting*>(&p)) seiten = p.GetPageCount();
+    return false;
+  });
+  sim.SetDSR(true);
+  Open(1);
+  Start();
+  sim.Write("Zeile 1\r\nZeile 2\r\n\x13\x13");
+  ASSERT_TRUE(Until([this] { return !dlg->Receiving; }));
+  ASSERT_TRUE(dlg->PrintButton->isEnabled());
+  dlg->PrintButton->click();
+  EXPECT_EQ(seiten, 1);
+
+  // Mode 0: the raw-data protocol with sequence texts of the main window's study.
+  dlg.reset();
+  host.current = std::make_unique<tZeitstudie>(true);
+  tZeitstudie* gedruckt = nullptr;
+  bool texte = false;
+  SetRawDataProtocolHandler([&](tZeitstudie& z, bool mitTexten) {
+    gedruckt = &z;
+    texte = mitTexten;
+  });
+  Open();
+  dlg->cbVorhandeneDaten->setChecked(false);
+  dlg->cbVorhandeneDatenClick();
+  dlg->PrintButton->setEnabled(true);
+  dlg->PrintButton->click();
+  EXPECT_EQ(gedruckt, host.current.get());
+  EXPECT_TRUE(texte);
+  // With existing data kept, the converted study is printed.
+  dlg->cbVorhandeneDaten->setChecked(true);
+  dlg->Studie = KonvertiereTraxpad(StudienZeilen(), nullptr, 2004);
+  dlg->PrintButton->click();
+  EXPECT_EQ(gedruckt, dlg->Studie.get());
+  // A failing printout shows text 1592 with the reason.
+  SetRawDataProtocolHandler([](tZeitstudie&, bool) { throw EDevException(QStringLiteral("kaputt"), QString()); });
+  dlg->PrintButton->click();
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{GetLanguageText(1592) + QStringLiteral("\rkaputt")});
+  SetRawDataProtocolHandler(nullptr);
+  SetPrintingPreviewDocumentHook(nullptr);
+  dlg.reset();
+  SetApplicationPrinter(nullptr);
 }
 
 }  // namespace

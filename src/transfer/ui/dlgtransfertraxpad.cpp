@@ -166,6 +166,10 @@ void tDlgTransferTraxpad::buildForm() {
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setUniformItemSizes(true);
   ListBox1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  // The running display is as high as five lines.
+  ListBox1->addItem(QStringLiteral("X"));
+  ListBox1->setFixedHeight(ListBox1->sizeHintForRow(0) * kSichtbareZeilen + 2 * ListBox1->frameWidth());
+  ListBox1->clear();
   main->addWidget(ListBox1);
 
   auto* buttonRow = new QHBoxLayout;
@@ -367,7 +371,6 @@ void tDlgTransferTraxpad::dropInputBuffer() {
   for (int n = Comport->InBuffUsed(); n > 0; n = Comport->InBuffUsed()) {
     const int piece = std::min(n, 256);
     Comport->GetBlock(buffer, piece);
-    ByteCounter += piece;
   }
   if (Mode == ModeStudie && TimerTrigger) Comport->SetTimerTrigger(TimerTrigger, Comport->timeOut * 18, true);
   Comport->PutChar(kTraxpadDC1);
