@@ -85,8 +85,8 @@ class TestHost : public tTraxpadHost {
 QList<QByteArray> StudienZeilen() {
   return {QByteArray("0 0 100 STUDIE 4711  X ABT-12   001500 00060"), QByteArray("08:00:00 05.03 09:30:00"),
           QByteArray("\x02" "0012 12 1 0001 0001"),
-          QByteArray("    100    100 110     50    150   0 "), QByteArray("\x02" "0007 13 1 0002 0001"),
-          QByteArray("     25    175   0 ")};
+          QByteArray("   100    100 110     50    150   0 "), QByteArray("\x02" "0007 13 1 0002 0001"),
+          QByteArray("    25    175   0 ")};
 }
 
 class TraxpadDialog : public ::testing::Test {
@@ -145,6 +145,7 @@ class TraxpadDialog : public ::testing::Test {
   int Lines() const { return dlg->ReceivedLines ? static_cast<int>(dlg->ReceivedLines->size()) : -1; }
   QColor StatusColor() const { return dlg->Label1->palette().color(QPalette::WindowText); }
 
+  studysupport::TestAccess access;
   VirtualClock clock;
   DeviceSimulator sim;
   QString device;
