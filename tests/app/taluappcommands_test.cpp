@@ -893,6 +893,7 @@ TEST_F(Commands, TraxpadProtocolCommandsOpenTheirModeAlone) {
     testsupport::presenter().clear();
     QString shownTitle;
     bool nurDieser = false;
+    w->ComPortStatus->Enumerator().NeedsUpdate = true;
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<tDlgTransferTraxpad*>(QApplication::activeModalWidget());
       if (!dlg) return;
