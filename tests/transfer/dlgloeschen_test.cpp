@@ -156,9 +156,8 @@ TEST_F(Loeschen, CheckBoxRules) {
   tDlgLoeschen dlg(*z);
   dlg.EinAPRBtn->click();
   ASSERT_TRUE(dlg.EinAPRBtn->isChecked());
-  // Own sequence texts exist in a new study only when added; the box is enabled here by force
-  // to drive its rule.
   dlg.TexteCheck->setEnabled(true);
+  dlg.TexteCheck->setChecked(false);
   dlg.TexteCheck->click();
   EXPECT_TRUE(dlg.TexteCheck->isChecked());
   EXPECT_TRUE(dlg.AlleAPRbtn->isChecked());

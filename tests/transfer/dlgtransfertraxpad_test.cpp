@@ -476,7 +476,7 @@ TEST_F(TraxpadSpeichern, KeepingExistingDataMergesThePointsIntoTheCurrentStudy) 
   // The current study had no sections: the main window's file name becomes the saved file.
   EXPECT_EQ(host.currentName, Datei("NEU.SAV"));
   EXPECT_TRUE(alt->HasAblaufabschnitte());
-  EXPECT_EQ(alt->GetErfassungstyp(), 4);
+  EXPECT_EQ(alt->GetErfassungstyp(), 2);  // taken over, then no longer the original raw data
   EXPECT_EQ(alt->GetDeckblatt().GetFeld(5), QStringLiteral("STUDIE 4711"));
   EXPECT_EQ(alt->GetKWSFile().RelativerName, QStringLiteral("NEU.SAV"));
   EXPECT_TRUE(QFileInfo::exists(Datei("NEU.SAV")));
