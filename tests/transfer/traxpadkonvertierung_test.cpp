@@ -234,3 +234,36 @@ TEST_F(TraxpadKonvertierung, FormatErrorsDropTheStudyWithText2688) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged transfers: random bytes in random places of valid lines never read past a line and
+// end either in a study or in text 2688.
+TEST_F(TraxpadKonvertierung, DamagedLinesNeverCrash) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const QList<QByteArray> gut = {Kopf('?'), Periode(), Block(1, "12", '0', "00004"), Gruppe(10, 10) + Gruppe(5, 15),
+                                 Block(2, "ff"), Gruppe(30, 45, 120, true)};
+  for (int runde = 0; runde < 300; ++runde) {
+    QList<QByteArray> zeilen = gut;
+    const int eingriffe = 1 + next() % 4;
+    for (int e = 0; e < eingriffe; ++e) {
+      QByteArray& z = zeilen[next() % zeilen.size()];
+      switch (next() % 3) {
+        case 0:
+          if (!z.isEmpty()) z[next() % z.size()] = static_cast<char>(next() % 256);
+          break;
+        case 1: z.truncate(next() % (z.size() + 1)); break;
+        default: z.insert(next() % (z.size() + 1), static_cast<char>(next() % 256)); break;
+      }
+    }
+    testsupport::presenter().clear();
+    auto z = Konvertiere(zeilen);
+    EXPECT_EQ(z == nullptr, info.Formatfehler);
+  }
+}
+
+}  // namespace
