@@ -16,6 +16,9 @@
 #include "study/deckblatt.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
+#include "study/protokollitem.h"
+#include "study/protokollliste.h"
+#include "study/zuszeiten.h"
 #include "study/studysupport.h"
 #include "study/zeitstudie.h"
 #include "transfer/ui/dlgloeschen.h"
@@ -66,6 +69,9 @@ TEST_F(Loeschen, AStudyWithoutSectionsAllowsOnlyAllWorkPlacesAndResetsItsParamet
   z->GetDeckblatt().SetFeld(3, QStringLiteral("Auftrag"));
   z->GetPerioden().Insert(std::make_unique<tAgendaItem>(tDatumRec{1, 3, 2024}, tUhrzeitRec{0, 0, 0, 8}));
   z->GetLGEinstellung().SetStandardLG(77);
+  z->GetProtokoll().Add(std::make_unique<tProtokollItemInfo>(1, QStringLiteral("Änderung")));
+  z->GetZusZeitenTrg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("a"), 1.0f, QStringLiteral("b")));
+  z->GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("c"), 2.0f, QStringLiteral("d")));
   z->ClearModified();
   tDlgLoeschen dlg(*z);
   EXPECT_FALSE(dlg.HasData);
@@ -90,6 +96,10 @@ TEST_F(Loeschen, AStudyWithoutSectionsAllowsOnlyAllWorkPlacesAndResetsItsParamet
   EXPECT_EQ(z->GetDeckblatt().GetFeld(20), QString());
   EXPECT_EQ(z->GetDeckblatt().GetFeld(3), QString());
   EXPECT_EQ(z->GetPerioden().Count(), 0);
+  EXPECT_EQ(z->GetProtokoll().Count(), 0);
+  EXPECT_EQ(z->GetZusZeitenTrg().Count(), 0);
+  EXPECT_EQ(z->GetZusZeitenTg().Count(), 0);
+  EXPECT_EQ(z->GetZyklusDefinitionen().Count(), 0);
   tLGEinstellung vorgabe;
   LoadDefaultLGEinstellung(&vorgabe);
   EXPECT_EQ(z->GetLGEinstellung().StandardLG, vorgabe.StandardLG);
