@@ -36,7 +36,10 @@
 #include "transfer/comportstatus.h"
 #include "transfer/traxpadkonvertierung.h"
 #include "transfer/traxpadprinting.h"
+#include "transfer/ui/dlgloeschen.h"
 #include "transfer/ui/dlgtransfertraxpad.h"
+#include <QApplication>
+#include <QTimer>
 #include "base/stream/exceptions.h"
 #include "platform/printing/printerdevice.h"
 #include "printing/extendedprinter.h"
@@ -546,6 +549,33 @@ TEST_F(TraxpadDialog, ThePrintButtonPreviewsTheProtocolOrTheRawData) {
   SetPrintingPreviewDocumentHook(nullptr);
   dlg.reset();
   SetApplicationPrinter(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TraxpadDialog, TheOptionsButtonOpensTheDeleteDialogWithItsBoxesUnchecked) {
+  host.current = std::make_unique<tZeitstudie>(true);
+  host.current->GetDeckblatt().SetFeld(3, QStringLiteral("Auftrag"));
+  Open();
+  bool gesehen = false;
+  bool alleAus = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<tDlgLoeschen*>(QApplication::activeModalWidget());
+    if (!d) return;
+    gesehen = d->parent() == dlg.get();
+    alleAus = !d->Deckblattcheck->isChecked() && !d->BemSeiteCheck->isChecked() && !d->TexteCheck->isChecked() &&
+              !d->BemCheck->isChecked();
+    d->reject();
+  });
+  QTimer::singleShot(5000, dlg.get(), [] {
+    if (QWidget* w = QApplication::activeModalWidget()) static_cast<QDialog*>(w)->reject();
+  });
+  dlg->btnOptionen->click();
+  EXPECT_TRUE(gesehen);
+  EXPECT_TRUE(alleAus);
+  EXPECT_EQ(host.current->GetDeckblatt().GetFeld(3), QStringLiteral("Auftrag"));
 }
 
 }  // namespace
