@@ -17,7 +17,6 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "base/text/codepage.h"
-#include "platform/hooks.h"
 #include "printing/printing.h"
 #include "study/kwsfile.h"
 #include "study/zeitstudie.h"
