@@ -78,6 +78,8 @@ struct ADOLinks : ::testing::Test {
   platform::VirtualClock clock;
   QSqlDatabase writer;  // the test's own connection that fills and changes the table
 
+  QChar separator = DecimalSeparator();
+
   void SetUp() override {
     testsupport::presenter().clear();
     SetDecimalSeparator(u',');
@@ -112,7 +114,7 @@ struct ADOLinks : ::testing::Test {
     QSqlDatabase::removeDatabase(QStringLiteral("adolink-writer"));
     DoneDataLinks();  // the handler's connections go before the file
     platform::setClock(nullptr);
-    SetDecimalSeparator(u',');
+    SetDecimalSeparator(separator);
   }
 
   tDBUserClassInfo* AddDBClass(uint16_t id, const QString& table, const QString& connection) {

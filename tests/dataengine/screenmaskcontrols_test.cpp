@@ -12,6 +12,7 @@
 #include "base/fields/datavalue.h"
 #include "base/fields/fieldtestsupport.h"
 #include "common/testsupport.h"
+#include "base/text/decimalseparator.h"
 #include "dataengine/formvalueconvert.h"
 #include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/screenmask/screenmaskfield.h"
@@ -123,8 +124,11 @@ struct MaskControls : ::testing::Test {
   int exits = 0, enters = 0, queries = 0;
   bool allowEdit = true;
 
+  QChar separator = DecimalSeparator();
+
   void SetUp() override {
     testsupport::presenter().clear();
+    SetDecimalSeparator(u',');
     SetZeitartAccess(&zeitarten);
     platform::SetBeepHandler([this] { ++beeps; });
     InstallScreenMaskControls();
@@ -167,6 +171,7 @@ struct MaskControls : ::testing::Test {
     host.reset();
     fields.clear();
     SetZeitartAccess(nullptr);
+    SetDecimalSeparator(separator);
     platform::SetBeepHandler(nullptr);
     SetScreenMaskControlFactory(nullptr);
   }
@@ -401,6 +406,7 @@ TEST_F(MaskControls, EscapeUndoesAndEditingStays) {
 
 TEST_F(MaskControls, RefusedValueIsReportedAndKeepsTheField) {
   object.Set<double>(fZahl, dtDouble, 5.0);
+  object.Set<int32_t>(fGanz, dtInt32, 1);
   auto* ctrl = Show<tScreenMaskNumCtrl>(MakeMaskField(fZahl));
   auto* other = Show<tScreenMaskNumCtrl>(MakeMaskField(fGanz, {10, 40, 110, 60}));
   ASSERT_TRUE(ctrl && other);
@@ -425,11 +431,15 @@ TEST_F(MaskControls, RefusedValueIsReportedAndKeepsTheField) {
 
   // An accepted value leaves with the exit event.
   ctrl->FocusControl(false);
-  ctrl->Edit()->setText(QStringLiteral("50"));
+  QApplication::processEvents();
+  exits = 0;
+  QTest::keyClick(ctrl->Edit(), Qt::Key_F2);
+  QTest::keyClicks(ctrl->Edit(), QStringLiteral("50"));
   other->FocusControl(false);
   QApplication::processEvents();
   EXPECT_TRUE(ctrl->IsValid());
   EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(ctrl->Editing);
 }
 
 TEST_F(MaskControls, ErrorDisplayAndColours) {
@@ -621,6 +631,7 @@ TEST_F(MaskControls, TimeKindBox) {
 
 TEST_F(MaskControls, CheckBoxReportsByUpdateMode) {
   object.Set<uint8_t>(fJa, dtBoolean, 0);
+  object.Set<QString>(fText, dtShortString, QStringLiteral("x"));
   auto* box = Show<tScreenMaskCheckBoxCtrl>(MakeMaskField(fJa));
   auto* other = Show<tScreenMaskStrCtrl>(MakeMaskField(fText, {10, 40, 110, 60}));
   ASSERT_TRUE(box && other);
@@ -636,9 +647,9 @@ TEST_F(MaskControls, CheckBoxReportsByUpdateMode) {
   EXPECT_EQ(exits, 2);  // and on focus loss
 
   host->UpdateMode = 2;
-  exits = 0;
   box->FocusControl(true);
   QApplication::processEvents();
+  exits = 0;  // the text field's exit is not the box's
   QTest::mouseClick(box->CheckBox, Qt::LeftButton, {}, QPoint(6, 10));
   EXPECT_FALSE(box->CheckBox->isChecked());
   EXPECT_EQ(exits, 0);
