@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QTest>
 #include <QTextBlock>
@@ -19,6 +22,7 @@
 #include "dataengine/screenmask/screenmaskshapes.h"
 #include "dataengine/ui/screenmaskfieldkinds.h"
 #include "dataengine/ui/screenmaskhost.h"
+#include "media/ui/imageenviewer.h"
 #include "media/mediaitem.h"
 #include "platform/beep.h"
 
@@ -705,6 +709,73 @@ TEST_F(MaskControls, MemoKind) {
   EXPECT_FALSE(memo->GetModified());
   memo->SetEnabled(false);
   EXPECT_EQ(memo->Memo->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaskControls, PictureControl) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("bild.png"));
+  QImage image(40, 20, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(file));
+  tScreenMaskImage obj(&version);
+  obj.FileName = file;
+  obj.Bounds = {100, 50, 10, 10};  // reversed: placed normalised
+  obj.NaturalSize = 1;
+  obj.CreateControl(host.get());
+  ASSERT_EQ(host->Controls.size(), 1u);
+  auto* ctrl = dynamic_cast<tScreenMaskImageCtrl*>(host->Controls[0]);
+  ASSERT_TRUE(ctrl && ctrl->ImageView);
+  EXPECT_EQ(ctrl->ImageView->geometry(), QRect(10, 10, 90, 40));
+  EXPECT_EQ(ctrl->ImageView->Image().size(), QSize(40, 20));
+  EXPECT_FALSE(ctrl->ImageView->AutoFit());  // own size: it fits
+  obj.NaturalSize = 0;
+  obj.CreateControl(host.get());
+  EXPECT_TRUE(dynamic_cast<tScreenMaskImageCtrl*>(host->Controls[1])->ImageView->AutoFit());
+
+  // A file that is no picture: the stored name in the message.
+  const QString junk = dir.filePath(QStringLiteral("kaputt.png"));
+  {
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kein Bild");
+  }
+  obj.FileName = junk;
+  try {
+    obj.CreateControl(host.get());
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Fehler beim Laden des Bildes \"%1\".\n\r").arg(junk)))
+        << e.Message().toStdString();
+  }
+}
+
+TEST_F(MaskControls, ClipboardCommands) {
+  object.Set<QString>(fText, dtShortString, QStringLiteral("Kopie"));
+  object.Set<uint8_t>(fJa, dtBoolean, 1);
+  auto* text = Show<tScreenMaskStrCtrl>(MakeMaskField(fText));
+  auto* box = Show<tScreenMaskCheckBoxCtrl>(MakeMaskField(fJa, {10, 40, 110, 60}));
+  ASSERT_TRUE(text && box);
+  text->SelectAll();
+  EXPECT_TRUE(text->HasSelection());
+  text->CopyToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Kopie"));
+  text->ClearSelection();
+  EXPECT_FALSE(text->HasText());
+  text->PasteFromClipboard();
+  EXPECT_EQ(text->Edit()->text(), QStringLiteral("Kopie"));
+  EXPECT_EQ(beeps, 0);
+  // A kind without them only beeps.
+  box->CutToClipboard();
+  box->CopyToClipboard();
+  box->PasteFromClipboard();
+  box->ClearSelection();
+  box->Undo();
+  EXPECT_EQ(beeps, 5);
+  EXPECT_TRUE(box->CheckBox->isChecked());
 }
 
 }  // namespace

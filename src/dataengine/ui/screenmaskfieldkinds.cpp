@@ -201,7 +201,7 @@ void tBreloxComboBoxEx::paintEvent(QPaintEvent* e) {
 
 // ---- tScreenMaskEntryCtrl ------------------------------------------------------------------
 
-void tScreenMaskEntryCtrl::SetupEntry(tBreloxBaseEntryField* entry) {
+void tScreenMaskEntryCtrl::PrepareEntry(tBreloxBaseEntryField* entry) {
   Entry = entry;
   if (Host->PopupMenu) {
     entry->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -359,7 +359,7 @@ void tScreenMaskEntryCtrl::ApplyCaret(bool visible) {
 
 // ---- the entry kinds ---------------------------------------------------------------------------
 
-void tScreenMaskNumCtrl::CreateControl() { SetupEntry(new TBreloxSimpleField(Host->HostWindow())); }
+void tScreenMaskNumCtrl::CreateControl() { PrepareEntry(new TBreloxSimpleField(Host->HostWindow())); }
 
 void tScreenMaskNumCtrl::InitControl() {
   CheckField(QStringLiteral("tScreenNumEditCtrl.InitControl"), true);
@@ -394,7 +394,7 @@ void tScreenMaskNumCtrl::TransferControlData(tDataValue* value, bool toControl) 
   TransferNumData(Edit(), value, PathInList(), type, toControl);
 }
 
-void tScreenMaskStrCtrl::CreateControl() { SetupEntry(new TBreloxSimpleField(Host->HostWindow())); }
+void tScreenMaskStrCtrl::CreateControl() { PrepareEntry(new TBreloxSimpleField(Host->HostWindow())); }
 
 void tScreenMaskStrCtrl::InitControl() {
   const QString routine = QStringLiteral("tScreenMaskStrCtrl.InitControl");
@@ -421,7 +421,7 @@ void tScreenMaskStrCtrl::ShowCaret() {
   if (Entry) Entry->update();  // the field places its cursor anew
 }
 
-void tScreenMaskTimeCtrl::CreateControl() { SetupEntry(new TBreloxTimeField(Host->HostWindow())); }
+void tScreenMaskTimeCtrl::CreateControl() { PrepareEntry(new TBreloxTimeField(Host->HostWindow())); }
 
 void tScreenMaskTimeCtrl::InitControl() {
   CheckField(QStringLiteral("tScreenMaskTimeCtrl.InitControl"), false);
@@ -435,7 +435,7 @@ void tScreenMaskTimeCtrl::TransferControlData(tDataValue* value, bool toControl)
   TransferTimeData(Edit(), value, PathInList(), toControl);
 }
 
-void tScreenMaskDateCtrl::CreateControl() { SetupEntry(new TBreloxDateField(Host->HostWindow())); }
+void tScreenMaskDateCtrl::CreateControl() { PrepareEntry(new TBreloxDateField(Host->HostWindow())); }
 
 void tScreenMaskDateCtrl::InitControl() {
   CheckField(QStringLiteral("tScreenMaskDateCtrl.InitControl"), false);
@@ -449,7 +449,7 @@ void tScreenMaskDateCtrl::TransferControlData(tDataValue* value, bool toControl)
   TransferDateData(Edit(), value, PathInList(), toControl);
 }
 
-void tScreenMaskZeitCtrl::CreateControl() { SetupEntry(new TBreloxZeitField(Host->HostWindow())); }
+void tScreenMaskZeitCtrl::CreateControl() { PrepareEntry(new TBreloxZeitField(Host->HostWindow())); }
 
 void tScreenMaskZeitCtrl::InitControl() {
   CheckField(QStringLiteral("tScreenNumEditCtrl.InitControl"), true);
@@ -475,7 +475,7 @@ void tScreenMaskZeitCtrl::TransferControlData(tDataValue* value, bool toControl)
   TransferZeitData(Edit(), value, PathInList(), type, toControl);
 }
 
-void tScreenMaskDateTimeCtrl::CreateControl() { SetupEntry(new TBreloxSimpleField(Host->HostWindow())); }
+void tScreenMaskDateTimeCtrl::CreateControl() { PrepareEntry(new TBreloxSimpleField(Host->HostWindow())); }
 
 void tScreenMaskDateTimeCtrl::InitControl() {
   CheckField(QStringLiteral("tScreenMaskDateTimeCtrl.InitControl"), true);
@@ -495,7 +495,7 @@ void tScreenMaskDateTimeCtrl::ShowCaret() {
   if (Entry) Entry->update();
 }
 
-void tScreenMaskAdditionCtrl::CreateControl() { SetupEntry(new TBreloxAdditionField(Host->HostWindow())); }
+void tScreenMaskAdditionCtrl::CreateControl() { PrepareEntry(new TBreloxAdditionField(Host->HostWindow())); }
 
 void tScreenMaskAdditionCtrl::InitControl() {
   const QString routine = QStringLiteral("tScreenMaskAdditionCtrl.InitControl");

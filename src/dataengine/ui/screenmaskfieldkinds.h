@@ -90,7 +90,7 @@ class tScreenMaskEntryCtrl : public tScreenMaskFieldCtrl {
 
  protected:
   // Gives the entry control the host's controller and popup menu and hooks its events.
-  void SetupEntry(tBreloxBaseEntryField* entry);
+  void PrepareEntry(tBreloxBaseEntryField* entry);
   void ApplyCaret(bool visible) override;
   // Steps 3-10 of InitControl after the kind's own set-up. maxLengthEx false: the plain
   // maximum length; zeroDisplay: the kind shows zero as the attributes say.
