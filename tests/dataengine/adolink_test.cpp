@@ -13,6 +13,7 @@
 
 #include "base/fields/datalink.h"
 #include "base/fields/fieldtestsupport.h"
+#include "base/settings/tracelog.h"
 #include "base/text/decimalseparator.h"
 #include "common/testsupport.h"
 #include "dataengine/adolink.h"
@@ -393,6 +394,28 @@ TEST_F(ADOLinks, OdbcConnectionStringReadsTheSameRecord) {
   obj.Name = QStringLiteral("Müller");
   EXPECT_EQ(Read(obj), QStringLiteral("Köln"));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+}
+
+TEST_F(ADOLinks, UnitStartPutsOneHandlerBetweenItsTraceLines) {
+  DoneDataLinks();
+  InitDataLinks();
+  const QString log = dir.filePath(QStringLiteral("trace.log"));
+  SetLogFileName(log);
+  SetLogSwitch(true);
+  SetLogLevel(0);
+  InitADOLinkUnit();
+  InitADOLinkUnit();  // a second start keeps the one handler
+  SetLogSwitch(false);
+  EXPECT_EQ(DataLinkDispatcher()->Count(), 1);
+  ASSERT_TRUE(Handler());
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList lines;
+  for (const QString& l : QString::fromLatin1(f.readAll()).split(u'\n'))
+    if (l.contains(u'\u00B7')) lines << l.mid(l.indexOf(u'\u00B7')).trimmed();
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], QStringLiteral("\u00B7 JOX_ADOLink ..."));
+  EXPECT_EQ(lines[1], QStringLiteral("\u00B7 ... JOX_ADOLink"));
 }
 
 TEST_F(ADOLinks, GuardMessages) {
