@@ -8,6 +8,10 @@
 #include <QStandardPaths>
 
 #include "base/stream/exceptions.h"
+#include "dataengine/sheets/erfbgprinting.h"
+#include "masterdata/masterdatasupport.h"
+#include "masterdata/stammapp.h"
+#include "platform/registry.h"
 #include "formularsupport.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/printingcontainer.h"
@@ -15,6 +19,7 @@
 #include "reports/versioninfos.h"
 #include "samplestudies.h"
 #include "study/deckblatt.h"
+#include "study/taluerfassbogen.h"
 
 using namespace formularsupport;
 
@@ -338,7 +343,7 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   SetApplicationPrinter(printer.get());
   ASSERT_TRUE(QFile::exists(pdf));
   QProcess p;
-  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
+  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -356,6 +361,70 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   QDir().mkpath(keep);
   QFile::remove(keep + QStringLiteral("/studienformulare.pdf"));
   QFile::copy(pdf, keep + QStringLiteral("/studienformulare.pdf"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- user-defined sheet
+
+namespace {
+
+struct StudySheet : FormFixture {
+  void SetUp() override {
+    FormFixture::SetUp();
+    platform::tRegistry::SetStorageFile(dir.filePath(QStringLiteral("registry.txt")));
+    masterdatasupport::SetStammPfad(app, dir.path() + u'/');
+  }
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+};
+
+// The sample study's sequence texts on a user-defined sheet: recorded page by page, then
+// printed onto the PDF printer.
+TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
+  auto studie = samplestudies::KleineStudie();
+  ASSERT_TRUE(studie && studie->GetAblauftextListe());
+  auto sheet = MakeStreamable<tTALUErfassbogen>(studie.get(), nullptr);
+  const int32_t entries = sheet->GetAnzahlEintraege();
+  ASSERT_GE(entries, 2);
+  auto job = CreateFormularErfbgPrinting(kErfassbogenClassID, QStringLiteral("Bogen"), 1, sheet.get(), 1);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->GetPageCount(), (entries - 1) / 3 + 1);
+  job->WritePage(1);
+  QStringList texts;
+  if (tPage* page = job->Recorder->FindPage(1))
+    for (const platform::tDrawOp& op : page->Metafile.Ops)
+      if (op.kind == platform::tDrawOp::Text) texts << op.text.trimmed();
+  EXPECT_TRUE(texts.contains(QStringLiteral("1"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(studie->GetAblauftextText(1))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(studie->GetAblauftextText(2))) << texts.join(u'|').toStdString();
+
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString pdf = dir.filePath(QStringLiteral("bogen.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  tExtendedPrinter pdfPrinter(std::move(dev));
+  SetApplicationPrinter(&pdfPrinter);
+  {
+    auto printed = CreateFormularErfbgPrinting(kErfassbogenClassID, QStringLiteral("Bogen"), 1, sheet.get(), 1);
+    tPrintingContainer c;
+    c.Insert(std::unique_ptr<tPrinting>(std::move(printed)));
+    EXPECT_TRUE(c.Print(1));
+  }
+  SetApplicationPrinter(printer.get());
+  QProcess p;
+  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
+                     dir.filePath(QStringLiteral("bogen"))});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("bogen*.png")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(pngs.size(), (entries - 1) / 3 + 1);
+  QImage img(dir.filePath(pngs.first()));
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
+  EXPECT_GT(dark, 20);
 }
 
 }  // namespace

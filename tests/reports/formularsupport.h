@@ -29,6 +29,7 @@
 #include "dataengine/importexport/dbimportexport.h"
 #include "dataengine/importexport/txtexport.h"
 #include "dataengine/printlayout/printingfield.h"
+#include "dataengine/printlayout/printingshapes.h"
 #include "dataengine/printlayout/printingtable.h"
 #include "dataengine/sheets/erfassbogen.h"
 #include "dataengine/sheets/erfbgprintingfield.h"
@@ -123,6 +124,11 @@ inline std::unique_ptr<tPrintingVersion> ListLayout(uint16_t versionNo, const ch
   auto v = std::make_unique<tPrintingVersion>();
   v->VersionNo = versionNo;
   v->SetName(QString::fromUtf8(name));
+  auto title = Placed<tPrintingText>(v.get(), {100, 20, 1500, 90});
+  title->Text = QStringLiteral("Formular ") + QString::fromUtf8(name);
+  title->FontName = QStringLiteral("Arial");
+  title->FontSize = 14;
+  v->Insert(std::move(title));
   v->Insert(Field(v.get(), {100, 100, 1500, 160}, StudiePath(1)));
   const int32_t top = 300, height = 2000, rowH = height / rowsPerPage;
   auto t = Placed<tPrintingTableObject>(v.get(), {100, top, 2000, top + height});
