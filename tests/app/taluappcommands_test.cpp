@@ -24,6 +24,10 @@
 #include <memory>
 
 #include "app/taluapp.h"
+#include "printing/printing.h"
+#include "printing/printingcontainer.h"
+#include "printing/ui/dlgprint.h"
+#include "reports/formularsupport.h"
 #include "appsupport.h"
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
@@ -415,6 +419,56 @@ TEST_F(Commands, FormCommandsNeedADictionaryAndPrintFormsAFormTypeOfTheFreeCover
   FreeClassDictionary();
   w->UpdateActions();
   EXPECT_FALSE(w->HasFormTypes());
+}
+
+// The print-forms loop: the dialog comes back after a preview closed without printing; a
+// printed preview ends it.
+TEST_F(Commands, PrintFormsPreviewsUntilPrinted) {
+  auto w = Start({Beispiel()});
+  QTemporaryDir folder;
+  {
+    QFile f(folder.path() + QStringLiteral("/brelox.ddd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = formularsupport::BuildDictionary();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  SetClassDictionary(std::make_unique<tClassDictionary>(folder.path(), false));
+  bool ok = false;
+  w->SetZeitstudie(Beispiel(), LoadZeitstudie(Beispiel(), true, ok));
+  ASSERT_TRUE(ok);
+  ASSERT_NE(w->Zeitstudie->GetFreiesDeckblatt(), nullptr);
+  w->Druckrechte = kDruckFormulare | kDruckVersionWaehlbar;
+  std::vector<int> jobs;
+  QStringList titles;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    jobs.push_back(c.GetCount());
+    if (c.GetCount() > 0) titles << c.GetPrinting(0)->Title;
+    return jobs.size() == 2;
+  });
+  auto printWith = [](QDialog* d, const char* version) {
+    // The window position keeper shows the form again on its first activation: let it come
+    // before the click, as it does for a user.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+    auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("VTVersions"));
+    ASSERT_NE(tree, nullptr) << d->objectName().toStdString() << " " << d->metaObject()->className();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->text(0) == QString::fromLatin1(version))
+        tree->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    auto* action = d->findChild<QPushButton*>(QStringLiteral("BtnAction"));
+    action->click();
+  };
+  testsupport::presenter().clear();
+  // By name: a dialog shown again is driven only once it is visible again.
+  DialogScript script({[&](QDialog* d) { printWith(d, "Punkte"); }, [&](QDialog* d) { printWith(d, "Kurz"); }},
+                      QStringLiteral("DlgVersionProperties"));
+  w->ActionDruckenFormulareExecute();
+  InstallPrintingDialogs();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.Overrun(), 0);
+  EXPECT_EQ(jobs, (std::vector<int>{1, 2}));
+  EXPECT_EQ(titles, (QStringList{w->Zeitstudie->GetDateiname(), w->Zeitstudie->GetDateiname()}));
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  FreeClassDictionary();
 }
 
 // ---------------------------------------------------------------- printing rights, absent dialogs

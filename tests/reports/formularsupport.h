@@ -5,8 +5,8 @@
 //
 // Dictionary:
 //   class 21023 "Zeitstudie":
-//     type "Deckblatt" (kind 2, A4): version 1 "Punkte" (a data field, system fields 13 and
-//       14, a table over the measuring points with 4 rows a page), version 2 "Kurz" (the same
+//     type "Deckblatt" (kind 2, A4): version 1 "Punkte" (a title, a data field, system fields 4 (page) and 0 (date) and
+//       a table over the measuring points with 4 rows a page), version 2 "Kurz" (the same
 //       with 5 rows a page);
 //     type "Abschnitte" (kind 2): version 1 "Liste" (a table over the sequence sections);
 //     type "Export" (kind 3): text-export version 1 "Textexport";
@@ -149,8 +149,8 @@ inline std::unique_ptr<tPrintingVersion> ListLayout(uint16_t versionNo, const ch
   if (!t->DataFields->FieldPaths) t->DataFields->FieldPaths = MakeStreamable<tFieldPaths>();
   t->DataFields->FieldPaths->Option = 1;
   v->Insert(std::move(t));
-  v->Insert(SystemField(v.get(), {100, 2800, 600, 2850}, 13));
-  v->Insert(SystemField(v.get(), {1500, 2800, 2000, 2850}, 14));
+  v->Insert(SystemField(v.get(), {100, 2800, 600, 2850}, 4));
+  v->Insert(SystemField(v.get(), {1500, 2800, 2000, 2850}, 0));
   return v;
 }
 
