@@ -645,16 +645,17 @@ void tTaluApp::ShowDruckFormulare() {
     } restore;
     dlg = std::make_unique<tDlgVersionProperties>(Zeitstudie.get(), kVersionStylePrint, false, this);
   }
-  // The dialog comes back after a preview that was closed without printing.
+  // The dialog was made for a study: there is one. It comes back after a preview that was
+  // closed without printing.
+  tZeitstudie* studie = Zeitstudie.get();
   while (dlg->exec() == QDialog::Accepted) {
     tPrintingContainer container;
     InsertFormularPrintings(
-        &container, Zeitstudie.get(), Zeitstudie ? Zeitstudie->GetFreiesDeckblatt() : nullptr,
-        &dlg->GetVersionInfos(),
+        &container, studie, studie->GetFreiesDeckblatt(), &dlg->GetVersionInfos(),
         [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
           return CheckFormField(path, format, errorCode, errorText);
         },
-        AutoUpdateDeckblatt, 1, Zeitstudie->GetDateiname());
+        AutoUpdateDeckblatt, 1, studie->GetDateiname());
     if (container.Preview()) break;
   }
 }

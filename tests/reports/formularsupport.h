@@ -15,6 +15,7 @@
 //     each with the entries' number and text for entries 1 to 3 and EntriesPerPage 3.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -238,10 +239,15 @@ struct FormFixture : ::testing::Test {
   platform::tLoggingPrinterDevice* device = nullptr;
   std::unique_ptr<tExtendedPrinter> printer;
   QString iniName;
+  QString previousFolder;
 
   void SetUp() override {
     studysupport::PrepareOnce();
     ASSERT_TRUE(dir.isValid());
+    // Without an application object the remark file "bemerk.dat" that the lists and sheets
+    // open lies in the working folder: keep it in the test's own folder.
+    previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());
     auto dev = std::make_unique<platform::tLoggingPrinterDevice>();
     device = dev.get();
     printer = std::make_unique<tExtendedPrinter>(std::move(dev));
@@ -256,6 +262,7 @@ struct FormFixture : ::testing::Test {
     SetAppIniFileFactory(nullptr);
     SetApplicationPrinter(nullptr);
     FreeClassDictionary();
+    QDir::setCurrent(previousFolder);
   }
 
   void LoadDictionary(const QByteArray& bytes) {

@@ -68,6 +68,23 @@ QIcon NodeIcon(int index) {
   return QIcon(pixmap);
 }
 
+// The class actions' pictures: 0 all checked, 1 none checked, 2 inverted (half and half).
+QIcon ActionIcon(int kind) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(2, 2, 11, 11);
+  if (kind == 0) {
+    p.drawLine(4, 8, 7, 11);
+    p.drawLine(7, 11, 12, 4);
+  } else if (kind == 2) {
+    p.fillRect(3, 3, 5, 10, Qt::black);
+  }
+  return QIcon(pixmap);
+}
+
 int ImageIndexOf(const tFormularVersion* version) {
   if (dynamic_cast<const tTxtExportVersion*>(version)) return 4;
   if (dynamic_cast<const tDBExportVersion*>(version)) return 5;
@@ -172,6 +189,11 @@ tDlgVersionProperties::tDlgVersionProperties(tZeitstudie* study, int style, bool
   ActionSelectNone->setObjectName(QStringLiteral("ActionSelectNone"));
   ActionInvert = new QAction(QStringLiteral("Auswahl &invertieren"), this);
   ActionInvert->setObjectName(QStringLiteral("ActionInvert"));
+  ActionSelectAll->setIcon(ActionIcon(0));
+  ActionSelectNone->setIcon(ActionIcon(1));
+  ActionInvert->setIcon(ActionIcon(2));
+  ToolBarZAKen->setIconSize(QSize(16, 16));
+  ToolBarZAKen->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBarZAKen->addAction(ActionSelectAll);
   ToolBarZAKen->addAction(ActionSelectNone);
   ToolBarZAKen->addAction(ActionInvert);
