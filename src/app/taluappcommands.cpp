@@ -28,6 +28,12 @@
 #include "masterdata/einstkalk.h"
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
+#include "reports/ui/dlgformularerfassbogen.h"
+#include "reports/ui/dlgversionproperties.h"
+#include "reports/taluformularprinting.h"
+#include "reports/versioninfos.h"
+#include "printing/printingcontainer.h"
+#include "study/taluerfassbogen.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
@@ -652,11 +658,36 @@ void tTaluApp::ShowTraxpadProtokoll(int mode) {
   }
 }
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
-void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckFormulare() {
+  std::unique_ptr<tDlgVersionProperties> dlg;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    dlg = std::make_unique<tDlgVersionProperties>(Zeitstudie.get(), kVersionStylePrint, false, this);
+  }
+  // The dialog was made for a study: there is one. It comes back after a preview that was
+  // closed without printing.
+  tZeitstudie* studie = Zeitstudie.get();
+  while (dlg->exec() == QDialog::Accepted) {
+    tPrintingContainer container;
+    InsertFormularPrintings(
+        &container, studie, studie->GetFreiesDeckblatt(), &dlg->GetVersionInfos(),
+        [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
+          return CheckFormField(path, format, errorCode, errorText);
+        },
+        AutoUpdateDeckblatt, 1, studie->GetDateiname());
+    if (container.Preview()) break;
+  }
+}
 void tTaluApp::ShowDruckErfassbogen() {
   ExecuteDruckenErfassbogen(Zeitstudie.get(), Tastatur.get(), Dateiname);
 }
-void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
+void tTaluApp::ShowFormularErfassbogen() {
+  auto sheet = MakeStreamable<tTALUErfassbogen>(Zeitstudie.get(), Tastatur.get());
+  ShowFormularErfassbogenDialog(kErfassbogenClassID, sheet.get(), this);
+}
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
