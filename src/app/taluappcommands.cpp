@@ -22,6 +22,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
@@ -635,7 +636,14 @@ void tTaluApp::ShowDruckErfassbogen() {
   ExecuteDruckenErfassbogen(Zeitstudie.get(), Tastatur.get(), Dateiname);
 }
 void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
-void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
+void tTaluApp::ShowEinzelauswertung() {
+  std::unique_ptr<TDlgAW> dlg;
+  {
+    WaitCursor wait;
+    dlg = std::make_unique<TDlgAW>(Zeitstudie.get(), this);
+  }
+  dlg->exec();
+}
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {
