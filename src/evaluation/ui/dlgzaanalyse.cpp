@@ -122,8 +122,12 @@ TDlgZAAnalyse::TDlgZAAnalyse(tZeitstudie* studie, QWidget* owner) : QDialog(owne
     LV[g]->setColumnCount(4);
     LV[g]->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Text"), einheit, QStringLiteral("%")});
     LV[g]->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int breiten[] = {70, 100, 70, 55};
+    for (int c = 0; c < 4; ++c) LV[g]->setColumnWidth(c, breiten[c]);
     l->addWidget(PanelCaption[g]);
-    l->addWidget(LV[g], g == zaG || g == zaEr ? 1 : 0);
+    // The lists of the right panel and the upper two of the left share the height in quarters;
+    // G takes what the left panel has left.
+    l->addWidget(LV[g], g == zaG ? 2 : 1);
   };
   for (int g : kLinks) gruppe(left, PanelLeft, g);
   for (int g : kRechts) gruppe(right, PanelRight, g);
@@ -216,12 +220,12 @@ void TDlgZAAnalyse::resizeEvent(QResizeEvent* event) {
 }
 
 void TDlgZAAnalyse::FormResize() {
-  // The left panel takes half of what the splitter leaves; the upper lists share the right
-  // panel's height in quarters.
-  const int links = (PanelBack->width() - Splitter->handleWidth()) / 2;
-  Splitter->setSizes({links, PanelBack->width() - Splitter->handleWidth() - links});
-  const int hoehe = std::max(0, (PanelRight->height() - 4 * PanelCaption[zaVsk]->height()) / 4);
-  for (int g : {zaVsk, zaVp, zaVsv, zaF, zaN}) LV[g]->setFixedHeight(hoehe);
+  // The left panel takes half of what the splitter leaves. The back panel spans the dialog
+  // between the layout's margins (its own geometry may not follow the resize yet).
+  const QMargins m = layout()->contentsMargins();
+  const int breite = width() - m.left() - m.right();
+  const int links = (breite - Splitter->handleWidth()) / 2;
+  Splitter->setSizes({links, breite - Splitter->handleWidth() - links});
 }
 
 void TDlgZAAnalyse::FreeLists() {
