@@ -23,6 +23,7 @@
 #include "evaluation/ui/dlgzaanalyse.h"
 #include "frame/dialogscript.h"
 #include "masterdata/parameter.h"
+#include "masterdata/transferable.h"
 #include "masterdata/zaliste.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
@@ -429,4 +430,23 @@ TEST_F(DlgAWTest, ChartCommandsWithoutTheRightAreRefusedBeforeAnythingIsBuilt) {
     EXPECT_EQ(testsupport::presenter().shown()[0].text, QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt."));
     EXPECT_EQ(testsupport::presenter().shown()[0].kind, platform::MessageKind::Error);
   }
+}
+
+TEST_F(DlgAWTest, EntryFieldRangeErrorAndHelp) {
+  auto z = BaueStudie(access.ownList, 0, Grundfall());
+  TDlgAW dlg(z.get(), nullptr);
+  dlg.OvcController1Error(255);
+  EXPECT_TRUE(Texts().isEmpty());
+  dlg.OvcController1Error(256);
+  QString bereich;
+  GetRangeErrorText(bereich);
+  EXPECT_EQ(Texts(), QStringList{bereich});
+  testsupport::presenter().clear();
+  dlg.HelpBtn->click();
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Die Hilfe (Kontext 23100) kann nicht angezeigt werden.")});
+  // The texts again after the language file was compiled: fields and combo unchanged.
+  const QString tt = dlg.WertLabel(QStringLiteral("tt"))->text();
+  dlg.LanguageProjectEditorCompiled();
+  EXPECT_EQ(dlg.WertLabel(QStringLiteral("tt"))->text(), tt);
+  EXPECT_EQ(dlg.Zykluscombo->itemText(0), GetLanguageText(1773));
 }
