@@ -1,7 +1,12 @@
 #include "masterdata/registerclasses.h"
 
+#include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/efginfo.h"
+#include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammkalkobject.h"
+#include "masterdata/kalk/stdtext.h"
+#include "masterdata/kalk/zeitformel.h"
 #include "masterdata/parameter.h"
 #include "masterdata/zaliste.h"
 #include "masterdata/zusatzdaten.h"
@@ -12,4 +17,9 @@ void RegisterMasterdataClasses() {
   RegisterParameterClasses();
   RegisterStammKalkClasses();
   RegisterKalkDatenbankClasses();
+  RegisterEFGClasses();
+  RegisterEFGInfoClasses();
+  RegisterSTDTextClasses();
+  RegisterZeitformelClasses();
+  RegisterEFGWertClasses();
 }
