@@ -24,9 +24,11 @@
 #include "base/text/delphiformat.h"
 #include "evaluation/auswertungswerte.h"
 #include "evaluation/druckrechte.h"
+#include "evaluation/zeitcharts.h"
 #include "evaluation/ui/dlgvz.h"
 #include "evaluation/ui/dlgzaanalyse.h"
 #include "frame/breloxapp.h"
+#include "masterdata/einstkalk.h"
 #include "masterdata/transferable.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
@@ -414,8 +416,42 @@ void TDlgAW::ZeigeGrafik(tAWGrafik grafik) {
   ZeigeGrafikIntern(grafik, GrafikEinheit());
 }
 
-void TDlgAW::ZeigeGrafikIntern(tAWGrafik, uint16_t) {
-  // The charts come with their preview.
+void TDlgAW::ZeigeGrafikIntern(tAWGrafik grafik, uint16_t einheit) {
+  const auto unit = static_cast<int16_t>(einheit);
+  try {
+    switch (grafik) {
+      case tAWGrafik::IstZeiten: ShowIstZeitChart(Studie, unit); break;
+      case tAWGrafik::SollZeiten: ShowSollZeitChart(Studie, unit); break;
+      case tAWGrafik::SZBZMAK: ShowSZBZMAKChart(Studie, unit); break;
+      case tAWGrafik::TGAnteile: ShowTGAnteileChart(Studie, unit); break;
+      case tAWGrafik::TiAnteile:
+        try {
+          ShowTiAnteileChart(Studie, unit);
+        } catch (const std::exception& e) {
+          ShowError(QStringLiteral("Fehler bei der Druckaufbereitung.\r") + exceptionText(e));
+        }
+        break;
+      case tAWGrafik::ZeitAnteileMitNZ:
+      case tAWGrafik::ZeitAnteileOhneNZ: {
+        // The share charts read the accumulators: filled for them (with the marked points when
+        // "ARZAGraf" is on), and without marked points again afterwards, whatever happens.
+        tAPlatz* ap = Studie->GetAktAPlatz();
+        SumZAZeiten(ap, false, StudyEinstKalk().ARZAGraf);
+        struct OhneMarkierte {
+          tAPlatz* ap;
+          ~OhneMarkierte() { SumZAZeiten(ap, false, false); }
+        } danach{ap};
+        if (grafik == tAWGrafik::ZeitAnteileMitNZ)
+          ShowZeitAnteileMitNZChart(Studie, unit);
+        else
+          ShowZeitAnteileOhneNZChart(Studie, unit);
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    // What else escapes a chart (its preview) is shown; the dialog keeps its data.
+    ShowError(exceptionText(e));
+  }
 }
 
 void TDlgAW::OvcController1Error(int errorCode) {

@@ -1,6 +1,6 @@
 // The single-evaluation dialog, driven offscreen through its controls: the values of the three
-// list kinds, the tabs, the cycle combo, the outliers, the chart commands' right and the
-// sub-dialogs with their guards.
+// list kinds, the tabs, the cycle combo, the outliers, the unit combo and the menu (the chart
+// commands are tested in dlgawcharts_test.cpp, the sub-dialogs in dlgvz_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -414,22 +414,6 @@ TEST_F(DlgAWTest, MenuTexts) {
   EXPECT_EQ(dlg.LabelAusreisser->text(), GetLanguageText(2254));
   EXPECT_EQ(dlg.LabelZyklus->text(), GetLanguageText(2260));
   EXPECT_EQ(dlg.property("helpContext").toInt(), 23100);
-}
-
-TEST_F(DlgAWTest, ChartCommandsWithoutTheRightAreRefusedBeforeAnythingIsBuilt) {
-  auto z = BaueStudie(access.ownList, 0, Grundfall());
-  TDlgAW dlg(z.get(), nullptr);
-  rechte.rechte = kDruckrechteDefault & ~kDruckAuswertungen;
-  const QAction* befehle[] = {dlg.IstZeiten1, dlg.Sollzeiten1,  dlg.SZBZMAK1,     dlg.MItemti,
-                              dlg.MItemtg,    dlg.MitNZZeiten1, dlg.OhneNZZeiten1};
-  for (const QAction* a : befehle) {
-    SCOPED_TRACE(a->objectName().toStdString());
-    testsupport::presenter().clear();
-    const_cast<QAction*>(a)->trigger();
-    ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
-    EXPECT_EQ(testsupport::presenter().shown()[0].text, QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt."));
-    EXPECT_EQ(testsupport::presenter().shown()[0].kind, platform::MessageKind::Error);
-  }
 }
 
 TEST_F(DlgAWTest, EntryFieldRangeErrorAndHelp) {
