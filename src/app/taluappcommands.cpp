@@ -35,6 +35,7 @@
 #include "study/zeitstudie.h"
 #include "transfer/comportstatus.h"
 #include "transfer/ui/dlgtransferfromzentralog.h"
+#include "transfer/ui/dlgtransfertraxpad.h"
 
 namespace {
 
@@ -275,6 +276,13 @@ void tTaluApp::BuildCommands() {
     a->setVisible(false);
     a->setEnabled(false);
     AbsentActions.append(a);
+  }
+  // The TRAXPAD protocol commands keep their handlers, though their submenu is not shown.
+  for (QAction* a : AbsentActions) {
+    if (a->objectName() == QLatin1String("ActionMitlaufendesProtokoll"))
+      connect(a, &QAction::triggered, this, [this] { ShowTraxpadProtokoll(1); });
+    else if (a->objectName() == QLatin1String("ActionPruefprotokoll"))
+      connect(a, &QAction::triggered, this, [this] { ShowTraxpadProtokoll(2); });
   }
 }
 
@@ -570,7 +578,7 @@ void tTaluApp::CommandNotAvailable() { ShowInfo(GetLanguageText(kTextNichtVerfue
 namespace {
 
 // The main window as the ZENTRALOG dialog sees it.
-class ZentralogHost : public tZentralogHost {
+class ZentralogHost : public tTraxpadHost {
  public:
   explicit ZentralogHost(tTaluApp& w) : w_(w) {}
   tZeitstudie* CurrentStudy() override { return w_.Zeitstudie.get(); }
@@ -614,6 +622,10 @@ class ZentralogHost : public tZentralogHost {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
   }
+  void SetCurrentFileName(const QString& fileName) override {
+    w_.Dateiname = fileName;
+    w_.UpdateFilePanel(fileName, w_.Zeitstudie.get());
+  }
 
  private:
   TNormPath* rawDataPath() {
@@ -629,6 +641,16 @@ void tTaluApp::ShowTransferFromZentralog() {
   ZentralogHost host(*this);
   tDlgTransferFromZentralog dlg(ComPortStatus.get(), host, this);
   dlg.exec();
+}
+void tTaluApp::ShowTraxpadProtokoll(int mode) {
+  try {
+    ZentralogHost host(*this);
+    tDlgTransferTraxpad dlg(ComPortStatus.get(), host, this);
+    dlg.SetOnlyMode(mode);
+    dlg.exec();
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer TRAXPAD).\r") + ExceptionText(e));
+  }
 }
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
 void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }

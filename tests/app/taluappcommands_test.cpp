@@ -52,6 +52,7 @@
 #include "frame/ui/framedialogs.h"
 #include "transfer/comportenumerator.h"
 #include "transfer/ui/dlgtransferfromzentralog.h"
+#include "transfer/ui/dlgtransfertraxpad.h"
 #include "frame/user.h"
 #include "frame/userlist.h"
 #include "masterdata/einstkalk.h"
@@ -903,6 +904,41 @@ TEST_F(Commands, TransferCommandOpensTheZentralogDialog) {
   auto status = std::move(w->ComPortStatus);
   w->ActionTransfervonZlog->trigger();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer).\r"
+                                                "Ungültige Schnittstellenstatusinstanz.")});
+  w->ComPortStatus = std::move(status);
+  SetComPortDeviceSource(nullptr);
+}
+
+TEST_F(Commands, TraxpadProtocolCommandsOpenTheirModeAlone) {
+  auto w = Start({Beispiel()});
+  NoPorts ports;
+  SetComPortDeviceSource(&ports);
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    testsupport::presenter().clear();
+    QString shownTitle;
+    bool nurDieser = false;
+    w->ComPortStatus->Enumerator().NeedsUpdate = true;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<tDlgTransferTraxpad*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      shownTitle = dlg->windowTitle();
+      nurDieser = dlg->Mode == mode && !dlg->rbTranZS->isEnabled() && !dlg->rbTranAW->isEnabled() &&
+                  (mode == 1 ? !dlg->rbTranProtoPruef->isEnabled() && dlg->rbTranProtoMit->isChecked()
+                             : !dlg->rbTranProtoMit->isEnabled() && dlg->rbTranProtoPruef->isChecked());
+      dlg->reject();
+    });
+    w->ShowTraxpadProtokoll(mode);
+    EXPECT_EQ(shownTitle, GetLanguageText(2702));
+    EXPECT_TRUE(nurDieser);
+    // No port: the information box of the port list.
+    EXPECT_EQ(Texts(), QStringList{GetLanguageText(433) + QStringLiteral("\r") + GetLanguageText(434)});
+  }
+  // A dialog that cannot be shown is reported with the reason.
+  testsupport::presenter().clear();
+  auto status = std::move(w->ComPortStatus);
+  w->ShowTraxpadProtokoll(1);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer TRAXPAD).\r"
                                                 "Ungültige Schnittstellenstatusinstanz.")});
   w->ComPortStatus = std::move(status);
   SetComPortDeviceSource(nullptr);
