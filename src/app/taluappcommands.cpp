@@ -22,6 +22,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
@@ -688,7 +689,14 @@ void tTaluApp::ShowFormularErfassbogen() {
   auto sheet = MakeStreamable<tTALUErfassbogen>(Zeitstudie.get(), Tastatur.get());
   ShowFormularErfassbogenDialog(kErfassbogenClassID, sheet.get(), this);
 }
-void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
+void tTaluApp::ShowEinzelauswertung() {
+  std::unique_ptr<TDlgAW> dlg;
+  {
+    WaitCursor wait;
+    dlg = std::make_unique<TDlgAW>(Zeitstudie.get(), this);
+  }
+  dlg->exec();
+}
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {

@@ -41,6 +41,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
+#include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvaliditycheck.h"
 #include "evaluation/talugrep.h"
 #include "evaluation/ui/dlggreptalu.h"
@@ -496,6 +497,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false},
+      {"Einzelauswertung ohne Druckrechte", &tTaluApp::ActionEinzelauswertungExecute, 0, false, true},
   };
   auto w = Start({Beispiel()});
   for (bool admin : {false, true}) {
@@ -571,8 +573,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung,
-                             w->ActionArbeitsplatzchronologie};
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionArbeitsplatzchronologie};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
@@ -614,6 +615,30 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
 }
 
 // ---------------------------------------------------------------- open raw data
+
+TEST_F(Commands, SingleEvaluationOpensTheEvaluationDialogOfTheCurrentWorkPlace) {
+  auto w = Start({Beispiel()});
+  ASSERT_TRUE(w->ActionEinzelauswertung->isEnabled());
+  QString titel, datei;
+  int tab = -1, tabs = 0;
+  DialogScript script({[&](QDialog* d) {
+    auto* dlg = qobject_cast<TDlgAW*>(d);
+    ASSERT_NE(dlg, nullptr);
+    titel = dlg->windowTitle();
+    datei = dlg->LabelDatei->text();
+    tab = dlg->APTabSet->currentIndex();
+    tabs = dlg->APTabSet->count();
+    dlg->CancelBtn->click();
+  }});
+  testsupport::presenter().clear();
+  w->ActionEinzelauswertung->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(titel, GetLanguageText(1550));
+  EXPECT_EQ(datei, w->Zeitstudie->GetDateinameKurz());
+  EXPECT_GE(tabs, 1);
+  EXPECT_EQ(tab, std::max(0, w->Zeitstudie->GetAktAPlatzDatenIndex() - 1));
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+}
 
 TEST_F(Commands, PlausibilityCheckShowsTheResultDialogAndKeepsItsOptions) {
   auto w = Start({Beispiel()});
