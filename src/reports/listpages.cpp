@@ -319,12 +319,14 @@ void TPageMPChrono::Draw() {
   };
 
   // Running numbers within the section, counted in list order up to this page.
+  const int anzahl = liste.Count();
   const int start = d.GetStartIndex(K);
-  const int ende = std::min(liste.Count(), d.GetStartIndex(K + 1) > start ? d.GetStartIndex(K + 1) - 1 : liste.Count());
+  const int naechste = d.GetStartIndex(K + 1);
+  const int ende = std::min(anzahl, naechste > start ? naechste - 1 : anzahl);
   std::vector<int32_t> lfd;
   if (mitNr) {
     std::unordered_map<uint16_t, int32_t> zaehler;
-    lfd.resize(static_cast<size_t>(liste.Count()) + 1);
+    lfd.resize(static_cast<size_t>(anzahl) + 1);
     for (int i = 1; i <= ende; ++i) lfd[static_cast<size_t>(i)] = ++zaehler[liste.GetItem(i)->AANr];
   }
 
@@ -528,6 +530,11 @@ void TPageAendProto::Draw() {
   KopfUndRahmen(doc, PageNo, GetLanguageText(1787), WorkPlaceSubCaption(Studie));
   if (!ap || !DruckInfo) return;
   const std::unique_ptr<tAPProtokollListe> liste = ap->CreateProtokollListe();
+  ZeichneListe(*liste);
+}
+
+void TPageAendProto::ZeichneListe(const tAPProtokollListe& liste) {
+  tPrintingEx& doc = *Owner;
   tMetaFileRecorder& r = *doc.Recorder;
   SetzeSchrift(r, QStringLiteral("Courier New"), 35);
   const tAendDruckInfoObj& d = *DruckInfo;
@@ -540,8 +547,8 @@ void TPageAendProto::Draw() {
   Linie(r, 0, bottom + 5, cw, bottom + 5);
   bottom = d.Oben;
   int rest = d.GetDruckhoehe();
-  for (int pos = DruckInfo->GetStartIndex(K); pos <= liste->Count() && rest >= R + D; ++pos) {
-    const tProtokollItemBase* e = liste->GetEintrag(pos - 1);
+  for (int pos = DruckInfo->GetStartIndex(K); pos <= liste.Count() && rest >= R + D; ++pos) {
+    const tProtokollItemBase* e = liste.GetEintrag(pos - 1);
     if (!e) continue;
     top = bottom + D;
     bottom = top + R;

@@ -11,6 +11,7 @@
 
 #include "printing/printingex.h"
 
+class tAPProtokollListe;
 class tAendDruckInfoObj;
 class tDruckInfoObj;
 class tMPDruckInfoObj;
@@ -68,6 +69,8 @@ class TPageAendProto : public tListenSeite<tAendDruckInfoObj> {
   TPageAendProto(tPrintingEx* owner, tAendDruckInfoObj* info, int32_t k, int32_t pageNo,
                  const tReportChoices* choices = nullptr, tZeitstudie* studie = nullptr);
   void Draw() override;
+  // The rows of this page from a protocol list (Draw passes the work place's).
+  void ZeichneListe(const tAPProtokollListe& liste);
 };
 
 // The time-kind shares: a table with bars in the upper half, a pie chart in the lower half; in
