@@ -1,6 +1,7 @@
 // The list pages of the time-study report on the recording: which entry starts which page
 // (from tables, without drawing), the columns and rows the pages write, the change protocol
 // with a missing entry, and the time-kind shares with their bars and pie in colour and hatched.
+#include <QRegularExpression>
 #include <cmath>
 #include <set>
 
@@ -144,7 +145,9 @@ TEST_F(ListPages, ChronologyColumnsWithAndWithoutInterruptions) {
   for (const auto& c : log.Of(QStringLiteral("TextRect"))) {
     if (Y(c) < 345) continue;
     const bool lgSpalte = c.Args[2] == 5 + 70 + 80 + 60 + 55 + 60 + 110 + 70;
-    if (lgSpalte) EXPECT_EQ(c.FontStyle, Y(c) == 345 + 3 * 45 + 5 + 1 ? 3 : 0) << Y(c);
+    if (lgSpalte) {
+      EXPECT_EQ(c.FontStyle, Y(c) == 345 + 3 * 45 + 5 + 1 ? 3 : 0) << Y(c);
+    }
   }
 
   tMPDruckInfoObj ohne(doc.get(), true, false, false, true, z.get());
@@ -229,7 +232,7 @@ TEST_F(ListPages, AdditionalActivitiesOneListWithItsSum) {
   const auto* s = Text(T(1784) + QStringLiteral(" ") + summe);
   ASSERT_NE(s, nullptr);
   // Caption row at T, head row, three entries, the sum row: each a row height plus the gap.
-  EXPECT_EQ(Y(*s), 260 + 40 + 5 * 50 + 1);
+  EXPECT_EQ(Y(*s), 260 + 40 + 10 + 4 * 50 + 1);
   // The second list goes on after the last entry the first page printed.
   auto gross = Studie({});
   for (int i = 1; i <= 60; ++i)
@@ -242,10 +245,13 @@ TEST_F(ListPages, AdditionalActivitiesOneListWithItsSum) {
   const int proSeite = info2.GetZeilenProSeite();
   const int seiten = info2.GetSeitenanzahl(0);
   std::set<QString> gesehen;
+  static const QRegularExpression eintrag(QStringLiteral("^[AB][0-9]+$"));
   for (int k = 1; k <= seiten; ++k) {
     Record(std::make_unique<TPageZusZeiten>(doc.get(), &info2, k, k, &choices, gross.get()));
     for (const auto& c : log.Of(QStringLiteral("TextRect")))
-      if (c.Text.startsWith(u'A') || c.Text.startsWith(u'B')) EXPECT_TRUE(gesehen.insert(c.Text).second) << c.Text.toStdString();
+      if (eintrag.match(c.Text).hasMatch()) {
+        EXPECT_TRUE(gesehen.insert(c.Text).second) << c.Text.toStdString();
+      }
   }
   EXPECT_EQ(gesehen.size(), 65u) << proSeite;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "base/lang/languagetexts.h"
+#include "masterdata/parameter.h"
 #include "media/mediaitem.h"
 #include "reportpagesupport.h"
 #include "samplestudies.h"
@@ -179,7 +180,9 @@ TEST_F(ResultFields, HumanAndMachineFields) {
     // The study rating only for a human work place, even with the switch on.
     access.einstKalk.LGStudie = true;
     EXPECT_EQ(ErgebnisText(*z, ap, 95, w).isEmpty(), !mensch);
-    if (mensch) EXPECT_TRUE(ErgebnisText(*z, ap, 95, w).endsWith(QStringLiteral(" %")));
+    if (mensch) {
+      EXPECT_TRUE(ErgebnisText(*z, ap, 95, w).endsWith(QStringLiteral(" %")));
+    }
     access.einstKalk.LGStudie = false;
     EXPECT_EQ(ErgebnisText(*z, ap, 95, w), QString());
     EXPECT_EQ(ErgebnisText(*z, ap, 98, w).isEmpty(), !mensch);
