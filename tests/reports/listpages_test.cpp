@@ -61,7 +61,7 @@ std::unique_ptr<tZeitstudie> Studie(const std::vector<Punkt>& punkte) {
     auto mp = std::make_unique<tTaluMesspunkt>(p.aa, p.fz, 100, 1.0f, 1.0f, 0);
     mp->SetUBKennung(p.ub);
     mp->SetKennung(p.kennung);
-    if (p.eigenesLG) mp->SetLGGesetzt(true);
+    mp->SetLGGesetzt(p.eigenesLG);
     for (QChar c : p.zusatz) mp->GetZusatz().GetBem().AddChar(static_cast<uint8_t>(c.unicode()));
     ap->GetMPListe()->Insert(std::move(mp));
   }
@@ -167,10 +167,11 @@ TEST_F(ListPages, ChronologyColumnsWithAndWithoutInterruptions) {
 TEST_F(ListPages, ChronologyEntryOfFiveRowsStaysTogether) {
   auto z = Studie({{1, 100, 0}, {2, 200, 0, 0, false, QString(50, u'Z')}, {1, 300, 0}});
   const int textLeft = 5 + 70 + 80 + 60 + 60 + 110 + 70 + 110 + 130 + 110 + 130 + 60 + 170 + 10;
+  int oben = 345;
   auto zeilen = [&]() {
     std::vector<std::pair<int, QString>> r;
     for (const auto& c : Spalte(textLeft))
-      if (Y(c) > 345) r.emplace_back(Y(c), c.Text);
+      if (Y(c) > oben) r.emplace_back(Y(c), c.Text);
     return r;
   };
   {
@@ -193,6 +194,7 @@ TEST_F(ListPages, ChronologyEntryOfFiveRowsStaysTogether) {
   tMPDruckInfoObj info(doc.get(), true, false, true, false, z.get());
   info.SetRaender(5, 2770 - 5 * 45);
   info.SetZeilenhoehe(40, 5);
+  oben = info.Oben;
   {
     Measuring m(*doc);
     ASSERT_EQ(info.GetSeitenanzahl(0), 3);
@@ -205,6 +207,7 @@ TEST_F(ListPages, ChronologyEntryOfFiveRowsStaysTogether) {
   EXPECT_EQ(zeilen().size(), 5u);
   // Four rows a page: the entry is taller than a page and is printed cut on a page of its own.
   info.SetRaender(5, 2770 - 4 * 45);
+  oben = info.Oben;
   Record(std::make_unique<TPageMPChrono>(doc.get(), &info, 2, 2, &choices, z.get()));
   EXPECT_EQ(zeilen().size(), 4u);
   Record(std::make_unique<TPageMPChrono>(doc.get(), &info, 3, 3, &choices, z.get()));

@@ -14,6 +14,7 @@
 #include "printing/printingcontainer.h"
 #include "printing/printingex.h"
 #include "printing/printingservices.h"
+#include "reportpagesupport.h"
 #include "reports/druckinfoobj.h"
 #include "reports/listpages.h"
 #include "reports/reportchoices.h"
@@ -74,6 +75,7 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   studysupport::PrepareOnce();
+  reportpages::RegisterTemplatesOnce();
   studysupport::TestAccess access;
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());

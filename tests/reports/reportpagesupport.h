@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "base/text/stringroutines.h"
 #include "common/testsupport.h"
@@ -25,6 +26,15 @@
 
 namespace reportpages {
 
+// Registers the page-template classes once for the test program.
+inline void RegisterTemplatesOnce() {
+  static const bool done = [] {
+    if (!FindStreamClass(kCommandListClassID, true)) RegisterPrintingClasses();
+    return true;
+  }();
+  (void)done;
+}
+
 class Doc : public tPrintingEx {
  public:
   Doc() : tPrintingEx(0, false, 0) {}
@@ -35,6 +45,7 @@ class ReportPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     studysupport::PrepareOnce();
+    RegisterTemplatesOnce();
     log.Metrics.CharWidth = 20;
     log.Metrics.Height = 30;
     SetClient(1900, 2770);
@@ -58,11 +69,14 @@ class ReportPageTest : public ::testing::Test {
     SetApplicationPrinter(printer.get());
     doc = MakePrinting<Doc>();
   }
-  // Inserts the page and records it; the log then holds its calls only.
+  // Makes the page the document's only one and records it; the log then holds its calls only.
   template <class Page>
   Page* Record(std::unique_ptr<Page> page) {
     Page* p = page.get();
     const int32_t no = p->PageNo;
+    doc->PageObjects->FreeAll();
+    doc->Pages.FreeAll();
+    doc->Recorder->Clear();
     doc->Pages.AddPageNo(no);
     doc->PageObjects->InsertPage(std::move(page));
     log.Clear();
