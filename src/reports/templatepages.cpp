@@ -459,9 +459,19 @@ void tPageVerteil::Draw() {
   pen.Width = 1;
   constexpr int Z = 45;  // row height
   auto zelle = [](int x1, int y, int x2) { return tRect{x1, y, x2, y + Z}; };
-  auto links = [&](int x1, int y, int x2, const QString& t) { doc.DrawTextLeft(zelle(x1, y, x2), 10, t, false); };
-  auto rechts = [&](int x1, int y, int x2, const QString& t) { doc.DrawTextRight(zelle(x1, y, x2), 10, t); };
-  auto mitte = [&](int x1, int y, int x2, const QString& t) { doc.DrawTextCenter(zelle(x1, y, x2), t); };
+  // The cell routines write at the x they compute: the alignment is the caller's.
+  auto links = [&](int x1, int y, int x2, const QString& t) {
+    r.SetTextAlign(platform::TA_LEFT);
+    doc.DrawTextLeft(zelle(x1, y, x2), 10, t, false);
+  };
+  auto rechts = [&](int x1, int y, int x2, const QString& t) {
+    r.SetTextAlign(platform::TA_RIGHT);
+    doc.DrawTextRight(zelle(x1, y, x2), 10, t);
+  };
+  auto mitte = [&](int x1, int y, int x2, const QString& t) {
+    r.SetTextAlign(platform::TA_LEFT);
+    doc.DrawTextCenter(zelle(x1, y, x2), t);
+  };
   auto stil = [&](int s) { font.Style = s; };
   const int32_t breite = doc.GetPrinter().GetClientWidth();
 

@@ -329,6 +329,17 @@ TEST_F(TemplatePages, DistributionPageLayout) {
     EXPECT_EQ(X(*kopf), tPageVerteil::BerechnungX(breite) + 10) << breite;
     EXPECT_NE(Text(QStringLiteral("Kennzahlen der Zeitstudie")), nullptr);
     EXPECT_EQ(Texts(QStringLiteral("(vereinbart)")).size(), 0u);
+    // Results right-aligned 10 inside the cell x0 + 710 .. x0 + 890.
+    int ergebnisse = 0;
+    for (const auto& c : log.Of(QStringLiteral("TextRect")))
+      if (c.Args[0] == tPageVerteil::BerechnungX(breite) + 720 && c.Args[2] == tPageVerteil::BerechnungX(breite) + 890) {
+        EXPECT_EQ(c.TextAlign, platform::TA_RIGHT);
+        EXPECT_EQ(X(c), tPageVerteil::BerechnungX(breite) + 880);
+        EXPECT_TRUE(c.Text.endsWith(u'%'));
+        ++ergebnisse;
+      }
+    // The calculation block's four results and, in the same cells at this width, the four key figures.
+    EXPECT_EQ(ergebnisse, 8);
     // The agreed Zp: its box in the left block and the note in the Zv box.
     choices.RGrpVerteilzeit = 1;
     Record(std::make_unique<tPageVerteil>(doc.get(), false, 2, &choices, z.get()));
