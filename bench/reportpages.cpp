@@ -107,6 +107,31 @@ void BM_ChronologyAndResultsPages(benchmark::State& state) {
 }
 BENCHMARK(BM_ChronologyAndResultsPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The parts alone: the results page; the chronology's page plan; the page headers.
+void BM_ResultsPage(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) {
+    auto doc = MakePrinting<Doc>();
+    doc->PageObjects->InsertPage(std::make_unique<TPageErgebnisse>(doc.get(), 1, &p.choices, p.studie.get()));
+    doc->WritePage(1);
+  }
+}
+BENCHMARK(BM_ResultsPage)->Unit(benchmark::kMillisecond);
+
+void BM_ChronologyPlan(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) {
+    auto doc = MakePrinting<Doc>();
+    doc->Recorder->StartTestPage();
+    tMPDruckInfoObj info(doc.get(), true, true, false, false, p.studie.get());
+    info.SetRaender(5, 345);
+    info.SetZeilenhoehe(40, 5);
+    benchmark::DoNotOptimize(info.GetSeitenanzahl(0));
+    doc->Recorder->EndTestPage();
+  }
+}
+BENCHMARK(BM_ChronologyPlan)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
