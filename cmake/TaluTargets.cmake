@@ -69,10 +69,12 @@ function(talu_add_library name)
   talu_apply_warnings(${name})
 endfunction()
 
-# talu_add_test(<folder> [DEPS <targets>...] [SOURCES <shared test sources>...])
+# talu_add_test(<folder> [SERIAL] [DEPS <targets>...] [SOURCES <shared test sources>...])
 # One GoogleTest program per folder under tests/, registered with CTest test by test.
+# SERIAL runs its tests alone: tests that talk to a device over a pseudo-terminal keep protocol
+# timeouts that a fully loaded machine can miss.
 function(talu_add_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "DEPS;SOURCES" ${ARGN})
   talu_glob_sources(sources "\\.cpp$")
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -92,5 +94,6 @@ function(talu_add_test folder)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg"
-                 TIMEOUT 300)
+                 TIMEOUT 300
+                 RUN_SERIAL ${ARG_SERIAL})
 endfunction()
