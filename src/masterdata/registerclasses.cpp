@@ -1,5 +1,6 @@
 #include "masterdata/registerclasses.h"
 
+#include "masterdata/formula/zeitformelarten.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/parameter.h"
@@ -12,4 +13,5 @@ void RegisterMasterdataClasses() {
   RegisterParameterClasses();
   RegisterStammKalkClasses();
   RegisterKalkDatenbankClasses();
+  RegisterZeitformelArtenClasses();
 }
