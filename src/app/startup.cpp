@@ -33,6 +33,7 @@
 #include "media/ui/mediaui.h"
 #include "study/registerclasses.h"
 #include "study/studyaccess.h"
+#include "evaluation/ui/chartui.h"
 #include "transfer/comportenumerator.h"
 #include "platform/serial/remotemodemlines.h"
 
@@ -67,6 +68,7 @@ void InitializeUnits() {
   InstallMasterdataUi();
   RegisterStudyClasses();
   InstallStudyHooks();
+  InstallChartUi();
   InitComPortEnumeratorUnit();
   platform::serial::InstallRemoteModemLinesFromEnvironment();
   InstallTransferUi();

@@ -116,6 +116,8 @@ class tMainWindowEvaluationAccess : public tEvaluationAccess {
   bool GetAutoUpdateDeckblatt() const override { return window_.AutoUpdateDeckblatt; }
   tTastatur* GetTastatur() const override { return window_.Tastatur.get(); }
   uint32_t GetDruckrechte() const override { return window_.Druckrechte; }
+  bool GetLVBLK() const override { return window_.LVBLK; }
+  void SetLVBLK(bool on) override { window_.LVBLK = on; }
 
  private:
   tTaluApp& window_;

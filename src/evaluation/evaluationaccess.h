@@ -28,6 +28,9 @@ class tEvaluationAccess {
   virtual tTastatur* GetTastatur() const { return nullptr; }
   // The printing rights (`Druckrechte`, evaluation/druckrechte.h); all 18 by default.
   virtual uint32_t GetDruckrechte() const { return 0x3FFFF; }
+  // The overview setting `LVBLK`: the chart preview opens with the pie chart (default on).
+  virtual bool GetLVBLK() const { return true; }
+  virtual void SetLVBLK(bool /*on*/) {}
 };
 
 // Installs the access (not owned); nullptr removes it.
@@ -37,3 +40,6 @@ tEvaluationAccess* EvaluationAccess();
 // The answers of the installed access, or the fallbacks above.
 bool EvaluationLGmitTRG();
 void EvaluationSetAPlatzNrBeimLaden(uint16_t pos);
+// `LVBLK` of the installed access; without one a value of this module (initially on).
+bool EvaluationLVBLK();
+void EvaluationSetLVBLK(bool on);

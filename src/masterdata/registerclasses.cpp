@@ -1,8 +1,13 @@
 #include "masterdata/registerclasses.h"
 
 #include "masterdata/formula/zeitformelarten.h"
+#include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/efginfo.h"
+#include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammkalkobject.h"
+#include "masterdata/kalk/stdtext.h"
+#include "masterdata/kalk/zeitformel.h"
 #include "masterdata/parameter.h"
 #include "masterdata/zaliste.h"
 #include "masterdata/zusatzdaten.h"
@@ -13,5 +18,10 @@ void RegisterMasterdataClasses() {
   RegisterParameterClasses();
   RegisterStammKalkClasses();
   RegisterKalkDatenbankClasses();
+  RegisterEFGClasses();
+  RegisterEFGInfoClasses();
+  RegisterSTDTextClasses();
+  RegisterZeitformelClasses();
+  RegisterEFGWertClasses();
   RegisterZeitformelArtenClasses();
 }

@@ -113,6 +113,7 @@ const Hook kHooks[] = {
     {"SetComPortDeviceSource", Phase::Seam},
     {"SetSystemFileSaveDialog", Phase::StartUp},
     {"SetRawDataProtocolHandler", Phase::StartUp},
+    {"SetChartPreviewHook", Phase::StartUp},
 };
 
 QStringList SettersOf(Phase phase) {

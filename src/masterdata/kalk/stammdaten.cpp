@@ -4,6 +4,7 @@
 #include "base/fields/datavalue.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/stammdatendb.h"
 #include "masterdata/kalk/stammdatenobject.h"
 
 namespace {
@@ -40,11 +41,15 @@ void tStammdaten::SetPfad(const QString& Path) {
 void tStammdaten::GetAVCode(const tStammKalkObject*, QString& S) { S.clear(); }
 void tStammdaten::GetSTDTextName(const tStammKalkObject*, QString& S) { S.clear(); }
 
-std::unique_ptr<tKalkDatenbank> tStammdaten::CreateDatenbank(uint16_t, int OpenMode) {
+std::unique_ptr<tKalkDatenbank> tStammdaten::CreateDatenbank(uint16_t KlassenID, int OpenMode) {
   if (OpenMode < -128 || OpenMode > 127) throw ERangeError(QStringLiteral("Bereichsüberschreitung"));
-  // The work-method and influence-factor databases (30100, 30102, 30147) come with their
-  // record kinds; without them no database of a class exists here.
-  return nullptr;
+  const auto mode = static_cast<int8_t>(OpenMode);
+  switch (KlassenID) {
+    case 30100: return tAVDB::Create(mode);
+    case 30102:
+    case 30147: return tEFGDB::Create(mode);
+    default: return nullptr;
+  }
 }
 
 bool tStammdaten::IsReferenzAktuell(const tReferenzInfo*) { return true; }

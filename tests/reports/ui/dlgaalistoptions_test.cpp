@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/lang/languagetexts.h"
+#include "base/stream/exceptions.h"
 #include "common/testsupport.h"
 #include "frame/dialogscript.h"
 #include "platform/printing/printerdevice.h"
@@ -99,6 +100,25 @@ TEST_F(DlgAAListOptions, FreeWidthAndNoMessageWhenTheColumnsFit) {
   EXPECT_TRUE(script.Done());
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
   EXPECT_EQ(settings.Kommastellen, 2);
+}
+
+// A printer that went away while the options are shown: asking it for its page raises.
+class GonePrinterDevice : public platform::tLoggingPrinterDevice {
+ public:
+  QRectF PrintableArea() const override { throw Exception(QStringLiteral("Kein Drucker vorhanden.")); }
+};
+
+TEST_F(DlgAAListOptions, AFailureIsShownWithTheDialogsNameAndLeavesTheSettingsUnbound) {
+  tExtendedPrinter gone(std::make_unique<GonePrinterDevice>());
+  SetApplicationPrinter(&gone);
+  settings.SetSpalte(0, true);
+  const auto vorher = settings.Spalten;
+  RunAAListOptions(settings, nullptr);
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_EQ(testsupport::presenter().texts()[0],
+            QStringLiteral("Fehler beim Anzeigen des Dialogs (Optionsauswahl).\nKein Drucker vorhanden."));
+  EXPECT_EQ(settings.Spalten, vorher);
+  EXPECT_FALSE(settings.OnChange);
 }
 
 }  // namespace

@@ -1,0 +1,691 @@
+#include "evaluation/ui/dlgauswgrafik.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
+#include "evaluation/evaluationaccess.h"
+#include "evaluation/ui/dlgspalteninfos.h"
+#include "frame/breloxapp.h"
+#include "printing/extendedprinter.h"
+#include "printing/ui/dlgpreview.h"
+
+namespace {
+
+QString Text(int nr, const QString& builtIn) {
+  const QString t = GetLanguageText(nr);
+  return t.isEmpty() ? builtIn : t;
+}
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// A whole number typed by the user; false for anything else.
+bool ParseInt(const QString& text, int& value) {
+  bool ok = false;
+  value = text.trimmed().toInt(&ok);
+  return ok;
+}
+
+// Restores the normal cursor however the painting ends.
+struct WaitCursor {
+  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QIcon PrinterIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 1, 7, 6);
+  p.setBrush(QColor(90, 90, 90));
+  p.drawRect(1, 6, 13, 6);
+  p.setBrush(Qt::white);
+  p.drawRect(4, 10, 7, 4);
+  return QIcon(pm);
+}
+
+QString ExceptionText(const std::exception& e) {
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+  return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+class tAuswGrafikPaintBox : public QWidget {
+ public:
+  tAuswGrafikPaintBox(tDlgAuswGrafik* dlg, QWidget* parent) : QWidget(parent), dlg_(dlg) {
+    setObjectName(QStringLiteral("PaintBox"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    dlg_->PaintBoxPaint(p);
+  }
+
+ private:
+  tDlgAuswGrafik* dlg_;
+};
+
+tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
+    : QDialog(BreloxApp() ? BreloxApp()->GetMainForm() : nullptr), Container(container) {
+  if (!container)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("tDlgAuswGrafik.Create"));
+  setObjectName(QStringLiteral("DlgAuswGrafik"));
+  setMinimumSize(465, 170);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(0);
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("Panel"));
+  panel_->setFixedHeight(36);
+  auto* row = new QHBoxLayout(panel_);
+  row->setContentsMargins(4, 2, 8, 2);
+  auto tool = [this](const char* name, const QString& glyph) {
+    auto* b = new QToolButton(panel_);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setText(glyph);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  auto edit = [this](const char* name, int width) {
+    auto* e = new QLineEdit(panel_);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setFixedWidth(width);
+    e->installEventFilter(this);
+    return e;
+  };
+  sbtnPrintAll = tool("sbtnPrintAll", QString());
+  sbtnPrintAll->setIcon(PrinterIcon());
+  sbtnPrinterSetting = tool("sbtnPrinterSetting", QStringLiteral("\u2699"));
+  lblZoom = new QLabel(panel_);
+  editZoom = edit("editZoom", 48);
+  editZoom->setMaxLength(4);
+  spinbtnZoomUp = tool("spinbtnZoomUp", QStringLiteral("\u25B2"));
+  spinbtnZoomDown = tool("spinbtnZoomDown", QStringLiteral("\u25BC"));
+  lblPage = new QLabel(panel_);
+  editPage = edit("editPage", 56);
+  editPage->setMaxLength(8);
+  spinbtnPageUp = tool("spinbtnPageUp", QStringLiteral("\u25B2"));
+  spinbtnPageDown = tool("spinbtnPageDown", QStringLiteral("\u25BC"));
+  lblPageCount = new QLabel(panel_);
+  lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
+  sbBalken = tool("sbBalken", QStringLiteral("\u2630"));
+  sbKreis = tool("sbKreis", QStringLiteral("\u25D4"));
+  sbLegende = tool("sbLegende", QStringLiteral("\u2637"));
+  sbSW = tool("sbSW", QStringLiteral("\u25A7"));
+  sbColor = tool("sbColor", QStringLiteral("\u25A0"));
+  sbProz = tool("sbProz", QStringLiteral("%"));
+  sbSumme = tool("sbSumme", QStringLiteral("\u03A3"));
+  LabelSkala = new QLabel(panel_);
+  EditSkala = edit("EditSkala", 56);
+  EditSkala->setMaxLength(8);
+  SpinButtonSkalaUp = tool("SpinButtonSkalaUp", QStringLiteral("\u25B2"));
+  SpinButtonSkalaDown = tool("SpinButtonSkalaDown", QStringLiteral("\u25BC"));
+  BtnClose = new QPushButton(panel_);
+  BtnClose->setObjectName(QStringLiteral("BtnClose"));
+  BtnClose->setAutoDefault(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           sbtnPrintAll, sbtnPrinterSetting, lblZoom, editZoom, spinbtnZoomUp, spinbtnZoomDown, lblPage, editPage,
+           spinbtnPageUp, spinbtnPageDown, lblPageCount})
+    row->addWidget(w);
+  row->addSpacing(12);
+  for (QWidget* w : std::initializer_list<QWidget*>{sbBalken, sbKreis, sbLegende, sbSW, sbColor, sbProz, sbSumme,
+                                                    LabelSkala, EditSkala, SpinButtonSkalaUp,
+                                                    SpinButtonSkalaDown})
+    row->addWidget(w);
+  row->addStretch();
+  row->addWidget(BtnClose);  // 8 pixels from the panel's right edge
+  top->addWidget(panel_);
+
+  scrollBox_ = new QScrollArea(this);
+  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
+  scrollBox_->setFrameShape(QFrame::NoFrame);
+  scrollBox_->setBackgroundRole(QPalette::Dark);
+  QPalette pal = scrollBox_->palette();
+  pal.setColor(QPalette::Dark, Qt::gray);
+  scrollBox_->setPalette(pal);
+  scrollBox_->setWidgetResizable(false);
+  scrollBox_->horizontalScrollBar()->setSingleStep(35);
+  scrollBox_->verticalScrollBar()->setSingleStep(35);
+  content_ = new QWidget;
+  content_->setObjectName(QStringLiteral("ScrollContent"));
+  paintBox_ = new tAuswGrafikPaintBox(this, content_);
+  scrollBox_->setWidget(content_);
+  scrollBox_->viewport()->installEventFilter(this);
+  top->addWidget(scrollBox_, 1);
+
+  connect(sbtnPrintAll, &QToolButton::clicked, this, [this] { sbtnPrintAllClick(); });
+  connect(sbtnPrinterSetting, &QToolButton::clicked, this, [this] { sbtnPrinterSettingClick(); });
+  connect(spinbtnZoomUp, &QToolButton::clicked, this, [this] { spinbtnZoomUpClick(); });
+  connect(spinbtnZoomDown, &QToolButton::clicked, this, [this] { spinbtnZoomDownClick(); });
+  connect(spinbtnPageUp, &QToolButton::clicked, this, [this] { spinbtnPageUpClick(); });
+  connect(spinbtnPageDown, &QToolButton::clicked, this, [this] { spinbtnPageDownClick(); });
+  connect(sbBalken, &QToolButton::clicked, this, [this] { sbBalkenClick(); });
+  connect(sbKreis, &QToolButton::clicked, this, [this] { sbKreisClick(); });
+  connect(sbLegende, &QToolButton::clicked, this, [this] { sbLegendeClick(); });
+  connect(sbSW, &QToolButton::clicked, this, [this] { sbSWClick(); });
+  connect(sbColor, &QToolButton::clicked, this, [this] { sbColorClick(); });
+  connect(sbProz, &QToolButton::clicked, this, [this] { sbProzClick(); });
+  connect(sbSumme, &QToolButton::clicked, this, [this] { sbSummeClick(); });
+  connect(SpinButtonSkalaUp, &QToolButton::clicked, this, [this] { SpinButtonSkalaUpClick(); });
+  connect(SpinButtonSkalaDown, &QToolButton::clicked, this, [this] { SpinButtonSkalaDownClick(); });
+  connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(editZoom, &QLineEdit::editingFinished, this, [this] { editZoomExit(); });
+  connect(editPage, &QLineEdit::editingFinished, this, [this] { editPageExit(); });
+  connect(EditSkala, &QLineEdit::editingFinished, this, [this] { EditSkalaExit(); });
+
+  // FormCreate: the pie mode of the last preview, texts, page 1, colour mode.
+  PieMode = EvaluationLVBLK();
+  SetTexts();
+  for (int i = 0; i < Container->GetCount(); ++i)
+    if (auto* chart = dynamic_cast<tAWGrafPrinting*>(Container->GetPrinting(i))) chart->Choices = &Choices;
+  PageNr = 1;
+  editZoom->setText(QString::number(Zoom()));
+  editPage->setText(QString::number(PageNr));
+  SetPrinterForPage();
+  sbColor->setEnabled(false);
+  sbSW->setEnabled(true);
+  SyncChoices();
+  resize(800, 600);
+  setWindowState(Qt::WindowMaximized);
+}
+
+tDlgAuswGrafik::~tDlgAuswGrafik() {
+  // The edits lose their focus while the form is taken down; that must not read them.
+  editZoom->disconnect(this);
+  editPage->disconnect(this);
+  EditSkala->disconnect(this);
+  for (int i = 0; i < Container->GetCount(); ++i)
+    if (auto* chart = dynamic_cast<tAWGrafPrinting*>(Container->GetPrinting(i)))
+      if (chart->Choices == &Choices) chart->Choices = nullptr;
+}
+
+void tDlgAuswGrafik::SetTexts() {
+  setWindowTitle(Text(2332, QStringLiteral("Seitenvorschau")));
+  lblZoom->setText(Text(2333, QStringLiteral("Zoom:")));
+  lblPage->setText(Text(2334, QStringLiteral("Seite:")));
+  lblPageCount->setText(Text(70, QStringLiteral("(von")) + QLatin1Char(' ') +
+                        QString::number(Container->GetPageCount()) + QLatin1Char(')'));
+  LabelSkala->setText(Text(2336, QStringLiteral("Skalenteilung:")));
+  sbtnPrintAll->setToolTip(Text(2337, QStringLiteral("Drucken")));
+  sbtnPrinterSetting->setToolTip(Text(2338, QStringLiteral("Druckereinrichtung")));
+  sbBalken->setToolTip(Text(2339, QStringLiteral("Balkendiagramm")));
+  sbKreis->setToolTip(Text(2340, QStringLiteral("Kreisdiagramm")));
+  sbColor->setToolTip(Text(2341, QStringLiteral("Farbig")));
+  sbSW->setToolTip(Text(2342, QStringLiteral("Schwarz-Weiß")));
+  sbProz->setToolTip(Text(2343, QStringLiteral("Balken in Prozent der Summe")));
+  sbSumme->setToolTip(Text(2344, QStringLiteral("Balken als absolute Werte")));
+  sbLegende->setToolTip(Text(2345, QStringLiteral("Spalten der Tabelle auswählen")));
+  BtnClose->setText(Text(1659, QStringLiteral("&Schließen")));
+}
+
+tSpaltenLegende* tDlgAuswGrafik::GetLegend() const {
+  auto* chart = dynamic_cast<tAWGrafPrinting*>(Container->GetPrinting(Container->IndexOfPage(PageNr)));
+  return chart ? chart->Legend.get() : nullptr;
+}
+
+int tDlgAuswGrafik::Zoom() const { return PreviewZoom(); }
+
+int tDlgAuswGrafik::ScreenPpi() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? RoundEven(s->logicalDotsPerInchX()) : 96;
+}
+
+int tDlgAuswGrafik::Px(int32_t value) const {
+  return static_cast<int>(std::trunc(value / 254.0 * ScreenPpi() * Zoom() / 100.0));
+}
+
+void tDlgAuswGrafik::SyncChoices() {
+  Choices.BarMode = !sbBalken->isEnabled();
+  Choices.ColourMode = !sbColor->isEnabled();
+  Choices.PercentMode = !sbProz->isEnabled();
+  Choices.GridStep = GridStep;
+}
+
+void tDlgAuswGrafik::Repaint() {
+  SyncChoices();
+  paintBox_->update();
+}
+
+void tDlgAuswGrafik::SetPrinterForPage() {
+  if (Container->SetPrinterSettings(PageNr)) SizeSheet();
+}
+
+void tDlgAuswGrafik::SizeSheet() {
+  const tExtendedPrinter& printer = Container->GetPrinter();
+  const double f = Zoom() / 100.0;
+  const int p = ScreenPpi();
+  const int w = static_cast<int>(std::trunc(f * printer.GetPhysicalWidth() / 254.0 * p)) + 5;
+  const int h = static_cast<int>(std::trunc(f * printer.GetPhysicalHeight() / 254.0 * p)) + 5;
+  paintBox_->resize(w, h);
+  PlaceSheet();
+}
+
+void tDlgAuswGrafik::PlaceSheet() {
+  // The scroll range is the sheet + 10; a larger box centres the sheet.
+  const QSize view = scrollBox_->viewport()->size();
+  const int w = paintBox_->width(), h = paintBox_->height();
+  content_->resize(std::max(view.width(), w + 10), std::max(view.height(), h + 10));
+  const int x = view.width() > w ? (view.width() - w) / 2 : 5;
+  const int y = view.height() > h ? (view.height() - h) / 2 : 5;
+  paintBox_->move(x, y);
+}
+
+QRect tDlgAuswGrafik::PageRect() const {
+  // The rule of the standard preview.
+  const tExtendedPrinter& pr = Container->GetPrinter();
+  const int w = paintBox_->width(), h = paintBox_->height();
+  int left, top, right, bottom;
+  if (pr.MarginMode == 1) {
+    left = Px(pr.GetOffsetLeft());
+    top = Px(pr.GetOffsetTop());
+    right = left + Px(pr.GetPageWidth());
+    bottom = top + Px(pr.GetPageHeight());
+  } else {
+    left = Px(pr.GetPhysicalOffsetLeft());
+    top = Px(pr.GetPhysicalOffsetTop());
+    right = w - 4 - Px(pr.GetPhysicalOffsetRight());
+    bottom = h - 4 - Px(pr.GetPhysicalOffsetBottom());
+  }
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void tDlgAuswGrafik::PaintBoxPaint(QPainter& p) {
+  if (Container->Printing) return;
+  WaitCursor wait;
+  SyncChoices();
+  const int w = paintBox_->width(), h = paintBox_->height();
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::white);
+  p.drawRect(0, 0, w - 6, h - 6);
+  p.fillRect(5, h - 5, w - 5, 5, Qt::black);
+  p.fillRect(w - 5, 5, 5, h - 5, Qt::black);
+  const QRect r = PageRect();
+  try {
+    platform::tDeviceCanvas canvas;
+    canvas.Painter = &p;
+    canvas.DpiX = canvas.DpiY = ScreenPpi() * Zoom() / 100.0;
+    p.save();
+    Container->StretchDrawPage(&canvas, PageNr, platform::tRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    p.restore();
+  } catch (const std::exception& e) {
+    p.restore();
+    ShowError(ExceptionText(e));
+  }
+  editZoom->setText(QString::number(Zoom()));
+  lblPageCount->setText(Text(70, QStringLiteral("(von")) + QLatin1Char(' ') +
+                        QString::number(Container->GetPageCount()) + QLatin1Char(')'));
+  editPage->setText(QString::number(PageNr));
+  EditSkala->setText(QString::number(GridStep));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and pages
+
+void tDlgAuswGrafik::ChangeZoom(int zoom) {
+  SetPreviewZoom(zoom);
+  editZoom->setText(QString::number(zoom));
+  SizeSheet();
+  Repaint();
+}
+
+void tDlgAuswGrafik::spinbtnZoomDownClick() { ChangeZoom(std::max(Zoom() / 10 * 10 - 10, 10)); }
+void tDlgAuswGrafik::spinbtnZoomUpClick() { ChangeZoom(std::min(Zoom() / 10 * 10 + 10, 500)); }
+
+void tDlgAuswGrafik::editZoomExit() {
+  const QString text = editZoom->text();
+  int z = 0;
+  if (!ParseInt(text, z)) {
+    editZoom->setText(QString::number(Zoom()));
+    ShowError(Text(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
+              QStringLiteral(")."));
+    return;
+  }
+  if (z < 10 || z > 500) {
+    editZoom->setText(QString::number(Zoom()));
+    ShowError(Text(71, QStringLiteral("Ungültiger Zoomfaktor. Erlaubt sind die Werte")) + QLatin1Char('\r') +
+              QStringLiteral("10") + Text(72, QStringLiteral(" bis")) + QStringLiteral(" 500") +
+              Text(73, QStringLiteral(".")));
+    return;
+  }
+  if (z != Zoom()) ChangeZoom(z);
+}
+
+void tDlgAuswGrafik::GoToPage(int32_t page) {
+  PageNr = page;
+  editPage->setText(QString::number(PageNr));
+  SetPrinterForPage();
+  Repaint();
+  scrollBox_->horizontalScrollBar()->setValue(0);
+  scrollBox_->verticalScrollBar()->setValue(0);
+}
+
+void tDlgAuswGrafik::spinbtnPageDownClick() {
+  if (PageNr > 1) GoToPage(PageNr - 1);
+}
+void tDlgAuswGrafik::spinbtnPageUpClick() {
+  if (PageNr < Container->GetPageCount()) GoToPage(PageNr + 1);
+}
+void tDlgAuswGrafik::FirstPage() { GoToPage(1); }
+void tDlgAuswGrafik::LastPage() { GoToPage(std::max(1, Container->GetPageCount())); }
+
+void tDlgAuswGrafik::editPageExit() {
+  const QString text = editPage->text();
+  int n = 0;
+  if (!ParseInt(text, n)) {
+    editPage->setText(QString::number(PageNr));
+    ShowError(Text(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
+              QStringLiteral(")."));
+    return;
+  }
+  const int total = Container->GetPageCount();
+  if (n < 1 || n > total) {
+    editPage->setText(QString::number(PageNr));
+    ShowError(Text(75, QStringLiteral("Ungültige Seitenzahl.")) + QLatin1Char('\r') +
+              Text(76, QStringLiteral("Erlaubt sind die Seiten 1 bis")) + QLatin1Char(' ') + QString::number(total) +
+              Text(73, QStringLiteral(".")));
+    return;
+  }
+  if (n != PageNr) GoToPage(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chart choices
+
+void tDlgAuswGrafik::SetScale() {
+  const tAWGrafPrinting* chart = Container->GetChart();
+  const int32_t top = chart ? chart->GetScaleTop() : 0;
+  ScaleMax = RoundEven(top / 2.0);
+  ScaleMin = ScaleMax / 10;
+  GridStep = ScaleMax;
+  SyncChoices();
+}
+
+void tDlgAuswGrafik::BarMode() {
+  PieMode = false;
+  sbBalken->setEnabled(false);
+  sbKreis->setEnabled(true);
+  EditSkala->setEnabled(true);
+  SpinButtonSkalaUp->setEnabled(true);
+  SpinButtonSkalaDown->setEnabled(true);
+  sbProz->setEnabled(false);
+  sbSumme->setEnabled(true);
+  // The chart's percent mode follows the percent button, so that the scale below is the one
+  // the bars will be drawn on (the pie mode cleared it).
+  if (tAWGrafPrinting* chart = Container->GetChart()) chart->PercentMode = true;
+  SetScale();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+}
+
+void tDlgAuswGrafik::PieModeOn() {
+  PieMode = true;
+  sbBalken->setEnabled(true);
+  sbKreis->setEnabled(false);
+  EditSkala->setEnabled(false);
+  SpinButtonSkalaUp->setEnabled(false);
+  SpinButtonSkalaDown->setEnabled(false);
+  sbProz->setEnabled(false);
+  sbSumme->setEnabled(false);
+  if (tAWGrafPrinting* chart = Container->GetChart()) chart->PercentMode = false;
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+}
+
+void tDlgAuswGrafik::sbBalkenClick() { BarMode(); }
+void tDlgAuswGrafik::sbKreisClick() { PieModeOn(); }
+
+void tDlgAuswGrafik::sbProzClick() {
+  sbProz->setEnabled(false);
+  sbSumme->setEnabled(true);
+  if (tAWGrafPrinting* chart = Container->GetChart()) chart->PercentMode = true;
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+  SetScale();
+}
+
+void tDlgAuswGrafik::sbSummeClick() {
+  sbProz->setEnabled(true);
+  sbSumme->setEnabled(false);
+  if (tAWGrafPrinting* chart = Container->GetChart()) chart->PercentMode = false;
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+  SetScale();
+}
+
+void tDlgAuswGrafik::sbColorClick() {
+  sbColor->setEnabled(false);
+  sbSW->setEnabled(true);
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+}
+
+void tDlgAuswGrafik::sbSWClick() {
+  sbSW->setEnabled(false);
+  sbColor->setEnabled(true);
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+}
+
+void tDlgAuswGrafik::sbLegendeClick() {
+  tSpaltenLegende* legend = GetLegend();
+  if (!legend) return;
+  TDlgSpaltenInfos dlg(legend, this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+}
+
+void tDlgAuswGrafik::ChangeGridStep(int32_t step) {
+  GridStep = step;
+  SyncChoices();
+  if (ChartRefresh) ChartRefresh();
+  Repaint();
+  EditSkala->setText(QString::number(GridStep));
+}
+
+void tDlgAuswGrafik::SpinButtonSkalaDownClick() {
+  if (GridStep <= ScaleMin) return;
+  const int32_t unit = (ScaleMax - 1) / 100 * 10 + 10;
+  ChangeGridStep(std::max((GridStep / unit - 1) * unit, ScaleMin));
+}
+
+void tDlgAuswGrafik::SpinButtonSkalaUpClick() {
+  if (GridStep >= ScaleMax) return;
+  const int32_t unit = (ScaleMax - 1) / 100 * 10 + 10;
+  ChangeGridStep(std::min((GridStep / unit + 1) * unit, ScaleMax));
+}
+
+void tDlgAuswGrafik::EditSkalaExit() {
+  if (!EditSkala->isEnabled()) return;
+  const QString text = EditSkala->text();
+  int v = 0;
+  if (!ParseInt(text, v)) {
+    EditSkala->setText(QString::number(GridStep));
+    ShowError(Text(2350, QStringLiteral("Keine gültige Skalenteilung (Eingabe:")) + QLatin1Char(' ') + text +
+              QStringLiteral(")!"));
+    return;
+  }
+  if (v < ScaleMin || v > ScaleMax) {
+    EditSkala->setText(QString::number(GridStep));
+    ShowError(Text(2353, QStringLiteral("Ungültige Skalenteilung. Erlaubt sind die Werte")) + QLatin1Char('\r') +
+              QString::number(ScaleMin) + Text(2348, QStringLiteral(" bis")) + QLatin1Char(' ') +
+              QString::number(ScaleMax) + Text(2349, QStringLiteral(".")));
+    return;
+  }
+  if (v != GridStep) ChangeGridStep(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing and the printer setup
+
+void tDlgAuswGrafik::sbtnPrintAllClick() {
+  if (Container->Print(PageNr)) {
+    accept();
+    return;
+  }
+  SetPrinterForPage();
+  Repaint();
+}
+
+void tDlgAuswGrafik::sbtnPrinterSettingClick() {
+  Container->GetPrinter().ExecuteSetupDialog(true, true);
+  QApplication::processEvents();
+  if (ContainerRefresh) ContainerRefresh();
+  if (Container->GetPageCount() < PageNr) PageNr = 1;
+  SetPrinterForPage();
+  SizeSheet();
+  scrollBox_->update();
+  Repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window and keys
+
+void tDlgAuswGrafik::showEvent(QShowEvent* event) {
+  if (tBreloxApp* app = BreloxApp()) app->AdjustFormFont(this);
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) {
+    if (PieMode)
+      PieModeOn();
+    else
+      BarMode();
+  }
+  SizeSheet();
+}
+
+void tDlgAuswGrafik::done(int result) {
+  EvaluationSetLVBLK(PieMode);
+  QDialog::done(result);
+}
+
+void tDlgAuswGrafik::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceSheet();
+  if (isMaximized()) WasMaximized = true;
+  if (WasMaximized && !isMaximized() && !isMinimized()) {
+    WasMaximized = false;
+    if (QScreen* s = screen()) {
+      const QRect g = s->availableGeometry();
+      move(std::max(0, g.x() + (g.width() - width()) / 2), std::max(0, g.y() + (g.height() - height()) / 2));
+    }
+  }
+}
+
+bool tDlgAuswGrafik::FormKeyDown(QKeyEvent* event) {
+  const bool keypad = event->modifiers() & Qt::KeypadModifier;
+  QScrollBar* hs = scrollBox_->horizontalScrollBar();
+  QScrollBar* vs = scrollBox_->verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_PageUp: spinbtnPageDownClick(); return true;
+    case Qt::Key_PageDown: spinbtnPageUpClick(); return true;
+    case Qt::Key_Home: FirstPage(); return true;
+    case Qt::Key_End: LastPage(); return true;
+    case Qt::Key_Left: hs->setValue(hs->value() - 15); return true;
+    case Qt::Key_Right: hs->setValue(hs->value() + 15); return true;
+    case Qt::Key_Up: vs->setValue(vs->value() - 15); return true;
+    case Qt::Key_Down: vs->setValue(vs->value() + 15); return true;
+    case Qt::Key_Plus:
+      if (!keypad) return false;
+      spinbtnZoomUpClick();
+      return true;
+    case Qt::Key_Minus:
+      if (!keypad) return false;
+      spinbtnZoomDownClick();
+      return true;
+    default: return false;
+  }
+}
+
+void tDlgAuswGrafik::keyPressEvent(QKeyEvent* event) {
+  if (FormKeyDown(event)) {
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter in an edit is read there (editingFinished); it never closes the form.
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool tDlgAuswGrafik::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      (watched == editZoom || watched == editPage || watched == EditSkala)) {
+    // The form sees the keys before its controls.
+    if (FormKeyDown(static_cast<QKeyEvent*>(event))) return true;
+  }
+  if (watched == scrollBox_->viewport() && event->type() == QEvent::Resize) PlaceSheet();
+  return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool PrintingPreview(tAWGrafPrintingContainer* container) {
+  if (!container)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  if (container->GetPageCount() == 0) {
+    ShowInfo(Text(383, QStringLiteral("Es sind keine Seiten zum Anzeigen vorhanden.")));
+    return false;
+  }
+  try {
+    tDlgAuswGrafik dlg(container);
+    dlg.ContainerRefresh = [container] { container->Refresh(); };
+    tAWGrafPrinting* chart = container->GetChart();
+    dlg.ChartRefresh = [chart] {
+      if (chart) chart->RefreshChart();
+    };
+    dlg.exec();
+    return container->Printed;
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Druckvorschau).") + QLatin1Char('\r') +
+              ExceptionText(e));
+    return false;
+  }
+}
+
+bool PrintingPreview(tAWGrafPrinting* chart) {
+  if (!chart)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  tAWGrafPrintingContainer container;
+  container.Insert(static_cast<tPrinting*>(chart));
+  bool printed = false;
+  try {
+    PrintingPreview(&container);
+    printed = container.Printed;
+  } catch (...) {
+    container.RemoveAll();
+    throw;
+  }
+  container.RemoveAll();
+  return printed;
+}
