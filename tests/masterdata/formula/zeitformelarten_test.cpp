@@ -356,6 +356,34 @@ TEST_F(ZeitformelArtenTest, TombelEqualityIgnoresPreTransformations) {
   EXPECT_FALSE(a->IsEqual(c.get()));
 }
 
+// The older layouts: the older record form in front of the same fields; stored again with the
+// current class ids.
+TEST_F(ZeitformelArtenTest, OlderLayoutsLoad) {
+  auto tombel = tTombelFormel::CreateFromRecord(TombelRecord(1, 2, 12), nullptr);
+  auto general = AFormel("VAR X; RETURN X.");
+  struct Case {
+    tZeitformel* formel;
+    uint16_t oldId;
+  } cases[] = {{tombel.get(), kTombelFormelOldClassID}, {general.get(), kAllgemeineFormelOldClassID}};
+  for (const Case& c : cases) {
+    tTVMemoryStream current;
+    current.ConvertOem = false;
+    current.Put(c.formel);
+    tTVMemoryStream old;
+    old.ConvertOem = false;
+    old.WriteU16(c.oldId);
+    c.formel->tStammKalkObject::Store(old);
+    const QByteArray own = current.Data().mid(2 + stdtexttest::StammdatenPart(*c.formel).size());
+    old.Write(own.constData(), static_cast<int32_t>(own.size()));
+    old.SetPosition(0);
+    auto back = old.GetAs<tZeitformel>();
+    ASSERT_TRUE(back) << c.oldId;
+    EXPECT_EQ(old.GetStatus(), 0);
+    EXPECT_EQ(back->GetClassID(), c.formel->GetClassID());
+    EXPECT_TRUE(back->IsEqual(c.formel));
+  }
+}
+
 // ---- pre-transformations --------------------------------------------------------------------
 
 std::unique_ptr<tTombelFormel> WithPreTransformation(int16_t xnr, const char* text) {
