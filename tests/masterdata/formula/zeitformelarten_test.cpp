@@ -261,6 +261,30 @@ TEST_F(ZeitformelArtenTest, TombelRecordCalculates) {
   EXPECT_EQ(errors.GetCount(), 0);
 }
 
+TEST_F(ZeitformelArtenTest, TombelRecordConversion) {
+  QByteArray rec = TombelRecord(1, 2, 12);
+  PutStr(rec, 0, "T\x81");
+  PutStr(rec, 81, "Gr\x94\xE1" "e");
+  PutStr(rec, 162, "\x84");
+  PutStr(rec, 175, "\x8E");
+  PutStr(rec, 336, "01.01.2001");
+  PutStr(rec, 349, "M\x81ller");
+  ConvertTombelRecord(rec);
+  EXPECT_EQ(rec.mid(0, 3), QByteArray("\x02T\xFC"));
+  EXPECT_EQ(rec.mid(81, 6), QByteArray("\x05Gr\xF6\xDF" "e"));
+  EXPECT_EQ(rec.mid(162, 2), QByteArray("\x01\xE4"));
+  EXPECT_EQ(rec.mid(175, 2), QByteArray("\x01\xC4"));
+  EXPECT_EQ(rec.mid(349, 7), QByteArray("\x06M\xFCller"));
+  EXPECT_EQ(rec.mid(190, 6), TombelRecord(1, 2, 12).mid(190, 6));  // numbers stay
+  auto f = tTombelFormel::CreateFromRecord(rec, nullptr);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->GetText(), QStringLiteral("Größe"));
+  EXPECT_EQ(f->Zusatztext, QStringLiteral("ä"));
+  EXPECT_EQ(f->FreigabeInfo->Freigabe, 1);
+  EXPECT_EQ(f->FreigabeInfo->Name, QStringLiteral("Müller"));
+  EXPECT_EQ(f->FreigabeInfo->Zeit, tUhrzeitRec{});
+}
+
 TEST_F(ZeitformelArtenTest, TombelRecordsThatDoNotFit) {
   EXPECT_FALSE(tTombelFormel::CreateFromRecord(TombelRecord(1, 2, 256), nullptr));
   EXPECT_FALSE(tTombelFormel::CreateFromRecord(TombelRecord(1, 2, -1), nullptr));
