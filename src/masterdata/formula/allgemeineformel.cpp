@@ -1,5 +1,7 @@
 #include "masterdata/formula/allgemeineformel.h"
 
+#include <limits>
+
 #include "base/stream/streamregistry.h"
 #include "base/text/codepage.h"
 #include "base/stream/tvstream.h"
@@ -20,6 +22,15 @@ QByteArray FixedText(const QByteArray& text) {
   QByteArray t = text.left(kAFormelTextSize);
   if (t.size() < kAFormelTextSize) t.append(QByteArray(kAFormelTextSize - t.size(), '\0'));
   return t;
+}
+
+// A value as a single-precision input; beyond the single range it becomes an infinity (the
+// machine then holds the largest 6-byte value of its sign).
+float ToSingle(long double v) {
+  constexpr long double kMax = std::numeric_limits<float>::max();
+  if (v > kMax) return std::numeric_limits<float>::infinity();
+  if (v < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
 }
 
 }  // namespace
@@ -105,7 +116,7 @@ long double tAllgemeineFormel::Calculate(const tEFGWertListe* Werte, tBerechnung
         inputs.push_back(0);
         Errors->Add(std::make_unique<tAFormelEFGFehler>(static_cast<uint16_t>(k)));
       }
-      inputs.push_back(static_cast<float>(w->GetWertAlsZahl()));
+      inputs.push_back(ToSingle(w->GetWertAlsZahl()));
       ++k;
     }
   }

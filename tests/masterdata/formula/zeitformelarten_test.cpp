@@ -139,6 +139,15 @@ TEST_F(ZeitformelArtenTest, GeneralFormulaRunErrors) {
   }
 }
 
+TEST_F(ZeitformelArtenTest, GeneralFormulaInputsBeyondTheSingleRange) {
+  auto f = AFormel("VAR X; BEGIN ?X; RETURN X END.");
+  Werte w;
+  w.Add(1, -1e300L);
+  tBerechnungsFehlerListe errors;
+  EXPECT_EQ(f->Calculate(&w.list, &errors), -UnpackReal48(PackReal48(1e39L)));  // the largest 6-byte value
+  EXPECT_EQ(errors.GetCount(), 0);
+}
+
 TEST_F(ZeitformelArtenTest, GeneralFormulaWithoutReturnGivesTimeZero) {
   auto f = AFormel("VAR R; R := 5 .");
   Werte w;
