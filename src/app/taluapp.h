@@ -166,6 +166,9 @@ class tTaluApp : public QMainWindow {
   void ShowAPChronologie();            // TDlgAPChronoDruck
   void ShowPlausibilitaetskontrolle(); // ShowValidityCheckDialog with ValidityOptions
   void ShowDruckrechte();              // ShowPrintingRightsDialog with Druckrechte
+  // The running-protocol (mode 1) and check-protocol (mode 2) commands of the hidden TRAXPAD
+  // protocol submenu: tDlgTransferTraxpad with ComPortStatus in that mode alone.
+  void ShowTraxpadProtokoll(int mode);
   // The information box of a command whose dialog is not built yet.
   void CommandNotAvailable();
 

@@ -28,12 +28,19 @@
 #include "masterdata/einstkalk.h"
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
+#include "reports/ui/dlgformularerfassbogen.h"
+#include "reports/ui/dlgversionproperties.h"
+#include "reports/taluformularprinting.h"
+#include "reports/versioninfos.h"
+#include "printing/printingcontainer.h"
+#include "study/taluerfassbogen.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
 #include "study/zeitstudie.h"
 #include "transfer/comportstatus.h"
 #include "transfer/ui/dlgtransferfromzentralog.h"
+#include "transfer/ui/dlgtransfertraxpad.h"
 
 namespace {
 
@@ -274,6 +281,13 @@ void tTaluApp::BuildCommands() {
     a->setVisible(false);
     a->setEnabled(false);
     AbsentActions.append(a);
+  }
+  // The TRAXPAD protocol commands keep their handlers, though their submenu is not shown.
+  for (QAction* a : AbsentActions) {
+    if (a->objectName() == QLatin1String("ActionMitlaufendesProtokoll"))
+      connect(a, &QAction::triggered, this, [this] { ShowTraxpadProtokoll(1); });
+    else if (a->objectName() == QLatin1String("ActionPruefprotokoll"))
+      connect(a, &QAction::triggered, this, [this] { ShowTraxpadProtokoll(2); });
   }
 }
 
@@ -569,7 +583,7 @@ void tTaluApp::CommandNotAvailable() { ShowInfo(GetLanguageText(kTextNichtVerfue
 namespace {
 
 // The main window as the ZENTRALOG dialog sees it.
-class ZentralogHost : public tZentralogHost {
+class ZentralogHost : public tTraxpadHost {
  public:
   explicit ZentralogHost(tTaluApp& w) : w_(w) {}
   tZeitstudie* CurrentStudy() override { return w_.Zeitstudie.get(); }
@@ -613,6 +627,10 @@ class ZentralogHost : public tZentralogHost {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
   }
+  void SetCurrentFileName(const QString& fileName) override {
+    w_.Dateiname = fileName;
+    w_.UpdateFilePanel(fileName, w_.Zeitstudie.get());
+  }
 
  private:
   TNormPath* rawDataPath() {
@@ -629,12 +647,47 @@ void tTaluApp::ShowTransferFromZentralog() {
   tDlgTransferFromZentralog dlg(ComPortStatus.get(), host, this);
   dlg.exec();
 }
+void tTaluApp::ShowTraxpadProtokoll(int mode) {
+  try {
+    ZentralogHost host(*this);
+    tDlgTransferTraxpad dlg(ComPortStatus.get(), host, this);
+    dlg.SetOnlyMode(mode);
+    dlg.exec();
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer TRAXPAD).\r") + ExceptionText(e));
+  }
+}
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
-void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckFormulare() {
+  std::unique_ptr<tDlgVersionProperties> dlg;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    dlg = std::make_unique<tDlgVersionProperties>(Zeitstudie.get(), kVersionStylePrint, false, this);
+  }
+  // The dialog was made for a study: there is one. It comes back after a preview that was
+  // closed without printing.
+  tZeitstudie* studie = Zeitstudie.get();
+  while (dlg->exec() == QDialog::Accepted) {
+    tPrintingContainer container;
+    InsertFormularPrintings(
+        &container, studie, studie->GetFreiesDeckblatt(), &dlg->GetVersionInfos(),
+        [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
+          return CheckFormField(path, format, errorCode, errorText);
+        },
+        AutoUpdateDeckblatt, 1, studie->GetDateiname());
+    if (container.Preview()) break;
+  }
+}
 void tTaluApp::ShowDruckErfassbogen() {
   ExecuteDruckenErfassbogen(Zeitstudie.get(), Tastatur.get(), Dateiname);
 }
-void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
+void tTaluApp::ShowFormularErfassbogen() {
+  auto sheet = MakeStreamable<tTALUErfassbogen>(Zeitstudie.get(), Tastatur.get());
+  ShowFormularErfassbogenDialog(kErfassbogenClassID, sheet.get(), this);
+}
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }

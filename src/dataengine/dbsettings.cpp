@@ -202,6 +202,10 @@ QString TBreloxADODataSet::GetTableName() const {
 }
 
 void TBreloxADODataSet::OpenConnection() {
+  if (Connection) {
+    if (!Connection->Connected()) Connection->Open();
+    return;
+  }
   if (QSqlDatabase::contains(connectionName_)) {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (db.isOpen()) return;
@@ -224,7 +228,105 @@ void TBreloxADODataSet::OpenConnection() {
   if (!db.open()) RaiseDatabaseError(db.lastError());
 }
 
-QSqlDatabase TBreloxADODataSet::Database() const { return QSqlDatabase::database(connectionName_, false); }
+QSqlDatabase TBreloxADODataSet::Database() const {
+  if (Connection) return Connection->Database();
+  return QSqlDatabase::database(connectionName_, false);
+}
+
+void TBreloxADODataSet::Open(const QVariantList& parameters) {
+  Close();
+  QSqlDatabase db = Database();
+  if (!db.isValid() || !db.isOpen())
+    throw Exception(db.isValid() && db.lastError().isValid() ? db.lastError().text()
+                                                             : QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(CommandText)) RaiseDatabaseError(q.lastError());
+  for (const QVariant& p : parameters) q.addBindValue(p);
+  if (!q.exec()) RaiseDatabaseError(q.lastError());
+  QList<QSqlRecord> rows;
+  while (q.next()) rows.append(q.record());
+  if (q.lastError().isValid()) RaiseDatabaseError(q.lastError());
+  records_ = std::move(rows);
+  current_ = records_.isEmpty() ? -1 : 0;
+  active_ = true;
+}
+
+void TBreloxADODataSet::Close() {
+  records_.clear();
+  current_ = -1;
+  active_ = false;
+}
+
+bool TBreloxADODataSet::MoveTo(int recNo) {
+  if (recNo < 1 || recNo > records_.size()) return false;
+  current_ = recNo - 1;
+  return true;
+}
+
+bool TBreloxADODataSet::HasField(const QString& name) const {
+  if (current_ >= 0) return records_.at(current_).indexOf(name) >= 0;
+  return false;
+}
+
+QVariant TBreloxADODataSet::FieldValue(const QString& name) const {
+  if (current_ < 0) return {};
+  return records_.at(current_).value(name);
+}
+
+// ------------------------------------------------------------------ TADOConnection
+
+TADOConnection::TADOConnection() {
+  static QAtomicInt counter;
+  connectionName_ = QStringLiteral("TADOConnection-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+TADOConnection::~TADOConnection() {
+  if (QSqlDatabase::contains(connectionName_)) {
+    {
+      QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+  }
+}
+
+void TADOConnection::Open() {
+  if (QSqlDatabase::contains(connectionName_)) {
+    {
+      QSqlDatabase old = QSqlDatabase::database(connectionName_, false);
+      old.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+  }
+  const bool odbc = ConnectionString.contains(QStringLiteral("DRIVER="), Qt::CaseInsensitive);
+  QSqlDatabase db = QSqlDatabase::addDatabase(odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"),
+                                              connectionName_);
+  QString name = ConnectionString;
+  if (!odbc) {
+    static const QRegularExpression key(QStringLiteral("(?:^|;)\\s*(?:Database|Data Source)\\s*=\\s*([^;]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(ConnectionString);
+    if (m.hasMatch()) name = m.captured(1).trimmed();
+    // Links only read: the file is opened read-only, and a missing one is not created.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+  }
+  db.setDatabaseName(name);
+  if (!db.open()) RaiseDatabaseError(db.lastError());
+}
+
+void TADOConnection::Close() {
+  if (!QSqlDatabase::contains(connectionName_)) return;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  db.close();
+}
+
+bool TADOConnection::Connected() const {
+  if (!QSqlDatabase::contains(connectionName_)) return false;
+  return QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase TADOConnection::Database() const { return QSqlDatabase::database(connectionName_, false); }
 
 void TBreloxADODataSet::UpdateIndexDefs() {
   IndexDefs.clear();

@@ -7,6 +7,8 @@
 // through QODBC. Values reach SQL only as bound parameters.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,6 +66,29 @@ struct tIndexDef {
   bool NotMaintained = false;
 };
 
+// A connection to an outside database that several data sets share. Opening is read-only for
+// SQLite files (a missing file is not created); "DRIVER=..." strings go whole to QODBC.
+class TADOConnection {
+ public:
+  TADOConnection();
+  ~TADOConnection();
+  TADOConnection(const TADOConnection&) = delete;
+  TADOConnection& operator=(const TADOConnection&) = delete;
+
+  // Opens the connection; a failure raises with the driver's message.
+  void Open();
+  void Close();
+  bool Connected() const;
+  QSqlDatabase Database() const;
+
+  QString ConnectionString;
+  bool LoginPrompt = false;   // kept; the connections here never ask for a login
+  uint8_t CursorLocation = 0;
+
+ private:
+  QString connectionName_;
+};
+
 // The program's data set: connection, name quoting and cursor come from a tDBSettings.
 class TBreloxADODataSet {
  public:
@@ -83,6 +108,22 @@ class TBreloxADODataSet {
   void OpenConnection();
   QSqlDatabase Database() const;
 
+  // Runs the text command with the parameters bound in order and keeps every record of the
+  // result (a static cursor); the first record is current. A failure raises with the
+  // driver's message and leaves the data set closed.
+  void Open(const QVariantList& parameters);
+  void Close();
+  bool Active() const { return active_; }
+  int RecordCount() const { return int(records_.size()); }
+  // Makes record recNo (1-based) current; false when there is no such record.
+  bool MoveTo(int recNo);
+  bool HasField(const QString& name) const;
+  // The column of the current record (null without one).
+  QVariant FieldValue(const QString& name) const;
+
+  // A shared connection (not owned); when set, the data set works on it instead of opening
+  // its own from ConnectionString.
+  TADOConnection* Connection = nullptr;
   QString ConnectionString;
   QString CommandText;
   int CommandType = cmdTable;
@@ -92,6 +133,9 @@ class TBreloxADODataSet {
 
  private:
   QString connectionName_;
+  QList<QSqlRecord> records_;
+  int current_ = -1;
+  bool active_ = false;
 };
 
 void RegisterDBSettingsClasses();

@@ -1,6 +1,7 @@
 #include "dataengine/registerclasses.h"
 
 #include "dataengine/classdictionary.h"
+#include "dataengine/adolink.h"
 #include "dataengine/dbsettings.h"
 #include "dataengine/dbuserclassinfo.h"
 #include "dataengine/forms/registerforms.h"
@@ -14,6 +15,7 @@ void RegisterDataengineClasses() {
   InitClassDictionaryUnit();
   RegisterDBSettingsClasses();
   RegisterDBUserClassInfoClasses();
+  InitADOLinkUnit();
   RegisterFormularClasses();
   RegisterImportExportClasses();
   RegisterUserDataClasses();

@@ -57,6 +57,7 @@ const Hook kHooks[] = {
     {"SetZeitartAccess", Phase::StartUp},
     {"SetPrintingFieldPathInfoDialog", Phase::StartUp},
     {"SetErfbgFieldPathInfoDialog", Phase::StartUp},
+    {"SetScreenMaskControlFactory", Phase::StartUp},
     // frame
     {"SetLoginDialog", Phase::StartUp},
     {"SetPathCheckDialog", Phase::StartUp},

@@ -161,6 +161,13 @@ TEST_F(Charts, PagesFollowTheRowsPerPage) {
   EXPECT_EQ(p2.TextCalls(QStringLiteral("Summe: ")).size(), 1u);
   EXPECT_TRUE(p2.TextCalls(QStringLiteral("Zeile 19")).empty());
   for (const auto& r : p2.Of(QStringLiteral("Rectangle"))) EXPECT_NE(r.Args[1], 340);  // no bars
+  // First on its page, the sum row stays in the first body row (340..400) under the closing line.
+  const auto summe = p2.TextCalls(QStringLiteral("Summe: "))[0];
+  EXPECT_GT(summe.Args[1], 340);
+  EXPECT_LT(summe.Args[3], 400);
+  const auto lines2 = p2.Lines();
+  EXPECT_NE(std::find(lines2.begin(), lines2.end(), std::array<int, 4>{10, 340, 890, 340}), lines2.end());
+  EXPECT_NE(std::find(lines2.begin(), lines2.end(), std::array<int, 4>{110, 400, 890, 400}), lines2.end());
   const Page p1 = Record(*rows19, 1);
   EXPECT_EQ(p1.TextCalls(QStringLiteral("Zeile 19")).size(), 1u);
   EXPECT_TRUE(p1.TextCalls(QStringLiteral("Summe: ")).empty());

@@ -199,6 +199,14 @@ TEST_F(ZeitCharts, SectionTableColumns) {
   EXPECT_EQ(c->ChartWidth, 2770 / 3);
   EXPECT_EQ(l.GetSpalte(3)->Width, 2770 - (100 + 100 + 200 + 200 + 150) - 60 - 2770 / 3 - 140);
 
+  EXPECT_EQ(l.GetSpalte(3)->Font.Height, -35);  // the short texts fit
+
+  // A sequence text too long for the text column: its font is made smaller, at most to -27.
+  z->GetAblauftextListe()->FindNr(2)->SetText(QString(200, u'W'));
+  auto lang = MakeZeitPrinting<tIstZeitPrinting>(z.get(), 2);
+  EXPECT_EQ(lang->Legend->GetSpalte(3)->Font.Height, -27);
+  EXPECT_EQ(lang->Legend->GetSpalte(2)->Font.Height, -35);
+
   auto s = MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 0);
   EXPECT_EQ(s->Legend->GetSpalte(4)->Caption, QStringLiteral("SZ/BZM*AK [") + [] {
     QString n;

@@ -245,3 +245,18 @@ void tScreenMaskField::Draw(platform::tCanvas* canvas) {
   tRect t = r;
   canvas->DrawTextEx(GetPathText(), t, MaskTextFlags(HorzAlign, 1));
 }
+
+// ---- Run-time control -----------------------------------------------------------------------
+void tScreenMaskField::CreateControl(tScreenMaskHost* host) {
+  if (!FieldPath) return;
+  tBasicClassField* field = GetClassField();
+  // A field read without attributes has nothing to prepare and shows nothing.
+  if (!Attributes) return;
+  Attributes->Prepare(field, FieldPath->IsReadOnlyPath() != 0);
+  if (!Attributes->Visible) return;
+  const uint8_t type = GetDataType();
+  if (type == 0 || type == dtClass) return;
+  const maskctrl::tFieldKind kind = maskctrl::FieldKindOf(type);
+  if (kind == maskctrl::tFieldKind::None) return;
+  if (tScreenMaskControlFactory* f = ScreenMaskControlFactory()) f->CreateFieldControl(host, this, kind);
+}

@@ -49,6 +49,10 @@ class tScreenMaskField : public tScreenMaskObject {
   void BoundsChanged() override { FitFont(); }
   // A white box with the path's display text (red Arial 8 when the path is invalid).
   void Draw(platform::tCanvas* canvas) override;
+  // Nothing without a path. Otherwise prepares the attributes (field description, the path's
+  // read-only flag) and, when they say visible, creates the field control of the data type's
+  // kind (lists and sub-objects have none).
+  void CreateControl(tScreenMaskHost* host) override;
 
   void FitFont() { FitFontSize(FontName, FontStyle, FontSize); }
 

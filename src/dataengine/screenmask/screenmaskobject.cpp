@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/fields/datavalue.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/formgeometry.h"
+#include "platform/hooks.h"
 
 using platform::tRect;
 
@@ -377,4 +379,39 @@ void tScreenMaskGroup::MoveBy(int32_t dx, int32_t dy, int phase) {
   DragRect = tRect{Sat(int64_t{Bounds.Left} + dx), Sat(int64_t{Bounds.Top} + dy),
                    Sat(int64_t{Bounds.Right} + dx), Sat(int64_t{Bounds.Bottom} + dy)};
   if (phase == kDragEnd) RecalcBounds();
+}
+
+// ---- Run-time controls ----------------------------------------------------------------------
+namespace {
+tScreenMaskControlFactory* gControlFactory = nullptr;
+}  // namespace
+
+void SetScreenMaskControlFactory(tScreenMaskControlFactory* factory) {
+  gControlFactory = factory;
+  platform::noteHook("SetScreenMaskControlFactory", factory != nullptr);
+}
+
+tScreenMaskControlFactory* ScreenMaskControlFactory() { return gControlFactory; }
+
+maskctrl::tFieldKind maskctrl::FieldKindOf(uint8_t dataType) {
+  switch (dataType % 128) {
+    case dtByte: case dtWord: case dtInt16: case dtInt32: case dtSingle: case dtDouble: case dtExtended:
+      return tFieldKind::Num;
+    case dtShortString: case dtPShortString: case dtPChar: case dtChar: return tFieldKind::Str;
+    case dtMediaItems: return tFieldKind::MediaPanel;
+    case dtBoolean: return tFieldKind::CheckBox;
+    case dtUhrzeit: return tFieldKind::Time;
+    case dtDatum: return tFieldKind::Date;
+    case dtZeit8: case dtZeit10: return tFieldKind::Zeit;
+    case dtFliesstext: return tFieldKind::Memo;
+    case dtZeitart: return tFieldKind::ZABox;
+    case dtDateTime: return tFieldKind::DateTime;
+    case dtAddition: return tFieldKind::Addition;
+    default: return tFieldKind::None;
+  }
+}
+
+void tScreenMaskGroup::CreateControl(tScreenMaskHost* host) {
+  for (int i = 0; i < Members.Count(); ++i)
+    if (tScreenMaskObject* m = Members.GetObject(i)) m->CreateControl(host);
 }

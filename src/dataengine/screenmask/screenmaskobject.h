@@ -17,6 +17,7 @@
 #include "base/collections/collection.h"
 #include "dataengine/forms/extformularobject.h"
 #include "dataengine/forms/screenmaskversion.h"
+#include "dataengine/screenmask/screenmaskcontrolfactory.h"
 
 inline constexpr uint16_t kScreenMaskGroupClassID = 26006;
 
@@ -70,6 +71,8 @@ class tScreenMaskObject : public tExtFormularObject {
   virtual void PaintXOR(platform::tCanvas* canvas);
   // Invalidates the normalised GetInvalidRect through the version.
   virtual void Invalidate();
+  // Creates this object's run-time control on the host (through the installed factory).
+  virtual void CreateControl(tScreenMaskHost* host) = 0;
 
   tScreenMaskVersion* MaskVersion = nullptr;  // not stored
 
@@ -132,6 +135,8 @@ class tScreenMaskGroup : public tScreenMaskObject {
   void Draw(platform::tCanvas* canvas) override;
   void DrawXOR(platform::tCanvas* canvas) override;
   void MoveBy(int32_t dx, int32_t dy, int phase) override;
+  // Every member's control.
+  void CreateControl(tScreenMaskHost* host) override;
 
   // Appends a member (a designer's and the tests' way of building a group); the bounds follow.
   void AddMember(std::unique_ptr<tScreenMaskObject> member);

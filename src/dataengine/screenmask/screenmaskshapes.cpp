@@ -1,5 +1,6 @@
 #include "dataengine/screenmask/screenmaskshapes.h"
 
+#include <QFileInfo>
 #include <cstdlib>
 
 #include "base/lang/messages.h"
@@ -248,4 +249,30 @@ void tScreenMaskImage::Draw(platform::tCanvas* canvas) {
   SetMaskErrorFont(canvas->Font());
   canvas->Brush().Style = tBrushStyle::Clear;
   canvas->DrawTextEx(name.isEmpty() ? QStringLiteral("- ungültig -") : name, t, MaskTextFlags(1, 1));
+}
+
+// ---- Run-time controls ----------------------------------------------------------------------
+void tScreenMaskRect::CreateControl(tScreenMaskHost* host) {
+  if (tScreenMaskControlFactory* f = ScreenMaskControlFactory())
+    f->CreateFrameControl(host, Bounds, maskctrl::bsFrame);
+}
+
+void tScreenMaskLine::CreateControl(tScreenMaskHost* host) {
+  tScreenMaskControlFactory* f = ScreenMaskControlFactory();
+  if (!f) return;
+  if (Bounds.Left == Bounds.Right)
+    f->CreateFrameControl(host, Bounds, maskctrl::bsLeftLine);
+  else if (Bounds.Top == Bounds.Bottom)
+    f->CreateFrameControl(host, Bounds, maskctrl::bsTopLine);
+}
+
+void tScreenMaskText::CreateControl(tScreenMaskHost* host) {
+  if (tScreenMaskControlFactory* f = ScreenMaskControlFactory()) f->CreateLabelControl(host, this);
+}
+
+void tScreenMaskImage::CreateControl(tScreenMaskHost* host) {
+  tScreenMaskControlFactory* f = ScreenMaskControlFactory();
+  if (!f) return;
+  const QString name = ResolvedFileName();
+  if (!name.isEmpty() && QFileInfo::exists(name)) f->CreateImageControl(host, this);
 }

@@ -25,6 +25,8 @@ class tScreenMaskRect : public tScreenMaskObject {
   uint8_t GetObjectType() const override { return maskobj::Rect; }
   // Black solid outline of Bounds, nothing filled.
   void Draw(platform::tCanvas* canvas) override;
+  // A frame bevel on Bounds.
+  void CreateControl(tScreenMaskHost* host) override;
 };
 
 class tScreenMaskLine : public tScreenMaskObject {
@@ -44,6 +46,9 @@ class tScreenMaskLine : public tScreenMaskObject {
   void GetPositionText(int kind, QString& s) const override;
   void Draw(platform::tCanvas* canvas) override;
   void DrawXOR(platform::tCanvas* canvas) override;
+  // A left-line bevel for a vertical line, a top-line bevel for a horizontal one; a sloped
+  // line gets no control.
+  void CreateControl(tScreenMaskHost* host) override;
 };
 
 class tScreenMaskText : public tScreenMaskObject {
@@ -62,6 +67,8 @@ class tScreenMaskText : public tScreenMaskObject {
   bool EditNewObject() override;
   void BoundsChanged() override { FitFont(); }
   void Draw(platform::tCanvas* canvas) override;
+  // A label with the text, font and alignments.
+  void CreateControl(tScreenMaskHost* host) override;
 
   // Makes the font no higher than the object (measured on the version's canvas).
   void FitFont() { FitFontSize(FontName, FontStyle, FontSize); }
@@ -92,6 +99,8 @@ class tScreenMaskImage : public tScreenMaskObject {
   // The picture in the rectangle; else the resolved name (or "- ungültig -") in red Arial 8.
   // A picture that fails to load is reported once, until the file name changes.
   void Draw(platform::tCanvas* canvas) override;
+  // A picture control, only when the file is found.
+  void CreateControl(tScreenMaskHost* host) override;
 
   // The stored file name as found among the media files; empty when not found.
   QString ResolvedFileName() const;

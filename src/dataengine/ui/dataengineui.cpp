@@ -8,6 +8,7 @@
 #include "dataengine/ui/dlgfieldpathinfo.h"
 #include "dataengine/ui/dlgbtrvinfo.h"
 #include "dataengine/ui/dlgtextobjects.h"
+#include "dataengine/ui/screenmaskcontrols.h"
 #include "frame/ui/dlgabout.h"
 
 void InstallDataengineUi() {
@@ -18,4 +19,5 @@ void InstallDataengineUi() {
   });
   SetPrintingFieldPathInfoDialog([](tFieldPath* path) { ShowFieldPathInfo(path); });
   SetErfbgFieldPathInfoDialog([](tFieldPath* path) { ShowFieldPathInfo(path); });
+  InstallScreenMaskControls();
 }

@@ -14,6 +14,7 @@
 #include "base/stream/exceptions.h"
 #include "base/text/numbertexts.h"
 #include "base/text/realformats.h"
+#include "dataengine/formvalueconvert.h"
 
 // ---- helpers ------------------------------------------------------------------------------
 bool IsBlankNumberText(const QString& text) {
@@ -168,11 +169,19 @@ void tBreloxBaseEntryField::keyPressEvent(QKeyEvent* event) {
   }
   const QString t = event->text();
   if (!t.isEmpty() && t.at(0).unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier)) {
-    for (QChar c : t)
+    QString converted;
+    for (QChar c : t) {
       if (!AcceptsChar(c)) {
         event->accept();
         return;
       }
+      converted += ConvertChar(c);
+    }
+    if (converted != t) {
+      insert(converted);
+      event->accept();
+      return;
+    }
   }
   QLineEdit::keyPressEvent(event);
 }
@@ -181,7 +190,7 @@ void tBreloxBaseEntryField::insertFromPaste() {
   const QString t = QApplication::clipboard()->text();
   QString accepted;
   for (QChar c : t)
-    if (c.unicode() >= 32 && AcceptsChar(c)) accepted += c;
+    if (c.unicode() >= 32 && AcceptsChar(c)) accepted += ConvertChar(c);
   if (!accepted.isEmpty()) insert(accepted);
 }
 
@@ -189,6 +198,11 @@ void tBreloxBaseEntryField::wheelEvent(QWheelEvent* event) {
   QLineEdit::wheelEvent(event);
   if (OnMouseWheel)
     OnMouseWheel(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
+}
+
+void tBreloxBaseEntryField::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (AfterEnter) AfterEnter();
 }
 
 void tBreloxBaseEntryField::focusOutEvent(QFocusEvent* event) {
@@ -199,6 +213,7 @@ void tBreloxBaseEntryField::focusOutEvent(QFocusEvent* event) {
   ValidateField();
   forceFocus_ = forced;
   QLineEdit::focusOutEvent(event);
+  if (AfterExit) AfterExit();
 }
 
 // ---- tBreloxExtEntryField -----------------------------------------------------------------
@@ -333,6 +348,11 @@ bool tBreloxCustomSimpleField::AcceptsChar(QChar ch) const {
              ch == u'e' || ch == sep || (ch == u'.' && sep == u'.');
     default: return true;
   }
+}
+
+QChar tBreloxCustomSimpleField::ConvertChar(QChar ch) const {
+  if (picture_ != u'!') return ch;
+  return UpperCaseAnsi(QString(ch)).at(0);
 }
 
 int tBreloxCustomSimpleField::efTransfer(void* data, bool get) {

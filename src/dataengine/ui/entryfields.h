@@ -51,6 +51,9 @@ class tBreloxBaseEntryField : public QLineEdit {
   std::function<void(int& code)> OnUserValidation;
   std::function<void(int code)> OnError;
   std::function<void(Qt::KeyboardModifiers, int delta, QPoint pos)> OnMouseWheel;
+  // After the field took the focus, and after it lost it (its validation has run by then).
+  std::function<void()> AfterEnter;
+  std::function<void()> AfterExit;
 
   // Builds the field's text anew, as re-creating the control does.
   virtual void RecreateWnd();
@@ -63,10 +66,13 @@ class tBreloxBaseEntryField : public QLineEdit {
   int RunUserValidation(int code);
   // The characters the field lets into its text (picture check and the like).
   virtual bool AcceptsChar(QChar ch) const;
+  // The character a typed or pasted one becomes (the upper-case picture); itself by default.
+  virtual QChar ConvertChar(QChar ch) const { return ch; }
 
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void insertFromPaste();
 
@@ -100,7 +106,7 @@ class tBreloxExtEntryField : public tBreloxBaseEntryField {
   virtual int ValidateValue() = 0;
 
   int efTransfer(void* data, bool get) override;
-  int efValidateField() override { return ValidateValue(); }
+  int efValidateField() override { return RunUserValidation(ValidateValue()); }
   bool AcceptsChar(QChar ch) const override;
 
  private:
@@ -123,6 +129,8 @@ class tBreloxCustomSimpleField : public tBreloxBaseEntryField {
   tSimpleDataType DataType() const { return dataType_; }
   void SetDataType(tSimpleDataType value);
   QChar PictureChar() const { return picture_; }
+  // "!" lets any character in and makes letters upper case; "X" any character as typed.
+  void SetPictureChar(QChar value) { picture_ = value; }
   uint8_t DecimalPlacesEx() const { return decimalPlacesEx_; }
   int DecimalsLimit() const { return decimalsLimit_; }
   QString GetDisplayText() const override;
@@ -139,6 +147,7 @@ class tBreloxCustomSimpleField : public tBreloxBaseEntryField {
   int efTransfer(void* data, bool get) override;
   int efValidateField() override;
   bool AcceptsChar(QChar ch) const override;
+  QChar ConvertChar(QChar ch) const override;
 
   tSimpleDataType dataType_ = sftString;
   QChar picture_ = u'X';

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "base/text/codepage.h"
 #include "base/stream/exceptions.h"
@@ -253,6 +254,18 @@ void TransferBooleanData(QCheckBox* editor, tDataValue* value, bool inList, bool
 
 void TransferFliesstextData(QPlainTextEdit* editor, tDataValue* value, bool inList,
                             bool toEditor) {
+  Check(editor, value, "TransferFliesstextData");
+  if (toEditor) {
+    QString s;
+    GetDataValue(value, inList, &s);
+    editor->setPlainText(s);
+  } else {
+    const QString s = TrimRight(editor->toPlainText());
+    SetDataValue(value, inList, &s);
+  }
+}
+
+void TransferFliesstextData(QTextEdit* editor, tDataValue* value, bool inList, bool toEditor) {
   Check(editor, value, "TransferFliesstextData");
   if (toEditor) {
     QString s;

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
+class QTextEdit;
 class tBreloxBaseEntryField;
 class TBreloxSimpleField;
 class TBreloxDateField;
@@ -37,6 +38,8 @@ void TransferZAData(QComboBox* editor, tDataValue* value, bool inList, bool toEd
 void TransferBooleanData(QCheckBox* editor, tDataValue* value, bool inList, bool toEditor);
 void TransferFliesstextData(QPlainTextEdit* editor, tDataValue* value, bool inList,
                             bool toEditor);
+// The same for a memo that aligns its text (the text is plain; trailing blanks are cut).
+void TransferFliesstextData(QTextEdit* editor, tDataValue* value, bool inList, bool toEditor);
 // The value's media list (a reference; nil before reading) is given to the panel to show; back,
 // the list the panel shows (the panel edits the attached list in place).
 void TransferMediaItemsData(TMediaPanel* editor, tDataValue* value, bool inList, bool toEditor);

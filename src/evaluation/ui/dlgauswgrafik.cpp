@@ -99,65 +99,76 @@ tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
   top->setSpacing(0);
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("Panel"));
-  panel_->setFixedHeight(36);
-  auto* row = new QHBoxLayout(panel_);
-  row->setContentsMargins(4, 2, 8, 2);
-  auto tool = [this](const char* name, const QString& glyph) {
-    auto* b = new QToolButton(panel_);
+  // Two rows: the page group with the close button, then the chart group.
+  auto* rows = new QVBoxLayout(panel_);
+  rows->setContentsMargins(4, 2, 8, 2);
+  rows->setSpacing(0);
+  auto* group1 = new QWidget(panel_);
+  group1->setObjectName(QStringLiteral("PanelGroup1"));
+  auto* group2 = new QWidget(panel_);
+  group2->setObjectName(QStringLiteral("PanelGroup2"));
+  auto* row = new QHBoxLayout(group1);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* row2 = new QHBoxLayout(group2);
+  row2->setContentsMargins(0, 0, 0, 0);
+  rows->addWidget(group1);
+  rows->addWidget(group2);
+  auto tool = [this](QWidget* parent, const char* name, const QString& glyph) {
+    auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoRaise(true);
     b->setText(glyph);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
   };
-  auto edit = [this](const char* name, int width) {
-    auto* e = new QLineEdit(panel_);
+  auto edit = [this](QWidget* parent, const char* name, int width) {
+    auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setFixedWidth(width);
     e->installEventFilter(this);
     return e;
   };
-  sbtnPrintAll = tool("sbtnPrintAll", QString());
+  sbtnPrintAll = tool(group1, "sbtnPrintAll", QString());
   sbtnPrintAll->setIcon(PrinterIcon());
-  sbtnPrinterSetting = tool("sbtnPrinterSetting", QStringLiteral("\u2699"));
-  lblZoom = new QLabel(panel_);
-  editZoom = edit("editZoom", 48);
+  sbtnPrinterSetting = tool(group1, "sbtnPrinterSetting", QStringLiteral("\u2699"));
+  lblZoom = new QLabel(group1);
+  editZoom = edit(group1, "editZoom", 44);
   editZoom->setMaxLength(4);
-  spinbtnZoomUp = tool("spinbtnZoomUp", QStringLiteral("\u25B2"));
-  spinbtnZoomDown = tool("spinbtnZoomDown", QStringLiteral("\u25BC"));
-  lblPage = new QLabel(panel_);
-  editPage = edit("editPage", 56);
+  spinbtnZoomUp = tool(group1, "spinbtnZoomUp", QStringLiteral("\u25B2"));
+  spinbtnZoomDown = tool(group1, "spinbtnZoomDown", QStringLiteral("\u25BC"));
+  lblPage = new QLabel(group1);
+  editPage = edit(group1, "editPage", 48);
   editPage->setMaxLength(8);
-  spinbtnPageUp = tool("spinbtnPageUp", QStringLiteral("\u25B2"));
-  spinbtnPageDown = tool("spinbtnPageDown", QStringLiteral("\u25BC"));
-  lblPageCount = new QLabel(panel_);
+  spinbtnPageUp = tool(group1, "spinbtnPageUp", QStringLiteral("\u25B2"));
+  spinbtnPageDown = tool(group1, "spinbtnPageDown", QStringLiteral("\u25BC"));
+  lblPageCount = new QLabel(group1);
   lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
-  sbBalken = tool("sbBalken", QStringLiteral("\u2630"));
-  sbKreis = tool("sbKreis", QStringLiteral("\u25D4"));
-  sbLegende = tool("sbLegende", QStringLiteral("\u2637"));
-  sbSW = tool("sbSW", QStringLiteral("\u25A7"));
-  sbColor = tool("sbColor", QStringLiteral("\u25A0"));
-  sbProz = tool("sbProz", QStringLiteral("%"));
-  sbSumme = tool("sbSumme", QStringLiteral("\u03A3"));
-  LabelSkala = new QLabel(panel_);
-  EditSkala = edit("EditSkala", 56);
+  sbBalken = tool(group2, "sbBalken", QStringLiteral("\u2630"));
+  sbKreis = tool(group2, "sbKreis", QStringLiteral("\u25D4"));
+  sbLegende = tool(group2, "sbLegende", QStringLiteral("\u2637"));
+  sbSW = tool(group2, "sbSW", QStringLiteral("\u25A7"));
+  sbColor = tool(group2, "sbColor", QStringLiteral("\u25A0"));
+  sbProz = tool(group2, "sbProz", QStringLiteral("%"));
+  sbSumme = tool(group2, "sbSumme", QStringLiteral("\u03A3"));
+  LabelSkala = new QLabel(group2);
+  EditSkala = edit(group2, "EditSkala", 48);
   EditSkala->setMaxLength(8);
-  SpinButtonSkalaUp = tool("SpinButtonSkalaUp", QStringLiteral("\u25B2"));
-  SpinButtonSkalaDown = tool("SpinButtonSkalaDown", QStringLiteral("\u25BC"));
-  BtnClose = new QPushButton(panel_);
+  SpinButtonSkalaUp = tool(group2, "SpinButtonSkalaUp", QStringLiteral("\u25B2"));
+  SpinButtonSkalaDown = tool(group2, "SpinButtonSkalaDown", QStringLiteral("\u25BC"));
+  BtnClose = new QPushButton(group1);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   BtnClose->setAutoDefault(false);
   for (QWidget* w : std::initializer_list<QWidget*>{
            sbtnPrintAll, sbtnPrinterSetting, lblZoom, editZoom, spinbtnZoomUp, spinbtnZoomDown, lblPage, editPage,
            spinbtnPageUp, spinbtnPageDown, lblPageCount})
     row->addWidget(w);
-  row->addSpacing(12);
+  row->addStretch();
+  row->addWidget(BtnClose);  // 8 pixels from the panel's right edge
   for (QWidget* w : std::initializer_list<QWidget*>{sbBalken, sbKreis, sbLegende, sbSW, sbColor, sbProz, sbSumme,
                                                     LabelSkala, EditSkala, SpinButtonSkalaUp,
                                                     SpinButtonSkalaDown})
-    row->addWidget(w);
-  row->addStretch();
-  row->addWidget(BtnClose);  // 8 pixels from the panel's right edge
+    row2->addWidget(w);
+  row2->addStretch();
   top->addWidget(panel_);
 
   scrollBox_ = new QScrollArea(this);
