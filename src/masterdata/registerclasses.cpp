@@ -1,5 +1,6 @@
 #include "masterdata/registerclasses.h"
 
+#include "masterdata/formula/zeitformelarten.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/efginfo.h"
 #include "masterdata/kalk/efgwert.h"
@@ -22,4 +23,5 @@ void RegisterMasterdataClasses() {
   RegisterSTDTextClasses();
   RegisterZeitformelClasses();
   RegisterEFGWertClasses();
+  RegisterZeitformelArtenClasses();
 }
