@@ -1,9 +1,11 @@
 #include "masterdata/registerclasses.h"
 
 #include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efginfo.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -22,4 +24,6 @@ void RegisterMasterdataClasses() {
   RegisterSTDTextClasses();
   RegisterZeitformelClasses();
   RegisterEFGWertClasses();
+  RegisterKalkObjectClasses();
+  RegisterEFGGruppenClasses();
 }
