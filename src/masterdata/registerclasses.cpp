@@ -6,6 +6,7 @@
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -26,4 +27,5 @@ void RegisterMasterdataClasses() {
   RegisterEFGWertClasses();
   RegisterKalkObjectClasses();
   RegisterEFGGruppenClasses();
+  RegisterKalkObjectListeClasses();
 }

@@ -12,7 +12,10 @@
 #include "base/fields/fieldpath.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalksupport.h"
 
 using namespace kalktest;
@@ -332,4 +335,142 @@ TEST_F(KalkObject, FormFieldsWriteThroughTheSetters) {
   k.Set<double>(-1);
   o->TransferFieldData(&kp, &k, false, 0);
   EXPECT_EQ(k.Get<double>(), 0.0);
+}
+
+namespace {
+
+// A holder with a group list, so that list changes renumber its group members.
+class tGruppenHolder : public tTestHolder {
+ public:
+  tGruppenHolder() : Gruppen(this) {}
+  tEFGGruppenListe* GetEFGGruppen() const override { return const_cast<tEFGGruppenListe*>(&Gruppen); }
+  tEFGGruppenListe Gruppen;
+};
+
+std::unique_ptr<tTestLeaf> Leaf(long double trg, long double tg) {
+  auto l = MakeStreamable<tTestLeaf>();
+  l->Trg = trg;
+  l->Tg = tg;
+  return l;
+}
+
+}  // namespace
+
+TEST_F(KalkObject, EmptyChildList) {
+  tKalkObjectListe l;
+  EXPECT_TRUE(l.IsEmpty());
+  EXPECT_EQ(l.SumTrg(), 0);
+  EXPECT_EQ(l.SumTr(), 0);
+  EXPECT_EQ(l.SumTgAuftrag(), 0);
+  EXPECT_EQ(l.SumTa(), 0);
+  EXPECT_TRUE(l.AllZeitberechnungOK());
+  EXPECT_FALSE(l.AnyHasTrg());
+  EXPECT_FALSE(l.AnyHasTg());
+  EXPECT_EQ(l.GetChildObject(0), nullptr);
+  EXPECT_EQ(l.GetChildObject(1), nullptr);
+  QString t = QStringLiteral("x");
+  l.GetFehlerText(0, t);
+  EXPECT_TRUE(t.isEmpty());
+  t = QStringLiteral("x");
+  l.GetFehlerText(1, t);
+  EXPECT_TRUE(t.isEmpty());
+}
+
+TEST_F(KalkObject, ChildListSumsMovesAndRemovals) {
+  tGruppenHolder holder;
+  tKalkObjectListe l(&holder);
+  l.Add(Leaf(10, 5));
+  l.Add(Leaf(0, 7));
+  l.InsertAt(0, Leaf(99, 99));  // position 0 does nothing
+  l.InsertAt(1, Leaf(1, 1));
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.GetChildObject(1)->Parent, &holder);
+  EXPECT_DOUBLE_EQ(static_cast<double>(l.SumTrg()), 11.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(l.SumTa()), 13.0);
+  EXPECT_TRUE(l.AnyHasTrg());
+  EXPECT_EQ(l.IndexOfObject(l.GetChildObject(3)), 3);
+
+  // A group member on section 1 follows the list's changes.
+  auto w = MakeStreamable<tEFGWert>(nullptr, int16_t{0}, nullptr, nullptr, int16_t{1});
+  w->Gruppe = 4;
+  holder.Gruppen.UpdateGruppe(1, w.get(), &holder, true);
+  l.ClearModified();
+  l.Move(2, 2);
+  EXPECT_TRUE(l.IsModified());
+  l.ClearModified();
+  l.Move(1, 3);
+  EXPECT_EQ(holder.Gruppen.GetGruppe(0)->GetEintrag(0)->Abschnitt, 3);
+  l.Move(0, 1);
+  l.Move(1, 4);
+
+  l.ClearModified();
+  l.DeleteEntry(3);
+  EXPECT_EQ(holder.Gruppen.Count(), 0);  // the group's only member went with its section
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.RemovedCount(), 1);
+  EXPECT_TRUE(l.IsModified());
+  l.DeleteEntry(5);
+  EXPECT_EQ(l.RemovedCount(), 1);
+  l.ClearModified();
+  EXPECT_EQ(l.RemovedCount(), 0);
+  EXPECT_FALSE(l.IsModified());
+
+  auto out = l.ExtractEntry(1);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(l.Count(), 1);
+  EXPECT_EQ(l.RemovedCount(), 0);
+}
+
+TEST_F(KalkObject, ChildrenLoadByRecordNumberAndStoredForms) {
+  auto db = OpenDb();
+  auto child = Leaf(20, 3);
+  child->Code = QStringLiteral("K1");
+  child->SetStueckzahl(3);
+  db->InsertObject(child.get(), true);
+  const int32_t nr = child->GetRecordNo();
+  ASSERT_NE(nr, 0);
+
+  tTestHolder holder;
+  tKalkObjectListe l(&holder);
+  l.Eintraege.Insert(std::unique_ptr<tStreamable>(MakeStreamable<tKalkObjectIdx>(nr, nullptr, nullptr).release()));
+  // No database: the child cannot be read, is skipped by the sums and is not OK.
+  EXPECT_EQ(l.GetChildObject(1), nullptr);
+  EXPECT_FALSE(l.AllZeitberechnungOK());
+  l.SetContainer(&holder);
+  l.SetDatenbank(db.get());
+  tKalkObject* c = l.GetChildObject(1);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->Code, QStringLiteral("K1"));
+  EXPECT_EQ(c->Parent, &holder);
+  EXPECT_EQ(c->Stueckzahl, 3.0);
+  EXPECT_TRUE(l.AllZeitberechnungOK());
+
+  // An entry naming the container's own record is never followed.
+  auto self = Leaf(0, 0);
+  db->InsertObject(self.get(), true);
+  tKalkObjectListe loop(self.get());
+  loop.SetDatenbank(db.get());
+  loop.Eintraege.Insert(
+      std::unique_ptr<tStreamable>(MakeStreamable<tKalkObjectIdx>(self->GetRecordNo(), nullptr, db.get()).release()));
+  loop.SetContainer(self.get());
+  EXPECT_EQ(loop.GetChildObject(1), nullptr);
+  EXPECT_FALSE(loop.AllZeitberechnungOK());
+
+  // Stored forms.
+  tKalkObjectIdx e(0x01020304, nullptr, nullptr);
+  EXPECT_EQ(Image(e).toHex(' '), B().u16(30119).u32(0x01020304).u16(0).b.toHex(' '));
+  tKalkObjectListe one;
+  one.Eintraege.Insert(std::unique_ptr<tStreamable>(MakeStreamable<tKalkObjectIdx>(7, nullptr, nullptr).release()));
+  const QByteArray oneImage = B().u16(30120).u16(1).u16(10).u16(10).u16(30119).u32(7).u16(0).b;
+  EXPECT_EQ(Image(one).toHex(' '), oneImage.toHex(' '));
+  tKalkObjectListen drei;
+  const QByteArray empty = B().u16(30120).u16(0).u16(10).u16(10).b;
+  EXPECT_EQ(Image(drei).toHex(' '), (B().u16(30216).u8(0).b + empty + empty + empty).toHex(' '));
+  int16_t status = -1;
+  auto back = FromImage(Image(drei), &status);
+  EXPECT_EQ(status, 0);
+  auto* b3 = dynamic_cast<tKalkObjectListen*>(back.get());
+  ASSERT_TRUE(b3);
+  EXPECT_NE(b3->GetListe(0x82), nullptr);
+  EXPECT_EQ(b3->GetListe(3), nullptr);
 }

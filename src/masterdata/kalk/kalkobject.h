@@ -15,6 +15,7 @@
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/parameter.h"
 
+class tEFGGruppenListe;
 class tKalkObject;
 class tReferenzInfo;
 
@@ -113,6 +114,8 @@ class tKalkObject : public tKalkulationsObject {
   uint16_t GetRootClassID() const;
   // The child's position in its parent's list; nothing here (a container answers it).
   virtual int32_t GetChildNummer(const tKalkObject* /*Child*/) const { return 0; }
+  // The influence-factor groups the object holds for its children; none here.
+  virtual tEFGGruppenListe* GetEFGGruppen() const { return nullptr; }
   tParameter* GetEigeneParameter() const { return Parameter.get(); }
   tReferenzInfo* GetReferenzInfo() const { return Referenz.get(); }
   tKostenberechnung* GetKostenberechnung() const { return Kostenberechnung.get(); }
