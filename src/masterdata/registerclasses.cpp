@@ -7,6 +7,7 @@
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/kalkobjectliste.h"
+#include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -28,4 +29,5 @@ void RegisterMasterdataClasses() {
   RegisterKalkObjectClasses();
   RegisterEFGGruppenClasses();
   RegisterKalkObjectListeClasses();
+  RegisterKalkSummenClasses();
 }

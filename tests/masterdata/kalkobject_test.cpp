@@ -11,11 +11,13 @@
 #include "base/fields/classfield.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/streamregistry.h"
+#include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/kalkobjectliste.h"
+#include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalksupport.h"
 
 using namespace kalktest;
@@ -473,4 +475,94 @@ TEST_F(KalkObject, ChildrenLoadByRecordNumberAndStoredForms) {
   ASSERT_TRUE(b3);
   EXPECT_NE(b3->GetListe(0x82), nullptr);
   EXPECT_EQ(b3->GetListe(3), nullptr);
+}
+
+TEST_F(KalkObject, TimeSumsAreLazyAndInvertTheSurcharges) {
+  // A new object is not out of date: OK false and trg 0 without recomputing.
+  tZeitSummen neu;
+  EXPECT_FALSE(neu.IsOK());
+  EXPECT_EQ(neu.GetTrg(), 0);
+  EXPECT_EQ(neu.GetTg(), 0);
+
+  tTestHolder holder;
+  tKalkObjectListe leer(&holder);
+  tZeitSummen z(&holder, &leer);
+  auto p = Zuschlaege(15, 10);  // class 1: 25 %
+  holder.SetParameter(p.get());
+  z.SetTr(125);
+  z.Invalidate(false);
+  EXPECT_DOUBLE_EQ(z.GetTrg(), 100.0);
+  EXPECT_DOUBLE_EQ(z.GetTr(), 125.0);
+  EXPECT_TRUE(z.IsOK());
+
+  // Switch 5 with Zflex 10 and 20 % other class-4 surcharges: 132 gives tg 100.
+  auto q = MakeStreamable<tParameter>();
+  q->SetZvp(5);
+  q->SetZvs(5);
+  q->SetZer(5);
+  q->SetZsonst(5);
+  q->SetZflex(10);
+  q->SetFlexSchalter(5, true);
+  holder.SetParameter(q.get());
+  z.SetTe(132);
+  z.Invalidate(false);
+  EXPECT_NEAR(z.GetTg(), 100.0, 1e-9);
+  EXPECT_NEAR(z.GetTe(), 132.0, 1e-9);
+  // Switch 1 alone adds Zflex to other classes, not to te: the inverse follows GetTe.
+  q->SetFlexSchalter(5, false);
+  q->SetFlexSchalter(1, true);
+  holder.SetParameter(q.get());
+  z.SetTe(120);
+  z.Invalidate(false);
+  EXPECT_NEAR(z.GetTg(), 100.0, 1e-9);
+  EXPECT_NEAR(z.GetTe(), 120.0, 1e-9);
+
+  // With children that have setup times, entering trg changes nothing.
+  tKalkObjectListe kinder(&holder);
+  kinder.Add(Leaf(30, 0));
+  tZeitSummen k(&holder, &kinder);
+  k.Invalidate(false);
+  EXPECT_DOUBLE_EQ(k.GetTrg(), 30.0);
+  k.SetTrg(5);
+  k.Invalidate(false);
+  EXPECT_DOUBLE_EQ(k.GetTrg(), 30.0);
+
+  // Stored form: index, three records of 34 bytes; a bad index reads as 0.
+  tZeitSummen s;
+  s.Saetze[1].OK = 1;
+  s.Saetze[1].Trg = 2.0;
+  const QByteArray image = Image(s);
+  EXPECT_EQ(image.size(), 2 + 103);
+  EXPECT_EQ(image.mid(0, 3).toHex(' '), B().u16(30217).u8(0).b.toHex(' '));
+  EXPECT_EQ(image.mid(2 + 1 + 34, 2).toHex(' '), B().u8(1).u8(0).b.toHex(' '));
+  EXPECT_EQ(image.mid(2 + 1 + 34 + 2, 8), Doubles({2.0}));
+  QByteArray bad = image;
+  bad[2] = 7;
+  int16_t status = -1;
+  auto back = FromImage(bad, &status);
+  auto* bz = dynamic_cast<tZeitSummen*>(back.get());
+  ASSERT_TRUE(bz);
+  EXPECT_EQ(bz->Index, 0);
+}
+
+TEST_F(KalkObject, CostSums) {
+  tKalkObjectListe l;
+  l.Add(Leaf(10, 10));
+  tKostenSummen k(&l);
+  EXPECT_EQ(k.Veraltet, 1);
+  EXPECT_EQ(k.GetSumme(9), 0);  // no cost centres: every cost is 0
+  EXPECT_FALSE(k.IsOK());
+  EXPECT_THROW(k.GetSumme(0), Exception);
+  EXPECT_THROW(k.GetSumme(10), Exception);
+  // A recompute with unchanged children leaves the object unmodified.
+  k.ClearModified();
+  k.Invalidate(true);
+  k.Recalc();
+  EXPECT_FALSE(k.IsModified());
+  k.Summen[2] = 5;
+  k.Recalc();
+  EXPECT_TRUE(k.IsModified());
+  // Stored form: nine doubles, OK, out of date.
+  tKostenSummen n;
+  EXPECT_EQ(Image(n).toHex(' '), (B().u16(30215).b + QByteArray(72, '\0') + B().u8(0).u8(1).b).toHex(' '));
 }
