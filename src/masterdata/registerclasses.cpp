@@ -8,6 +8,7 @@
 #include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalk/kalksummen.h"
+#include "masterdata/kalk/kstkosten.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -30,4 +31,5 @@ void RegisterMasterdataClasses() {
   RegisterEFGGruppenClasses();
   RegisterKalkObjectListeClasses();
   RegisterKalkSummenClasses();
+  RegisterKSTKostenClasses();
 }

@@ -18,6 +18,7 @@
 #include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalk/kalksummen.h"
+#include "masterdata/kalk/kstkosten.h"
 #include "masterdata/kalksupport.h"
 
 using namespace kalktest;
@@ -78,6 +79,10 @@ class tTestHolder : public tTestLeaf {
       if (Kinder[i] == Child) return static_cast<int32_t>(i + 1);
     return 0;
   }
+  tStammKalkObject* GetChild(int Index) const override {
+    return Index >= 1 && Index <= static_cast<int>(Kinder.size()) ? Kinder[static_cast<size_t>(Index - 1)] : nullptr;
+  }
+  int GetChildCount() const override { return static_cast<int>(Kinder.size()); }
   void Adopt(tKalkObject* c) {
     c->Parent = this;
     Kinder.push_back(c);
@@ -565,4 +570,38 @@ TEST_F(KalkObject, CostSums) {
   // Stored form: nine doubles, OK, out of date.
   tKostenSummen n;
   EXPECT_EQ(Image(n).toHex(' '), (B().u16(30215).b + QByteArray(72, '\0') + B().u8(0).u8(1).b).toHex(' '));
+}
+
+TEST_F(KalkObject, CostCentreListGroupsAndScales) {
+  tTestHolder top;
+  auto a = Leaf(10, 0);
+  auto b = Leaf(20, 0);
+  auto c = Leaf(5, 0);
+  a->KostenstellenCode = QStringLiteral("K100");
+  b->KostenstellenCode = QStringLiteral("K155");
+  top.Adopt(a.get());
+  top.Adopt(b.get());
+  top.Adopt(c.get());  // no cost centre
+
+  tKSTKostenListe zwei(2, &top);
+  ASSERT_EQ(zwei.Count(), 2);
+  EXPECT_EQ(zwei.GetEintrag(0)->Code, QString());
+  EXPECT_EQ(zwei.GetEintrag(0)->Tr, 5.0);
+  EXPECT_EQ(zwei.GetEintrag(0)->Lohnkosten, 0.0);
+  EXPECT_EQ(zwei.GetEintrag(1)->Code, QStringLiteral("K1"));
+  EXPECT_EQ(zwei.GetEintrag(1)->Tr, 30.0);
+  tKSTKostenListe alle(0, &top);
+  EXPECT_EQ(alle.Count(), 3);
+
+  // Zeitfaktor 2 doubles tr; a Zeitteiler of 0 (only from a stored form) counts as 1.
+  top.SetZeitfaktor(2);
+  top.Zeitteiler = 0;
+  tKSTKostenListe doppelt(0, &top);
+  ASSERT_TRUE(doppelt.Find(QStringLiteral("K100")));
+  EXPECT_EQ(doppelt.Find(QStringLiteral("k100"))->Tr, 20.0);
+  EXPECT_EQ(doppelt.Zeitfaktor, 1.0);  // the running factors are restored
+
+  tKSTStellen st;
+  st.Stellenzahl = 2;
+  EXPECT_EQ(Image(st).toHex(' '), B().u16(30222).u16(2).b.toHex(' '));
 }
