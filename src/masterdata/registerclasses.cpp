@@ -2,9 +2,14 @@
 
 #include "masterdata/formula/zeitformelarten.h"
 #include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efginfo.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kalkobjectliste.h"
+#include "masterdata/kalk/kalksummen.h"
+#include "masterdata/kalk/kstkosten.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -24,4 +29,9 @@ void RegisterMasterdataClasses() {
   RegisterZeitformelClasses();
   RegisterEFGWertClasses();
   RegisterZeitformelArtenClasses();
+  RegisterKalkObjectClasses();
+  RegisterEFGGruppenClasses();
+  RegisterKalkObjectListeClasses();
+  RegisterKalkSummenClasses();
+  RegisterKSTKostenClasses();
 }

@@ -1,0 +1,327 @@
+#include "masterdata/kalk/kalkobjectliste.h"
+
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
+#include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkobject.h"
+
+// ---- tKalkObjectIdx ----------------------------------------------------------------------
+
+tKalkObjectIdx::tKalkObjectIdx(int32_t D, std::unique_ptr<tKalkObject> C, tObjectDatenbank* Db)
+    : Datenbank(Db), Datensatz(D), Child(std::move(C)) {}
+tKalkObjectIdx::tKalkObjectIdx(LoadingTag t) : tStreamable(t) {}
+tKalkObjectIdx::~tKalkObjectIdx() = default;
+
+void tKalkObjectIdx::Store(tTVStream& s) const {
+  s.WriteI32(Datensatz);
+  s.WriteU16(Reserved);
+}
+
+void tKalkObjectIdx::Load(tTVStream& s) {
+  Datensatz = s.ReadI32();
+  Reserved = s.ReadU16();
+}
+
+bool tKalkObjectIdx::IsModified() const { return tStreamable::IsModified() || (Child && Child->IsModified()); }
+
+void tKalkObjectIdx::ClearModified() {
+  tStreamable::ClearModified();
+  if (Child) Child->ClearModified();
+}
+
+tKalkObject* tKalkObjectIdx::GetObject() {
+  if (!Child && Datenbank) {
+    // A record that names the container or one of its ancestors would nest without end.
+    for (tKalkObject* a = Container; a; a = a->Parent)
+      if (Datensatz != 0 && a->GetRecordNo() == Datensatz) return nullptr;
+    std::unique_ptr<tDbObject> o;
+    try {
+      o = Datenbank->GetObject(Datensatz, false);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+    if (auto* k = dynamic_cast<tKalkObject*>(o.get())) {
+      o.release();
+      Child.reset(k);
+      Child->Parent = Container;
+    }
+  }
+  return Child.get();
+}
+
+void tKalkObjectIdx::SetContainer(tKalkObject* C) {
+  Container = C;
+  if (Child) Child->Parent = C;
+}
+
+std::unique_ptr<tKalkObject> tKalkObjectIdx::ReleaseChild() { return std::move(Child); }
+
+// ---- tKalkObjectListe --------------------------------------------------------------------
+
+tKalkObjectListe::tKalkObjectListe(tKalkObject* C) : Container(C) {}
+tKalkObjectListe::tKalkObjectListe(LoadingTag t) : tStreamable(t) {}
+tKalkObjectListe::~tKalkObjectListe() = default;
+
+void tKalkObjectListe::Store(tTVStream& s) const { Eintraege.Store(s); }
+
+void tKalkObjectListe::Load(tTVStream& s) {
+  Eintraege.Load(s);
+  Entfernt.FreeAll();
+}
+
+bool tKalkObjectListe::IsModified() const {
+  return tStreamable::IsModified() || Eintraege.IsModified() || Entfernt.Count() > 0;
+}
+
+void tKalkObjectListe::SetModified(bool value) {
+  tStreamable::SetModified(value);
+  if (!value) Eintraege.SetModified(false);
+}
+
+void tKalkObjectListe::ClearModified() {
+  tStreamable::ClearModified();
+  Eintraege.ClearModified();
+  Entfernt.FreeAll();
+}
+
+tKalkObjectIdx* tKalkObjectListe::GetEntry(int Position) const {
+  if (Position < 1 || Position > Eintraege.Count()) return nullptr;
+  return static_cast<tKalkObjectIdx*>(Eintraege.At(Position - 1));
+}
+
+tKalkObjectIdx* tKalkObjectListe::GetRemovedEntry(int Position) const {
+  if (Position < 1 || Position > Entfernt.Count()) return nullptr;
+  return static_cast<tKalkObjectIdx*>(Entfernt.At(Position - 1));
+}
+
+template <class F>
+void tKalkObjectListe::ForEachChild(F f) {
+  for (int i = 1; i <= Count(); ++i)
+    if (tKalkObject* c = GetChildObject(i)) f(c);
+}
+
+bool tKalkObjectListe::AllZeitberechnungOK() {
+  for (int i = 1; i <= Count(); ++i) {
+    tKalkObject* c = GetChildObject(i);
+    if (!c || !c->IsZeitberechnungOK()) return false;
+  }
+  return true;
+}
+
+long double tKalkObjectListe::SumTrg() {
+  long double s = 0;
+  ForEachChild([&](tKalkObject* c) { s += c->GetTrg(); });
+  return s;
+}
+
+long double tKalkObjectListe::SumTgAuftrag() {
+  long double s = 0;
+  ForEachChild([&](tKalkObject* c) { s += c->GetTgAuftrag(); });
+  return s;
+}
+
+long double tKalkObjectListe::SumTr() {
+  long double s = 0;
+  ForEachChild([&](tKalkObject* c) { s += c->GetTr(); });
+  return s;
+}
+
+long double tKalkObjectListe::SumTa() {
+  long double s = 0;
+  ForEachChild([&](tKalkObject* c) { s += c->GetTa(); });
+  return s;
+}
+
+int tKalkObjectListe::IndexOfObject(const tKalkObject* Child) {
+  for (int i = 1; i <= Count(); ++i)
+    if (GetEntry(i)->Child.get() == Child && Child) return i;
+  return 0;
+}
+
+void tKalkObjectListe::SetContainer(tKalkObject* C) {
+  Container = C;
+  for (int i = 1; i <= Count(); ++i) GetEntry(i)->SetContainer(C);
+}
+
+void tKalkObjectListe::SetDatenbank(tObjectDatenbank* D) {
+  Datenbank = D;
+  for (int i = 1; i <= Count(); ++i) GetEntry(i)->SetDatenbank(D);
+}
+
+void tKalkObjectListe::Add(std::unique_ptr<tKalkObject> Child) { InsertAt(Count() + 1, std::move(Child)); }
+
+void tKalkObjectListe::InsertAt(int Position, std::unique_ptr<tKalkObject> Child) {
+  if (Position < 1 || !Child) return;
+  Child->Parent = Container;
+  auto e = MakeStreamable<tKalkObjectIdx>(0, std::move(Child), Datenbank);
+  e->Container = Container;
+  const int at = Position > Count() ? Count() : Position - 1;
+  Eintraege.AtInsert(at, std::unique_ptr<tStreamable>(e.release()));
+  SetModified(true);
+}
+
+namespace {
+
+void DropAbschnitt(tKalkObject* Container, int Position) {
+  if (!Container) return;
+  if (tEFGGruppenListe* g = Container->GetEFGGruppen()) {
+    g->RemoveAbschnitt(static_cast<int16_t>(Position));
+    g->ShiftAbschnitte(static_cast<int16_t>(Position), -1);
+  }
+}
+
+}  // namespace
+
+void tKalkObjectListe::DeleteEntry(int Position) {
+  if (Position < 1 || Position > Count()) return;
+  Entfernt.Insert(Eintraege.AtDelete(Position - 1));
+  DropAbschnitt(Container, Position);
+  SetModified(true);
+}
+
+std::unique_ptr<tKalkObject> tKalkObjectListe::ExtractEntry(int Position) {
+  if (Position < 1 || Position > Count()) return nullptr;
+  std::unique_ptr<tStreamable> e = Eintraege.AtDelete(Position - 1);
+  std::unique_ptr<tKalkObject> child = static_cast<tKalkObjectIdx*>(e.get())->ReleaseChild();
+  DropAbschnitt(Container, Position);
+  SetModified(true);
+  return child;
+}
+
+void tKalkObjectListe::Move(int From, int To) {
+  if (From < 1 || To < 1 || From > Count() || To > Count()) return;
+  std::unique_ptr<tStreamable> e = Eintraege.AtDelete(From - 1);
+  Eintraege.AtInsert(To - 1, std::move(e));
+  if (Container)
+    if (tEFGGruppenListe* g = Container->GetEFGGruppen())
+      g->MoveAbschnitt(static_cast<int16_t>(From), static_cast<int16_t>(To));
+  SetModified(true);
+}
+
+tKalkObject* tKalkObjectListe::GetChildObject(int Position) {
+  tKalkObjectIdx* e = GetEntry(Position);
+  return e ? e->GetObject() : nullptr;
+}
+
+tKalkObject* tKalkObjectListe::GetRemovedObject(int Position) {
+  tKalkObjectIdx* e = GetRemovedEntry(Position);
+  return e ? e->GetObject() : nullptr;
+}
+
+void tKalkObjectListe::ForEachUpdateKostenstelle() {
+  ForEachChild([](tKalkObject* c) { c->UpdateKostenstelle(); });
+}
+
+bool tKalkObjectListe::AnyHasTrg() {
+  for (int i = 1; i <= Count(); ++i)
+    if (tKalkObject* c = GetChildObject(i); c && c->HasTrg()) return true;
+  return false;
+}
+
+bool tKalkObjectListe::AnyHasTg() {
+  for (int i = 1; i <= Count(); ++i)
+    if (tKalkObject* c = GetChildObject(i); c && c->HasTg()) return true;
+  return false;
+}
+
+uint16_t tKalkObjectListe::SumFehlerAnzahl() {
+  uint16_t s = 0;
+  ForEachChild([&](tKalkObject* c) { s = static_cast<uint16_t>(s + c->GetFehlerAnzahl()); });
+  return s;
+}
+
+uint16_t tKalkObjectListe::SumHinweisAnzahl() {
+  uint16_t s = 0;
+  ForEachChild([&](tKalkObject* c) { s = static_cast<uint16_t>(s + c->GetHinweisAnzahl()); });
+  return s;
+}
+
+int32_t tKalkObjectListe::SumBerechnungsNr() {
+  uint32_t s = 0;
+  ForEachChild([&](tKalkObject* c) { s += static_cast<uint32_t>(c->GetBerechnungsNr()); });
+  return static_cast<int32_t>(s);
+}
+
+void tKalkObjectListe::GetFehlerText(int Index, QString& Text) {
+  Text.clear();
+  if (Index < 1) return;
+  int total = 0;
+  for (int i = 1; i <= Count(); ++i) {
+    tKalkObject* c = GetChildObject(i);
+    if (!c) continue;
+    const int before = total;
+    total += c->GetFehlerAnzahl() + c->GetHinweisAnzahl();
+    if (total >= Index) {
+      c->GetFehlerText(Index - before, Text);
+      return;
+    }
+  }
+}
+
+// ---- tKalkObjectListen -------------------------------------------------------------------
+
+tKalkObjectListen::tKalkObjectListen(tKalkObject* C) {
+  for (auto& l : Listen) l = MakeStreamable<tKalkObjectListe>(C);
+}
+
+tKalkObjectListen::tKalkObjectListen(LoadingTag t) : tStreamable(t) {}
+tKalkObjectListen::~tKalkObjectListen() = default;
+
+void tKalkObjectListen::Store(tTVStream& s) const {
+  s.WriteU8(Selector);
+  for (const auto& l : Listen) s.Put(l.get());
+}
+
+void tKalkObjectListen::Load(tTVStream& s) {
+  Selector = s.ReadU8();
+  for (auto& l : Listen) {
+    std::unique_ptr<tStreamable> o = s.Get();
+    if (auto* k = dynamic_cast<tKalkObjectListe*>(o.get())) {
+      o.release();
+      l.reset(k);
+    } else {
+      if (o && s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
+      l = MakeStreamable<tKalkObjectListe>();
+    }
+  }
+}
+
+bool tKalkObjectListen::IsModified() const {
+  if (tStreamable::IsModified()) return true;
+  for (const auto& l : Listen)
+    if (l && l->IsModified()) return true;
+  return false;
+}
+
+void tKalkObjectListen::ClearModified() {
+  tStreamable::ClearModified();
+  for (auto& l : Listen)
+    if (l) l->ClearModified();
+}
+
+tKalkObjectListe* tKalkObjectListen::GetListe(int Nummer) const {
+  const int n = Nummer & 0x7F;
+  return n <= 2 ? Listen[static_cast<size_t>(n)].get() : nullptr;
+}
+
+void tKalkObjectListen::SetContainer(tKalkObject* C) {
+  for (auto& l : Listen)
+    if (l) l->SetContainer(C);
+}
+
+void tKalkObjectListen::SetDatenbank(tObjectDatenbank* D) {
+  for (auto& l : Listen)
+    if (l) l->SetDatenbank(D);
+}
+
+void tKalkObjectListen::ForEachUpdateKostenstelle() {
+  for (auto& l : Listen)
+    if (l) l->ForEachUpdateKostenstelle();
+}
+
+void RegisterKalkObjectListeClasses() {
+  RegisterStreamClass({kKalkObjectIdxClassID, &CreateFromStream<tKalkObjectIdx>});
+  RegisterStreamClass({kKalkObjectListeClassID, &CreateFromStream<tKalkObjectListe>});
+  RegisterStreamClass({kKalkObjectListenClassID, &CreateFromStream<tKalkObjectListen>});
+}

@@ -1,0 +1,166 @@
+#include "masterdata/kalk/kalksummen.h"
+
+#include "base/fields/datavalue.h"
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
+#include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kalkobjectliste.h"
+
+// ---- tZeitSummen -------------------------------------------------------------------------
+
+void tZeitSummen::Store(tTVStream& s) const {
+  s.WriteU8(Index);
+  for (const tZeitSatz& r : Saetze) {
+    s.WriteU8(r.OK);
+    s.WriteU8(r.Veraltet);
+    s.WriteDouble(r.Trg);
+    s.WriteDouble(r.Tr);
+    s.WriteDouble(r.Tg);
+    s.WriteDouble(r.Te);
+  }
+}
+
+void tZeitSummen::Load(tTVStream& s) {
+  Index = s.ReadU8();
+  if (Index > 2) Index = 0;
+  for (tZeitSatz& r : Saetze) {
+    r.OK = s.ReadU8();
+    r.Veraltet = s.ReadU8();
+    r.Trg = s.ReadDouble();
+    r.Tr = s.ReadDouble();
+    r.Tg = s.ReadDouble();
+    r.Te = s.ReadDouble();
+  }
+}
+
+void tZeitSummen::Recalc(tZeitSatz& r) {
+  if (Container && Container->IsReferenz()) {
+    r.Veraltet = 0;
+    return;
+  }
+  tParameter* p = Container ? Container->GetParameter() : nullptr;
+  bool ok = true;
+  if (Liste && Liste->AnyHasTrg()) {
+    r.Trg = static_cast<double>(Liste->SumTrg());
+    r.Tr = static_cast<double>(Liste->SumTr());
+    ok = Liste->AllZeitberechnungOK();
+  } else {
+    r.Tr = p ? static_cast<double>(p->AddZuschlaege(1, r.Trg)) : r.Trg;
+  }
+  if (Liste && Liste->AnyHasTg()) {
+    r.Tg = static_cast<double>(Liste->SumTgAuftrag());
+    r.Te = static_cast<double>(Liste->SumTa());
+    ok = ok && Liste->AllZeitberechnungOK();
+  } else {
+    r.Te = p ? static_cast<double>(p->AddZuschlaege(4, r.Tg)) : r.Tg;
+  }
+  r.OK = ok ? 1 : 0;
+  r.Veraltet = 0;
+}
+
+tZeitSatz& tZeitSummen::Aktuell() {
+  tZeitSatz& r = Satz();
+  if (r.Veraltet) Recalc(r);
+  return r;
+}
+
+double tZeitSummen::GetTrg() { return Aktuell().Trg; }
+double tZeitSummen::GetTr() { return Aktuell().Tr; }
+double tZeitSummen::GetTg() { return Aktuell().Tg; }
+double tZeitSummen::GetTe() { return Aktuell().Te; }
+bool tZeitSummen::IsOK() { return Aktuell().OK != 0; }
+
+void tZeitSummen::SetTrg(double X) {
+  if (Liste && Liste->AnyHasTrg()) return;
+  tZeitSatz& r = Satz();
+  if (r.Trg == X) return;
+  r.Trg = X;
+  if (Container) Container->Invalidate(false);
+}
+
+void tZeitSummen::SetTg(double X) {
+  if (Liste && Liste->AnyHasTg()) return;
+  tZeitSatz& r = Satz();
+  if (r.Tg == X) return;
+  r.Tg = X;
+  if (Container) Container->Invalidate(false);
+}
+
+// The surcharges of both classes are linear in the time, so the inverse divides by the
+// allowed time of one unit. For class 4 this follows AddZuschlaege exactly, including the
+// flexible surcharge only under switch 0, so that SetTe(x) and GetTe give x back.
+void tZeitSummen::SetTr(double X) {
+  tParameter* p = Container ? Container->GetParameter() : nullptr;
+  const long double f = p ? p->AddZuschlaege(1, 1.0L) : 1.0L;
+  SetTrg(static_cast<double>(SichererQuotient(X, f)));
+}
+
+void tZeitSummen::SetTe(double X) {
+  tParameter* p = Container ? Container->GetParameter() : nullptr;
+  const long double f = p ? p->AddZuschlaege(4, 1.0L) : 1.0L;
+  SetTg(static_cast<double>(SichererQuotient(X, f)));
+}
+
+void tZeitSummen::Invalidate(bool /*Deep*/) {
+  // Child containers and sections pass their own invalidation up; the deep walk into them
+  // belongs to the container kinds.
+  Satz().Veraltet = 1;
+}
+
+void tZeitSummen::RecalcAll() {
+  const uint8_t keep = Index;
+  for (uint8_t i = 0; i <= 2; ++i) {
+    Index = i;
+    if (Saetze[i].Veraltet) Recalc(Saetze[i]);
+  }
+  Index = keep;
+}
+
+// ---- tKostenSummen -----------------------------------------------------------------------
+
+void tKostenSummen::Store(tTVStream& s) const {
+  for (double d : Summen) s.WriteDouble(d);
+  s.WriteU8(OK);
+  s.WriteU8(Veraltet);
+}
+
+void tKostenSummen::Load(tTVStream& s) {
+  for (double& d : Summen) d = s.ReadDouble();
+  OK = s.ReadU8();
+  Veraltet = s.ReadU8();
+}
+
+double tKostenSummen::GetSumme(int Art) {
+  if (Art < 1 || Art > 9) throw ERangeError(QStringLiteral("Bereichsüberschreitung"));
+  if (Veraltet) Recalc();
+  return Summen[static_cast<size_t>(Art - 1)];
+}
+
+bool tKostenSummen::IsOK() {
+  if (Veraltet) Recalc();
+  return OK != 0;
+}
+
+void tKostenSummen::Invalidate(bool /*Deep*/) { Veraltet = 1; }
+
+void tKostenSummen::Recalc() {
+  bool ok = true;
+  const std::array<double, 9> alt = Summen;
+  Summen.fill(0);
+  if (Liste) {
+    for (int i = 1; i <= Liste->Count(); ++i) {
+      tKalkObject* c = Liste->GetChildObject(i);
+      if (!c) continue;
+      ok = ok && c->IsKostenberechnungOK();
+      for (int k = 1; k <= 9; ++k) Summen[static_cast<size_t>(k - 1)] += c->GetKosten(k);
+    }
+  }
+  OK = ok ? 1 : 0;
+  if (Summen != alt) SetModified(true);
+  Veraltet = 0;
+}
+
+void RegisterKalkSummenClasses() {
+  RegisterStreamClass({kKostenSummenClassID, &CreateFromStream<tKostenSummen>});
+  RegisterStreamClass({kZeitSummenClassID, &CreateFromStream<tZeitSummen>});
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The remembered times and costs of a calculation container, recomputed only after something
+// below has changed. tZeitSummen keeps three time records (the record index chooses the one in
+// use), each OK flag, out-of-date flag, trg, tr, tg, te; tKostenSummen the nine cost sums.
+//
+// Stored forms: 30217 record index (1 byte) and the three records (34 bytes each: OK, out of
+// date, four doubles), 103 bytes; 30215 the nine sums (72 bytes), OK and out-of-date flags.
+#include <array>
+#include <cstdint>
+
+#include "base/stream/streamable.h"
+
+class tKalkObject;
+class tKalkObjectListe;
+
+inline constexpr uint16_t kKostenSummenClassID = 30215;
+inline constexpr uint16_t kZeitSummenClassID = 30217;
+
+struct tZeitSatz {
+  uint8_t OK = 0;
+  uint8_t Veraltet = 0;
+  double Trg = 0;
+  double Tr = 0;
+  double Tg = 0;
+  double Te = 0;
+};
+
+class tZeitSummen : public tStreamable {
+ public:
+  tZeitSummen(tKalkObject* Container = nullptr, tKalkObjectListe* Liste = nullptr)
+      : Container(Container), Liste(Liste) {}
+  explicit tZeitSummen(LoadingTag t) : tStreamable(t) {}
+  uint16_t GetClassID() const override { return kZeitSummenClassID; }
+  void Store(tTVStream& s) const override;
+  // A record index outside 0..2 reads as 0.
+  void Load(tTVStream& s) override;
+
+  double GetTrg();
+  double GetTr();
+  double GetTg();
+  double GetTe();
+  bool IsOK();
+  void SetTrg(double X);
+  void SetTg(double X);
+  // The inverses of the class-1 and class-4 surcharges of the container's parameters.
+  void SetTr(double X);
+  void SetTe(double X);
+  void Invalidate(bool Deep);
+  void RecalcAll();
+  void SetOwner(tKalkObject* C, tKalkObjectListe* L) {
+    Container = C;
+    Liste = L;
+  }
+
+  uint8_t Index = 0;
+  std::array<tZeitSatz, 3> Saetze{};
+  tKalkObject* Container = nullptr;   // not owned, not stored
+  tKalkObjectListe* Liste = nullptr;  // list 0 of the container; not owned, not stored
+
+ private:
+  tZeitSatz& Satz() { return Saetze[Index <= 2 ? Index : 0]; }
+  tZeitSatz& Aktuell();
+  void Recalc(tZeitSatz& r);
+};
+
+class tKostenSummen : public tStreamable {
+ public:
+  explicit tKostenSummen(tKalkObjectListe* Liste = nullptr) : Liste(Liste) {}
+  explicit tKostenSummen(LoadingTag t) : tStreamable(t) {}
+  uint16_t GetClassID() const override { return kKostenSummenClassID; }
+  void Store(tTVStream& s) const override;
+  void Load(tTVStream& s) override;
+
+  // Kind 1..9; another kind raises a range error.
+  double GetSumme(int Art);
+  bool IsOK();
+  void Invalidate(bool Deep);
+  void Recalc();
+
+  uint8_t OK = 0;
+  uint8_t Veraltet = 1;
+  std::array<double, 9> Summen{};
+  tKalkObjectListe* Liste = nullptr;  // not owned, not stored
+};
+
+void RegisterKalkSummenClasses();
