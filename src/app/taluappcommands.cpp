@@ -28,6 +28,7 @@
 #include "masterdata/einstkalk.h"
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
+#include "reports/ui/dlgapchronodruck.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
@@ -659,7 +660,7 @@ void tTaluApp::ShowDruckErfassbogen() {
 void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
 void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
-void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
+void tTaluApp::ShowAPChronologie() { ShowAPChronoDruck(Zeitstudie.get()); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {
   ShowValidityCheckDialog(Zeitstudie.get(), ValidityOptions, kVCStyleEinstellungen, -1);
 }

@@ -431,7 +431,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Zeitband ohne 0x10000", &tTaluApp::ActionZeitbandExecute, alle & ~0x10000u, true},
       {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
-      {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false},
+      {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false, true},
   };
   auto w = Start({Beispiel()});
   for (bool admin : {false, true}) {
@@ -444,7 +444,8 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       w->Druckrechte = c.Druckrechte;
       testsupport::presenter().clear();
       if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute) ||
-          (admin && c.Command == &tTaluApp::ActionZeitbandExecute)) {
+          (admin && c.Command == &tTaluApp::ActionZeitbandExecute) ||
+          (admin && c.Command == &tTaluApp::ActionArbeitsplatzchronologieExecute)) {
         QString opened;
         DialogScript script({[&opened](QDialog* d) {
           opened = d->objectName();
@@ -505,8 +506,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung,
-                             w->ActionArbeitsplatzchronologie};
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
