@@ -22,6 +22,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "frame/normpath.h"
 #include "frame/pathsettinglist.h"
+#include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvaliditycheck.h"
 #include "frame/ui/dlgabout.h"
 #include "frame/userlist.h"
@@ -29,6 +30,12 @@
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
 #include "reports/ui/dlgapchronodruck.h"
+#include "reports/ui/dlgformularerfassbogen.h"
+#include "reports/ui/dlgversionproperties.h"
+#include "reports/taluformularprinting.h"
+#include "reports/versioninfos.h"
+#include "printing/printingcontainer.h"
+#include "study/taluerfassbogen.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/ui/dlgprotokoll.h"
@@ -653,12 +660,44 @@ void tTaluApp::ShowTraxpadProtokoll(int mode) {
   }
 }
 void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
-void tTaluApp::ShowDruckFormulare() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckFormulare() {
+  std::unique_ptr<tDlgVersionProperties> dlg;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+      ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    dlg = std::make_unique<tDlgVersionProperties>(Zeitstudie.get(), kVersionStylePrint, false, this);
+  }
+  // The dialog was made for a study: there is one. It comes back after a preview that was
+  // closed without printing.
+  tZeitstudie* studie = Zeitstudie.get();
+  while (dlg->exec() == QDialog::Accepted) {
+    tPrintingContainer container;
+    InsertFormularPrintings(
+        &container, studie, studie->GetFreiesDeckblatt(), &dlg->GetVersionInfos(),
+        [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
+          return CheckFormField(path, format, errorCode, errorText);
+        },
+        AutoUpdateDeckblatt, 1, studie->GetDateiname());
+    if (container.Preview()) break;
+  }
+}
 void tTaluApp::ShowDruckErfassbogen() {
   ExecuteDruckenErfassbogen(Zeitstudie.get(), Tastatur.get(), Dateiname);
 }
-void tTaluApp::ShowFormularErfassbogen() { CommandNotAvailable(); }
-void tTaluApp::ShowEinzelauswertung() { CommandNotAvailable(); }
+void tTaluApp::ShowFormularErfassbogen() {
+  auto sheet = MakeStreamable<tTALUErfassbogen>(Zeitstudie.get(), Tastatur.get());
+  ShowFormularErfassbogenDialog(kErfassbogenClassID, sheet.get(), this);
+}
+void tTaluApp::ShowEinzelauswertung() {
+  std::unique_ptr<TDlgAW> dlg;
+  {
+    WaitCursor wait;
+    dlg = std::make_unique<TDlgAW>(Zeitstudie.get(), this);
+  }
+  dlg->exec();
+}
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
 void tTaluApp::ShowAPChronologie() { ShowAPChronoDruck(Zeitstudie.get()); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {

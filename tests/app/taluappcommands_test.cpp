@@ -18,11 +18,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "app/taluapp.h"
+#include "printing/printing.h"
+#include "printing/printingcontainer.h"
+#include "printing/ui/dlgprint.h"
+#include "reports/formularsupport.h"
 #include "appsupport.h"
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
@@ -36,6 +41,7 @@
 #include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
+#include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvaliditycheck.h"
 #include "evaluation/talugrep.h"
 #include "evaluation/ui/dlggreptalu.h"
@@ -394,10 +400,19 @@ TEST_F(Commands, FormCommandsNeedADictionaryAndPrintFormsAFormTypeOfTheFreeCover
   w->UpdateActions();
   EXPECT_TRUE(w->HasFormTypes());
   EXPECT_TRUE(w->ActionDruckenFormulare->isEnabled());
-  // The guard, then the box of the command that is not built yet.
+  // The guard, then the form-version dialog; cancelled, nothing is printed.
   w->Druckrechte = kDruckFormulare | kDruckVersionWaehlbar;
-  w->ActionDruckenFormulare->trigger();
-  EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
+  {
+    QString opened;
+    DialogScript script({[&opened](QDialog* d) {
+      opened = d->objectName();
+      d->reject();
+    }});
+    w->ActionDruckenFormulare->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(opened, QStringLiteral("DlgVersionProperties"));
+  }
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   // Without a study the form commands are off.
   w->Zeitstudie.reset();
   w->UpdateActions();
@@ -406,6 +421,56 @@ TEST_F(Commands, FormCommandsNeedADictionaryAndPrintFormsAFormTypeOfTheFreeCover
   FreeClassDictionary();
   w->UpdateActions();
   EXPECT_FALSE(w->HasFormTypes());
+}
+
+// The print-forms loop: the dialog comes back after a preview closed without printing; a
+// printed preview ends it.
+TEST_F(Commands, PrintFormsPreviewsUntilPrinted) {
+  auto w = Start({Beispiel()});
+  QTemporaryDir folder;
+  {
+    QFile f(folder.path() + QStringLiteral("/brelox.ddd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = formularsupport::BuildDictionary();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  SetClassDictionary(std::make_unique<tClassDictionary>(folder.path(), false));
+  bool ok = false;
+  w->SetZeitstudie(Beispiel(), LoadZeitstudie(Beispiel(), true, ok));
+  ASSERT_TRUE(ok);
+  ASSERT_NE(w->Zeitstudie->GetFreiesDeckblatt(), nullptr);
+  w->Druckrechte = kDruckFormulare | kDruckVersionWaehlbar;
+  std::vector<int> jobs;
+  QStringList titles;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    jobs.push_back(c.GetCount());
+    if (c.GetCount() > 0) titles << c.GetPrinting(0)->Title;
+    return jobs.size() == 2;
+  });
+  auto printWith = [](QDialog* d, const char* version) {
+    // The window position keeper shows the form again on its first activation: let it come
+    // before the click, as it does for a user.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+    auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("VTVersions"));
+    ASSERT_NE(tree, nullptr) << d->objectName().toStdString() << " " << d->metaObject()->className();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->text(0) == QString::fromLatin1(version))
+        tree->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    auto* action = d->findChild<QPushButton*>(QStringLiteral("BtnAction"));
+    action->click();
+  };
+  testsupport::presenter().clear();
+  // By name: a dialog shown again is driven only once it is visible again.
+  DialogScript script({[&](QDialog* d) { printWith(d, "Punkte"); }, [&](QDialog* d) { printWith(d, "Kurz"); }},
+                      QStringLiteral("DlgVersionProperties"));
+  w->ActionDruckenFormulareExecute();
+  InstallPrintingDialogs();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(script.Overrun(), 0);
+  EXPECT_EQ(jobs, (std::vector<int>{1, 2}));
+  EXPECT_EQ(titles, (QStringList{w->Zeitstudie->GetDateiname(), w->Zeitstudie->GetDateiname()}));
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  FreeClassDictionary();
 }
 
 // ---------------------------------------------------------------- printing rights, absent dialogs
@@ -422,16 +487,17 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
   const Case cases[] = {
       {"Formulare 0x2 ohne 0x2000", &tTaluApp::ActionDruckenFormulareExecute, 0x2, true},
       {"Formulare 0x2000 ohne 0x2", &tTaluApp::ActionDruckenFormulareExecute, 0x2000, true},
-      {"Formulare 0x2|0x2000", &tTaluApp::ActionDruckenFormulareExecute, 0x2 | 0x2000, false},
+      {"Formulare 0x2|0x2000", &tTaluApp::ActionDruckenFormulareExecute, 0x2 | 0x2000, false, true},
       {"Erfassbogen ohne 0x4000", &tTaluApp::ActionDruckenErfassbogenExecute, alle & ~0x4000u, true},
       {"Erfassbogen 0x4000", &tTaluApp::ActionDruckenErfassbogenExecute, 0x4000, false, true},
       {"Erfassbogen benutzerdefiniert ohne 0x8000", &tTaluApp::ActionFormularErfassbogenExecute,
        alle & ~0x8000u, true},
-      {"Erfassbogen benutzerdefiniert 0x8000", &tTaluApp::ActionFormularErfassbogenExecute, 0x8000, false},
+      {"Erfassbogen benutzerdefiniert 0x8000", &tTaluApp::ActionFormularErfassbogenExecute, 0x8000, false, true},
       {"Zeitband ohne 0x10000", &tTaluApp::ActionZeitbandExecute, alle & ~0x10000u, true},
       {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false, true},
+      {"Einzelauswertung ohne Druckrechte", &tTaluApp::ActionEinzelauswertungExecute, 0, false, true},
   };
   auto w = Start({Beispiel()});
   for (bool admin : {false, true}) {
@@ -445,7 +511,9 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       testsupport::presenter().clear();
       if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute) ||
           (admin && c.Command == &tTaluApp::ActionZeitbandExecute) ||
-          (admin && c.Command == &tTaluApp::ActionArbeitsplatzchronologieExecute)) {
+          (admin && c.Command == &tTaluApp::ActionArbeitsplatzchronologieExecute) ||
+          (admin && c.Command == &tTaluApp::ActionDruckenFormulareExecute) ||
+          (admin && c.Command == &tTaluApp::ActionFormularErfassbogenExecute)) {
         QString opened;
         DialogScript script({[&opened](QDialog* d) {
           opened = d->objectName();
@@ -506,7 +574,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionEinzelauswertung};
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
@@ -514,17 +582,29 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
     a->trigger();
     EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
   }
-  // The form commands are disabled without a data dictionary: their actions do nothing, their
-  // handlers say the same.
-  for (auto [a, handler] : {std::pair<QAction*, Handler>{w->ActionDruckenFormulare,
-                                                         &tTaluApp::ActionDruckenFormulareExecute},
-                            {w->ActionFormularErfassbogen, &tTaluApp::ActionFormularErfassbogenExecute}}) {
+  // The form commands are disabled without a data dictionary: their actions do nothing; their
+  // handlers open their dialogs with empty lists.
+  for (auto [a, handler, dialog] :
+       {std::tuple<QAction*, Handler, const char*>{w->ActionDruckenFormulare, &tTaluApp::ActionDruckenFormulareExecute,
+                                                   "DlgVersionProperties"},
+        {w->ActionFormularErfassbogen, &tTaluApp::ActionFormularErfassbogenExecute, "DlgFormularErfassbogen"}}) {
     SCOPED_TRACE(a->objectName().toStdString());
     testsupport::presenter().clear();
     a->trigger();
     EXPECT_TRUE(Texts().isEmpty());
+    QString opened;
+    int entries = -1;
+    DialogScript script({[&](QDialog* d) {
+      opened = d->objectName();
+      if (auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("VTVersions"))) entries = tree->topLevelItemCount();
+      if (auto* list = d->findChild<QTreeWidget*>(QStringLiteral("LViewVersions"))) entries = list->topLevelItemCount();
+      d->reject();
+    }});
     ((*w).*handler)();
-    EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(opened, QString::fromLatin1(dialog));
+    EXPECT_EQ(entries, 0);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   }
   // Single evaluation and time band need a study with sections or work places.
   w->Zeitstudie.reset();
@@ -536,6 +616,30 @@ TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
 }
 
 // ---------------------------------------------------------------- open raw data
+
+TEST_F(Commands, SingleEvaluationOpensTheEvaluationDialogOfTheCurrentWorkPlace) {
+  auto w = Start({Beispiel()});
+  ASSERT_TRUE(w->ActionEinzelauswertung->isEnabled());
+  QString titel, datei;
+  int tab = -1, tabs = 0;
+  DialogScript script({[&](QDialog* d) {
+    auto* dlg = qobject_cast<TDlgAW*>(d);
+    ASSERT_NE(dlg, nullptr);
+    titel = dlg->windowTitle();
+    datei = dlg->LabelDatei->text();
+    tab = dlg->APTabSet->currentIndex();
+    tabs = dlg->APTabSet->count();
+    dlg->CancelBtn->click();
+  }});
+  testsupport::presenter().clear();
+  w->ActionEinzelauswertung->trigger();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(titel, GetLanguageText(1550));
+  EXPECT_EQ(datei, w->Zeitstudie->GetDateinameKurz());
+  EXPECT_GE(tabs, 1);
+  EXPECT_EQ(tab, std::max(0, w->Zeitstudie->GetAktAPlatzDatenIndex() - 1));
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+}
 
 TEST_F(Commands, PlausibilityCheckShowsTheResultDialogAndKeepsItsOptions) {
   auto w = Start({Beispiel()});

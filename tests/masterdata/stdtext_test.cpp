@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "base/fields/fieldpath.h"
 #include "base/stream/tvstream.h"
@@ -68,6 +69,13 @@ TEST_F(STDText, AZeroDivisorOrAnOverflowIsShownAndGivesZero) {
   EXPECT_EQ(r, 0.0);
   EXPECT_TRUE(std::isfinite(r));
   EXPECT_EQ(masterdatasupport::TakeMessages(), QStringList{QStringLiteral("Gleitkommaüberlauf")});
+  // Values that are not finite numbers are not taken.
+  for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    t->ZeitSummen->SetZeit(bad);
+    t->ZeitSummen->SetTeiler(bad);
+  }
+  EXPECT_EQ(t->ZeitSummen->GetZeit(), 1e308);
+  EXPECT_EQ(t->ZeitSummen->GetTeiler(), 1.0);
 }
 
 TEST_F(STDText, ChildrenAddUpToTheParentsTime) {
@@ -421,4 +429,52 @@ TEST_F(STDText, AnEntryLoadsItsTextThroughTheProvider) {
   tSTDTextIdx missing(0, 0, QStringLiteral("S9"));
   EXPECT_EQ(missing.GetSTDText(), nullptr);
   EXPECT_FALSE(missing.IsObjectVeraltet());
+}
+
+TEST_F(STDText, AReferenceKeepsOnlyFactorAndFrequencyEditable) {
+  auto t = MakeStreamable<tSTDText>(uint8_t{1});
+  t->Referenz = MakeStreamable<tReferenzInfo>(kSTDTextOldClassID, 0, QStringLiteral("AB12345"));
+  ASSERT_TRUE(t->IsReferenz());
+  // Without a database for the class the referenced record cannot be read: no code.
+  EXPECT_EQ(t->GetCode(), QString());
+  struct Case {
+    uint16_t classId, nr;
+    tDataType type;
+    uint8_t state;
+  };
+  for (const Case& c : {Case{kSTDTextOldClassID, 10, dtDouble, 0}, Case{kSTDTextOldClassID, 11, dtDouble, 0},
+                        Case{kSTDTextOldClassID, 12, dtDouble, 1}, Case{kSTDTextOldClassID, 8, dtZeit8, 1},
+                        Case{kSTDTextOldClassID, 6, dtPShortString, 1}, Case{kStammKalkObjectClassInfoID, 1, dtPShortString, 1}}) {
+    auto p = FeldPfad(c.classId, c.nr);
+    tDataValue v(c.type);
+    t->TransferFieldData(p.get(), &v, false, 0);
+    EXPECT_EQ(v.DisplayFlag, c.state) << c.classId << '/' << c.nr;
+  }
+  // On a text that is no reference only the code is read-only.
+  auto plain = MakeStreamable<tSTDText>(uint8_t{1});
+  auto p = FeldPfad(kStammKalkObjectClassInfoID, 1);
+  tDataValue v(dtPShortString);
+  plain->TransferFieldData(p.get(), &v, false, 0);
+  EXPECT_EQ(v.DisplayFlag, 0);
+}
+
+TEST_F(STDText, TextsCompareMethodCodeFactorsAndTimeKinds) {
+  auto a = MakeStreamable<tSTDText>(uint8_t{1});
+  auto b = MakeStreamable<tSTDText>(uint8_t{1});
+  a->SetEFG(1, MakeEFG("E1"));
+  b->SetEFG(1, MakeEFG("E1"));
+  EXPECT_TRUE(a->IsEqual(b.get()));
+  b->ZAMaschine = 3;
+  EXPECT_FALSE(a->IsEqual(b.get()));
+  b->ZAMaschine = a->ZAMaschine;
+  b->SetEMVCode('A');
+  EXPECT_FALSE(a->IsEqual(b.get()));
+  b->SetEMVCode('P');
+  b->SetEFG(1, MakeEFG("E2"));
+  EXPECT_FALSE(a->IsEqual(b.get()));
+  // The time sums do not take part.
+  b->SetEFG(1, MakeEFG("E1"));
+  b->ZeitSummen->SetZeit(7);
+  EXPECT_TRUE(a->IsEqual(b.get()));
+  EXPECT_FALSE(a->IsEqual(MakeEFG("E1").get()));
 }

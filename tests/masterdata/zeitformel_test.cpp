@@ -404,3 +404,27 @@ TEST_F(Zeitformel, TheValueListFindsValuesByNumberAndCode) {
   EXPECT_EQ(word.Get<uint16_t>(), 1);
   EXPECT_FALSE(list->GetWert(1)->TransferFieldData(&n, &word, true, 0));
 }
+
+TEST_F(Zeitformel, TheRangesAreAListFieldOfTheFormula) {
+  tFieldPath p(kZeitformelOldClassID);
+  p.AddField(MakeFieldID(kZeitformelOldClassID, 2), false, false, -1);
+  tItemCountDataValue count;
+  EXPECT_FALSE(formel->TransferFieldData(&p, &count, false, 0));
+  EXPECT_EQ(count.GetCount(), 3);
+  // Element 2 (factor 3), its upper bound, read and written back.
+  tFieldPath q(kZeitformelOldClassID);
+  q.AddField(MakeFieldID(kZeitformelOldClassID, 2), true, false, 2);
+  q.AddField(MakeFieldID(kEFGInfoClassID, 2), false, false, -1);
+  ASSERT_TRUE(q.InList(false));
+  tListClassField field(kZeitformelOldClassID, 2, QStringLiteral("EFG Info"), kEFGInfoClassID, true);
+  std::unique_ptr<tDataValue> v = field.CreateDataValue();
+  auto* lv = dynamic_cast<tListDataValue*>(v.get());
+  ASSERT_NE(lv, nullptr);
+  tDataValue* element = lv->GetSubValue(dtExtended);
+  formel->TransferFieldData(&q, lv, false, 0);
+  EXPECT_EQ(element->GetAsExtended(), 10.0L);
+  element->Set(12.0L);
+  formel->TransferFieldData(&q, lv, true, 0);
+  EXPECT_EQ(formel->GetObergrenze(2), 12.0L);
+  EXPECT_TRUE(formel->IsModified());
+}

@@ -116,7 +116,8 @@ void TFormIni::restore() {
 void TFormIni::onActivate() {
   if (!FirstActivation) return;
   FirstActivation = false;
-  if (!(WhatToSave & State)) return;
+  // An activation that arrives after the form was closed or hidden must not show it again.
+  if (!(WhatToSave & State) || !form_->isVisible()) return;
   if (storedState_ == 1)
     form_->showMinimized();
   else if (storedState_ == 3)

@@ -120,6 +120,11 @@ void tSTDZeitSummen::Recalculate() {
     for (int i = 1; i <= Text->GetChildCount(); ++i)
       if (auto* child = dynamic_cast<tSTDText*>(Text->GetChildObject(i)))
         sum += child->ZeitSummen->GetErgebnis();
+    // Results are finite, their sum may still overflow: no infinity is kept as a time.
+    if (!std::isfinite(sum)) {
+      ShowError(QStringLiteral("Gleitkommaüberlauf"));
+      sum = 0;
+    }
     z.Zeit = sum;
     z.Berechnet = 1;
   }
@@ -157,25 +162,25 @@ void tSTDZeitSummen::Changed() {
 
 void tSTDZeitSummen::SetZeit(double X) {
   if (Text && Text->GetChildCount() > 0) return;
-  if (X == Aktuell().Zeit) return;
+  if (!std::isfinite(X) || X == Aktuell().Zeit) return;
   Aktuell().Zeit = X;
   Changed();
 }
 
 void tSTDZeitSummen::SetFaktor(double X) {
-  if (X == Aktuell().Faktor) return;
+  if (!std::isfinite(X) || X == Aktuell().Faktor) return;
   Aktuell().Faktor = X;
   Changed();
 }
 
 void tSTDZeitSummen::SetHaeufigkeit(double X) {
-  if (X == Aktuell().Haeufigkeit) return;
+  if (!std::isfinite(X) || X == Aktuell().Haeufigkeit) return;
   Aktuell().Haeufigkeit = X;
   Changed();
 }
 
 void tSTDZeitSummen::SetTeiler(double X) {
-  if (X == Aktuell().Teiler) return;
+  if (!std::isfinite(X) || X == Aktuell().Teiler) return;
   Aktuell().Teiler = X;
   Changed();
 }

@@ -94,6 +94,7 @@ class tSTDZeitSummen : public tStreamable {
   // Faktor / 100 x Zeit x Haeufigkeit / Teiler; a zero divisor or a result that is not a
   // finite number is shown as a floating-point error and gives 0.
   double GetErgebnis();
+  // The setters ignore values that are not finite numbers.
   void SetZeit(double X);
   void SetFaktor(double X);
   void SetHaeufigkeit(double X);

@@ -73,6 +73,18 @@ TEST_F(FormIniTest, FirstShowCentresThenCloseStoresAndNextShowRestores) {
   EXPECT_TRUE(testsupport::presenter().shown().empty());
 }
 
+TEST_F(FormIniTest, LateFirstActivationDoesNotShowAClosedFormAgain) {
+  auto form = std::make_unique<QDialog>();
+  form->resize(300, 200);
+  fi = new TFormIni(form.get());
+  form->show();
+  form->close();  // closed before its first activation came
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(form.get(), &activate);
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(FormIniTest, MaximisedFormKeepsItsNormalBounds) {
   auto form = showForm();
   form->move(40, 50);

@@ -1,0 +1,430 @@
+// Form printing for a study: the stored options of a form version, their lists, the print job
+// over a copy of the free cover sheet and the insertion of the chosen jobs into a container.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "base/stream/exceptions.h"
+#include "dataengine/sheets/erfbgprinting.h"
+#include "masterdata/masterdatasupport.h"
+#include "masterdata/stammapp.h"
+#include "platform/registry.h"
+#include "formularsupport.h"
+#include "platform/ui/qtprinterdevice.h"
+#include "printing/printingcontainer.h"
+#include "reports/taluformularprinting.h"
+#include "reports/versioninfos.h"
+#include "samplestudies.h"
+#include "study/deckblatt.h"
+#include "study/taluerfassbogen.h"
+
+using namespace formularsupport;
+
+namespace {
+
+template <class F>
+QString MessageOf(F f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no exception>");
+}
+
+QString Wrapped(const QString& text, const QString& inner) {
+  return QStringLiteral("Die Zeichenkette \"") + text +
+         QStringLiteral("\" konnte nicht als Formularinformation ausgewertet werden.\r") + inner;
+}
+QString NotBool(const QString& f) {
+  return QStringLiteral("Die Zeichenkette \"") + f + QStringLiteral("\" konnte nicht als logischer Wert ausgewertet werden.");
+}
+QString NotNumber(const QString& f) {
+  return QStringLiteral("Die Zeichenkette \"") + f + QStringLiteral("\" konnte nicht als Zahl ausgewertet werden.");
+}
+
+struct VersionInfoText : FormFixture {};
+
+TEST_F(VersionInfoText, ParsesTheEightFieldsAndWritesTheDefaults) {
+  tFormularVersion* v = Version(kStudie, "Deckblatt", 2);
+  ASSERT_NE(v, nullptr);
+  tVersionInfo info(v);
+  EXPECT_EQ(info.GetKey(), QStringLiteral("Deckblatt_2"));
+  EXPECT_EQ(info.GetAsString(), QStringLiteral("0||0||0||1||32767||32767||32767||0"));
+
+  info.SetAsString(QStringLiteral("1||1||0||1||65535||0||7||1"));
+  EXPECT_TRUE(info.Page);  // the sequence-sections page
+  EXPECT_TRUE(info.MPSortAblaufNr);
+  EXPECT_FALSE(info.MPMitUnterbrechungen);
+  EXPECT_TRUE(info.AASortAblaufNr);
+  EXPECT_EQ(info.GetZAKenWord(0), 65535);
+  EXPECT_EQ(info.GetZAKenWord(1), 0);
+  EXPECT_EQ(info.GetZAKenWord(2), 7);
+  EXPECT_TRUE(info.Selected);
+  EXPECT_EQ(info.GetAsString(), QStringLiteral("1||1||0||1||65535||0||7||1"));
+
+  EXPECT_EQ(MessageOf([] { tVersionInfo nil(nullptr); }), QStringLiteral("Ungültige Formularversioninstanz."));
+}
+
+TEST_F(VersionInfoText, FaultyTextsGiveTheWrappedMessageAndKeepTheFieldsReadBefore) {
+  const QString longText(10000, u'1');
+  const struct {
+    QString text;
+    QString inner;
+  } cases[] = {
+      {QStringLiteral("1||0||1"), QStringLiteral("Falscher Aufbau der Formularinformationen.")},
+      {QStringLiteral("1||0||0||1||1||1||1"), QStringLiteral("Falscher Aufbau der Formularinformationen.")},
+      {QStringLiteral("1||0||0||1||1||1||1||0||0"), QStringLiteral("Falscher Aufbau der Formularinformationen.")},
+      {QString(), QStringLiteral("Falscher Aufbau der Formularinformationen.")},
+      {longText, QStringLiteral("Falscher Aufbau der Formularinformationen.")},
+      {QStringLiteral("2||0||0||1||1||1||1||0"), NotBool(QStringLiteral("2"))},
+      {QStringLiteral(" 1||0||0||1||1||1||1||0"), NotBool(QStringLiteral(" 1"))},
+      {QStringLiteral("||0||0||1||1||1||1||0"), NotBool(QString())},
+      {QStringLiteral("1||0||0||1||70000||1||1||0"), NotNumber(QStringLiteral("70000"))},
+      {QStringLiteral("1||0||0||1||65536||1||1||0"), NotNumber(QStringLiteral("65536"))},
+      {QStringLiteral("1||0||0||1||-1||1||1||0"), NotNumber(QStringLiteral("-1"))},
+      {QStringLiteral("1||0||0||1|| 1||1||1||0"), NotNumber(QStringLiteral(" 1"))},
+      {QStringLiteral("1||0||0||1||1||abc||1||0"), NotNumber(QStringLiteral("abc"))},
+      {QStringLiteral("1||0||0||1||1||1||||0"), NotNumber(QString())},
+      {QStringLiteral("1||0||0||1||1||1||1||") + longText, NotBool(longText)},
+  };
+  tFormularVersion* v = Version(kStudie, "Deckblatt", 1);
+  for (const auto& c : cases) {
+    tVersionInfo info(v);
+    EXPECT_EQ(MessageOf([&] { info.SetAsString(c.text); }), Wrapped(c.text, c.inner)) << c.text.left(40).toStdString();
+  }
+
+  // The fields before the fault are taken over, the later ones keep their values.
+  tVersionInfo info(v);
+  EXPECT_THROW(info.SetAsString(QStringLiteral("1||1||1||0||5||x||9||1")), EDevException);
+  EXPECT_TRUE(info.Page);
+  EXPECT_TRUE(info.MPMitUnterbrechungen);
+  EXPECT_FALSE(info.AASortAblaufNr);
+  EXPECT_EQ(info.GetZAKenWord(0), 5);
+  EXPECT_EQ(info.GetZAKenWord(1), 0x7FFF);
+  EXPECT_FALSE(info.Selected);
+}
+
+TEST_F(VersionInfoText, TypeAndVersionListsSelectCountAndRefuseNil) {
+  tVersionInfos infos;
+  tFormularVersion* a = Version(kStudie, "Deckblatt", 1);
+  tFormularVersion* b = Version(kStudie, "Deckblatt", 2);
+  tFormularVersion* c = Version(kStudie, "Abschnitte", 1);
+  tTypeInfo* deck = infos.Add(a->Owner);
+  EXPECT_EQ(infos.Add(a->Owner), deck);
+  tVersionInfo* ia = deck->Add(a);
+  tVersionInfo* ib = deck->Add(b);
+  tVersionInfo* ic = infos.Add(c->Owner)->Add(c);
+  EXPECT_EQ(MessageOf([&] { deck->Add(a); }), QStringLiteral("Ungültige Formularversioninstanz."));
+  EXPECT_EQ(MessageOf([&] { deck->Add(nullptr); }), QStringLiteral("Ungültige Formularversioninstanz."));
+  EXPECT_EQ(MessageOf([&] { infos.Add(nullptr); }), QStringLiteral("Ungültige Formulartypinstanz."));
+  EXPECT_EQ(MessageOf([] { tTypeInfo nil(nullptr); }), QStringLiteral("Ungültige Formulartypinstanz."));
+  EXPECT_EQ(infos.Count(), 2);
+  EXPECT_EQ(infos.At(2), nullptr);
+  EXPECT_EQ(deck->At(-1), nullptr);
+  EXPECT_EQ(deck->IndexOf(b), 1);
+  EXPECT_EQ(deck->IndexOf(c), -1);
+  EXPECT_EQ(infos.IndexOf(c->Owner), 1);
+  EXPECT_EQ(infos.FirstSelected(), nullptr);
+
+  ib->Selected = ic->Selected = true;
+  EXPECT_EQ(infos.SelectedCount(), 2);
+  EXPECT_EQ(infos.FirstSelected(), ib);
+  infos.SelectOnly(ia);
+  EXPECT_EQ(infos.SelectedCount(), 1);
+  EXPECT_EQ(infos.FirstSelected(), ia);
+}
+
+TEST_F(VersionInfoText, LoadReadsEveryVersionAndSaveWritesThemAll) {
+  const QString section = QStringLiteral("DlgVersionProperties_Print");
+  Store(section, QStringLiteral("Deckblatt_2"), QStringLiteral("1||1||0||1||65535||0||7||1"));
+  tVersionInfos infos;
+  infos.Load(section, kStudie, {kFormularKindPrinting});
+  ASSERT_EQ(infos.Count(), 2);  // "Abschnitte", "Deckblatt" in the dictionary's order
+  ASSERT_EQ(infos.All().size(), 3u);
+  EXPECT_EQ(infos.At(0)->GetType()->Name, QStringLiteral("Abschnitte"));
+  tTypeInfo* deck = infos.At(1);
+  EXPECT_FALSE(deck->At(0)->Selected);
+  EXPECT_TRUE(deck->At(1)->Selected);
+  EXPECT_EQ(deck->At(1)->GetZAKenWord(2), 7);
+
+  infos.Save(section);
+  EXPECT_EQ(Stored(section, QStringLiteral("Deckblatt_1")), QStringLiteral("0||0||0||1||32767||32767||32767||0"));
+  EXPECT_EQ(Stored(section, QStringLiteral("Deckblatt_2")), QStringLiteral("1||1||0||1||65535||0||7||1"));
+  EXPECT_EQ(Stored(section, QStringLiteral("Abschnitte_1")), QStringLiteral("0||0||0||1||32767||32767||32767||0"));
+
+  // The export style lists the text and the database export.
+  tVersionInfos exports;
+  exports.Load(QStringLiteral("DlgVersionProperties_Export"), kStudie, {kFormularKindTextExport, kFormularKindDBExport});
+  ASSERT_EQ(exports.Count(), 2);
+  EXPECT_EQ(exports.At(0)->GetType()->Name, QStringLiteral("Export"));
+  EXPECT_EQ(exports.At(1)->GetType()->Name, QStringLiteral("Datenbank"));
+}
+
+// A faulty value no longer stops the loading: the later versions keep their stored options,
+// the error comes once after the whole list, and saving loses nothing.
+TEST_F(VersionInfoText, AFaultyStoredValueLoadsTheRestAndIsRaisedAfterwards) {
+  const QString section = QStringLiteral("DlgVersionProperties_Print");
+  Store(section, QStringLiteral("Abschnitte_1"), QStringLiteral("1||1||x"));
+  Store(section, QStringLiteral("Deckblatt_1"), QStringLiteral("0||1||1||0||3||4||5||1"));
+  Store(section, QStringLiteral("Deckblatt_2"), QStringLiteral("1||0||0||1||99999||0||0||0"));
+  tVersionInfos infos;
+  const QString message = MessageOf([&] { infos.Load(section, kStudie, {kFormularKindPrinting}); });
+  EXPECT_EQ(message, Wrapped(QStringLiteral("1||1||x"), QStringLiteral("Falscher Aufbau der Formularinformationen.")));
+  ASSERT_EQ(infos.All().size(), 3u);
+  tVersionInfo* d1 = infos.At(1)->At(0);
+  EXPECT_EQ(d1->GetAsString(), QStringLiteral("0||1||1||0||3||4||5||1"));
+  tVersionInfo* d2 = infos.At(1)->At(1);
+  EXPECT_TRUE(d2->Page);  // fields before the fault
+  EXPECT_EQ(d2->GetZAKenWord(0), 0x7FFF);
+  infos.Save(section);
+  EXPECT_EQ(Stored(section, QStringLiteral("Deckblatt_1")), QStringLiteral("0||1||1||0||3||4||5||1"));
+}
+
+TEST_F(VersionInfoText, ADictionaryWithoutFormsGivesEmptyLists) {
+  LoadDictionary(BuildDictionary(false));
+  tVersionInfos infos;
+  infos.Load(QStringLiteral("X"), kStudie, {kFormularKindPrinting});
+  EXPECT_EQ(infos.Count(), 0);
+  FreeClassDictionary();
+  infos.Load(QStringLiteral("X"), kStudie, {kFormularKindPrinting});
+  EXPECT_EQ(infos.Count(), 0);
+}
+
+// ---------------------------------------------------------------- the print job
+
+struct StudyForms : FormFixture {
+  // Ten points; AA numbers against progress time: 3, 1, 2, 3, 1, 2, ...
+  std::unique_ptr<tZeitstudie> z = MakeStudy({{3, 100}, {1, 200}, {2, 300}, {3, 400}, {1, 500},
+                                               {2, 600}, {3, 700}, {1, 800}, {2, 900}, {3, 1000}},
+                                              3);
+  std::unique_ptr<tFreiesDeckblatt> fd = MakeStreamable<tFreiesDeckblatt>(z.get());
+
+  tVersionInfos Loaded() {
+    tVersionInfos infos;
+    infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+    return infos;
+  }
+  static tVersionInfo* InfoOf(tVersionInfos& infos, const char* type, uint16_t no) {
+    for (tVersionInfo* i : infos.All())
+      if (i->GetVersion()->Owner->Name == QString::fromUtf8(type) && i->GetVersion()->VersionNo == no) return i;
+    return nullptr;
+  }
+  // The texts of the rows on a recorded page, top to bottom (the row field's column).
+  static QStringList RowTexts(tPrinting& job, int32_t pageNo) {
+    job.WritePage(pageNo);
+    QStringList texts;
+    if (tPage* page = job.Recorder->FindPage(pageNo))
+      for (const platform::tDrawOp& op : page->Metafile.Ops)
+        if (op.kind == platform::tDrawOp::Text && op.pos.y() > 250 && op.pos.y() < 2700) texts << op.text.trimmed();
+    return texts;
+  }
+};
+
+TEST_F(StudyForms, DataSupplierOffersTheCopyOnce) {
+  auto job = tTALUFormularPrinting::Create(z.get(), fd.get(), dynamic_cast<tPrintingVersion*>(Version(kStudie, "Deckblatt", 1)),
+                                           1, QStringLiteral("Titel"));
+  EXPECT_EQ(job->Title, QStringLiteral("Titel"));
+  ASSERT_NE(job->GetDeckblatt(), fd.get());
+  std::unique_ptr<tInstanceInfo> tag;
+  EXPECT_EQ(job->GetNextData(nullptr, true, tag), job->GetDeckblatt());
+  auto* position = dynamic_cast<tFormularPositionInfo*>(tag.get());
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(position->Position, 1);
+  std::unique_ptr<tInstanceInfo> none;
+  EXPECT_EQ(job->GetNextData(tag.get(), true, none), nullptr);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(job->GetNextData(tag.get(), false, none), job->GetDeckblatt());
+  tFormularPositionInfo two;
+  two.Position = 2;
+  EXPECT_EQ(job->GetNextData(&two, false, none), nullptr);
+  EXPECT_EQ(job->GetNextData(nullptr, false, none), nullptr);
+}
+
+TEST_F(StudyForms, CreateRefusesMissingArgumentsInOrder) {
+  auto* v = dynamic_cast<tPrintingVersion*>(Version(kStudie, "Deckblatt", 1));
+  EXPECT_EQ(MessageOf([&] { tTALUFormularPrinting::Create(nullptr, nullptr, nullptr, 1, {}); }),
+            QStringLiteral("Ungültige Zeitstudieninstanz."));
+  EXPECT_EQ(MessageOf([&] { tTALUFormularPrinting::Create(z.get(), nullptr, v, 1, {}); }),
+            QStringLiteral("Ungültige Deckblattinstanz."));
+  EXPECT_EQ(MessageOf([&] { tTALUFormularPrinting::Create(z.get(), fd.get(), nullptr, 1, {}); }),
+            QStringLiteral("Ungültige Formularversionobjektinstanz."));
+}
+
+TEST_F(StudyForms, InsertRefusesMissingArgumentsInOrder) {
+  tPrintingContainer c;
+  tVersionInfos infos;
+  EXPECT_EQ(MessageOf([&] { InsertFormularPrintings(nullptr, nullptr, nullptr, nullptr, {}, false, 1, {}); }),
+            QStringLiteral("Ungültige Kontainerobjektinstanz."));
+  EXPECT_EQ(MessageOf([&] { InsertFormularPrintings(&c, nullptr, nullptr, nullptr, {}, false, 1, {}); }),
+            QStringLiteral("Ungültige Zeitstudienobjektinstanz."));
+  EXPECT_EQ(MessageOf([&] { InsertFormularPrintings(&c, z.get(), nullptr, nullptr, {}, false, 1, {}); }),
+            QStringLiteral("Ungültige ZDeckblattobjektinstanz."));
+  EXPECT_EQ(MessageOf([&] { InsertFormularPrintings(&c, z.get(), fd.get(), nullptr, {}, false, 1, {}); }),
+            QStringLiteral("Ungültige Versionslistenobjektinstanz."));
+  EXPECT_EQ(c.GetCount(), 0);
+}
+
+TEST_F(StudyForms, SelectedJobsAreNumberedOnFromTheFirstPage) {
+  tVersionInfos infos = Loaded();
+  InfoOf(infos, "Deckblatt", 1)->Selected = true;  // 10 points, 4 a page: 3 pages
+  InfoOf(infos, "Deckblatt", 2)->Selected = true;  // 5 a page: 2 pages
+  tPrintingContainer c;
+  int checks = 0;
+  const int32_t next = InsertFormularPrintings(
+      &c, z.get(), fd.get(), &infos,
+      [&](tFieldPath*, tDataFieldAttributes*, QString&, QString&) {
+        ++checks;
+        return true;
+      },
+      false, 1, QStringLiteral("/daten/STUDIE1.NVO"));
+  EXPECT_EQ(next, 6);
+  ASSERT_EQ(c.GetCount(), 2);
+  EXPECT_EQ(c.GetPrinting(0)->GetPageCount(), 3);
+  EXPECT_EQ(c.GetPrinting(1)->GetPageCount(), 2);
+  EXPECT_EQ(c.IndexOfPage(4), 1);
+  EXPECT_EQ(c.IndexOfPage(3), 0);
+  EXPECT_EQ(c.GetPrinting(1)->Title, QStringLiteral("/daten/STUDIE1.NVO"));
+  // The check event reaches the engine.
+  RowTexts(*c.GetPrinting(1), 4);
+  EXPECT_GT(checks, 0);
+}
+
+TEST_F(StudyForms, NothingSelectedStillFillsTheCoverSheets) {
+  tVersionInfos infos = Loaded();
+  tPrintingContainer c;
+  z->GetDeckblatt().SetFeldText(33, QString());
+  EXPECT_EQ(InsertFormularPrintings(&c, z.get(), fd.get(), &infos, {}, true, 7, {}), 7);
+  EXPECT_EQ(c.GetCount(), 0);
+  EXPECT_EQ(fd->GetText(4), QStringLiteral("  1: ") + z->GetAktAPlatz()->GetName());
+  EXPECT_FALSE(z->GetDeckblatt().GetFeld(33).trimmed().isEmpty());
+}
+
+TEST_F(StudyForms, EachJobPrintsItsOwnSortOrder) {
+  tVersionInfos infos = Loaded();
+  tVersionInfo* byNumber = InfoOf(infos, "Deckblatt", 1);
+  tVersionInfo* byTime = InfoOf(infos, "Deckblatt", 2);
+  byNumber->Selected = byTime->Selected = true;
+  byNumber->MPSortAblaufNr = true;
+  byTime->MPSortAblaufNr = false;
+  tPrintingContainer c;
+  InsertFormularPrintings(&c, z.get(), fd.get(), &infos, {}, false, 1, {});
+  ASSERT_EQ(c.GetCount(), 2);
+  EXPECT_EQ(RowTexts(*c.GetPrinting(0), 1), (QStringList{"1", "1", "1", "2"}));
+  EXPECT_EQ(RowTexts(*c.GetPrinting(1), 4), (QStringList{"3", "1", "2", "3", "1"}));
+}
+
+// The chosen layouts of the sample study through the container onto the PDF printer.
+TEST_F(StudyForms, SampleStudyPrintsToPdf) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString pdf = dir.filePath(QStringLiteral("formulare.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  tExtendedPrinter pdfPrinter(std::move(dev));
+  SetApplicationPrinter(&pdfPrinter);
+
+  auto studie = samplestudies::KleineStudie();
+  ASSERT_TRUE(studie && studie->GetAktAPlatz());
+  auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+  tVersionInfos infos = Loaded();
+  for (tVersionInfo* i : infos.All()) i->Selected = true;
+  {
+    tPrintingContainer c;
+    const int32_t next = InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1,
+                                                 studie->GetDateiname());
+    ASSERT_GE(next, 4);
+    EXPECT_TRUE(c.Print(1));
+  }
+  SetApplicationPrinter(printer.get());
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess p;
+  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
+                     dir.filePath(QStringLiteral("seite"))});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
+  ASSERT_GE(pngs.size(), 3);
+  for (const QString& name : pngs) {
+    QImage img(dir.filePath(name));
+    ASSERT_FALSE(img.isNull());
+    int dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
+    EXPECT_GT(dark, 20) << name.toStdString();
+  }
+  const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
+  QDir().mkpath(keep);
+  QFile::remove(keep + QStringLiteral("/studienformulare.pdf"));
+  QFile::copy(pdf, keep + QStringLiteral("/studienformulare.pdf"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- user-defined sheet
+
+namespace {
+
+struct StudySheet : FormFixture {
+  void SetUp() override {
+    FormFixture::SetUp();
+    platform::tRegistry::SetStorageFile(dir.filePath(QStringLiteral("registry.txt")));
+    masterdatasupport::SetStammPfad(app, dir.path() + u'/');
+  }
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+};
+
+// The sample study's sequence texts on a user-defined sheet: recorded page by page, then
+// printed onto the PDF printer.
+TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
+  auto studie = samplestudies::KleineStudie();
+  ASSERT_TRUE(studie && studie->GetAblauftextListe());
+  auto sheet = MakeStreamable<tTALUErfassbogen>(studie.get(), nullptr);
+  const int32_t entries = sheet->GetAnzahlEintraege();
+  ASSERT_GE(entries, 2);
+  auto job = CreateFormularErfbgPrinting(kErfassbogenClassID, QStringLiteral("Bogen"), 1, sheet.get(), 1);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->GetPageCount(), (entries - 1) / 3 + 1);
+  job->WritePage(1);
+  QStringList texts;
+  if (tPage* page = job->Recorder->FindPage(1))
+    for (const platform::tDrawOp& op : page->Metafile.Ops)
+      if (op.kind == platform::tDrawOp::Text) texts << op.text.trimmed();
+  EXPECT_TRUE(texts.contains(QStringLiteral("1"))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(studie->GetAblauftextText(1))) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(studie->GetAblauftextText(2))) << texts.join(u'|').toStdString();
+
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  const QString pdf = dir.filePath(QStringLiteral("bogen.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  tExtendedPrinter pdfPrinter(std::move(dev));
+  SetApplicationPrinter(&pdfPrinter);
+  {
+    auto printed = CreateFormularErfbgPrinting(kErfassbogenClassID, QStringLiteral("Bogen"), 1, sheet.get(), 1);
+    tPrintingContainer c;
+    c.Insert(std::unique_ptr<tPrinting>(std::move(printed)));
+    EXPECT_TRUE(c.Print(1));
+  }
+  SetApplicationPrinter(printer.get());
+  QProcess p;
+  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
+                     dir.filePath(QStringLiteral("bogen"))});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("bogen*.png")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(pngs.size(), (entries - 1) / 3 + 1);
+  QImage img(dir.filePath(pngs.first()));
+  int dark = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
+  EXPECT_GT(dark, 20);
+}
+
+}  // namespace
