@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <QHash>
 #include <cmath>
 #include <numbers>
 
@@ -249,26 +250,71 @@ QFont tCanvas::PageFont() const {
   return f;
 }
 
+namespace {
+// Text measures repeat a lot in list printouts (the same numbers, codes and heads on every
+// page), and shaping a text is the costly part of drawing it: widths, ascents and descents are
+// kept per font (name, height, style and mapping mode, which fix the page font) and text. The
+// font database does not change while the program runs, so a kept measure stays right; the
+// store is emptied when it grows.
+struct tMeasureKey {
+  QString name;
+  int height = 0;
+  int style = 0;
+  int mapMode = 0;
+  QString text;
+  bool operator==(const tMeasureKey& o) const {
+    return height == o.height && style == o.style && mapMode == o.mapMode && name == o.name && text == o.text;
+  }
+};
+size_t qHash(const tMeasureKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.name, k.height, k.style, k.mapMode, k.text);
+}
+struct tMeasureCache {
+  QHash<tMeasureKey, double> widths;
+  QHash<tMeasureKey, std::pair<double, double>> vertical;  // ascent, descent
+};
+tMeasureCache& measureCache() {
+  thread_local tMeasureCache cache;
+  return cache;
+}
+constexpr qsizetype kMeasureCacheLimit = 100000;
+}  // namespace
+
 double tCanvas::TextWidthPage(const QString& text) const {
   if (log_ && log_->Metrics.Active()) return ToPageLength(log_->Metrics.CharWidth) * text.size();
+  tMeasureCache& cache = measureCache();
+  tMeasureKey key{font_.Name, font_.Height, font_.Style, mapMode_, text};
+  if (auto it = cache.widths.constFind(key); it != cache.widths.constEnd()) return *it;
   QFont f = PageFont();
   f.setPixelSize(static_cast<int>(f.pixelSize() * kMeasureScale));
-  return QFontMetricsF(f).horizontalAdvance(text) / kMeasureScale;
+  const double w = QFontMetricsF(f).horizontalAdvance(text) / kMeasureScale;
+  if (cache.widths.size() >= kMeasureCacheLimit) cache.widths.clear();
+  cache.widths.insert(std::move(key), w);
+  return w;
+}
+
+std::pair<double, double> tCanvas::VerticalMeasures() const {
+  tMeasureCache& cache = measureCache();
+  tMeasureKey key{font_.Name, font_.Height, font_.Style, mapMode_, QString()};
+  if (auto it = cache.vertical.constFind(key); it != cache.vertical.constEnd()) return *it;
+  QFont f = PageFont();
+  f.setPixelSize(static_cast<int>(f.pixelSize() * kMeasureScale));
+  const QFontMetricsF m(f);
+  const std::pair<double, double> v{m.ascent() / kMeasureScale, m.descent() / kMeasureScale};
+  if (cache.vertical.size() >= kMeasureCacheLimit) cache.vertical.clear();
+  cache.vertical.insert(std::move(key), v);
+  return v;
 }
 
 double tCanvas::AscentPage() const {
   if (log_ && log_->Metrics.Active()) return ToPageLength(log_->Metrics.Height) * 0.8;
-  QFont f = PageFont();
-  f.setPixelSize(static_cast<int>(f.pixelSize() * kMeasureScale));
-  return QFontMetricsF(f).ascent() / kMeasureScale;
+  return VerticalMeasures().first;
 }
 
 double tCanvas::DescentPage() const {
   if (log_ && log_->Metrics.Active())
     return ToPageLength(log_->Metrics.Height) - ToPageLength(log_->Metrics.Height) * 0.8;
-  QFont f = PageFont();
-  f.setPixelSize(static_cast<int>(f.pixelSize() * kMeasureScale));
-  return QFontMetricsF(f).descent() / kMeasureScale;
+  return VerticalMeasures().second;
 }
 
 QPen tCanvas::PagePen() const {

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -222,6 +223,7 @@ class tCanvas {
   double TextWidthPage(const QString& text) const;
   double AscentPage() const;
   double DescentPage() const;
+  std::pair<double, double> VerticalMeasures() const;  // ascent and descent of the real font
   QFont PageFont() const;  // the QFont in page units
   QPointF ToPage(int x, int y) const;
   QRectF ToPage(const tRect& r) const;

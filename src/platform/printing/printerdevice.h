@@ -85,6 +85,8 @@ class tLoggingPrinterDevice : public tPrinterDevice {
   std::vector<QImage> PageImages;
   QPageSize::PageSizeId SizeId = QPageSize::A4;
   bool FailBeginDoc = false;
+  // The colour count the device reports (-1: more than 256, as the platform says).
+  int Colors = -1;
 
   QStringList PrinterNames() const override { return {QStringLiteral("Testdrucker")}; }
   int PrinterIndex() const override { return 0; }
@@ -93,7 +95,7 @@ class tLoggingPrinterDevice : public tPrinterDevice {
   QRectF PrintableArea() const override;
   double DpiX() const override { return dpi_; }
   double DpiY() const override { return dpi_; }
-  int NumColors() const override { return -1; }
+  int NumColors() const override { return Colors; }
   QPageSize::PageSizeId PageSizeId() const override { return SizeId; }
   int Orientation() const override { return orientation_; }
   bool SetOrientation(int orientation) override;

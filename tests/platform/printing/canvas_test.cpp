@@ -78,6 +78,33 @@ TEST(PageCanvas, RealFontWidthsScaleWithTheHeight) {
   EXPECT_GT(canvas.TextHeight(QStringLiteral("x")), 0);
 }
 
+TEST(PageCanvas, KeptTextMeasuresFollowFontStyleAndMappingMode) {
+  // Measures are kept per font and text: a change of any of them measures anew.
+  tPageRecording rec;
+  tPageCanvas canvas(rec, MM_LOMETRIC);
+  canvas.Font().Name = QStringLiteral("Arial");
+  canvas.Font().Height = -40;
+  const QString t = QStringLiteral("Meßpunkt 1234");
+  const int regular = canvas.TextWidth(t);
+  const int height = canvas.TextHeight(t);
+  canvas.Font().Style = fsBold;
+  const int bold = canvas.TextWidth(t);
+  canvas.Font().Name = QStringLiteral("Courier New");
+  const int mono = canvas.TextWidth(t);
+  canvas.Font().Name = QStringLiteral("Arial");
+  canvas.Font().Style = 0;
+  EXPECT_EQ(canvas.TextWidth(t), regular);
+  EXPECT_GT(bold, regular);
+  EXPECT_NE(mono, regular);
+  EXPECT_NE(canvas.TextWidth(t + QStringLiteral("5")), regular);
+  canvas.Font().Height = 40;  // cell height: another em height
+  EXPECT_NE(canvas.TextHeight(t), height);
+  canvas.Font().Height = -40;
+  // In 0.01 mm the font is ten times smaller and its width ten times more units: the same number.
+  canvas.SetMapMode(MM_HIMETRIC);
+  EXPECT_NEAR(canvas.TextWidth(t), regular, 2);
+}
+
 TEST(PageCanvas, ReplayPlacesDrawingStretchedAndTurned) {
   tPageRecording rec;
   rec.Size = QSizeF(200, 100);

@@ -1,0 +1,139 @@
+// Every page kind of the report's template and list pages printed once onto the PDF printer
+// (the shipped templates, the small sample study) and looked at with pdftoppm.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/ui/qtprinterdevice.h"
+#include "printing/extendedprinter.h"
+#include "printing/printingcontainer.h"
+#include "printing/printingex.h"
+#include "printing/printingservices.h"
+#include "reportpagesupport.h"
+#include "reports/druckinfoobj.h"
+#include "reports/listpages.h"
+#include "reports/reportchoices.h"
+#include "reports/templatepages.h"
+#include "samplestudies.h"
+#include "study/aplatz.h"
+#include "study/studysupport.h"
+#include "study/zeitstudie.h"
+#include "study/zuszeiten.h"
+#include "templatesource.h"
+
+namespace {
+
+class ReportDoc : public tPrintingEx {
+ public:
+  ReportDoc(tZeitstudie* z, tReportChoices* c) : tPrintingEx(0, false, 1), studie(z), choices(c) {}
+  void WritePageList() override {
+    int32_t n = 1;
+    auto add = [&](std::unique_ptr<tPrintingPage> p) {
+      Pages.AddPageNo(p->PageNo);
+      PageObjects->InsertPage(std::move(p));
+    };
+    add(std::make_unique<TPageDeckblatt>(this, n++, choices, studie));
+    add(std::make_unique<TPageErgebnisse>(this, n++, choices, studie));
+    add(std::make_unique<tPageVerteil>(this, true, n++, choices, studie));
+    ken = std::make_unique<tDruckInfoObj>(this, studie);
+    ken->SetRaender(5, 345);
+    ken->SetZeilenhoehe(40, 5);
+    add(std::make_unique<TPageMPKen>(this, ken.get(), 1, n++, choices, studie));
+    chrono = std::make_unique<tMPDruckInfoObj>(this, true, true, true, false, studie);
+    chrono->SetRaender(5, 345);
+    chrono->SetZeilenhoehe(40, 5);
+    for (int k = 1; k <= chrono->GetSeitenanzahl(0); ++k)
+      add(std::make_unique<TPageMPChrono>(this, chrono.get(), k, n++, choices, studie));
+    zz = std::make_unique<tZZDruckInfoObj>(this, studie);
+    zz->SetRaender(10, 260);
+    zz->SetZeilenhoehe(40, 10);
+    add(std::make_unique<TPageZusZeiten>(this, zz.get(), 1, n++, choices, studie));
+    aend = std::make_unique<tAendDruckInfoObj>(this, studie);
+    aend->SetRaender(5, 300);
+    aend->SetZeilenhoehe(40, 5);
+    add(std::make_unique<TPageAendProto>(this, aend.get(), 1, n++, choices, studie));
+    za = std::make_unique<tDruckInfoObj>(this, studie);
+    za->SetRaender(5, 300);
+    za->SetZeilenhoehe(40, 10);
+    za->SetUeberschrift(40, 5);
+    add(std::make_unique<TPageZAAnteil>(this, za.get(), n++, choices, studie));
+  }
+  tZeitstudie* studie;
+  tReportChoices* choices;
+  std::unique_ptr<tDruckInfoObj> ken, za;
+  std::unique_ptr<tMPDruckInfoObj> chrono;
+  std::unique_ptr<tZZDruckInfoObj> zz;
+  std::unique_ptr<tAendDruckInfoObj> aend;
+};
+
+TEST(ReportPagesPdf, EveryPageKindRenders) {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  studysupport::PrepareOnce();
+  reportpages::RegisterTemplatesOnce();
+  studysupport::TestAccess access;
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  for (const char* n : {"DECK", "ERGBFORM", "ERGMFORM", "ERGAFORM"}) {
+    QString fehler;
+    ASSERT_TRUE(templatesource::Write(QStringLiteral(TALU_SOURCE_DIR "/data/templates/%1.tpl").arg(QLatin1String(n)),
+                                      tmp.filePath(QStringLiteral("%1.CFM").arg(QLatin1String(n))), fehler))
+        << fehler.toStdString();
+  }
+  SetVorlagenVerzeichnis(tmp.path());
+  const QString pdf = tmp.filePath(QStringLiteral("bericht.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  auto printer = std::make_unique<tExtendedPrinter>(std::move(dev));
+  SetApplicationPrinter(printer.get());
+
+  auto studie = samplestudies::KleineStudie();
+  ASSERT_TRUE(studie && studie->GetAktAPlatz());
+  for (int i = 1; i <= 3; ++i)
+    studie->GetZusZeitenTrg().Insert(
+        std::make_unique<tZusZeiten>(QStringLiteral("Werkzeug holen %1").arg(i), 25.0f * i, QStringLiteral("Lager")));
+  studie->GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Reinigen"), 40.0f, QString()));
+  tReportChoices choices;
+  choices.LoadBitmaps();
+  choices.RGrpNZ = 0;
+  choices.KreissegFeld = 0;
+  int seiten = 0;
+  {
+    tPrintingContainer container;
+    auto doc = MakePrinting<ReportDoc>(studie.get(), &choices);
+    seiten = doc->GetPageCount();
+    container.Insert(std::move(doc));
+    EXPECT_TRUE(container.Print(1));
+  }
+  SetApplicationPrinter(nullptr);
+  SetVorlagenVerzeichnis(QString());
+  ASSERT_GE(seiten, 8);
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess p;
+  p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
+                     tmp.filePath(QStringLiteral("seite"))});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QStringList pngs = QDir(tmp.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(pngs.size(), seiten);
+  for (const QString& name : pngs) {
+    QImage img(tmp.filePath(name));
+    ASSERT_FALSE(img.isNull());
+    int dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
+    EXPECT_GT(dark, 200) << name.toStdString();
+  }
+  const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
+  QDir().mkpath(keep);
+  QFile::remove(keep + QStringLiteral("/berichtseiten.pdf"));
+  QFile::copy(pdf, keep + QStringLiteral("/berichtseiten.pdf"));
+}
+
+}  // namespace
