@@ -15,6 +15,7 @@
 #include "printing/extendedprinter.h"
 #include "printing/printingex.h"
 #include "printing/printingservices.h"
+#include "reports/chronoallapprinting.h"
 #include "reports/druckinfoobj.h"
 #include "samplestudies.h"
 #include "study/aplatz.h"
@@ -86,6 +87,27 @@ void BM_ChronologyPages(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 BENCHMARK(BM_ChronologyPages)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
+
+// The chronology of all ten work places (100,000 rows): the row list with its sort, the page
+// count and the start entry of every page. Argument: with interruptions. Meant to stay under 1 s.
+void BM_ChronologyAllWorkPlaces(benchmark::State& state) {
+  Probe& p = GetProbe();
+  const bool ub = state.range(0) != 0;
+  int32_t pages = 0, rows = 0;
+  for (auto _ : state) {
+    tMPAllAPInfoObj info(p.doc.get(), ub, QString(), p.studie.get());
+    info.SetRaender(5, 345);
+    info.SetZeilenhoehe(40, 5);
+    pages = info.GetSeitenanzahl(0);
+    rows = info.GetListe().Count();
+    int64_t sum = 0;
+    for (int32_t k = 1; k <= pages; ++k) sum += info.GetStartIndex(k);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["pages"] = pages;
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ChronologyAllWorkPlaces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "masterdata/einstkalk.h"
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
+#include "reports/ui/dlgapchronodruck.h"
 #include "reports/ui/dlgformularerfassbogen.h"
 #include "reports/ui/dlgversionproperties.h"
 #include "reports/taluformularprinting.h"
@@ -698,7 +699,7 @@ void tTaluApp::ShowEinzelauswertung() {
   dlg->exec();
 }
 void tTaluApp::ShowZeitband() { ExecuteZeitband(Zeitstudie.get(), ZeitbandSettings, this); }
-void tTaluApp::ShowAPChronologie() { CommandNotAvailable(); }
+void tTaluApp::ShowAPChronologie() { ShowAPChronoDruck(Zeitstudie.get()); }
 void tTaluApp::ShowPlausibilitaetskontrolle() {
   ShowValidityCheckDialog(Zeitstudie.get(), ValidityOptions, kVCStyleEinstellungen, -1);
 }

@@ -496,7 +496,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Zeitband ohne 0x10000", &tTaluApp::ActionZeitbandExecute, alle & ~0x10000u, true},
       {"Zeitband 0x10000", &tTaluApp::ActionZeitbandExecute, 0x10000, false, true},
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
-      {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false},
+      {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false, true},
       {"Einzelauswertung ohne Druckrechte", &tTaluApp::ActionEinzelauswertungExecute, 0, false, true},
   };
   auto w = Start({Beispiel()});
@@ -511,6 +511,7 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       testsupport::presenter().clear();
       if (c.OpensDialog || (admin && c.Command == &tTaluApp::ActionDruckenErfassbogenExecute) ||
           (admin && c.Command == &tTaluApp::ActionZeitbandExecute) ||
+          (admin && c.Command == &tTaluApp::ActionArbeitsplatzchronologieExecute) ||
           (admin && c.Command == &tTaluApp::ActionDruckenFormulareExecute) ||
           (admin && c.Command == &tTaluApp::ActionFormularErfassbogenExecute)) {
         QString opened;
@@ -573,7 +574,7 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
 
 TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie, w->ActionArbeitsplatzchronologie};
+  QAction* const notYet[] = {w->ActionDruckenZeitstudie};
   for (QAction* a : notYet) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
