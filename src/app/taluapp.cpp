@@ -110,6 +110,7 @@ class tMainWindowEvaluationAccess : public tEvaluationAccess {
   explicit tMainWindowEvaluationAccess(tTaluApp& window) : window_(window) {}
   bool GetLGmitTRG() const override { return window_.LGmitTRG; }
   void SetAPlatzNrBeimLaden(uint16_t pos) override { window_.APlatzNrBeimLaden = pos; }
+  uint16_t GetAPlatzNrBeimLaden() const override { return window_.APlatzNrBeimLaden; }
   tZeitstudie* GetZeitstudie() const override { return window_.Zeitstudie.get(); }
   QString GetDateiname() const override { return window_.Dateiname; }
   tAAListSettings* GetAAListSettings() const override { return window_.AAListSettings.get(); }

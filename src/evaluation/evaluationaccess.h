@@ -25,6 +25,8 @@ class tEvaluationAccess {
   virtual QString GetDateiname() const { return {}; }
   virtual tAAListSettings* GetAAListSettings() const { return nullptr; }
   virtual bool GetAutoUpdateDeckblatt() const { return false; }
+  // The work-place position the cover sheet was last filled for (0: none).
+  virtual uint16_t GetAPlatzNrBeimLaden() const { return 0; }
   virtual tTastatur* GetTastatur() const { return nullptr; }
   // The printing rights (`Druckrechte`, evaluation/druckrechte.h); all 18 by default.
   virtual uint32_t GetDruckrechte() const { return 0x3FFFF; }

@@ -1,0 +1,486 @@
+// The print-time-study dialog, offscreen, driven through its controls with the scripted presenter.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "base/lang/languagetexts.h"
+#include "base/stream/exceptions.h"
+#include "base/settings/breloxinifile.h"
+#include "common/testsupport.h"
+#include "evaluation/druckrechte.h"
+#include "evaluation/evaluationaccess.h"
+#include "masterdata/zaliste.h"
+#include "platform/inifile.h"
+#include "reports/ui/dlgdruckzs.h"
+#include "samplestudies.h"
+#include "study/ablauftext.h"
+#include "study/aplatz.h"
+#include "study/aplatzliste.h"
+#include "study/messpunkt.h"
+#include "study/studysupport.h"
+#include "study/zeitstudie.h"
+
+namespace {
+
+const QString kSec = QStringLiteral("Zeitaufnahmedaten_drucken");
+
+// The main window as the dialog reads it: rights, cover-sheet switch and position.
+class Fenster : public tEvaluationAccess {
+ public:
+  Fenster() { SetEvaluationAccess(this); }
+  ~Fenster() override { SetEvaluationAccess(nullptr); }
+  bool GetLGmitTRG() const override { return true; }
+  void SetAPlatzNrBeimLaden(uint16_t pos) override { beimLaden = pos; }
+  uint16_t GetAPlatzNrBeimLaden() const override { return beimLaden; }
+  bool GetAutoUpdateDeckblatt() const override { return autoUpdate; }
+  uint32_t GetDruckrechte() const override { return rechte; }
+  uint32_t rechte = kDruckrechteDefault;
+  bool autoUpdate = false;
+  uint16_t beimLaden = 0;
+};
+
+class DlgDruckZS : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    studysupport::PrepareOnce();
+    ASSERT_TRUE(tmp.isValid());
+    iniFile = tmp.filePath(QStringLiteral("TALUViewer.INI"));
+    SetAppIniFileFactory([this] { return std::make_unique<tBreloxIniFile>(nullptr, iniFile); });
+    testsupport::presenter().clear();
+    tDlgDruckZS::DeckblattHinweisAus = false;
+  }
+  void TearDown() override {
+    SetAppIniFileFactory({});
+    testsupport::presenter().clear();
+    tDlgDruckZS::DeckblattHinweisAus = false;
+  }
+  void Save(const QString& key, const QString& value) {
+    platform::TIniFile ini(iniFile);
+    ini.WriteString(kSec, key, value);
+  }
+  QString Saved(const QString& key) {
+    platform::TIniFile ini(iniFile);
+    return ini.ReadString(kSec, key, QStringLiteral("?"));
+  }
+  // The small sample study with a second, empty work place.
+  std::unique_ptr<tZeitstudie> ZweiAPs() {
+    auto z = samplestudies::KleineStudie();
+    tAPlatz* erster = z->GetAktAPlatz();
+    z->AddAPlatz(2, 0, 0, QStringLiteral("Leer"));
+    z->SetAktAPlatz(erster);
+    return z;
+  }
+  std::unique_ptr<tDlgDruckZS> Make(tZeitstudie* z) { return std::make_unique<tDlgDruckZS>(z, nullptr); }
+
+  QTemporaryDir tmp;
+  QString iniFile;
+  studysupport::TestAccess studyAccess;
+  Fenster fenster;
+};
+
+struct BoxRecht {
+  QCheckBox* tDlgDruckZS::*box;
+  const char* key;
+  uint32_t right;
+};
+
+const BoxRecht kBoxen[] = {
+    {&tDlgDruckZS::CBoxDeckblatt, "Deckblatt", 1},
+    {&tDlgDruckZS::CBoxErfassbogen, "Erfassbogen", 16384},
+    {&tDlgDruckZS::CBoxBemerkungsseite, "Bemerkungsseite", 4},
+    {&tDlgDruckZS::CBoxStartEndTime, "Start_Ende_Zeiten", 8},
+    {&tDlgDruckZS::CBoxErgebnisse, "Auswertungsergebnisse", 16},
+    {&tDlgDruckZS::CBoxAbschnitte, "Ablaufabschnitte", 32},
+    {&tDlgDruckZS::CBoxChronologie, "Messpunkte", 64},
+    {&tDlgDruckZS::CBoxZAAnteil, "Zeitarten", 128},
+    {&tDlgDruckZS::CBoxVerteilzeit, "Verteilzeiten", 256},
+    {&tDlgDruckZS::CBoxKen, "Zeiten", 1024},
+    {&tDlgDruckZS::CBoxUrprotokoll, "Urprotokoll", 4096},
+    {&tDlgDruckZS::CBoxTextliste, "Textliste", 131072},
+};
+
+}  // namespace
+
+TEST_F(DlgDruckZS, CaptionsAndDefaultsWithoutSettings) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Zeitaufnahmedaten drucken"));
+  EXPECT_EQ(dlg->CBoxFormular->text(), QStringLiteral("freies Deckblatt / Formulare"));
+  EXPECT_EQ(dlg->Label4->text(), QStringLiteral("(funktioniert nur unter Windows NT/2000/XP)"));
+  EXPECT_EQ(dlg->CBoxAblauftexte->text(), GetLanguageText(1597));
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
+  EXPECT_TRUE(dlg->CBoxAAAll->isChecked());
+  EXPECT_TRUE(dlg->CBoxAAList->isChecked());
+  EXPECT_TRUE(dlg->CBoxKennzahlen->isChecked());
+  EXPECT_TRUE(dlg->CBoxZAAnalyse->isChecked());
+  EXPECT_EQ(dlg->RGrpNZ->ItemIndex(), 1);
+  EXPECT_EQ(dlg->RGrpOrientation->ItemIndex(), 0);
+  EXPECT_DOUBLE_EQ(dlg->KreissegFeld->value(), 5.0);
+  EXPECT_EQ(dlg->CBoxZE->count(), 8);
+  EXPECT_EQ(dlg->CBoxZE->currentIndex(), 0);
+  EXPECT_EQ(dlg->GetAAPrintingOptions().AAOptionen.size(), 15u);
+  EXPECT_EQ(dlg->GetAAPrintingOptions().MPOptionen.size(), 7u);
+  EXPECT_FALSE(dlg->IsPageCtrlShown());
+  EXPECT_FALSE(dlg->APTabSet->isHidden());
+  EXPECT_EQ(dlg->APTabSet->count(), 1);
+  // Without form engine the forms box is off.
+  EXPECT_FALSE(dlg->CBoxFormular->isEnabled());
+  EXPECT_EQ(dlg->LblVersions->text(), QStringLiteral("(keine Formular ausgewählt)"));
+  EXPECT_TRUE(testsupport::presenter().shown().empty());
+}
+
+TEST_F(DlgDruckZS, ARightMissingDisablesUnchecksAndStoresFalse) {
+  auto z = samplestudies::KleineStudie();
+  for (const BoxRecht& b : kBoxen) {
+    SCOPED_TRACE(b.key);
+    Save(QString::fromLatin1(b.key), QStringLiteral("1"));
+    fenster.rechte = kDruckrechteDefault & ~b.right;
+    {
+      auto dlg = Make(z.get());
+      QCheckBox* box = (*dlg).*(b.box);
+      EXPECT_FALSE(box->isEnabled());
+      EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_EQ(Saved(QString::fromLatin1(b.key)), QStringLiteral("0"));
+    // With the right the stored true comes back checked.
+    Save(QString::fromLatin1(b.key), QStringLiteral("1"));
+    fenster.rechte = kDruckrechteDefault;
+    auto dlg = Make(z.get());
+    QCheckBox* box = (*dlg).*(b.box);
+    if (b.right != 4096) {  // the sample study has no raw-data protocol
+      EXPECT_TRUE(box->isEnabled());
+      EXPECT_TRUE(box->isChecked());
+    }
+  }
+  fenster.rechte = kDruckrechteDefault & ~8192u;
+  auto dlg = Make(z.get());
+  EXPECT_FALSE(dlg->ActionVersions->isEnabled());
+  EXPECT_FALSE(dlg->BtnVersions->isEnabled());
+}
+
+TEST_F(DlgDruckZS, StudyWithoutWorkPlaces) {
+  auto z = std::make_unique<tZeitstudie>(true);
+  z->SetAktAPlatz(nullptr);
+  z->GetAPlatzListe().DeleteAPlatz(1);
+  ASSERT_EQ(z->GetAPlatzListe().Count(), 0);
+  for (const BoxRecht& b : kBoxen) Save(QString::fromLatin1(b.key), QStringLiteral("1"));
+  Save(QStringLiteral("Taetigkeiten"), QStringLiteral("1"));
+  Save(QStringLiteral("Protokoll"), QStringLiteral("1"));
+  auto dlg = Make(z.get());
+  EXPECT_TRUE(dlg->APTabSet->isHidden());
+  for (QCheckBox* b : {dlg->CBoxStartEndTime, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
+                       dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxZuszeit, dlg->CBoxKen, dlg->CBoxAendProto,
+                       dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte}) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    if (b != dlg->CBoxAblauftexte) {
+      EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    }
+  }
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
+  EXPECT_TRUE(dlg->CBoxDeckblatt->isChecked());
+  EXPECT_TRUE(dlg->CBoxTextliste->isChecked());
+}
+
+TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
+  auto z = ZweiAPs();
+  Save(QStringLiteral("Ablaufabschnitte"), QStringLiteral("1"));
+  Save(QStringLiteral("Zeitarten"), QStringLiteral("1"));
+  auto dlg = Make(z.get());
+  QCheckBox* const sechs[] = {dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
+                              dlg->CBoxZAAnteil,   dlg->CBoxVerteilzeit, dlg->CBoxKen};
+  ASSERT_EQ(dlg->APTabSet->count(), 2);
+  EXPECT_EQ(dlg->APTabSet->currentIndex(), 0);
+  EXPECT_TRUE(dlg->CBoxAbschnitte->isChecked());
+  dlg->APTabSet->setCurrentIndex(1);
+  EXPECT_EQ(z->GetAktAPlatz()->GetNr(), 2);
+  for (QCheckBox* b : sechs) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  }
+  EXPECT_TRUE(dlg->CBoxDeckblatt->isEnabled());
+  dlg->APTabSet->setCurrentIndex(0);
+  EXPECT_EQ(z->GetAktAPlatz()->GetNr(), 1);
+  for (QCheckBox* b : sechs) {
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  }
+}
+
+TEST_F(DlgDruckZS, SettingsAreReadAsTheTablesSay) {
+  auto z = samplestudies::KleineStudie();
+  struct Fall {
+    const char* key;
+    const char* value;
+    std::function<void(tDlgDruckZS&)> check;
+  };
+  const Fall faelle[] = {
+      {"AA_AA_Optionen", "6",
+       [](tDlgDruckZS& d) { EXPECT_EQ(d.GetAAPrintingOptions().AAOptionen, (tAAPrintingAAOptions{aaoEZ, aaoSZ})); }},
+      {"AA_AA_Optionen", "1", [](tDlgDruckZS& d) { EXPECT_TRUE(d.GetAAPrintingOptions().AAOptionen.empty()); }},
+      {"AA_AA_Optionen", "65535",
+       [](tDlgDruckZS& d) { EXPECT_EQ(d.GetAAPrintingOptions().AAOptionen.size(), 15u); }},
+      {"AA_AA_Optionen", "-4", [](tDlgDruckZS& d) { EXPECT_EQ(d.GetAAPrintingOptions().AAOptionen.size(), 15u); }},
+      {"AA_MP_Optionen", "2",
+       [](tDlgDruckZS& d) { EXPECT_EQ(d.GetAAPrintingOptions().MPOptionen, (tAAPrintingMPOptions{mpoMP})); }},
+      {"AA_MP_Optionen", "abc", [](tDlgDruckZS& d) { EXPECT_EQ(d.GetAAPrintingOptions().MPOptionen.size(), 7u); }},
+      {"Ant_Grafikausgabe", "abc", [](tDlgDruckZS& d) { EXPECT_DOUBLE_EQ(d.KreissegFeld->value(), 5.0); }},
+      {"Ant_Grafikausgabe", " 12.50 ", [](tDlgDruckZS& d) { EXPECT_DOUBLE_EQ(d.KreissegFeld->value(), 12.5); }},
+      {"Ant_Grafikausgabe", "-3", [](tDlgDruckZS& d) { EXPECT_DOUBLE_EQ(d.KreissegFeld->value(), 5.0); }},
+      {"Ant_Grafikausgabe", "250", [](tDlgDruckZS& d) { EXPECT_DOUBLE_EQ(d.KreissegFeld->value(), 5.0); }},
+      {"Zeiteinheit", "5", [](tDlgDruckZS& d) { EXPECT_EQ(d.CBoxZE->currentIndex(), 5); }},
+      {"Zeiteinheit", "12",
+       [](tDlgDruckZS& d) {
+         EXPECT_EQ(d.CBoxZE->currentIndex(), 0);
+         EXPECT_EQ(d.GetZeiteinheit(), 0);
+       }},
+      {"MP_Bemerkung", "7", [](tDlgDruckZS& d) { EXPECT_TRUE(d.CBoxMPBem->isChecked()); }},
+      {"MP_Darstellung", "1",
+       [](tDlgDruckZS& d) {
+         EXPECT_EQ(d.RGrpMitUB->ItemIndex(), 1);
+         EXPECT_TRUE(d.CBoxMPNr->isEnabled());
+       }},
+      {"MP_Darstellung", "3",
+       [](tDlgDruckZS& d) {
+         EXPECT_EQ(d.RGrpMitUB->ItemIndex(), 0);
+         EXPECT_FALSE(d.CBoxMPNr->isEnabled());
+       }},
+      {"ZA_Grafikausgabe", "-1", [](tDlgDruckZS& d) { EXPECT_EQ(d.RGrpNZ->ItemIndex(), 1); }},
+      {"Ausrichtung", "1", [](tDlgDruckZS& d) { EXPECT_EQ(d.RGrpOrientation->ItemIndex(), 1); }},
+      {"Ablauftexte", "0", [](tDlgDruckZS& d) { EXPECT_FALSE(d.CBoxAblauftexte->isChecked()); }},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(std::string(f.key) + "=" + f.value);
+    QFile::remove(iniFile);
+    Save(QString::fromLatin1(f.key), QString::fromLatin1(f.value));
+    auto dlg = Make(z.get());
+    f.check(*dlg);
+  }
+  EXPECT_TRUE(testsupport::presenter().shown().empty());
+}
+
+TEST_F(DlgDruckZS, TheSectionIsWrittenWholeAtClose) {
+  auto z = samplestudies::KleineStudie();
+  Save(QStringLiteral("Unbekannt"), QStringLiteral("x"));
+  Save(QStringLiteral("MP_Bemerkung"), QStringLiteral("7"));
+  {
+    auto dlg = Make(z.get());
+    dlg->KreissegFeld->setValue(12.5);
+    dlg->CBoxZE->setCurrentIndex(3);
+    dlg->RGrpOrientation->Item(1)->click();
+    dlg->CBoxAbschnitte->click();
+  }
+  EXPECT_EQ(Saved(QStringLiteral("Unbekannt")), QStringLiteral("?"));
+  EXPECT_EQ(Saved(QStringLiteral("MP_Bemerkung")), QStringLiteral("1"));
+  EXPECT_EQ(Saved(QStringLiteral("Ant_Grafikausgabe")), QStringLiteral("12.50"));
+  EXPECT_EQ(Saved(QStringLiteral("Zeiteinheit")), QStringLiteral("3"));
+  EXPECT_EQ(Saved(QStringLiteral("Ausrichtung")), QStringLiteral("1"));
+  EXPECT_EQ(Saved(QStringLiteral("Ablaufabschnitte")), QStringLiteral("1"));
+  EXPECT_EQ(Saved(QStringLiteral("AA_AA_Optionen")), QStringLiteral("65534"));
+  EXPECT_EQ(Saved(QStringLiteral("AA_MP_Optionen")), QStringLiteral("254"));
+  EXPECT_EQ(Saved(QStringLiteral("ZA_Grafikausgabe")), QStringLiteral("1"));
+  EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QStringLiteral("1"));
+  {
+    auto dlg = Make(z.get());
+    dlg->KreissegFeld->setValue(5);
+    dlg->CBoxMPBem->click();
+  }
+  EXPECT_EQ(Saved(QStringLiteral("Ant_Grafikausgabe")), QStringLiteral("5.00"));
+  EXPECT_EQ(Saved(QStringLiteral("MP_Bemerkung")), QStringLiteral("0"));
+}
+
+TEST_F(DlgDruckZS, ReadAndWriteFailuresAreShownAndTheDialogGoesOn) {
+  auto z = samplestudies::KleineStudie();
+  SetAppIniFileFactory([]() -> std::unique_ptr<tBreloxIniFile> {
+    throw Exception(QStringLiteral("Datei gesperrt"));
+  });
+  {
+    auto dlg = Make(z.get());
+    EXPECT_TRUE(dlg->CBoxAAAll->isEnabled());
+    EXPECT_EQ(dlg->RGrpNZ->ItemIndex(), 1);
+  }
+  const QStringList texte = testsupport::presenter().texts();
+  ASSERT_EQ(texte.size(), 2);
+  EXPECT_EQ(texte[0], QStringLiteral("Fehler beim Lesen der Einstellungen.\rDatei gesperrt"));
+  EXPECT_EQ(texte[1], QStringLiteral("Fehler beim Speichern der Einstellungen.\rDatei gesperrt"));
+}
+
+TEST_F(DlgDruckZS, PageControlFollowsTheSevenBoxes) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  EXPECT_FALSE(dlg->IsPageCtrlShown());
+  dlg->CBoxTextliste->click();
+  EXPECT_TRUE(dlg->IsPageCtrlShown());
+  EXPECT_EQ(dlg->PageCtrl->currentWidget(), dlg->TSheetTextliste);
+  EXPECT_EQ(dlg->PageCtrl->count(), 1);
+  dlg->CBoxAbschnitte->click();
+  dlg->CBoxErfassbogen->click();
+  // The last shown in the fixed order is active.
+  EXPECT_EQ(dlg->PageCtrl->currentWidget(), dlg->TSheetTextliste);
+  ASSERT_EQ(dlg->PageCtrl->count(), 3);
+  EXPECT_EQ(dlg->PageCtrl->widget(0), dlg->TSheetErfassbogen);
+  EXPECT_EQ(dlg->PageCtrl->widget(1), dlg->TSheetAA);
+  dlg->CBoxTextliste->click();
+  EXPECT_EQ(dlg->PageCtrl->currentWidget(), dlg->TSheetAA);
+  dlg->CBoxAbschnitte->click();
+  dlg->CBoxErfassbogen->click();
+  EXPECT_FALSE(dlg->IsPageCtrlShown());
+  // Boxes without a sheet leave the page control alone.
+  dlg->CBoxDeckblatt->click();
+  dlg->CBoxKen->click();
+  EXPECT_FALSE(dlg->IsPageCtrlShown());
+}
+
+TEST_F(DlgDruckZS, DependentOptionControls) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  // The sample study has no raw-data protocol: the box is off, so the sequence texts are off.
+  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+  dlg->CBoxUrprotokoll->setEnabled(true);
+  dlg->CBoxUrprotokoll->click();
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
+  dlg->CBoxUrprotokoll->click();
+  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+
+  EXPECT_FALSE(dlg->CBoxMPNr->isEnabled());
+  dlg->RGrpMitUB->Item(1)->click();
+  EXPECT_TRUE(dlg->CBoxMPNr->isEnabled());
+  dlg->CBoxMPNr->click();
+  EXPECT_TRUE(dlg->CBoxMPNr->isChecked());
+  dlg->RGrpMitUB->Item(0)->click();
+  EXPECT_FALSE(dlg->CBoxMPNr->isEnabled());
+  EXPECT_FALSE(dlg->CBoxMPNr->isChecked());
+
+  EXPECT_TRUE(dlg->BtnAAListOptions->isEnabled());
+  dlg->CBoxAAList->click();
+  EXPECT_FALSE(dlg->BtnAAListOptions->isEnabled());
+  dlg->CBoxAAList->click();
+  EXPECT_TRUE(dlg->BtnAAListOptions->isEnabled());
+  dlg->CBoxAAAll->click();
+  EXPECT_FALSE(dlg->BtnAAAllOptions->isEnabled());
+}
+
+TEST_F(DlgDruckZS, CoverSheetHint) {
+  auto z = ZweiAPs();
+  const QString hinweis = QStringLiteral(
+      "Der Arbeitsplatz wurde seit der letzten Aktualisierung des Deckblattes gewechselt. Die Daten im Deckblatt "
+      "sind nicht mehr aktuell.\r\rFür eine Aktualisierung der Daten führen Sie bitte eine erneute Auswertung "
+      "für den aktuellen Arbeitsplatz durch oder aktivieren Sie die automatische Aktualisierung des Deckblattes "
+      "in den Einstellungen.");
+  auto& p = testsupport::presenter();
+  fenster.beimLaden = 1;
+  {
+    // Same work place: silent; and silent while the dialog is built with the box checked.
+    Save(QStringLiteral("Deckblatt"), QStringLiteral("1"));
+    auto dlg = Make(z.get());
+    EXPECT_TRUE(p.shown().empty());
+    dlg->APTabSet->setCurrentIndex(1);
+    ASSERT_EQ(p.texts().size(), 1);
+    EXPECT_EQ(p.texts()[0], hinweis);
+    EXPECT_FALSE(p.shown()[0].checkBoxText.isEmpty());
+    // The automatic update switched on: silent.
+    fenster.autoUpdate = true;
+    dlg->CBoxDeckblatt->click();
+    dlg->CBoxDeckblatt->click();
+    EXPECT_EQ(p.texts().size(), 1);
+    fenster.autoUpdate = false;
+    // No position recorded: silent.
+    fenster.beimLaden = 0;
+    dlg->CBoxDeckblatt->click();
+    dlg->CBoxDeckblatt->click();
+    EXPECT_EQ(p.texts().size(), 1);
+    fenster.beimLaden = 1;
+    // Box unchecked: silent.
+    dlg->CBoxDeckblatt->click();
+    EXPECT_FALSE(dlg->CBoxDeckblatt->isChecked());
+    EXPECT_EQ(p.texts().size(), 1);
+    // Checked again: the hint, switched off this time.
+    p.enqueue(platform::mrOk, true);
+    dlg->CBoxDeckblatt->click();
+    EXPECT_EQ(p.texts().size(), 2);
+    EXPECT_TRUE(tDlgDruckZS::DeckblattHinweisAus);
+  }
+  // Never again in this run.
+  auto dlg = Make(z.get());
+  dlg->APTabSet->setCurrentIndex(0);
+  dlg->APTabSet->setCurrentIndex(1);
+  EXPECT_EQ(p.texts().size(), 2);
+}
+
+namespace {
+
+// A study whose first work place uses `klassen.size()` time kinds of group 0, kind i + 1 with
+// class klassen[i]; the list holds 30 kinds.
+std::unique_ptr<tZeitstudie> MitZeitarten(tZAListe& liste, const std::vector<uint8_t>& klassen) {
+  while (liste.GetCount(0) < 30)
+    liste.AddZA(0, std::make_unique<tZA>(QStringLiteral("Z%1").arg(liste.GetCount(0) + 1), 1, QStringLiteral("x")));
+  for (int n = 1; n <= 30; ++n) liste.GetZA(0, n)->Klasse = n <= static_cast<int>(klassen.size()) ? klassen[n - 1] : 1;
+  auto z = std::make_unique<tZeitstudie>(true);
+  tAPlatz* ap = z->GetAktAPlatz();
+  int32_t fz = 0;
+  for (int nr = 1; nr <= static_cast<int>(klassen.size()); ++nr) {
+    z->GetAblauftextListe()->Insert(std::make_unique<tAblauftext>(static_cast<uint16_t>(nr), QStringLiteral("A%1").arg(nr),
+                                                                  QStringLiteral("T%1").arg(nr), 0, tEFGCodes{},
+                                                                  static_cast<uint8_t>(nr), 1, 1, true));
+    fz += 100;
+    ap->AddMesspunkt(std::make_unique<tTaluMesspunkt>(static_cast<uint16_t>(nr), fz, 100, 1.0f, 1.0f, 0),
+                     static_cast<uint8_t>(nr));
+  }
+  ap->RebuildAblaufabschnitte();
+  return z;
+}
+
+}  // namespace
+
+TEST_F(DlgDruckZS, BarLimitCountsTheUsedTimeKinds) {
+  {
+    auto z = MitZeitarten(studyAccess.ownList, std::vector<uint8_t>(25, 1));
+    auto dlg = Make(z.get());
+    EXPECT_EQ(dlg->GetBalkenLimit(), 20);
+    EXPECT_EQ(dlg->Balkenfeld->maximum(), 20);
+    EXPECT_EQ(dlg->Balkenfeld->value(), 20);
+    EXPECT_EQ(dlg->Label1->text(), GetLanguageText(1699) + QStringLiteral("20)"));
+  }
+  {
+    // Three kinds, one of class 0: without NZ times two count, with them three.
+    auto z = MitZeitarten(studyAccess.ownList, {1, 0, 4});
+    auto dlg = Make(z.get());
+    EXPECT_EQ(dlg->GetBalkenLimit(), 2);
+    EXPECT_EQ(dlg->Balkenfeld->value(), 2);
+    dlg->RGrpNZ->Item(0)->click();
+    EXPECT_EQ(dlg->GetBalkenLimit(), 3);
+    EXPECT_EQ(dlg->Balkenfeld->maximum(), 3);
+    EXPECT_EQ(dlg->Balkenfeld->value(), 2);
+    dlg->Balkenfeld->setValue(3);
+    dlg->RGrpNZ->Item(1)->click();
+    EXPECT_EQ(dlg->Balkenfeld->value(), 2);
+  }
+  {
+    Save(QStringLiteral("ZA_Grafikausgabe"), QStringLiteral("0"));
+    auto z = MitZeitarten(studyAccess.ownList, {1, 1, 1});
+    auto dlg = Make(z.get());
+    EXPECT_EQ(dlg->GetBalkenLimit(), 3);
+    EXPECT_EQ(dlg->Balkenfeld->value(), 3);
+  }
+}
+
+TEST_F(DlgDruckZS, PrintCommandIsNotAvailableYet) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  dlg->BtnPrint->click();
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_EQ(testsupport::presenter().texts()[0], GetLanguageText(16200));
+  EXPECT_EQ(dlg->result(), 0);
+}
