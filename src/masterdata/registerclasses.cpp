@@ -4,6 +4,7 @@
 #include "masterdata/kalk/efginfo.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -22,4 +23,5 @@ void RegisterMasterdataClasses() {
   RegisterSTDTextClasses();
   RegisterZeitformelClasses();
   RegisterEFGWertClasses();
+  RegisterKostenstelleClasses();
 }
