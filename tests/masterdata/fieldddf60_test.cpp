@@ -10,12 +10,15 @@
 #include "base/fields/classinfo.h"
 #include "base/fields/datavalue.h"
 #include "base/fields/fieldpath.h"
+#include "base/text/codepage.h"
 #include "common/testsupport.h"
 #include "masterdata/kalk/fieldddf60.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdatasupport.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "../dataengine/rmfixture.h"
+
+namespace rm = platform::recordmanager;
 
 namespace {
 
@@ -115,8 +118,8 @@ TEST_F(FieldDDF, DatesKeepAnyMonthAndDayAndShowMalformedTexts) {
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_EQ(Shown()[0], QStringLiteral("Fehler bei der Umwandlung des Datums \"2002034\".\rUngültiger Zeichenkettenaufbau."));
   testsupport::presenter().clear();
-  // Month 300 does not fit a byte; letters are no number.
-  EXPECT_EQ(ParseDate60(QStringLiteral("2002300\x31")), tDatumRec{});
+  // A negative month does not fit a byte; letters are no number.
+  EXPECT_EQ(ParseDate60(QStringLiteral("2002-101")), tDatumRec{});
   EXPECT_EQ(ParseDate60(QStringLiteral("2002ab01")), tDatumRec{});
   EXPECT_EQ(Shown().size(), 2);
   // The date field of a slot of seven characters stores the zero date.

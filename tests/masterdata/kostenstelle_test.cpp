@@ -29,6 +29,8 @@
 
 using namespace kalktest;
 
+namespace rm = platform::recordmanager;
+
 namespace {
 
 // The dictionary knows the cost centres.
@@ -68,6 +70,8 @@ class Kostenstellen : public KalkFixture {
       k->SetCode(QString::fromLatin1(c));
       k->Text = QStringLiteral("Platz ") + QString::fromLatin1(c);
       k->Lohnstundensatz = 42.5;
+      // Made without provider: surcharges that follow the defaults.
+      if (!k->Zuschlaege) k->Zuschlaege = MakeStreamable<tParameter>();
       db->InsertObject(k.get(), true);
     }
   }
@@ -166,7 +170,7 @@ TEST_F(Kostenstellen, ClassInfoStoredFormAndAssign) {
   for (uint16_t nr = 1; nr <= 5; ++nr) {
     tBasicClassField* f = ci->FindFieldByID(MakeFieldID(kKostenstelleClassID, nr));
     ASSERT_NE(f, nullptr) << nr;
-    EXPECT_EQ(f->Caption, QString::fromUtf8(captions[nr - 1]));
+    EXPECT_EQ(f->GetCaption(), QString::fromUtf8(captions[nr - 1]));
     EXPECT_EQ(f->DataType, types[nr - 1]) << nr;
   }
 
@@ -262,7 +266,7 @@ TEST_F(Kostenstellen, VersionSixRecordGivesCodeRatesSurchargesAndFreeFields) {
   ASSERT_NE(k->Zuschlaege, nullptr);
   EXPECT_EQ(k->Zuschlaege->Herkunft, kHerkunftKostenstelle);
   EXPECT_EQ(static_cast<double>(k->Zuschlaege->GetZer()), 12.0);
-  EXPECT_EQ(StampDatum(k->ChangeStamp()).Jahr, 2002);
+  EXPECT_EQ(dbimage::StampDatum(k->ChangeStamp()).Jahr, 2002);
 
   // Without a dictionary the fixed fields stand; a length byte beyond its field is cut.
   put(199, QByteArray("\xFF""ABCDEFGHIJKLMNOP", 17));
@@ -365,7 +369,7 @@ TEST_F(Kostenstellen, ReferenceStatusOverCostCentreRecords) {
   std::unique_ptr<tReferenzInfo> byNr = p.CreateReferenzInfo(kKostenstelleClassID, 2);
   ASSERT_NE(byNr, nullptr);
   EXPECT_EQ(p.GetReferenzStatus(byNr.get()), 0);
-  byNr->Erstellt[StampTime] ^= 1;  // another record under the same number
+  byNr->Erstellt[dbimage::StampTime] ^= 1;  // another record under the same number
   EXPECT_EQ(p.GetReferenzStatus(byNr.get()), 2);
   EXPECT_EQ(p.CreateReferenzInfo(kKostenstelleClassID, 70000), nullptr);
   EXPECT_EQ(p.CreateReferenzInfo(30108, 1), nullptr);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "base/fields/classinfo.h"
+#include "base/fields/datavalue.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "dataengine/objectdb/objectdatenbank.h"
@@ -18,15 +19,12 @@ bool DictionaryLoaded() { return ClassDictionaryAccess() != nullptr; }
 tKalkStammdaten* KalkStammdatenProvider() { return gKalkStammdaten; }
 
 tKalkStammdaten::tKalkStammdaten(const QString& Path) : tStammdaten(Path) {
-  // The base constructor took the path; the cost-centre database belongs to it.
+  // The base constructor took the path; the cost-centre database belongs to it. The
+  // calculation reference is set once the databases are open: a record made while they open
+  // (the database asks its record kind) must not ask a provider that is still being built.
+  OpenKostenstellenDB();
+  OpenKalkDatenbanken();
   gKalkStammdaten = this;
-  try {
-    OpenKostenstellenDB();
-    OpenKalkDatenbanken();
-  } catch (...) {
-    gKalkStammdaten = nullptr;
-    throw;
-  }
 }
 
 tKalkStammdaten::~tKalkStammdaten() {

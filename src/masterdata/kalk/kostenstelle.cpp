@@ -159,7 +159,8 @@ bool tKostenstelle::TransferFieldData(tFieldPath* path, tDataValue* value, bool 
     case 1:
     case 2: {
       double& rate = FieldIDNr(id) == 1 ? Maschinenstundensatz : Lohnstundensatz;
-      changed = value->TransferData(&rate, toObject);
+      const bool c = value->TransferData(&rate, toObject);
+      changed = toObject && c;
       break;
     }
     case 3: {
@@ -175,7 +176,7 @@ bool tKostenstelle::TransferFieldData(tFieldPath* path, tDataValue* value, bool 
       if (tParameter* p = GetParameter()) changed = p->TransferFieldData(path, value, toObject, level + 1);
       break;
     case 5: {
-      bool grund = Zuschlaege && Zuschlaege->Herkunft == kHerkunftGrundeinstellungen;
+      uint8_t grund = Zuschlaege && Zuschlaege->Herkunft == kHerkunftGrundeinstellungen ? 1 : 0;
       if (!toObject) {
         value->TransferData(&grund, false);
         break;

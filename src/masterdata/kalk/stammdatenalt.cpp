@@ -127,7 +127,7 @@ std::unique_ptr<tStammdatenObject> tStammdatenAlt::GetSTDText(const QString& Cod
     const QString zusatz = rest.right(2).trimmed();
     const QString nummer = rest.left(std::max<qsizetype>(rest.size() - 2, 0)).trimmed();
     if (tStandardtext* entry = liste.Find(nummer, zusatz)) {
-      std::array<uint8_t, kPosBlockSize> pos{};
+      std::array<uint8_t, platform::recordmanager::kPosBlockSize> pos{};
       int status = 0;
       OpenStdBemerkungDatei(-2, pos.data(), status);
       if (status == 0) {
