@@ -332,6 +332,9 @@ TEST_F(Kostenstellen, LookUpCacheReadsAtMostOnceEveryTwoSeconds) {
   EXPECT_EQ(db->FindByCode(QStringLiteral("0123456789012345678901234XXXXX")), lang);
   EXPECT_TRUE(ops.empty());
   EXPECT_EQ(db->FindByCode(QStringLiteral("B9")), nullptr);
+  EXPECT_EQ(db->FindByCode(QStringLiteral("00")), nullptr);
+  EXPECT_EQ(db->FindByCode(QStringLiteral("A")), nullptr);
+  EXPECT_EQ(db->FindByCode(QStringLiteral("B9")), nullptr);
   // A miss is remembered too.
   ops.clear();
   EXPECT_EQ(db->FindByCode(QStringLiteral("B9")), nullptr);
