@@ -1,5 +1,6 @@
 #include "masterdata/kalk/stammdatenalt.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
@@ -280,6 +281,13 @@ std::shared_ptr<tKostenstelle> FindKostenstelle(const QString& Key) {
     // look-up tries again.
     KostenstellenProvider() = std::make_unique<tStammdatenAlt>(pfad);
     provider = KostenstellenProvider().get();
+    // The provider lives until the program ends; it closes its database while the record
+    // manager still exists, not among the static destructors.
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered && QCoreApplication::instance()) {
+      cleanupRegistered = true;
+      qAddPostRoutine(FreeKostenstellenProvider);
+    }
   } else if (provider->GetPfad() != pfad) {
     provider->SetPfad(pfad);
   }
