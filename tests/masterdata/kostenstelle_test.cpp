@@ -16,6 +16,7 @@
 #include "base/text/realformats.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "kalksupport.h"
+#include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/fieldddf60.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammdatenalt.h"
@@ -586,4 +587,23 @@ TEST_F(Kostenstellen, ADamagedDefaultsFileReachesTheCallerAndLeavesNoProvider) {
   EXPECT_EQ(StammdatenProvider(), nullptr);
   QFile::remove(Path("Zuschlag.glo"));
   EXPECT_NE(FindKostenstelle(QStringLiteral("A1")), nullptr);
+}
+
+TEST_F(Kostenstellen, InfluenceFactorsFromTheirEntryOrTheCatalogue) {
+  masterdatasupport::WriteFile(app.GetEFGKatalogDatei(), "01 Gewicht\r\n02 L\x84nge\r\n");
+  app.LoadEFGKatalog();
+  tStammdatenAlt& p = Provider();
+  tEFGIdx keyOnly(0, 1, 0, QStringLiteral("02"));
+  std::unique_ptr<tStammdatenObject> efg = p.GetEFG(&keyOnly);
+  auto* e = dynamic_cast<tEFG*>(efg.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Code, QStringLiteral("02"));
+  EXPECT_EQ(e->Text, QStringLiteral("Länge"));
+  // An entry holding its factor gives a copy of it.
+  tEFGIdx holding(1, 1, MakeStreamable<tEFG>(QStringLiteral("09"), QStringLiteral("Eigen")));
+  std::unique_ptr<tStammdatenObject> copy = p.GetEFG(&holding);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), holding.Objekt.get());
+  EXPECT_EQ(copy->Text, QStringLiteral("Eigen"));
+  EXPECT_EQ(p.GetEFG(nullptr), nullptr);
 }
