@@ -34,6 +34,7 @@
 #include "study/registerclasses.h"
 #include "study/studyaccess.h"
 #include "evaluation/ui/chartui.h"
+#include "evaluation/kostenstellenzugriff.h"
 #include "transfer/comportenumerator.h"
 #include "platform/serial/remotemodemlines.h"
 
@@ -68,6 +69,7 @@ void InitializeUnits() {
   InstallMasterdataUi();
   RegisterStudyClasses();
   InstallStudyHooks();
+  InstallKostenstellenParameterAccess();
   InstallChartUi();
   InitComPortEnumeratorUnit();
   platform::serial::InstallRemoteModemLinesFromEnvironment();

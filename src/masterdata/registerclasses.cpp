@@ -10,6 +10,7 @@
 #include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kstkosten.h"
+#include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -34,4 +35,5 @@ void RegisterMasterdataClasses() {
   RegisterKalkObjectListeClasses();
   RegisterKalkSummenClasses();
   RegisterKSTKostenClasses();
+  RegisterKostenstelleClasses();
 }

@@ -99,7 +99,7 @@ const Hook kHooks[] = {
     {"SetTextStudieLoader", Phase::Seam},
     // evaluation
     {"SetEvaluationAccess", Phase::Application},
-    {"SetKostenstellenParameterAccess", Phase::Waiting, "the master data's cost centres (FindKostenstelle)"},
+    {"SetKostenstellenParameterAccess", Phase::StartUp},
     // platform
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},

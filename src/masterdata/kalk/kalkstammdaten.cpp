@@ -1,0 +1,144 @@
+#include "masterdata/kalk/kalkstammdaten.h"
+
+#include <QFileInfo>
+
+#include "base/fields/classinfo.h"
+#include "base/fields/datavalue.h"
+#include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
+#include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/stammdatenobject.h"
+#include "masterdata/parameter.h"
+
+namespace {
+tKalkStammdaten* gKalkStammdaten = nullptr;
+bool DictionaryLoaded() { return ClassDictionaryAccess() != nullptr; }
+}  // namespace
+
+tKalkStammdaten* KalkStammdatenProvider() { return gKalkStammdaten; }
+
+tKalkStammdaten::tKalkStammdaten(const QString& Path) : tStammdaten(Path) {
+  // The base constructor took the path; the cost-centre database belongs to it. The
+  // calculation reference is set once the databases are open: a record made while they open
+  // (the database asks its record kind) must not ask a provider that is still being built.
+  OpenKostenstellenDB();
+  OpenKalkDatenbanken();
+  gKalkStammdaten = this;
+}
+
+tKalkStammdaten::~tKalkStammdaten() {
+  KostenstellenDB.reset();
+  VorgangDB.reset();
+  ArbeitsplanDB.reset();
+  BauteilDB.reset();
+  if (gKalkStammdaten == this) gKalkStammdaten = nullptr;
+}
+
+void tKalkStammdaten::OpenKostenstellenDB() {
+  KostenstellenDB.reset();
+  if (!DictionaryLoaded()) return;
+  // A look-up never creates files: without the database's two files there is no database.
+  const QString name = tKostenstellenDB::DateiName();
+  if (!QFileInfo(name).isFile() || !QFileInfo(name + QStringLiteral(".idx")).isFile()) return;
+  try {
+    KostenstellenDB = tKostenstellenDB::Create(-2);
+  } catch (const Exception& e) {
+    ShowError(e.Message());
+    KostenstellenDB.reset();
+  }
+}
+
+void tKalkStammdaten::SetPfad(const QString& Path) {
+  const bool anders = Path != Pfad;
+  tStammdaten::SetPfad(Path);
+  if (!anders) return;
+  OpenKostenstellenDB();
+  LadeStandardParameter();
+}
+
+std::unique_ptr<tKalkDatenbank> tKalkStammdaten::CreateDatenbank(uint16_t KlassenID, int OpenMode) {
+  if (OpenMode < -128 || OpenMode > 127) throw ERangeError(QStringLiteral("Bereichsüberschreitung"));
+  // The operation, work-plan, parts and article databases are not part of this program yet.
+  if (KlassenID == kKostenstelleClassID) return tKostenstellenDB::Create(static_cast<int8_t>(OpenMode));
+  return tStammdaten::CreateDatenbank(KlassenID, OpenMode);
+}
+
+tKalkDatenbank* tKalkStammdaten::GetDatenbank(uint16_t KlassenID) {
+  switch (KlassenID) {
+    case 30108: return ArbeitsplanDB.get();
+    case 30109: return VorgangDB.get();
+    case 30134: return BauteilDB.get();
+    case kKostenstelleClassID: return KostenstellenDB.get();
+    default: return nullptr;
+  }
+}
+
+bool tKalkStammdaten::IsReferenzAktuell(const tReferenzInfo* Referenz) {
+  if (!Referenz) return false;
+  tKalkDatenbank* db = GetDatenbank(Referenz->KlassenID);
+  if (!db) return false;
+  try {
+    return !db->IsChangedSince(Referenz->Datensatz, Referenz->Geaendert.data());
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+int tKalkStammdaten::GetReferenzStatus(const tReferenzInfo* Referenz) {
+  if (!Referenz) return 1;
+  tKalkDatenbank* db = GetDatenbank(Referenz->KlassenID);
+  if (!db) return 1;
+  std::unique_ptr<tDbObject> o;
+  try {
+    o = db->GetObject(Referenz->Datensatz, false);
+  } catch (const Exception&) {
+    return 2;
+  }
+  if (!o || !Referenz->IsSameRecord(o.get())) return 2;
+  if (o->CompareChangeStamp(Referenz->Geaendert.data()) == 0) return 0;
+  auto* r = dynamic_cast<tStammKalkObject*>(o.get());
+  return r && r->GetCode() == Referenz->GetCode() ? 3 : 4;
+}
+
+std::unique_ptr<tReferenzInfo> tKalkStammdaten::CreateReferenzInfoByCode(uint16_t KlassenID, const QString& Code) {
+  try {
+    tKalkDatenbank* db = GetDatenbank(KlassenID);
+    if (!db) return nullptr;
+    auto ref = MakeStreamable<tReferenzInfo>(KlassenID, uint16_t{0}, Code);
+    db->SetIndex(128 + 11);
+    const void* values[] = {&Code};
+    if (std::unique_ptr<tDbObject> o = db->FindObject(0, values, 0)) ref->CopyFrom(o.get());
+    return ref;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<tReferenzInfo> tKalkStammdaten::CreateReferenzInfo(uint16_t KlassenID, int32_t Datensatz) {
+  if (Datensatz < 0 || Datensatz > 65535) return nullptr;
+  try {
+    tKalkDatenbank* db = GetDatenbank(KlassenID);
+    if (!db) return nullptr;
+    auto ref = MakeStreamable<tReferenzInfo>(KlassenID, static_cast<uint16_t>(Datensatz), QString());
+    ref->Datensatz = Datensatz;
+    if (std::unique_ptr<tDbObject> o = db->GetObject(Datensatz, false)) ref->CopyFrom(o.get());
+    return ref;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<tKostenstelle> tKalkStammdaten::LookupKostenstelle(const QString& Code) {
+  return KostenstellenDB ? KostenstellenDB->FindByCode(Code) : nullptr;
+}
+
+void tKalkStammdaten::OpenKalkDatenbanken() {
+  VorgangDB.reset();
+  ArbeitsplanDB.reset();
+  BauteilDB.reset();
+  // The operation, work-plan and parts databases come with the calculation records; until
+  // then there is nothing to open.
+}
+
+bool tKalkStammdaten::StandardParameterGeaendert(const tParameter* Parameter) { return Parameter != nullptr; }
