@@ -16,11 +16,14 @@
 #include "base/text/realformats.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "kalksupport.h"
+#include "masterdata/formula/allgemeineformel.h"
+#include "masterdata/formula/tombelformel.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/fieldddf60.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammdatenalt.h"
 #include "masterdata/kalk/stdtext.h"
+#include "masterdata/kalk/zeitformel.h"
 #include "masterdata/parameter.h"
 #include "masterdata/stammapp.h"
 #include "masterdata/stdbemerkung.h"
@@ -499,6 +502,35 @@ TEST_F(Kostenstellen, FormulaRecordsAreFoundByKeyWithoutBlanksAndStops) {
   p.SetCaching(false);
   p.GetZeitformelByIdx(e.get());
   EXPECT_EQ(p.FormelLesungen, reads + 1);
+}
+
+TEST_F(Kostenstellen, FormulaRecordsBecomeTheFormulaOfTheirMethodCode) {
+  tStammdatenAlt& p = Provider();
+  const QByteArray stored = Text01(QStringLiteral("1.2"), 'P')->GetCode().toLatin1();
+  masterdatasupport::WriteFile(app.GetFormelDatei(QStringLiteral("01")), FormelDatei(kTombelSatzSize, {stored}));
+  masterdatasupport::WriteFile(app.GetAFormelDatei(QStringLiteral("01")), FormelDatei(kAFormelSatzSize, {stored}));
+  auto idx = [&](uint8_t emv) {
+    auto e = MakeStreamable<tSTDTextIdx>(uint8_t{1}, nullptr);
+    e->SetObject(Text01(QStringLiteral("1.2"), emv));
+    return e;
+  };
+  auto tombel = p.GetZeitformelByIdx(idx('P').get());
+  ASSERT_TRUE(tombel);
+  EXPECT_EQ(tombel->GetClassID(), kTombelFormelClassID);
+  auto* formel = dynamic_cast<tZeitformel*>(tombel.get());
+  ASSERT_TRUE(formel);
+  ASSERT_TRUE(formel->GetStdText());
+  EXPECT_EQ(formel->GetStdText()->GetCode(), Text01(QStringLiteral("1.2"), 'P')->GetCode());
+  auto allgemein = p.GetZeitformelByIdx(idx('A').get());
+  ASSERT_TRUE(allgemein);
+  EXPECT_EQ(allgemein->GetClassID(), kAllgemeineFormelClassID);
+
+  // A TOMBEL record whose first term code does not fit a byte gives no formula.
+  QByteArray bad = FormelDatei(kTombelSatzSize, {stored});
+  bad[234] = char(0x2C);  // 300, little endian
+  bad[235] = char(0x01);
+  masterdatasupport::WriteFile(app.GetFormelDatei(QStringLiteral("01")), bad);
+  EXPECT_FALSE(p.GetZeitformelByIdx(idx('P').get()));
 }
 
 TEST_F(Kostenstellen, StandardTextsFromTheCatalogueAndTheirCache) {

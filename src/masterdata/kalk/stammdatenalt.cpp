@@ -8,6 +8,8 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "base/text/codepage.h"
+#include "masterdata/formula/allgemeineformel.h"
+#include "masterdata/formula/tombelformel.h"
 #include "masterdata/grundliste.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/kostenstelle.h"
@@ -46,10 +48,19 @@ std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable> o) {
   return nullptr;
 }
 
-// The formula made from a formula record; the time formulas are not part of the program yet.
-std::unique_ptr<tStammdatenObject> FormelAusSatz(char /*Kind*/, const QByteArray& /*Satz*/,
-                                                 const tStammdatenIdx& /*Entry*/) {
-  return nullptr;
+// The formula made from a formula record of the older files: 'P' a TOMBEL formula, else a
+// general formula. The record's texts are converted from the DOS character set first; a record
+// the formula refuses (a term code outside a byte, a wrong size) gives no formula.
+std::unique_ptr<tStammdatenObject> FormelAusSatz(char Kind, const QByteArray& Satz, const tStammdatenIdx& Entry) {
+  QByteArray record = Satz;
+  std::unique_ptr<tSTDTextIdx> ref;
+  if (auto* idx = dynamic_cast<const tSTDTextIdx*>(&Entry)) ref = CloneAs<tSTDTextIdx>(idx);
+  if (Kind == 'P') {
+    ConvertTombelRecord(record);
+    return tTombelFormel::CreateFromRecord(record, std::move(ref));
+  }
+  ConvertAFormelRecord(record);
+  return tAllgemeineFormel::CreateFromRecord(record, std::move(ref));
 }
 
 // The catalogue code in two characters: the four-character form packed, else as given.
