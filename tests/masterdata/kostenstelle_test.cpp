@@ -525,12 +525,29 @@ TEST_F(Kostenstellen, FormulaRecordsBecomeTheFormulaOfTheirMethodCode) {
   ASSERT_TRUE(allgemein);
   EXPECT_EQ(allgemein->GetClassID(), kAllgemeineFormelClassID);
 
+  // Without the caches, from the record: formulas of their own kind owning a mode-0 entry.
+  p.SetCaching(true);
+  const int reads = p.FormelLesungen;
+  auto neu = p.CreateTombelFormel(idx('P').get());
+  ASSERT_TRUE(neu);
+  ASSERT_TRUE(neu->StdTextRef);
+  EXPECT_EQ(neu->StdTextRef->Modus, 0);
+  EXPECT_EQ(neu->StdTextRef->Code, idx('P')->Code);
+  EXPECT_TRUE(p.CreateTombelFormel(idx('P').get()));
+  EXPECT_EQ(p.FormelLesungen, reads + 2);
+  EXPECT_TRUE(p.CreateAFormel(idx('A').get()));
+  p.SetCaching(false);
+
   // A TOMBEL record whose first term code does not fit a byte gives no formula.
   QByteArray bad = FormelDatei(kTombelSatzSize, {stored});
   bad[234] = char(0x2C);  // 300, little endian
   bad[235] = char(0x01);
   masterdatasupport::WriteFile(app.GetFormelDatei(QStringLiteral("01")), bad);
   EXPECT_FALSE(p.GetZeitformelByIdx(idx('P').get()));
+  EXPECT_FALSE(p.CreateTombelFormel(idx('P').get()));
+  // No formula file: nothing.
+  QFile::remove(app.GetAFormelDatei(QStringLiteral("01")));
+  EXPECT_FALSE(p.CreateAFormel(idx('A').get()));
 }
 
 TEST_F(Kostenstellen, StandardTextsFromTheCatalogueAndTheirCache) {

@@ -186,6 +186,27 @@ std::unique_ptr<tStammdatenObject> tStammdatenAlt::GetZeitformelByIdx(tStammdate
   return result;
 }
 
+std::unique_ptr<tTombelFormel> tStammdatenAlt::CreateTombelFormel(tStammdatenIdx* STDTextEntry) {
+  auto* idx = dynamic_cast<tSTDTextIdx*>(STDTextEntry);
+  tSTDText* text = idx ? idx->GetSTDText() : nullptr;
+  if (!text) return nullptr;
+  std::optional<QByteArray> satz = LeseFormelSatz(*text, true);
+  if (!satz) return nullptr;
+  ConvertTombelRecord(*satz);
+  return tTombelFormel::CreateFromRecord(*satz, MakeStreamable<tSTDTextIdx>(uint8_t{0}, idx->Datensatz, idx->Code));
+}
+
+std::unique_ptr<tAllgemeineFormel> tStammdatenAlt::CreateAFormel(tStammdatenIdx* STDTextEntry) {
+  auto* idx = dynamic_cast<tSTDTextIdx*>(STDTextEntry);
+  tSTDText* text = idx ? idx->GetSTDText() : nullptr;
+  if (!text) return nullptr;
+  std::optional<QByteArray> satz = LeseFormelSatz(*text, false);
+  if (!satz) return nullptr;
+  ConvertAFormelRecord(*satz);
+  return tAllgemeineFormel::CreateFromRecord(*satz,
+                                             MakeStreamable<tSTDTextIdx>(uint8_t{0}, idx->Datensatz, idx->Code));
+}
+
 int tStammdatenAlt::GetZAKlasse(int Gruppe, int Nummer) {
   tStammApp* app = StammApp();
   return app && app->Zeitarten ? app->Zeitarten->GetKlasse(static_cast<uint8_t>(Gruppe), Nummer) : 0;

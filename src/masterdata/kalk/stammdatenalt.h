@@ -19,8 +19,10 @@
 
 #include "masterdata/kalk/kalkstammdaten.h"
 
+class tAllgemeineFormel;
 class tSTDText;
 class tStreamable;
+class tTombelFormel;
 
 // Objects by key (without surrounding blanks), handed out as clones. A key can record that
 // it has no object. No size limit: the cache grows until it is freed.
@@ -61,6 +63,10 @@ class tStammdatenAlt : public tKalkStammdaten {
   void GetZACode(int Gruppe, int Nummer, QString& S) override;
   bool IsSTDTextVeraltet(const tStammKalkObject* Text) override;
   bool IsZeitformelVeraltet(const tStammKalkObject* Formel) override;
+  // Without the caches: a new formula from the TOMBEL (general-formula) record of the entry's
+  // standard text, owning a clone of the entry in mode 0; nothing without a record.
+  std::unique_ptr<tTombelFormel> CreateTombelFormel(tStammdatenIdx* STDTextEntry);
+  std::unique_ptr<tAllgemeineFormel> CreateAFormel(tStammdatenIdx* STDTextEntry);
 
   void LadeStandardParameter() override;
   std::unique_ptr<tParameter> GetStandardParameter() override;
