@@ -202,7 +202,11 @@ bool tKostenstelle::TransferFieldData(tFieldPath* path, tDataValue* value, bool 
     }
     default: break;
   }
-  if (changed) SetModified(true);
+  if (changed) {
+    SetModified(true);
+    // Link fields whose keys read the changed field follow it.
+    if (toObject) UpdateLinkFields(path);
+  }
   if (!toObject) SetValueState(path, value, level);
   return changed;
 }
