@@ -14,6 +14,7 @@
 #include "base/text/realformats.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/fieldddf60.h"
+#include "masterdata/kalk/importroutinen.h"
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/parameter.h"
 #include "masterdata/stammappaccess.h"
@@ -268,6 +269,8 @@ void tKostenstellenDB::CreateDefaultIndex() {
 }
 
 std::unique_ptr<tStammKalkObject> tKostenstellenDB::CreateObject() { return MakeStreamable<tKostenstelle>(); }
+
+void tKostenstellenDB::Import() { RunImportRoutine(tImportArt::Kostenstellen, this); }
 
 std::shared_ptr<tKostenstelle> tKostenstellenDB::FindByCode(const QString& Code) {
   const QString code = Code.left(25);

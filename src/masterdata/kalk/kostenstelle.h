@@ -69,7 +69,8 @@ class tKostenstellenDB : public tKalkDatenbank {
   void CreateDefaultIndex() override;
   uint16_t GetKlassenID(int Ebene) const override { return Ebene == 0 ? kKostenstelleClassID : 0; }
   std::unique_ptr<tStammKalkObject> CreateObject() override;
-  void Import() override {}
+  // Takes over the cost centres of version 6.0 (MASCHINE.DAT).
+  void Import() override;
 
   // The cost centre with the first 25 characters of Code; nil when none. A repeated code
   // within 2000 ms answers the cached cost centre without reading. The result is shared:

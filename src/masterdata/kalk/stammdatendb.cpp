@@ -3,6 +3,7 @@
 #include "base/lang/messages.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/importroutinen.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/stammappaccess.h"
 
@@ -47,6 +48,8 @@ uint16_t tAVDB::GetKlassenID(int Ebene) const {
 
 std::unique_ptr<tStammKalkObject> tAVDB::CreateObject() { return MakeStreamable<tArbeitsverfahren>(); }
 
+void tAVDB::Import() { RunImportRoutine(tImportArt::Arbeitsverfahren, this); }
+
 // ---------------------------------------------------------------------- tEFGDB
 
 tEFGDB::tEFGDB(int8_t OpenMode)
@@ -66,3 +69,5 @@ uint16_t tEFGDB::GetKlassenID(int Ebene) const {
 }
 
 std::unique_ptr<tStammKalkObject> tEFGDB::CreateObject() { return MakeStreamable<tEFGKategorie>(); }
+
+void tEFGDB::Import() { RunImportRoutine(tImportArt::Einflussgroessen, this); }

@@ -20,6 +20,8 @@ class tAVDB : public tKalkDatenbank {
   uint16_t GetKlassenID(int Ebene) const override;
   // A new work method.
   std::unique_ptr<tStammKalkObject> CreateObject() override;
+  // Imports the work-method catalogue with its standard texts.
+  void Import() override;
 };
 
 class tEFGDB : public tKalkDatenbank {
@@ -33,4 +35,6 @@ class tEFGDB : public tKalkDatenbank {
   uint16_t GetKlassenID(int Ebene) const override;
   // A new influence-factor category.
   std::unique_ptr<tStammKalkObject> CreateObject() override;
+  // Imports the influence-factor catalogue.
+  void Import() override;
 };

@@ -1,4 +1,6 @@
 #include "masterdata/ui/dlgcodeeingabe.h"
+#include "masterdata/ui/import60ui.h"
+#include "masterdata/ui/katalogimport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,4 +64,6 @@ class tDlgCodeEingabeRunner : public tCodeEingabe {
 
 void InstallMasterdataUi() {
   SetCodeEingabeFactory([]() -> std::unique_ptr<tCodeEingabe> { return std::make_unique<tDlgCodeEingabeRunner>(); });
+  InstallImport60Routinen();
+  InstallKatalogImportRoutinen();
 }

@@ -1,0 +1,168 @@
+// The windows of the version-6.0 import ("Bitte warten", "Anteile") and the cost-centre routine
+// driven through its path dialog, offscreen.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "common/testsupport.h"
+#include "frame/dialogscript.h"
+#include "frame/ui/dlgpathsettings.h"
+#include "frame/ui/dlgrunning.h"
+#include "masterdata/import60support.h"
+#include "masterdata/kalk/importroutinen.h"
+#include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalksupport.h"
+#include "masterdata/masterdatasupport.h"
+#include "masterdata/stammapp.h"
+#include "masterdata/ui/dlgcodeeingabe.h"
+#include "masterdata/ui/import60ui.h"
+
+using namespace kalktest;
+using namespace import60test;
+
+namespace {
+
+class KostenstellenDictionary : public tClassDictionaryAccess {
+ public:
+  KostenstellenDictionary() : info(MakeStreamable<tKostenstelle>()->CreateClassInfo()) {}
+  tClassInfo* FindClassInfo(uint16_t id) override { return id == kKostenstelleClassID ? info.get() : nullptr; }
+  std::unique_ptr<tClassInfo> info;
+};
+
+class Import60Ui : public KalkFixture {
+ protected:
+  void SetUp() override {
+    KalkFixture::SetUp();
+    SetClassDictionaryAccess(&kdict);
+    folder = dir.path() + QLatin1Char('/');
+    masterdatasupport::SetStammPfad(app, folder);
+    InstallMasterdataUi();
+  }
+  void TearDown() override {
+    for (tImportArt a : {tImportArt::Standardvorgaenge, tImportArt::Kostenstellen, tImportArt::Arbeitsplaene,
+                         tImportArt::Arbeitsverfahren, tImportArt::Einflussgroessen})
+      SetImportRoutine(a, {});
+    SetCodeEingabeFactory({});
+    KalkFixture::TearDown();
+  }
+  QString folder;
+  KostenstellenDictionary kdict;
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+};
+
+// Chooses Folder in the path dialog and closes it with OK; Start receives the folder shown.
+DialogScript::Step ChooseFolder(const QString& folder, QString* start) {
+  return [=](QDialog* d) {
+    auto* dlg = qobject_cast<TfrmPathDlg*>(d);
+    ASSERT_TRUE(dlg);
+    *start = dlg->PathEdit->text();
+    dlg->PathEdit->setText(folder);
+    dlg->accept();
+  };
+}
+
+}  // namespace
+
+TEST_F(Import60Ui, TheCostCentreImportAsksForTheFolderStartingAtTheMasterData) {
+  const QString old = dir.path() + QStringLiteral("/alt/");
+  ASSERT_TRUE(QDir().mkpath(old));
+  WriteOldFile(old + QStringLiteral("MASCHINE.DAT"), 994, kKeyNummer, {Kostenstelle(1, "K1"), Kostenstelle(2, "K2")});
+  auto db = tKostenstellenDB::Create(0);
+
+  // Cancelled: nothing happens.
+  {
+    DialogScript script({[](QDialog* d) { d->reject(); }});
+    db->Import();
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(db->GetObject(1, false), nullptr);
+
+  QString start;
+  DialogScript script({ChooseFolder(old, &start)});
+  db->Import();
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(start, folder);
+  ASSERT_NE(db->GetObject(2, false), nullptr);
+  EXPECT_EQ(static_cast<tKostenstelle*>(db->GetObject(2, false).get())->Code, QStringLiteral("K2"));
+  EXPECT_EQ(DlgRunning(), nullptr);  // the progress window is gone
+  EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(Import60Ui, ACostCentreFileMissingInTheChosenFolderReachesTheCaller) {
+  auto db = tKostenstellenDB::Create(0);
+  QString start;
+  DialogScript script({ChooseFolder(folder, &start)});
+  try {
+    db->Import();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Die Datei ") + folder +
+                               QStringLiteral("MASCHINE.DAT wurde nicht gefunden.Datenbankkonvertierung wird abgebrochen."));
+  }
+}
+
+TEST_F(Import60Ui, TheProgressWindowStaysOnTopShowsItsLineAndCanBeCancelled) {
+  tImportAnzeigeUi a;
+  a.Start(QStringLiteral("Kostenstellen werden übernommen..."), 4);
+  TDlgRunning* r = DlgRunning();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r, a.Running.get());
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_TRUE(r->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(r->windowTitle(), QStringLiteral("Bitte warten ..."));
+  EXPECT_EQ(r->Label1->text(), QStringLiteral("Kostenstellen werden übernommen..."));
+  EXPECT_EQ(r->Total, 4);
+  EXPECT_TRUE(a.Step());
+  EXPECT_EQ(r->Progress(), 25);
+  r->CancelBtn->click();
+  EXPECT_FALSE(a.Step());
+}
+
+TEST_F(Import60Ui, TheSharesWindowShowsEachPhaseAsARoundedShareOfTheWhole) {
+  tImportAnzeigeUi a;
+  a.StartAnteile();
+  TDlgAnteil& d = *a.Anteile;
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Anteile"));
+  EXPECT_EQ(d.size(), QSize(326, 137));
+  EXPECT_EQ(d.pos(), QPoint(451, 13));
+  EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(d.LblLesen->text(), QStringLiteral("Lesen"));
+  EXPECT_EQ(d.LblErzeugen->pos(), QPoint(15, 60));
+  EXPECT_EQ(d.LblSpeichern->text(), QStringLiteral("Speichern"));
+  EXPECT_EQ(d.BarSpeichern->geometry(), QRect(100, 90, 200, 16));
+  EXPECT_EQ(d.BarLesen->maximum(), 100);
+
+  // Nothing timed yet: no share, no division.
+  a.AddSpeichern(0);
+  EXPECT_EQ(d.BarLesen->value() + d.BarErzeugen->value() + d.BarSpeichern->value(), 0);
+
+  a.AddLesen(30);
+  a.AddErzeugen(50);
+  a.AddSpeichern(20);
+  EXPECT_EQ(d.Gesamt, 100);
+  EXPECT_EQ(d.BarLesen->value(), 30);
+  EXPECT_EQ(d.BarErzeugen->value(), 50);
+  EXPECT_EQ(d.BarSpeichern->value(), 20);
+  a.AddLesen(1);
+  a.AddErzeugen(1);
+  a.AddSpeichern(1);  // 31/103, 51/103, 21/103
+  EXPECT_EQ(d.Lesen, 31);
+  EXPECT_EQ(d.BarLesen->value(), 30);
+  EXPECT_EQ(d.BarErzeugen->value(), 50);
+  EXPECT_EQ(d.BarSpeichern->value(), 20);
+  // Equal thirds: each rounded down, together about 100.
+  TDlgAnteil thirds;
+  thirds.AddLesen(1);
+  thirds.AddErzeugen(1);
+  thirds.AddSpeichern(1);
+  EXPECT_EQ(thirds.BarLesen->value(), 33);
+  EXPECT_EQ(thirds.BarSpeichern->value(), 33);
+  // Only AddSpeichern refreshes the bars.
+  thirds.AddLesen(97);
+  EXPECT_EQ(thirds.BarLesen->value(), 33);
+}
