@@ -94,7 +94,7 @@ const Hook kHooks[] = {
     {"SetStammAppAccess", Phase::Application},
     {"SetStdBemerkungProgressFactory", Phase::Seam},
     {"SetCodeEingabeFactory", Phase::StartUp},
-    {"SetImportRoutine", Phase::StartUp},
+    {"SetImportRunner", Phase::StartUp},
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},

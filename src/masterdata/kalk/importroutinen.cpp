@@ -11,8 +11,8 @@ std::array<tImportRoutine, 5>& Routinen() {
 }
 }  // namespace
 
-void SetImportRoutine(tImportArt Art, tImportRoutine Routine) {
-  platform::noteHook("SetImportRoutine", static_cast<bool>(Routine));
+void SetImportRunner(tImportArt Art, tImportRoutine Routine) {
+  platform::noteHook("SetImportRunner", static_cast<bool>(Routine));
   Routinen()[static_cast<size_t>(Art)] = std::move(Routine);
 }
 

@@ -17,6 +17,6 @@ enum class tImportArt {
 using tImportRoutine = std::function<void(tKalkDatenbank* Db)>;
 
 // Installs (or, with an empty function, removes) the routine of one kind.
-void SetImportRoutine(tImportArt Art, tImportRoutine Routine);
+void SetImportRunner(tImportArt Art, tImportRoutine Routine);
 // Runs the routine of the kind with the database; nothing without one.
 void RunImportRoutine(tImportArt Art, tKalkDatenbank* Db);

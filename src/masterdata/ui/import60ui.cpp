@@ -122,4 +122,4 @@ void KSTImport(tKalkDatenbank* Db) {
   import.Run(anzeige);
 }
 
-void InstallImport60Routinen() { SetImportRoutine(tImportArt::Kostenstellen, [](tKalkDatenbank* Db) { KSTImport(Db); }); }
+void InstallImport60Routinen() { SetImportRunner(tImportArt::Kostenstellen, [](tKalkDatenbank* Db) { KSTImport(Db); }); }

@@ -195,6 +195,6 @@ void EFGImport(tKalkDatenbank* Db) {
 }
 
 void InstallKatalogImportRoutinen() {
-  SetImportRoutine(tImportArt::Arbeitsverfahren, [](tKalkDatenbank* Db) { AVImport(Db); });
-  SetImportRoutine(tImportArt::Einflussgroessen, [](tKalkDatenbank* Db) { EFGImport(Db); });
+  SetImportRunner(tImportArt::Arbeitsverfahren, [](tKalkDatenbank* Db) { AVImport(Db); });
+  SetImportRunner(tImportArt::Einflussgroessen, [](tKalkDatenbank* Db) { EFGImport(Db); });
 }

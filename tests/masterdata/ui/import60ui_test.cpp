@@ -44,7 +44,7 @@ class Import60Ui : public KalkFixture {
   void TearDown() override {
     for (tImportArt a : {tImportArt::Standardvorgaenge, tImportArt::Kostenstellen, tImportArt::Arbeitsplaene,
                          tImportArt::Arbeitsverfahren, tImportArt::Einflussgroessen})
-      SetImportRoutine(a, {});
+      SetImportRunner(a, {});
     SetCodeEingabeFactory({});
     KalkFixture::TearDown();
   }

@@ -104,7 +104,7 @@ class KatalogImport : public KalkFixture {
     platform::setClock(nullptr);
     for (tImportArt a : {tImportArt::Standardvorgaenge, tImportArt::Kostenstellen, tImportArt::Arbeitsplaene,
                          tImportArt::Arbeitsverfahren, tImportArt::Einflussgroessen})
-      SetImportRoutine(a, {});
+      SetImportRunner(a, {});
     SetCodeEingabeFactory({});
     provider.reset();
     SetZeitartAccess(nullptr);
