@@ -12,8 +12,10 @@
 #include "kalksupport.h"
 #include "masterdata/kalk/import60.h"
 #include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/stammdatenalt.h"
 #include "masterdata/stammapp.h"
 #include "masterdatasupport.h"
+#include "platform/clock.h"
 
 using namespace kalktest;
 using namespace import60test;
@@ -383,4 +385,161 @@ TEST_F(Import60, ACostCentreThatCannotBeBuiltEndsTheImportAndKeepsWhatWasStored)
   auto alle = Alle(*db);
   ASSERT_EQ(alle.size(), 1u);
   EXPECT_EQ(alle[0]->Code, QStringLiteral("K1"));
+}
+
+// ---------------------------------------------------------------------- the import loops
+
+namespace {
+
+// A clock that moves on by 7 ms at every reading.
+class SteppingClock : public platform::VirtualClock {
+ public:
+  qint64 Milliseconds() override {
+    Advance(7);
+    return VirtualClock::Milliseconds();
+  }
+};
+
+struct AnteilAnzeige : Anzeige {
+  void StartAnteile() override { ++anteile; }
+  void AddLesen(int32_t ms) override { lesen += ms; }
+  void AddErzeugen(int32_t ms) override { erzeugen += ms; }
+  void AddSpeichern(int32_t ms) override {
+    speichern += ms;
+    ++refreshes;
+  }
+  int anteile = 0, refreshes = 0;
+  int32_t lesen = 0, erzeugen = 0, speichern = 0;
+};
+
+// A built object records its old record number as its code.
+std::unique_ptr<tDbObject> Objekt(const QByteArray& satz, const QString& extra) {
+  auto o = MakeStreamable<tParent>();
+  uint32_t nr;
+  std::memcpy(&nr, satz.constData() + 106, 4);
+  o->SetCode(QString::number(nr));
+  o->Text = extra;
+  o->AssignStamps60(reinterpret_cast<const uint8_t*>(satz.constData()));
+  return o;
+}
+
+class Import60Run : public Import60 {
+ protected:
+  std::vector<std::unique_ptr<tParent>> Gespeichert(tKalkDatenbank& db) {
+    std::vector<std::unique_ptr<tParent>> out;
+    for (int32_t nr = 1; nr < 100; ++nr)
+      if (std::unique_ptr<tDbObject> o = db.GetObject(nr, false)) out.emplace_back(static_cast<tParent*>(o.release()));
+    return out;
+  }
+  QStringList Codes(tKalkDatenbank& db) {
+    QStringList out;
+    for (auto& o : Gespeichert(db)) out << o->Code + u':' + o->Text;
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Import60Run, StandardOperationsAreBuiltWithTheirSectionsAndRemarkAndStoredWithTheirStamps) {
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 1, 5), StdVorgang(2, 0, 0), StdVorgang(3, 2, 9)});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {StdAblauf(1, 10), StdAblauf(2, 20), StdAblauf(3, 30), StdAblauf(3, 31)});
+  WriteOldFile(Path("STDVORBS.STD"), 8324, kKeyBemerkung, {Bemerkung(5, 2, "\x81x")});
+  auto db = OpenDb();
+  for (int run = 1; run <= 2; ++run) {
+    tSTDVorImport imp(folder, db.get());
+    imp.Erzeuge = [](const QByteArray& satz, const tAblaufListe60& abschnitte, const QByteArray* bemerkung,
+                     tFieldDDFListe* felder) {
+      EXPECT_NE(felder, nullptr);
+      EXPECT_NE(bemerkung, nullptr);
+      QString extra = QString::number(abschnitte.Count());
+      if (bemerkung) extra += u'/' + QString::fromLatin1(bemerkung->mid(132, 2));
+      return Objekt(satz, extra);
+    };
+    Anzeige a;
+    imp.Run(a);
+    EXPECT_EQ(a.zeile, QStringLiteral("Standardvorgänge werden übernommen..."));
+    EXPECT_EQ(a.gesamt, 3);
+  }
+  // Remark 9 does not exist: an empty buffer. Every run stores everything again.
+  const QStringList once{QStringLiteral("1:1/") + QString::fromLatin1(UnicodeToAnsi(QStringLiteral("ü")) + "x"),
+                         QString::fromUtf8("2:0/\0\0", 6), QString::fromUtf8("3:2/\0\0", 6)};
+  EXPECT_EQ(Codes(*db), once + once);
+  auto alle = Gespeichert(*db);
+  EXPECT_EQ(alle[4]->GetRecordNo(), 5);
+  EXPECT_EQ(dbimage::StampDatum(alle[0]->ChangeStamp()).Jahr, 1999);
+}
+
+TEST_F(Import60Run, EveryImportStopsAfterTheObjectInHandWhenCancelledAndShowsNothingForAnEmptyFile) {
+  auto db = OpenDb();
+  auto build = [](const QByteArray& satz, tFieldDDFListe*, tVorgangsListe60&) { return Objekt(satz, {}); };
+  WriteOldFile(Path("P1A.APL"), 2500, kKeyNummer, {});
+  WriteOldFile(Path("P2A.APL"), 1000, kKeyVorgang, {});
+  WriteOldFile(Path("P3A.APL"), 500, kKeyAblauf, {});
+  {
+    tAplanImport imp(folder, db.get(), QStringLiteral("P"));
+    imp.Erzeuge = build;
+    AnteilAnzeige a;
+    imp.Run(a);
+    EXPECT_EQ(a.starts + a.anteile, 0);
+  }
+  WriteOldFile(Path("Q1A.APL"), 2500, kKeyNummer, {Plan(1, 0), Plan(2, 0), Plan(3, 0)});
+  WriteOldFile(Path("Q2A.APL"), 1000, kKeyVorgang, {});
+  WriteOldFile(Path("Q3A.APL"), 500, kKeyAblauf, {});
+  tAplanImport imp(folder, db.get(), QStringLiteral("Q"));
+  imp.Erzeuge = build;
+  AnteilAnzeige a;
+  a.cancelAt = 3;
+  imp.Run(a);
+  EXPECT_EQ(Codes(*db), (QStringList{"1:", "2:"}));
+
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 0), StdVorgang(2, 0, 0)});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {});
+  tSTDVorImport std(folder, db.get());
+  std.Erzeuge = [](const QByteArray& satz, const tAblaufListe60&, const QByteArray* bemerkung, tFieldDDFListe*) {
+    EXPECT_EQ(bemerkung, nullptr);  // no remark file
+    return Objekt(satz, QStringLiteral("S"));
+  };
+  Anzeige b;
+  b.cancelAt = 2;
+  std.Run(b);
+  EXPECT_EQ(Codes(*db), (QStringList{"1:", "2:", "1:S"}));
+}
+
+TEST_F(Import60Run, WorkPlansAreBuiltWithCachingOnAndTheSharesAddUpToTheWhole) {
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(7, 2), Plan(8, 1)});
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang, {Vorgang(7, 1, 0, 0), Vorgang(7, 2, 0, 0), Vorgang(8, 1, 0, 0)});
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {});
+  auto db = OpenDb();
+  tStammdatenAlt provider(folder);
+  SteppingClock clock;
+  platform::setClock(&clock);
+  tAplanImport imp(folder, db.get(), QStringLiteral("ABC"));
+  imp.Erzeuge = [&](const QByteArray& satz, tFieldDDFListe* felder, tVorgangsListe60& vorgaenge) {
+    EXPECT_TRUE(provider.IsCaching());
+    EXPECT_NE(felder, nullptr);
+    return Objekt(satz, QString::number(vorgaenge.Count()));
+  };
+  AnteilAnzeige a;
+  imp.Run(a);
+  platform::setClock(nullptr);
+  EXPECT_FALSE(provider.IsCaching());
+  EXPECT_EQ(a.anteile, 1);
+  EXPECT_EQ(a.zeile, QStringLiteral("Arbeitspläne werden übernommen..."));
+  EXPECT_EQ(a.refreshes, 2);
+  EXPECT_GT(a.lesen, 0);
+  EXPECT_GT(a.erzeugen, 0);
+  EXPECT_GT(a.speichern, 0);
+  EXPECT_EQ(Codes(*db), (QStringList{"7:2", "8:1"}));
+
+  // A plan that cannot be built ends the import; the plans stored before stay, caching is off.
+  tAplanImport again(folder, db.get(), QStringLiteral("ABC"));
+  int n = 0;
+  again.Erzeuge = [&](const QByteArray& satz, tFieldDDFListe*, tVorgangsListe60&) -> std::unique_ptr<tDbObject> {
+    if (++n == 2) throw ERangeError(QStringLiteral("Bereichsüberschreitung bei Stempel-Wert 300."));
+    return Objekt(satz, QStringLiteral("x"));
+  };
+  AnteilAnzeige b;
+  EXPECT_THROW(again.Run(b), ERangeError);
+  EXPECT_FALSE(provider.IsCaching());
+  EXPECT_EQ(Codes(*db), (QStringList{"7:2", "8:1", "7:x"}));
 }
