@@ -1,17 +1,22 @@
 #include "masterdata/ui/import60ui.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QProgressBar>
 #include <cmath>
 
 #include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/text/fileroutines.h"
 #include "frame/breloxapp.h"
 #include "frame/normpath.h"
 #include "frame/pathkinds.h"
 #include "frame/ui/dlgpathsettings.h"
 #include "frame/ui/dlgrunning.h"
 #include "masterdata/kalk/importroutinen.h"
+#include "masterdata/stammapp.h"
 #include "masterdata/stammappaccess.h"
 
 namespace {
@@ -111,7 +116,17 @@ QString WaehleOrdner(int32_t Kind, const QString& Start, const QString& Extensio
   return path.GetDirectory();
 }
 
+QString KalkDatenPfad() { return StammApp() ? StammApp()->GetKalkDatenPfad() : QString(); }
+
 }  // namespace
+
+void STDVorImport(tKalkDatenbank* Db) {
+  const QString folder = WaehleOrdner(pathkind::Kalkulation, KalkDatenPfad(), QStringLiteral("STD"));
+  if (folder.isEmpty()) return;
+  tSTDVorImport import(folder, Db);
+  tImportAnzeigeUi anzeige;
+  import.Run(anzeige);
+}
 
 void KSTImport(tKalkDatenbank* Db) {
   const QString start = StammAppAccess() ? StammAppAccess()->GetStammdatenPfad() : QString();
@@ -122,4 +137,32 @@ void KSTImport(tKalkDatenbank* Db) {
   import.Run(anzeige);
 }
 
-void InstallImport60Routinen() { SetImportRunner(tImportArt::Kostenstellen, [](tKalkDatenbank* Db) { KSTImport(Db); }); }
+void AplanImport(tKalkDatenbank* Db) {
+  const QString start = KalkDatenPfad();
+  QFileDialog dlg(MainWindow());
+  dlg.setObjectName(QStringLiteral("AplanDialog"));
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setDefaultSuffix(QStringLiteral("APL"));
+  if (!start.isEmpty()) dlg.setDirectory(start);
+  dlg.setNameFilters({QStringLiteral("Arbeitspläne *.APL (*.APL)"), QStringLiteral("Alle Dateien *.* (*)")});
+  dlg.selectNameFilter(dlg.nameFilters().first());
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+  const QFileInfo chosen(dlg.selectedFiles().first());
+  QString prefix;
+  if (!AplanPrefix(chosen.fileName(), prefix)) {
+    ShowError(QStringLiteral("Die Datei \"") + chosen.fileName().trimmed() +
+              QStringLiteral("\" ist keine Arbeitsplandatei (<Name>1A.APL, <Name>2A.APL, <Name>3A.APL oder "
+                             "<Name>BA.APL). Es wird nichts übernommen."));
+    return;
+  }
+  tAplanImport import(AddBackslash(chosen.absolutePath()), Db, prefix);
+  tImportAnzeigeUi anzeige;
+  import.Run(anzeige);
+}
+
+void InstallImport60Routinen() {
+  SetImportRunner(tImportArt::Standardvorgaenge, [](tKalkDatenbank* Db) { STDVorImport(Db); });
+  SetImportRunner(tImportArt::Kostenstellen, [](tKalkDatenbank* Db) { KSTImport(Db); });
+  SetImportRunner(tImportArt::Arbeitsplaene, [](tKalkDatenbank* Db) { AplanImport(Db); });
+}

@@ -56,9 +56,16 @@ class tImportAnzeigeUi : public tImportAnzeige60 {
   std::unique_ptr<TDlgAnteil> Anteile;
 };
 
+// Standard operations from STDVOR2S.STD, STDVOR3S.STD and STDVORBS.STD of a folder chosen with
+// the path dialog (starting at the calculation-data folder).
+void STDVorImport(tKalkDatenbank* Db);
 // Cost centres from MASCHINE.DAT of a folder chosen with the path dialog (starting at the
 // master-data folder).
 void KSTImport(tKalkDatenbank* Db);
+// Work plans from the four files of the prefix of a work-plan file chosen with the file
+// dialog (starting in the calculation-data folder). A name that is not <prefix>1A.APL, 2A.APL,
+// 3A.APL or BA.APL is refused with a message.
+void AplanImport(tKalkDatenbank* Db);
 
 // Installs the routines as the Import operations of the databases.
 void InstallImport60Routinen();

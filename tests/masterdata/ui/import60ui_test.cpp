@@ -2,6 +2,7 @@
 // driven through its path dialog, offscreen.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,6 +11,8 @@
 #include "common/testsupport.h"
 #include "frame/dialogscript.h"
 #include "frame/ui/dlgpathsettings.h"
+#include "frame/pathkinds.h"
+#include "frame/pathsettinglist.h"
 #include "frame/ui/dlgrunning.h"
 #include "masterdata/import60support.h"
 #include "masterdata/kalk/importroutinen.h"
@@ -19,6 +22,7 @@
 #include "masterdata/stammapp.h"
 #include "masterdata/ui/dlgcodeeingabe.h"
 #include "masterdata/ui/import60ui.h"
+#include "platform/clock.h"
 
 using namespace kalktest;
 using namespace import60test;
@@ -165,4 +169,119 @@ TEST_F(Import60Ui, TheSharesWindowShowsEachPhaseAsARoundedShareOfTheWhole) {
   // Only AddSpeichern refreshes the bars.
   thirds.AddLesen(97);
   EXPECT_EQ(thirds.BarLesen->value(), 33);
+}
+
+namespace {
+
+// Types the file name into the file dialog and opens it; Info receives what the dialog offers.
+struct FileDialogInfo {
+  QStringList filters;
+  QString selectedFilter;
+  QString suffix;
+  QString directory;
+  bool existingOnly = false;
+};
+DialogScript::Step ChooseFile(const QString& file, FileDialogInfo* info) {
+  return [=](QDialog* d) {
+    auto* fd = qobject_cast<QFileDialog*>(d);
+    ASSERT_TRUE(fd);
+    info->filters = fd->nameFilters();
+    info->selectedFilter = fd->selectedNameFilter();
+    info->suffix = fd->defaultSuffix();
+    info->directory = fd->directory().absolutePath();
+    info->existingOnly = fd->fileMode() == QFileDialog::ExistingFile;
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(edit);
+    edit->setText(file);
+    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+  };
+}
+
+// A clock that moves on by 3 ms at every reading.
+class SteppingClock : public platform::VirtualClock {
+ public:
+  qint64 Milliseconds() override {
+    Advance(3);
+    return VirtualClock::Milliseconds();
+  }
+};
+
+}  // namespace
+
+TEST_F(Import60Ui, TheWorkPlanFileIsChosenInTheFileDialogAndNamesTheOtherFiles) {
+  const QString kalk = dir.path() + QStringLiteral("/kalk");
+  ASSERT_TRUE(QDir().mkpath(kalk));
+  app.PathSettings->GetPath(pathkind::Kalkulation)->Directory = kalk + u'/';
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(1, 0)});
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang, {});
+  auto db = OpenDb();
+
+  // ABC2A.APL chosen, ABC3A.APL missing: the import stops before anything is read.
+  FileDialogInfo info;
+  {
+    DialogScript script({ChooseFile(Path("ABC2A.APL"), &info)});
+    try {
+      AplanImport(db.get());
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Die Datei ") + folder +
+                                 QStringLiteral("ABC3A.APL wurde nicht gefunden.Datenbankkonvertierung wird abgebrochen."));
+    }
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(info.filters, (QStringList{"Arbeitspläne *.APL (*.APL)", "Alle Dateien *.* (*)"}));
+  EXPECT_EQ(info.selectedFilter, info.filters.first());
+  EXPECT_EQ(info.suffix, QStringLiteral("APL"));
+  EXPECT_EQ(info.directory, kalk);
+  EXPECT_TRUE(info.existingOnly);
+
+  // A name that is not that of a work-plan file is refused.
+  masterdatasupport::WriteFile(Path("PLAN.APL"), "x");
+  {
+    DialogScript script({ChooseFile(Path("PLAN.APL"), &info)});
+    AplanImport(db.get());
+  }
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Die Datei \"PLAN.APL\" ist keine Arbeitsplandatei (<Name>1A.APL, "
+                                                "<Name>2A.APL, <Name>3A.APL oder <Name>BA.APL). Es wird nichts übernommen.")});
+  // Cancelled: nothing.
+  testsupport::presenter().clear();
+  {
+    DialogScript script({[](QDialog* d) { d->reject(); }});
+    AplanImport(db.get());
+  }
+  EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(Import60Ui, TheSharesOfAWorkPlanImportAddUpToAbout100) {
+  std::vector<QByteArray> plaene;
+  for (uint32_t i = 1; i <= 20; ++i) plaene.push_back(Plan(i, 0));
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, plaene);
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang, {});
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {});
+  auto db = OpenDb();
+  SteppingClock clock;
+  platform::setClock(&clock);
+  tAplanImport imp(folder, db.get(), QStringLiteral("ABC"));
+  int built = 0;
+  imp.Erzeuge = [&](const QByteArray&, tFieldDDFListe*, tVorgangsListe60&) -> std::unique_ptr<tDbObject> {
+    ++built;
+    return MakeStreamable<tParent>();
+  };
+  tImportAnzeigeUi anzeige;
+  imp.Run(anzeige);
+  platform::setClock(nullptr);
+  EXPECT_EQ(built, 20);
+  ASSERT_TRUE(anzeige.Anteile);
+  const TDlgAnteil& d = *anzeige.Anteile;
+  EXPECT_GT(d.Gesamt, 0);
+  EXPECT_EQ(d.Gesamt, d.Lesen + d.Erzeugen + d.Speichern);
+  const int sum = d.BarLesen->value() + d.BarErzeugen->value() + d.BarSpeichern->value();
+  EXPECT_GE(sum, 99);
+  EXPECT_LE(sum, 101);
+  ASSERT_TRUE(anzeige.Running);
+  EXPECT_EQ(anzeige.Running->Total, 20);
+  // One step after the first record is read and one after each plan stored: the gauge ends
+  // one step beyond the total and the bar shows its end.
+  EXPECT_EQ(anzeige.Running->Done, 21);
+  EXPECT_EQ(anzeige.Running->Balken->value(), 100);
 }
