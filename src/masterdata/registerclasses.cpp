@@ -2,6 +2,7 @@
 
 #include "masterdata/formula/zeitformelarten.h"
 #include "masterdata/kalk/ablaufabschnitt.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efginfo.h"
@@ -38,4 +39,5 @@ void RegisterMasterdataClasses() {
   RegisterKSTKostenClasses();
   RegisterKostenstelleClasses();
   calc::RegisterAblaufabschnittClasses();
+  calc::RegisterKalkHierarchieClasses();
 }

@@ -90,9 +90,9 @@ TEST_F(Abschnitte, FactorQuantityAndInactiveSections) {
 
 TEST_F(Abschnitte, AStandardTextWithoutFormulaNeedsAHandEntry) {
   AddText(QStringLiteral("S1"), {1, 3});
-  Halter h;
-  for (int i = 0; i < 6; ++i) h.Add(Abschnitt());
-  tAblaufabschnitt* a = h.Add(Abschnitt(QStringLiteral("S1")));
+  calc::tVorgang h;
+  for (int i = 0; i < 6; ++i) Add(h, Abschnitt());
+  tAblaufabschnitt* a = Add(h, Abschnitt(QStringLiteral("S1")));
   ASSERT_EQ(a->GetNummer(), 7);
   EXPECT_EQ(a->GetEFGWertAnzahl(), 2);
   EXPECT_EQ(a->GetCode(), a->GetStandardtext()->GetCode());
@@ -360,37 +360,37 @@ class Gruppen : public Fixture {
     AddText(QStringLiteral("S1"), {1, 3});
     AddText(QStringLiteral("S2"), {1});
   }
-  Halter h;
+  calc::tVorgang h;
 };
 
 TEST_F(Gruppen, AChangedMemberChangesTheOthers) {
   for (int i = 0; i < 3; ++i) {
-    tAblaufabschnitt* a = h.Add(Abschnitt(QStringLiteral("S1")));
+    tAblaufabschnitt* a = Add(h, Abschnitt(QStringLiteral("S1")));
     a->GetEFGWert(1)->Gruppe = 5;
     a->RegisterEFGGruppen();
   }
-  ASSERT_EQ(h.Gruppen->Count(), 1);
-  EXPECT_EQ(h.Gruppen->GetGruppe(0)->Count(), 3);
+  ASSERT_EQ(h.GetEigeneEFGGruppen()->Count(), 1);
+  EXPECT_EQ(h.GetEigeneEFGGruppen()->GetGruppe(0)->Count(), 3);
   tDataValue neu(dtExtended);
   neu.Set(6.5L);
-  h.At(2)->GetEFGWert(1)->SetWert(neu, true);
+  At(h, 2)->GetEFGWert(1)->SetWert(neu, true);
   EXPECT_EQ(Geaendert(h), (QSet<int>{1, 3}));
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(h.At(i)->GetEFGWert(1)->GetAsExtended(), 6.5L);
-  EXPECT_EQ(h.Gruppen->GetGruppe(0)->Wert->GetAsExtended(), 6.5L);
-  EXPECT_TRUE(h.At(1)->MussNeuberechnen());
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(At(h, i)->GetEFGWert(1)->GetAsExtended(), 6.5L);
+  EXPECT_EQ(h.GetEigeneEFGGruppen()->GetGruppe(0)->Wert->GetAsExtended(), 6.5L);
+  EXPECT_TRUE(At(h, 1)->MussNeuberechnen());
 }
 
 TEST_F(Gruppen, DeletingTheOnlyMemberRemovesTheGroup) {
   for (int i = 1; i <= 4; ++i) {
-    tAblaufabschnitt* a = h.Add(Abschnitt(QStringLiteral("S1")));
+    tAblaufabschnitt* a = Add(h, Abschnitt(QStringLiteral("S1")));
     a->GetEFGWert(1)->Gruppe = static_cast<int16_t>(i == 2 ? 1 : 2);
     a->RegisterEFGGruppen();
   }
-  ASSERT_EQ(h.Gruppen->Count(), 2);
-  h.Gruppen->RemoveAbschnitt(2);
-  h.Gruppen->ShiftAbschnitte(3, -1);
-  ASSERT_EQ(h.Gruppen->Count(), 1);
-  tEFGGruppe* g = h.Gruppen->GetGruppe(0);
+  ASSERT_EQ(h.GetEigeneEFGGruppen()->Count(), 2);
+  h.DeleteChild(2);
+  ASSERT_EQ(h.GetChildCount(), 3);
+  ASSERT_EQ(h.GetEigeneEFGGruppen()->Count(), 1);
+  tEFGGruppe* g = h.GetEigeneEFGGruppen()->GetGruppe(0);
   EXPECT_EQ(g->Gruppennummer, 2);
   ASSERT_EQ(g->Count(), 3);
   EXPECT_EQ(g->GetEintrag(0)->Abschnitt, 1);
@@ -402,12 +402,12 @@ TEST_F(Gruppen, TheRangeIsTheOverlapOfTheMembersFormulas) {
   prov->formelFuer[QStringLiteral("S1")] = {0, {{1, 1, 10}}};
   prov->formelFuer[QStringLiteral("S2")] = {0, {{1, 2, 8}}};
   for (const char* code : {"S1", "S2"}) {
-    tAblaufabschnitt* a = h.Add(Abschnitt(QString::fromLatin1(code)));
+    tAblaufabschnitt* a = Add(h, Abschnitt(QString::fromLatin1(code)));
     ASSERT_NE(a->GetZeitformel(), nullptr);
     a->GetEFGWert(1)->Gruppe = 3;
     a->RegisterEFGGruppen();
   }
-  tEFGGruppe* g = h.Gruppen->FindGruppeNr(3);
+  tEFGGruppe* g = h.GetEigeneEFGGruppen()->FindGruppeNr(3);
   ASSERT_NE(g, nullptr);
   g->MinMaxUngueltig = true;
   EXPECT_EQ(g->GetMinimum()->GetAsExtended(), 2.0L);
@@ -423,15 +423,15 @@ TEST_F(Gruppen, TheRangeIsTheOverlapOfTheMembersFormulas) {
 }
 
 TEST_F(Gruppen, ASectionInsertedJoinsItsGroups) {
-  tAblaufabschnitt* a = h.Add(Abschnitt(QStringLiteral("S1")));
+  tAblaufabschnitt* a = Add(h, Abschnitt(QStringLiteral("S1")));
   a->GetEFGWert(2)->Gruppe = 4;
-  h.Gruppen->RegisterAbschnitt(1, a);
-  tEFGGruppe* g = h.Gruppen->FindGruppeNr(4);
+  h.GetEigeneEFGGruppen()->RegisterAbschnitt(1, a);
+  tEFGGruppe* g = h.GetEigeneEFGGruppen()->FindGruppeNr(4);
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->HasEintrag(1, 3));
   // A section without standard text, or none at all, is skipped without complaint.
-  tAblaufabschnitt* b = h.Add(Abschnitt());
-  h.Gruppen->RegisterAbschnitt(2, b);
-  h.Gruppen->RegisterAbschnitt(3, nullptr);
-  EXPECT_EQ(h.Gruppen->Count(), 1);
+  tAblaufabschnitt* b = Add(h, Abschnitt());
+  h.GetEigeneEFGGruppen()->RegisterAbschnitt(2, b);
+  h.GetEigeneEFGGruppen()->RegisterAbschnitt(3, nullptr);
+  EXPECT_EQ(h.GetEigeneEFGGruppen()->Count(), 1);
 }

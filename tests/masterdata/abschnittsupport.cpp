@@ -29,16 +29,13 @@ std::unique_ptr<tStammdatenObject> Provider::GetZeitformelByIdx(tStammdatenIdx* 
   return f;
 }
 
-int32_t Halter::GetChildNummer(const tKalkObject* Child) const {
-  for (size_t i = 0; i < Kinder.size(); ++i)
-    if (Kinder[i].get() == Child) return static_cast<int32_t>(i + 1);
-  return 0;
+calc::tAblaufabschnitt* Add(calc::tVorgang& v, std::unique_ptr<calc::tAblaufabschnitt> a) {
+  v.AddChildObject(std::move(a));
+  return At(v, v.GetChildCount());
 }
 
-calc::tAblaufabschnitt* Halter::Add(std::unique_ptr<calc::tAblaufabschnitt> a) {
-  a->Parent = this;
-  Kinder.push_back(std::move(a));
-  return Kinder.back().get();
+calc::tAblaufabschnitt* At(const calc::tVorgang& v, int Nummer) {
+  return dynamic_cast<calc::tAblaufabschnitt*>(v.GetChildObject(Nummer));
 }
 
 QSet<int> Geaendert(const tStammKalkObject& o) {

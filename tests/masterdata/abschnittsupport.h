@@ -14,6 +14,7 @@
 #include "base/text/realformats.h"
 #include "masterdata/kalk/ablaufabschnitt.h"
 #include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/stdtextsupport.h"
 
 namespace abschnitttest {
@@ -40,37 +41,9 @@ class Provider : public stdtexttest::TestProvider {
   QMap<int, int> klassen;
 };
 
-// Keeps sections in a list as an operation does: 1-based numbers, influence-factor groups,
-// and the changed-children set of a container.
-class Halter : public tKalkObject {
- public:
-  Halter() : Gruppen(MakeStreamable<tEFGGruppenListe>(this)) {}
-  uint16_t GetClassID() const override { return 30983; }
-  uint32_t GetTypMaske() const override { return calc::kTypMaskeVorgang; }
-  long double GetTrg() override { return 0; }
-  void SetTrg(long double) override {}
-  long double GetTg() override { return 0; }
-  void SetTg(long double) override {}
-  void SetTr(long double) override {}
-  void SetTe(long double) override {}
-  bool IsZeitberechnungOK() override { return true; }
-  bool HasTrg() override { return false; }
-  bool HasTg() override { return false; }
-  tStammKalkObject* GetChild(int Index) const override {
-    return Index >= 1 && Index <= static_cast<int>(Kinder.size()) ? Kinder[static_cast<size_t>(Index - 1)].get()
-                                                                  : nullptr;
-  }
-  int GetChildCount() const override { return static_cast<int>(Kinder.size()); }
-  int32_t GetChildNummer(const tKalkObject* Child) const override;
-  tEFGGruppenListe* GetEFGGruppen() const override { return Gruppen.get(); }
-  calc::tAblaufabschnitt* Add(std::unique_ptr<calc::tAblaufabschnitt> a);
-  calc::tAblaufabschnitt* At(int Nummer) const {
-    return static_cast<calc::tAblaufabschnitt*>(GetChild(Nummer));
-  }
-
-  std::vector<std::unique_ptr<calc::tAblaufabschnitt>> Kinder;
-  std::unique_ptr<tEFGGruppenListe> Gruppen;
-};
+// A section appended to the operation, and the section at a 1-based number.
+calc::tAblaufabschnitt* Add(calc::tVorgang& v, std::unique_ptr<calc::tAblaufabschnitt> a);
+calc::tAblaufabschnitt* At(const calc::tVorgang& v, int Nummer);
 
 // The members of GeaenderteKinder.
 QSet<int> Geaendert(const tStammKalkObject& o);

@@ -518,12 +518,6 @@ void tAblaufabschnitt::Invalidate(bool /*Deep*/) {
   tKalkObject::Invalidate(false);
 }
 
-void tAblaufabschnitt::EFGWertGeaendert(void* Value, bool Flag) {
-  if (!Parent) return;
-  if (tEFGGruppenListe* gruppen = Parent->GetEFGGruppen())
-    gruppen->UpdateGruppe(static_cast<int16_t>(GetNummer()), static_cast<tEFGWert*>(Value), Parent, Flag);
-}
-
 long double tAblaufabschnitt::GetEinzelzeit() {
   if (!Neuberechnen) return EZ;
   Fehler->Clear();

@@ -88,8 +88,8 @@ class tAblaufabschnitt : public tKalkObject {
   QString GetCode() const override;
   void SetCode(const QString& S) override;
   void Invalidate(bool Deep) override;
-  // Tells the influence-factor groups of the parent about a changed value or group number.
-  void EFGWertGeaendert(void* Value, bool Flag) override;
+  // A deep invalidation of the container: the single time is computed anew.
+  void InvalidateZeitSummen(bool) override { Neuberechnen = true; }
 
   long double GetTrg() override;
   void SetTrg(long double) override {}
