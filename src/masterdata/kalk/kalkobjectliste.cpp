@@ -32,9 +32,10 @@ void tKalkObjectIdx::ClearModified() {
 
 tKalkObject* tKalkObjectIdx::GetObject() {
   if (!Child && Datenbank) {
-    // A record that names the container or one of its ancestors would nest without end.
+    // A record that names the container or one of its ancestors (in the same database)
+    // would nest without end.
     for (tKalkObject* a = Container; a; a = a->Parent)
-      if (Datensatz != 0 && a->GetRecordNo() == Datensatz) return nullptr;
+      if (Datensatz != 0 && a->GetRecordNo() == Datensatz && a->GetDatenbank() == Datenbank) return nullptr;
     std::unique_ptr<tDbObject> o;
     try {
       o = Datenbank->GetObject(Datensatz, false);
