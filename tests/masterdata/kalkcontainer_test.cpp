@@ -119,6 +119,12 @@ TEST_F(KalkContainer, ChildTimesWinOverEnteredOnesUntilTheLastGoes) {
   EXPECT_EQ(c.Liste0()->RemovedCount(), 1);               // only the deleted entry waits
   c.DeleteChild(1);
   EXPECT_EQ(c.GetTg(), 0);
+  // Deactivating the last child with a setup time clears the container's trg as well.
+  c.AddChildObject(Leaf(8, 0));
+  EXPECT_DOUBLE_EQ(static_cast<double>(c.GetTrg()), 8.0);
+  c.GetChildObject(1)->SetAktiv(false);
+  EXPECT_EQ(c.GetTrg(), 0);
+  c.DeleteChild(1);
   // An empty list: nothing happens.
   EXPECT_EQ(c.RemoveChild(1, true), nullptr);
 }
@@ -745,4 +751,37 @@ TEST_F(KalkProvider, ReferenceChecksRaiseTheirMessages) {
   // Writing "Referenz" through the form.
   EXPECT_TRUE(s->TransferFieldData(&ref, &ja, true, 0));
   EXPECT_TRUE(s->IsReferenz());
+}
+
+TEST_F(KalkContainer, ChildListFieldReadsTheAddressedChild) {
+  tTestContainer c;
+  c.AddChildObject(Leaf(10, 0));
+  c.AddChildObject(Leaf(25, 0));
+  tKalkObjectListClassField field(kTestContainerClass, 1, QStringLiteral("Kinder"), kTestLeafClass, true);
+  std::unique_ptr<tDataValue> v = field.CreateDataValue();
+  auto* lv = dynamic_cast<tKalkObjectListDataValue*>(v.get());
+  ASSERT_TRUE(lv);
+  tDataValue* element = lv->GetSubValue(dtZeit8);
+  auto path = [](int index) {
+    tFieldPath p(kTestContainerClass);
+    p.AddField(MakeFieldID(kTestContainerClass, 1), true, false, index);
+    p.AddField(MakeFieldID(kKalkObjectClassInfoID, 4), false, false, -1);
+    return p;
+  };
+  tFieldPath zwei = path(2);
+  ASSERT_TRUE(zwei.InList(false));
+  // Even a write only reads: the list cannot change a child.
+  element->Set<double>(99);
+  c.TransferFieldData(&zwei, lv, true, 0);
+  EXPECT_TRUE(lv->HasValue());
+  EXPECT_DOUBLE_EQ(element->Get<double>(), 25.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(c.GetChildObject(2)->GetTrg()), 25.0);
+  // Beyond the children, or without container: no value.
+  tFieldPath drei = path(3);
+  c.TransferFieldData(&drei, lv, false, 0);
+  EXPECT_FALSE(lv->HasValue());
+  tKalkObjectListDataValue leer;
+  leer.GetSubValue(dtZeit8);
+  leer.TransferSubData(&zwei, false);
+  EXPECT_FALSE(leer.HasValue());
 }

@@ -3,7 +3,9 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "base/fields/fieldpath.h"
 #include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkcontainer.h"
 #include "masterdata/kalk/kalkobject.h"
 
 // ---- tKalkObjectIdx ----------------------------------------------------------------------
@@ -340,6 +342,26 @@ void tKalkObjectListen::SetDatenbank(tObjectDatenbank* D) {
 void tKalkObjectListen::ForEachUpdateKostenstelle() {
   for (auto& l : Listen)
     if (l) l->ForEachUpdateKostenstelle();
+}
+
+// ---- tKalkObjectListDataValue ------------------------------------------------------------
+
+void tKalkObjectListDataValue::SetContainer(tKalkObjectContainer* C, int32_t L) { SetDataValue(&C, L); }
+
+void tKalkObjectListDataValue::TransferSubData(tFieldPath* path, bool /*toObject*/) {
+  tKalkObjectContainer* c = GetContainer();
+  if (c && ElementValue && path && path->InList(false)) {
+    if (tKalkObject* child = c->GetChildObject(path->GetListIndex())) {
+      child->TransferFieldData(path, ElementValue.get(), false, Level);
+      tDataValue::SetHasValue(true);
+      return;
+    }
+  }
+  SetHasValue(false);
+}
+
+std::unique_ptr<tDataValue> tKalkObjectListClassField::CreateDataValue() const {
+  return MakeStreamable<tKalkObjectListDataValue>();
 }
 
 void RegisterKalkObjectListeClasses() {
