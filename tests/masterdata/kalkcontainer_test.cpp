@@ -140,8 +140,10 @@ TEST_F(KalkContainer, DeepInvalidationReachesChildContainers) {
   static_cast<tTestLeaf*>(s->GetChildObject(1))->Trg = 30;
   top.Invalidate(false);
   EXPECT_DOUBLE_EQ(static_cast<double>(top.GetTrg()), 10.0);
+  s->GetKostenSummen()->Recalc();
   top.Invalidate(true);
   EXPECT_DOUBLE_EQ(static_cast<double>(top.GetTrg()), 30.0);
+  EXPECT_EQ(s->GetKostenSummen()->Veraltet, 1);  // the child's cost sums too
   // Changes through the setters reach the top at once.
   s->GetChildObject(1)->SetStueckzahl(2);
   EXPECT_DOUBLE_EQ(static_cast<double>(top.GetTg()), 4.0);

@@ -349,7 +349,7 @@ void tKalkObjectListen::ForEachUpdateKostenstelle() {
 void tKalkObjectListDataValue::SetContainer(tKalkObjectContainer* C, int32_t L) { SetDataValue(&C, L); }
 
 void tKalkObjectListDataValue::TransferSubData(tFieldPath* path, bool /*toObject*/) {
-  tKalkObjectContainer* c = GetContainer();
+  tKalkObjectContainer* c = Container();
   if (c && ElementValue && path && path->InList(false)) {
     if (tKalkObject* child = c->GetChildObject(path->GetListIndex())) {
       child->TransferFieldData(path, ElementValue.get(), false, Level);

@@ -138,7 +138,7 @@ class tKalkObjectListDataValue : public tListDataValue {
   void TransferSubData(tFieldPath* path, bool toObject) override;
   // Binds the value to the container; Level is the path level of the element's fields.
   void SetContainer(tKalkObjectContainer* Container, int32_t Level);
-  tKalkObjectContainer* GetContainer() const { return static_cast<tKalkObjectContainer*>(ref_); }
+  tKalkObjectContainer* Container() const { return static_cast<tKalkObjectContainer*>(ref_); }
 };
 
 class tKalkObjectListClassField : public tListClassField {
