@@ -156,7 +156,6 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   EFGGruppen = CopyOf(src->GetEFGGruppen());
   KostenSummen = CopyOf(src->KostenSummen.get());
   ZeitSummen = CopyOf(src->ZeitSummen.get());
-  if (src->KSTStellen) KSTStellen = CopyOf(src->KSTStellen.get());
   BindOwned();
   SetListenDatenbank();
   tKalkObject::Assign(source);
