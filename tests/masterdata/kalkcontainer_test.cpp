@@ -787,3 +787,33 @@ TEST_F(KalkContainer, ChildListFieldReadsTheAddressedChild) {
   leer.TransferSubData(&zwei, false);
   EXPECT_FALSE(leer.HasValue());
 }
+
+TEST_F(KalkProvider, UpdateReferenzenReappliesCodesAndReferencesKeepTheMastersRecords) {
+  Provider();
+  auto masterDb = OpenDb(true, "vorgang.dat");
+  provider->Db = masterDb.get();
+  tTestContainer master;
+  master.SetCode(QStringLiteral("M1"));
+  master.AddChildObject(Leaf(10, 0));
+  masterDb->InsertObject(&master, true);
+  const int32_t masterChild = master.Liste0()->GetEntry(1)->Datensatz;
+
+  auto db = OpenDb(true, "kalk.dat");
+  auto top = MakeStreamable<tTestContainer>();
+  auto sub = MakeStreamable<tTestContainer>();
+  tTestContainer* s = sub.get();
+  top->AddChildObject(std::move(sub));
+  // The code is set while the class is not yet a code class: no reference.
+  s->SetCode(QStringLiteral("M1"));
+  EXPECT_FALSE(s->IsReferenz());
+  provider->CodeKlassen.InsertValue(kTestContainerClass);
+  top->UpdateReferenzen();
+  ASSERT_TRUE(s->IsReferenz());
+  EXPECT_EQ(s->GetChildCount(), 1);
+
+  // Storing and deleting the calculation leaves the master's child alone.
+  db->InsertObject(top.get(), true);
+  EXPECT_EQ(s->Liste0()->GetEntry(1)->Datensatz, masterChild);
+  db->DeleteObject(top.get());
+  EXPECT_NE(masterDb->GetObject(masterChild, false), nullptr);
+}
