@@ -95,6 +95,8 @@ const Hook kHooks[] = {
     {"SetStdBemerkungProgressFactory", Phase::Seam},
     {"SetCodeEingabeFactory", Phase::StartUp},
     {"SetImportRunner", Phase::StartUp},
+    {"SetStdTextAuswahlHook", Phase::StartUp},
+    {"SetCtrlTasteHook", Phase::Seam},
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},
