@@ -67,10 +67,8 @@ class tDlgCodeEingabeRunner : public tCodeEingabe {
 
 void InstallMasterdataUi() {
   SetCodeEingabeFactory([]() -> std::unique_ptr<tCodeEingabe> { return std::make_unique<tDlgCodeEingabeRunner>(); });
-<<<<<<< HEAD
   InstallImport60Routinen();
   InstallKatalogImportRoutinen();
-=======
   // New sections of an operation: the checked standard texts of work methods that have a
   // standard-text file.
   SetStdTextAuswahlHook([]() -> std::optional<std::vector<tStdTextWahl>> {
@@ -81,5 +79,4 @@ void InstallMasterdataUi() {
       gewaehlt.push_back({t->AVCode, t->Nummer, t->Zusatz});
     return gewaehlt;
   });
->>>>>>> main
 }
