@@ -11,6 +11,7 @@
 #include "import60support.h"
 #include "kalksupport.h"
 #include "masterdata/kalk/import60.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammdatenalt.h"
 #include "masterdata/stammapp.h"
@@ -542,4 +543,56 @@ TEST_F(Import60Run, WorkPlansAreBuiltWithCachingOnAndTheSharesAddUpToTheWhole) {
   EXPECT_THROW(again.Run(b), ERangeError);
   EXPECT_FALSE(provider.IsCaching());
   EXPECT_EQ(Codes(*db), (QStringList{"7:2", "8:1", "7:x"}));
+}
+
+TEST_F(Import60Run, TheVersion6ConstructorsBuildOperationsAndWorkPlans) {
+  const QByteArray dos = UnicodeToOem(QStringLiteral("Größe"));
+  // Standard operation 1 has section records although its count is 0.
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 5), StdVorgang(2, 2, 0)});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {StdAblauf(1, 1), StdAblauf(2, 2), StdAblauf(2, 3)});
+  WriteOldFile(Path("STDVORBS.STD"), 8324, kKeyBemerkung, {Bemerkung(5, static_cast<int16_t>(dos.size()), dos)});
+  // Work plan 7 says 3 operations but has 5.
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(7, 3)});
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang,
+               {Vorgang(7, 1, 1, 0), Vorgang(7, 2, 0, 0), Vorgang(7, 3, 0, 0), Vorgang(7, 4, 0, 0), Vorgang(7, 5, 0, 0)});
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {Ablauf(1, 7, 1)});
+
+  auto vorgaenge = OpenDb(true, "vorgang.dat");
+  {
+    tSTDVorImport imp(folder, vorgaenge.get());
+    Anzeige a;
+    imp.Run(a);
+  }
+  std::vector<std::unique_ptr<calc::tVorgang>> ops;
+  for (int32_t nr = 1; nr < 20; ++nr) {
+    std::unique_ptr<tDbObject> o = vorgaenge->GetObject(nr, false);
+    if (auto* v = dynamic_cast<calc::tVorgang*>(o.get())) {
+      o.release();
+      ops.emplace_back(v);
+    }
+  }
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0]->GetChildCount(), 0);
+  EXPECT_EQ(ops[1]->GetChildCount(), 2);
+  ASSERT_NE(ops[0]->GetBemerkung(), nullptr);
+  EXPECT_EQ(ops[0]->GetBemerkung()->GetText(), QStringLiteral("Größe"));
+  EXPECT_EQ(dbimage::StampDatum(ops[1]->CreatorStamp()).Jahr, 1999);
+
+  auto plaene = OpenDb(true, "plan.dat");
+  {
+    tAplanImport imp(folder, plaene.get(), QStringLiteral("ABC"));
+    Anzeige a;
+    imp.Run(a);
+  }
+  std::unique_ptr<calc::tArbeitsplan> plan;
+  for (int32_t nr = 1; nr < 20 && !plan; ++nr) {
+    std::unique_ptr<tDbObject> o = plaene->GetObject(nr, false);
+    if (auto* p = dynamic_cast<calc::tArbeitsplan*>(o.get())) {
+      o.release();
+      plan.reset(p);
+    }
+  }
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(plan->GetChildCount(), 5);
+  EXPECT_EQ(dbimage::StampDatum(plan->ChangeStamp()).Jahr, 2001);
 }

@@ -9,6 +9,7 @@
 #include "base/text/codepage.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammdatenalt.h"
 #include "platform/clock.h"
@@ -119,8 +120,27 @@ std::unique_ptr<tBemerkungsDb60> OpenBemerkungen60(const QString& FileName) {
 
 // ---------------------------------------------------------------------- standard operations
 
+namespace {
+
+// The version-6.0 constructors of the operation and the work plan.
+std::unique_ptr<tDbObject> ErzeugeStdVorgang(const QByteArray& Satz, const tAblaufListe60& Abschnitte,
+                                             const QByteArray* Bemerkung, tFieldDDFListe* Felder) {
+  tImportVorgang60 vorgang;
+  vorgang.Record = Satz;
+  if (Bemerkung) vorgang.SetBemerkung(*Bemerkung);
+  vorgang.Abschnitte = Abschnitte;
+  return calc::tVorgang::CreateFromSatz60(vorgang, Felder);
+}
+
+std::unique_ptr<tDbObject> ErzeugeArbeitsplan(const QByteArray& Satz, tFieldDDFListe* Felder,
+                                              tVorgangsListe60& Vorgaenge) {
+  return calc::tArbeitsplan::CreateFromSatz60(Satz, Felder, Vorgaenge);
+}
+
+}  // namespace
+
 tSTDVorImport::tSTDVorImport(const QString& Folder, tKalkDatenbank* Db)
-    : BemerkungBuffer(kBemerkung60Size, '\0'), Datenbank(Db) {
+    : BemerkungBuffer(kBemerkung60Size, '\0'), Datenbank(Db), Erzeuge(ErzeugeStdVorgang) {
   Vorgaenge = tBtrieveDatei::Make<tSTDVorDb60>(Folder + QStringLiteral("STDVOR2S.STD"));
   Ablaeufe = tBtrieveDatei::Make<tSTDAblDb60>(Folder + QStringLiteral("STDVOR3S.STD"));
   Bemerkungen = OpenBemerkungen60(Folder + QStringLiteral("STDVORBS.STD"));
@@ -152,7 +172,6 @@ void tSTDVorImport::ReadBemerkung() {
 void tSTDVorImport::Run(tImportAnzeige60& Anzeige) {
   const uint32_t count = Vorgaenge->GetRecordCount(0);
   if (count == 0) return;
-  if (!Erzeuge) throw Exception(QStringLiteral("Standardvorgänge können nicht erzeugt werden."));
   Anzeige.Start(QStringLiteral("Standardvorgänge werden übernommen..."), static_cast<int32_t>(count));
   bool more = Vorgaenge->GetFirst();
   if (more) {
@@ -219,7 +238,8 @@ void tKSTImport::Run(tImportAnzeige60& Anzeige) {
 
 // ---------------------------------------------------------------------- work plans
 
-tAplanImport::tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QString& Prefix) : Datenbank(Db) {
+tAplanImport::tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QString& Prefix)
+    : Datenbank(Db), Erzeuge(ErzeugeArbeitsplan) {
   const QString base = Folder + Prefix;
   Plaene = tBtrieveDatei::Make<tAplanDb60>(base + QStringLiteral("1A.APL"));
   VorgangDatei = tBtrieveDatei::Make<tVorgangDb60>(base + QStringLiteral("2A.APL"));
@@ -276,7 +296,6 @@ void tAplanImport::LoadVorgaenge() {
 void tAplanImport::Run(tImportAnzeige60& Anzeige) {
   const uint32_t count = Plaene->GetRecordCount(0);
   if (count == 0) return;
-  if (!Erzeuge) throw Exception(QStringLiteral("Arbeitspläne können nicht erzeugt werden."));
   tStammdatenAlt* provider = dynamic_cast<tStammdatenAlt*>(StammdatenProvider());
   // The provider reads each standard text and formula once while the caching is on.
   struct Caching {

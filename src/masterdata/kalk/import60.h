@@ -173,7 +173,8 @@ std::unique_ptr<tBemerkungsDb60> OpenBemerkungen60(const QString& FileName);
 
 // Builds the new object of one old main record: a standard operation from its record, its
 // section records, its remark (nil without remark file) and the field dictionary; a work plan
-// from its record, the field dictionary and its operations.
+// from its record, the field dictionary and its operations. The imports start with the
+// version-6.0 constructors of the operation and the work plan.
 using tErzeugeVorgang60 = std::function<std::unique_ptr<tDbObject>(
     const QByteArray& Satz, const tAblaufListe60& Abschnitte, const QByteArray* Bemerkung, tFieldDDFListe* Felder)>;
 using tErzeugeAplan60 =
