@@ -5,6 +5,7 @@
 // react to cancel, besides its own pumping of at most once a second) is reported too.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,11 +18,14 @@
 #include "base/registerclasses.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "dataengine/objectdb/indexdefinition.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "dataengine/registerclasses.h"
+#include "frame/registerclasses.h"
 #include "masterdata/kalk/import60.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammkalkobject.h"
+#include "masterdata/registerclasses.h"
 #include "media/registerclasses.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
@@ -33,7 +37,7 @@ namespace rm = platform::recordmanager;
 constexpr int kPlaene = 1000;
 constexpr int kVorgaenge = 10;
 constexpr int kAbschnitte = 10;
-constexpr uint16_t kClass = 30120;
+constexpr uint16_t kClass = 31999;
 
 QTemporaryDir& Dir() {
   static QTemporaryDir dir;
@@ -58,10 +62,20 @@ class tBenchPlan : public tDbObject {
   QByteArray Data;
 };
 
+// A work-plan database with the record-number and code indexes of the calculation databases.
 class tBenchDb : public tKalkDatenbank {
  public:
   explicit tBenchDb(const QString& file) : tKalkDatenbank(file, QStringLiteral("Arbeitspläne"), 0) {}
   std::unique_ptr<tStammKalkObject> CreateObject() override { return nullptr; }
+  void CreateDefaultIndex() override {
+    if (GetIndexList()->Count() > 0) return;
+    auto nr = MakeStreamable<tIndexDefinition>(QStringLiteral("Datensatznummer"), false, 0, false, 0);
+    nr->AddField(QStringLiteral("Datensatznummer"), dtInt32, 0, false, 4);
+    CreateIndex(std::move(nr));
+    auto code = MakeStreamable<tIndexDefinition>(QStringLiteral("Arbeitsplancode"), true, 0, false, 0);
+    code->AddField(QStringLiteral("Code"), dtPShortString, 0, false, 50);
+    CreateIndex(std::move(code));
+  }
 };
 
 struct Seg {
@@ -165,12 +179,16 @@ struct Anzeige : tImportAnzeige60 {
   int steps = 0;
 };
 
-// Full: every plan object carries all its records (62 KB). ReadOnly: the plan objects are
-// empty, which leaves the reading of the 111,000 records and 1,000 small inserts.
+// Mode 2: the work plans are built by their version-6.0 constructor (10 operations of 10
+// sections each) and stored with their children. Mode 1: a stand-in object carries all the
+// records of its plan (62 KB). Mode 0: the stand-in is empty, which leaves the reading of the
+// 111,000 records and 1,000 small inserts.
 void BM_Import1000WorkPlans(benchmark::State& state) {
-  const bool full = state.range(0) != 0;
+  const bool full = state.range(0) == 1;
+  const bool real = state.range(0) == 2;
   WriteFiles();
   double longest = 0;
+  uint32_t stored = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const QString file = Folder() + "Arbeitsplan.dat";
@@ -179,8 +197,8 @@ void BM_Import1000WorkPlans(benchmark::State& state) {
     auto db = tObjectDatenbank::Make<tBenchDb>(file);
     state.ResumeTiming();
     tAplanImport import(Folder(), db.get(), QStringLiteral("BENCH"));
-    int records = 0;
-    import.Erzeuge = [&](const QByteArray& satz, tFieldDDFListe*, tVorgangsListe60& vorgaenge) {
+    int records = real ? kPlaene * (1 + kVorgaenge * (1 + kAbschnitte)) : 0;
+    if (!real) import.Erzeuge = [&](const QByteArray& satz, tFieldDDFListe*, tVorgangsListe60& vorgaenge) {
       auto plan = MakeStreamable<tBenchPlan>();
       plan->AssignStamps60(reinterpret_cast<const uint8_t*>(satz.constData()));
       if (full) plan->Data = satz;
@@ -199,20 +217,25 @@ void BM_Import1000WorkPlans(benchmark::State& state) {
     if (records != kPlaene * (1 + kVorgaenge * (1 + kAbschnitte))) state.SkipWithError("wrong record count");
     longest = std::max(longest, anzeige.longest);
     state.PauseTiming();
+    stored = db->GetObjectFile().GetRecordCount(0);
     db.reset();
     state.ResumeTiming();
   }
   state.counters["longest_step_ms"] = longest;
+  state.counters["stored_records"] = stored;
 }
-BENCHMARK(BM_Import1000WorkPlans)->ArgName("full")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import1000WorkPlans)->ArgName("mode")->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication qapp(argc, argv);
   platform::tRegistry::SetStorageFile(Dir().filePath("registry.txt"));
   RegisterBaseClasses();
+  RegisterFrameClasses();
   RegisterMediaClasses();
   RegisterDataengineClasses();
+  RegisterMasterdataClasses();
   RegisterStreamClass({kClass, &CreateFromStream<tBenchPlan>});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
