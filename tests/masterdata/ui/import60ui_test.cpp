@@ -16,6 +16,7 @@
 #include "frame/ui/dlgrunning.h"
 #include "masterdata/import60support.h"
 #include "masterdata/kalk/importroutinen.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalksupport.h"
 #include "masterdata/masterdatasupport.h"
@@ -284,4 +285,67 @@ TEST_F(Import60Ui, TheSharesOfAWorkPlanImportAddUpToAbout100) {
   // one step beyond the total and the bar shows its end.
   EXPECT_EQ(anzeige.Running->Done, 21);
   EXPECT_EQ(anzeige.Running->Balken->value(), 100);
+}
+
+namespace {
+
+template <class T>
+std::vector<std::unique_ptr<T>> Alle(tKalkDatenbank& db) {
+  std::vector<std::unique_ptr<T>> out;
+  for (int32_t nr = 1; nr < 100; ++nr) {
+    std::unique_ptr<tDbObject> o = db.GetObject(nr, false);
+    if (dynamic_cast<T*>(o.get())) out.emplace_back(static_cast<T*>(o.release()));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Import60Ui, ChoosingAnyOfTheWorkPlanFilesImportsThePlansOfThatPrefix) {
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(7, 3), Plan(8, 1)});
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang,
+               {Vorgang(7, 1, 0, 4), Vorgang(7, 2, 0, 0), Vorgang(7, 3, 0, 0), Vorgang(7, 4, 0, 0), Vorgang(7, 5, 0, 0),
+                Vorgang(8, 1, 0, 0)});
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {});
+  auto db = OpenDb();
+  FileDialogInfo info;
+  {
+    DialogScript script({ChooseFile(Path("ABC1A.APL"), &info)});
+    AplanImport(db.get());  // no ABCBA.APL: no remarks
+    EXPECT_TRUE(script.Done());
+  }
+  WriteOldFile(Path("ABCBA.APL"), 8324, kKeyBemerkung, {Bemerkung(4, 3, "alt")});
+  {
+    DialogScript script({ChooseFile(Path("ABC2A.APL"), &info)});
+    AplanImport(db.get());
+  }
+  EXPECT_TRUE(Shown().isEmpty());
+  auto plaene = Alle<calc::tArbeitsplan>(*db);
+  ASSERT_EQ(plaene.size(), 4u);
+  EXPECT_EQ(plaene[0]->GetChildCount(), 5);  // count 3, five consecutive operations
+  EXPECT_EQ(plaene[1]->GetChildCount(), 1);
+  EXPECT_EQ(plaene[2]->GetChildCount(), 5);
+  auto ops = Alle<calc::tVorgang>(*db);
+  ASSERT_EQ(ops.size(), 12u);
+  auto text = [](const calc::tVorgang& v) { return v.GetBemerkung() ? v.GetBemerkung()->GetText() : QString(); };
+  EXPECT_EQ(text(*ops[0]), QString());
+  EXPECT_EQ(text(*ops[6]), QStringLiteral("alt"));
+}
+
+TEST_F(Import60Ui, TheStandardOperationImportAsksForTheFolderStartingAtTheCalculationData) {
+  const QString kalk = dir.path() + QStringLiteral("/kalk/");
+  ASSERT_TRUE(QDir().mkpath(kalk));
+  app.PathSettings->GetPath(pathkind::Kalkulation)->Directory = kalk;
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 0), StdVorgang(2, 1, 0)});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {StdAblauf(2, 1)});
+  auto db = OpenDb();
+  QString start;
+  DialogScript script({ChooseFolder(folder, &start)});
+  STDVorImport(db.get());
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(start, kalk);
+  auto ops = Alle<calc::tVorgang>(*db);
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[1]->GetChildCount(), 1);
+  EXPECT_TRUE(Shown().isEmpty());
 }
