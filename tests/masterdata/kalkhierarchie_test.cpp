@@ -4,6 +4,8 @@
 // with real operations and sections.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
 #include "base/fields/fieldpath.h"
@@ -396,7 +398,7 @@ TEST_F(Hierarchie, AnOperationFromAVersion60Record) {
   EXPECT_TRUE(v->IsAktiv());
   EXPECT_EQ(v->GetEbene(), 1);
   ASSERT_NE(v->GetEigeneParameter(), nullptr);
-  EXPECT_EQ(v->GetEigeneParameter()->Herkunft, kHerkunftIndividuell);
+  EXPECT_EQ(v->GetEigeneParameter()->Herkunft, kHerkunftGrundeinstellungen);  // equal to the defaults
   // Tool 1 is "Werkzeug 2", tool 11 "Werkzeug 12".
   tClassInfo* ci = stddict.FindClassInfo(kVorgangClassID);
   ASSERT_TRUE(ci);
@@ -431,6 +433,24 @@ TEST_F(Hierarchie, AnOperationFromAVersion60Record) {
   std::unique_ptr<tVorgang> ohne = tVorgang::CreateFromSatz60(quelle, nullptr);
   EXPECT_EQ(static_cast<double>(ohne->GetTrg()), 0.0);
   EXPECT_EQ(static_cast<double>(ohne->GetTg()), 0.0);
+}
+
+TEST_F(Hierarchie, TheOriginOfImportedSurcharges) {
+  Satz60 r = Vorgang60();
+  r.Real(874 + 2, 5);  // a surcharge the defaults do not have
+  tImportVorgang60 quelle;
+  quelle.Record = r.R;
+  EXPECT_EQ(tVorgang::CreateFromSatz60(quelle, nullptr)->GetEigeneParameter()->Herkunft, kHerkunftIndividuell);
+  // The cost centre of the code has these surcharges: they are the cost centre's.
+  prov->AddKostenstelle(QStringLiteral("K1"), 60, 30);
+  prov->kostenstellen[QStringLiteral("K1")]->Zuschlaege = tParameter::CreateFromRecord60(r.R.mid(874, 44));
+  r.Str(225, "K1");
+  quelle.Record = r.R;
+  std::unique_ptr<tVorgang> v = tVorgang::CreateFromSatz60(quelle, nullptr);
+  EXPECT_EQ(v->KostenstellenCode, QStringLiteral("K1"));
+  EXPECT_EQ(v->GetEigeneParameter()->Herkunft, kHerkunftKostenstelle);
+  prov->kostenstellen[QStringLiteral("K1")]->Zuschlaege = MakeStreamable<tParameter>();
+  EXPECT_EQ(tVorgang::CreateFromSatz60(quelle, nullptr)->GetEigeneParameter()->Herkunft, kHerkunftIndividuell);
 }
 
 TEST_F(Hierarchie, AVersion60OperationWithABadSectionFails) {
@@ -470,4 +490,71 @@ TEST_F(Hierarchie, AWorkPlanFromAVersion60Record) {
   EXPECT_EQ(p->GetChildObject(2)->GetCode(), QStringLiteral("B"));
   EXPECT_DOUBLE_EQ(static_cast<double>(p->GetTg()), 30.0);
   EXPECT_EQ(dbimage::StampDatum(p->CreatorStamp()), (tDatumRec{2, 1, 2022}));
+}
+
+// ---- costs and references ------------------------------------------------------------------
+
+TEST_F(Hierarchie, CostsRunUpFromTheSections) {
+  prov->AddKostenstelle(QStringLiteral("K1"), 60, 30);
+  tArbeitsplan plan;
+  auto v = Vorgang({{10, 1}, {20, 4}});
+  v->KostenstellenCode = QStringLiteral("K1");
+  v->SetStueckzahl(2);
+  tVorgang* o = v.get();
+  plan.AddChildObject(std::move(v));
+  auto* a1 = dynamic_cast<tAblaufabschnitt*>(o->GetChildObject(1));
+  auto* a2 = dynamic_cast<tAblaufabschnitt*>(o->GetChildObject(2));
+  ASSERT_TRUE(a1 && a2);
+  // The sections take the operation's cost centre; no surcharges apply.
+  EXPECT_EQ(a1->GetKostenstellenCode(), QStringLiteral("K1"));
+  EXPECT_DOUBLE_EQ(static_cast<double>(a1->GetTr()), 10.0);
+  EXPECT_DOUBLE_EQ(a1->GetKosten(1), 10.0 * 60 / 6000);
+  EXPECT_DOUBLE_EQ(a2->GetKosten(5), 20.0 * 30 / 6000);
+  EXPECT_TRUE(a2->IsKostenberechnungOK());
+  // The operation: fixed costs once, variable costs per unit times its quantity.
+  EXPECT_DOUBLE_EQ(o->GetKosten(7), 10.0 * 90 / 6000);
+  EXPECT_DOUBLE_EQ(o->GetKosten(8), 2 * 20.0 * 90 / 6000);
+  EXPECT_DOUBLE_EQ(o->GetKosten(9), 0.15 + 0.6);
+  EXPECT_DOUBLE_EQ(plan.GetKosten(9), 0.75);
+  EXPECT_TRUE(plan.IsKostenberechnungOK());
+  a2->SetEinzelzeit(40);
+  EXPECT_DOUBLE_EQ(plan.GetKosten(9), 0.15 + 1.2);
+  // Without cost centre there are no costs and the calculation is not OK.
+  o->SetKostenstellenCode(QString());
+  EXPECT_EQ(plan.GetKosten(9), 0.0);
+  EXPECT_FALSE(plan.IsKostenberechnungOK());
+}
+
+TEST_F(Hierarchie, AnOperationReferringToAStoredOperation) {
+  std::unique_ptr<kalktest::tTestKalkDb> db = OpenDb();
+  kalktest::tTestKalkDb* vorgaenge = db.get();
+  prov->VorgangDB = std::move(db);
+  auto master = Vorgang({{10, 1}, {20, 4}});
+  master->Code = QStringLiteral("V1");
+  vorgaenge->InsertObject(master.get(), true);
+  ASSERT_GT(master->GetRecordNo(), 0);
+  prov->CodeKlassen.InsertValue(kArbeitsplanClassID);
+
+  tArbeitsplan plan;
+  plan.AddChildObject(MakeStreamable<tVorgang>());
+  auto* v = dynamic_cast<tVorgang*>(plan.GetChildObject(1));
+  v->SetStueckzahl(3);
+  v->SetCode(QStringLiteral("V1"));
+  ASSERT_TRUE(v->IsReferenz());
+  EXPECT_EQ(v->GetChildCount(), 2);
+  EXPECT_EQ(v->Stueckzahl, 3.0);  // the own factors stay
+  plan.Invalidate(true);
+  EXPECT_DOUBLE_EQ(static_cast<double>(plan.GetTrg()), 10.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(plan.GetTg()), 60.0);
+  EXPECT_TRUE(v->IsReferenzAktuell());
+
+  // The stored operation changes: the reference is no longer current.
+  std::unique_ptr<tDbObject> stored = vorgaenge->GetObject(master->GetRecordNo(), false);
+  auto* m = dynamic_cast<tVorgang*>(stored.get());
+  ASSERT_TRUE(m);
+  QThread::msleep(30);  // the change stamp counts hundredths of a second
+  m->Beschreibung = QStringLiteral("geändert");
+  m->SetModified(true);
+  ASSERT_TRUE(vorgaenge->UpdateObject(m, true, false));
+  EXPECT_FALSE(v->IsReferenzAktuell());
 }
