@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "masterdata/grundwerte.h"
 #include "masterdata/zaliste.h"
 #include "platform/ui/qtprinterdevice.h"
+#include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
+#include "printing/printingservices.h"
 #include "reportpagesupport.h"
 #include "reports/bufferpage.h"
 #include "reports/containerpages.h"
@@ -41,6 +45,8 @@
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 #include "study/zeitstudie.h"
+#include "study/zuszeiten.h"
+#include "templatesource.h"
 
 namespace {
 
@@ -606,6 +612,114 @@ TEST_F(ZSReport, TheDataEntrySheetIsInsertedAndNumberedOn) {
   for (int i = 0; i < n; ++i) EXPECT_EQ(bogen->Pages.GetPageNo(i), 2 + i);
   EXPECT_EQ(bogen->GetPageRotation(2), 180);
   EXPECT_EQ(Plan(), (std::vector<std::string>{"Deckblatt:1:0", "Ergebnisse:" + std::to_string(2 + n) + ":0"}));
+}
+
+
+// ---------------------------------------------------------------- the whole report to PDF
+
+// Every section the small sample study offers (forms aside: they need a form dictionary) printed
+// onto the PDF printer: the page count and each page's heading read back from the file.
+TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
+  studysupport::PrepareOnce();
+  reportpages::RegisterTemplatesOnce();
+  studysupport::TestAccess access;
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(tmp.path());
+  struct Zurueck {
+    QString folder;
+    ~Zurueck() {
+      SetApplicationPrinter(nullptr);
+      SetVorlagenVerzeichnis(QString());
+      SetEvaluationAccess(nullptr);
+      QDir::setCurrent(folder);
+    }
+  } zurueck{previous};
+  for (const char* n : {"DECK", "ERGBFORM", "ERGMFORM", "ERGAFORM"}) {
+    QString fehler;
+    ASSERT_TRUE(templatesource::Write(QStringLiteral(TALU_SOURCE_DIR "/data/templates/%1.tpl").arg(QLatin1String(n)),
+                                      tmp.filePath(QStringLiteral("%1.CFM").arg(QLatin1String(n))), fehler))
+        << fehler.toStdString();
+  }
+  SetVorlagenVerzeichnis(tmp.path());
+  const QString pdf = tmp.filePath(QStringLiteral("zeitstudie.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  auto printer = std::make_unique<tExtendedPrinter>(std::move(dev));
+  SetApplicationPrinter(printer.get());
+  tAAListSettings settings;
+  for (int c : {0, 3, 4, 6, 10}) settings.Spalten[static_cast<size_t>(c)] = 1;
+  Access evalAccess;
+  evalAccess.settings = &settings;
+  SetEvaluationAccess(&evalAccess);
+
+  auto z = samplestudies::KleineStudie();
+  ASSERT_TRUE(z && z->GetAktAPlatz());
+  for (char c : QByteArray("Aufnahme in der Frühschicht, Linie 2."))
+    z->GetBeschreibung().AddChar(static_cast<uint8_t>(c));
+  z->GetZusZeitenTrg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Werkzeug holen"), 25.0f, QStringLiteral("Lager")));
+  tReportChoices choices;
+  for (bool* b : {&choices.CBoxDeckblatt, &choices.CBoxErfassbogen, &choices.CBoxBemerkungsseite,
+                  &choices.CBoxStartEndTime, &choices.CBoxErgebnisse, &choices.CBoxAbschnitte,
+                  &choices.CBoxChronologie, &choices.CBoxTextliste, &choices.CBoxZAAnteil, &choices.CBoxVerteilzeit,
+                  &choices.CBoxZuszeit, &choices.CBoxKen, &choices.CBoxAendProto, &choices.CBoxUrprotokoll})
+    *b = true;
+  const tErfassbogenQuellen quellen(z.get(), nullptr);
+  choices.ErfassbogenInfo = quellen.MakeInfo();
+  choices.Erfassung1 = 2;  // the table for recording by hand
+  choices.LoadBitmaps();
+
+  std::map<int32_t, QString> koepfe;  // page number -> heading
+  int seiten = 0, bogenSeiten = 0;
+  {
+    tPrintingContainer container;
+    auto bericht = MakePrinting<tZeitstudiePrinting>(0, &container, &choices, z.get());
+    for (int32_t no : bericht->Pages.Items()) {
+      tPrintingPage* p = bericht->PageObjects->FindPage(no);
+      const std::string art = Art(p);
+      const std::map<std::string, QString> kopf = {
+          {"Deckblatt", GetLanguageText(1662)},  {"Bemerkung", GetLanguageText(1663)},
+          {"StartEnde", GetLanguageText(1664)},  {"Ergebnisse", GetLanguageText(1777)},
+          {"Abschnitte", GetLanguageText(1666)}, {"AAListe", GetLanguageText(1794)},
+          {"Chrono", GetLanguageText(1779)},     {"Textliste", QStringLiteral("Textliste")},
+          {"ZAAnteil", GetLanguageText(1790)},   {"Verteil", GetLanguageText(1770)},
+          {"VZAnalyse", QStringLiteral("Zeitart-Analyse")}, {"ZusZeiten", GetLanguageText(1670)},
+          {"Ken", GetLanguageText(1671)},        {"Aend", GetLanguageText(1787)},
+          {"UrProt", GetLanguageText(1798)}};
+      ASSERT_TRUE(kopf.count(art)) << art;
+      koepfe[no] = kopf.at(art);
+    }
+    ASSERT_EQ(container.GetCount(), 1);  // the data-entry sheet
+    bogenSeiten = container.GetPrinting(0)->GetPageCount();
+    container.Insert(std::move(bericht));
+    seiten = container.GetPageCount();
+    ASSERT_TRUE(container.PrintAll(false, 1));
+  }
+  choices.FreeBitmaps();
+  EXPECT_GE(bogenSeiten, 1);
+  EXPECT_EQ(static_cast<int>(koepfe.size()) + bogenSeiten, seiten);
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+  ASSERT_EQ(doc.pageCount(), seiten);
+  auto ohneLeer = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+  for (int32_t p = 1; p <= seiten; ++p) {
+    SCOPED_TRACE(p);
+    const QString text = ohneLeer(doc.getAllText(p - 1).text());
+    if (koepfe.count(p)) {
+      EXPECT_TRUE(text.contains(ohneLeer(koepfe[p]))) << koepfe[p].toStdString() << " | " << text.left(300).toStdString();
+    } else {
+      EXPECT_TRUE(text.contains(ohneLeer(tErfassbogenPrinting::PageText(p)))) << text.left(300).toStdString();
+    }
+  }
+  // The sections in their order: cover, sheet, remarks, ...
+  EXPECT_EQ(koepfe.begin()->first, 1);
+  EXPECT_EQ(std::next(koepfe.begin())->first, 2 + bogenSeiten);
+  const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
+  QDir().mkpath(keep);
+  QFile::remove(keep + QStringLiteral("/zeitstudie.pdf"));
+  QFile::copy(pdf, keep + QStringLiteral("/zeitstudie.pdf"));
 }
 
 }  // namespace
