@@ -233,6 +233,8 @@ TEST_F(ZSReport, StartAndEndTimesFollowWidthAndRowsPerPage) {
       {1140, 2770, 10, 0, true}, {1141, 2770, 10, 1, false}, {1900, 2770, 46, 1, false},
       {1900, 2770, 47, 2, false}, {1900, 2870, 48, 1, false}, {1900, 2870, 49, 2, false},
       {1900, 2770, 0, 0, false},
+      // A page too low for a row takes one row a page.
+      {1900, 400, 3, 3, false},
   };
   choices.CBoxStartEndTime = true;
   choices.CBoxErgebnisse = true;
