@@ -4,6 +4,7 @@
 // with real operations and sections.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QThread>
 
 #include "base/fields/classfield.h"
@@ -557,4 +558,26 @@ TEST_F(Hierarchie, AnOperationReferringToAStoredOperation) {
   m->SetModified(true);
   ASSERT_TRUE(vorgaenge->UpdateObject(m, true, false));
   EXPECT_FALSE(v->IsReferenzAktuell());
+}
+
+TEST_F(Hierarchie, DamagedVersion60OperationsGiveAnOperationOrARangeError) {
+  QRandomGenerator rnd(815);
+  for (int i = 0; i < 100; ++i) {
+    tImportVorgang60 quelle;
+    Satz60 r = Vorgang60();
+    for (int k = 0; k < r.R.size(); ++k)
+      if (k < 73 || k > 99 || rnd.bounded(8) == 0) r.R[k] = static_cast<char>(rnd.bounded(256));
+    quelle.Record = r.R.left(rnd.bounded(kVorgang60Size + 1));
+    if (i % 2 == 0) quelle.SetBemerkung(QByteArray(100, 'x'));
+    Satz60 s;
+    s.Str(117, "**").Real(329, 5);
+    quelle.Abschnitte.Add(s.R);
+    try {
+      std::unique_ptr<tVorgang> v = tVorgang::CreateFromSatz60(quelle, nullptr);
+      ASSERT_TRUE(v);
+      EXPECT_EQ(v->GetChildCount(), 1);
+      v->GetTa();
+    } catch (const ERangeError&) {
+    }
+  }
 }
