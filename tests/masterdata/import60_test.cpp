@@ -493,8 +493,16 @@ TEST_F(Import60Run, EveryImportStopsAfterTheObjectInHandWhenCancelledAndShowsNot
   imp.Run(a);
   EXPECT_EQ(Codes(*db), (QStringList{"1:", "2:"}));
 
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {StdAblauf(1, 1)});
+  {
+    tSTDVorImport leer(folder, db.get());
+    Anzeige e;
+    leer.Run(e);
+    EXPECT_EQ(e.starts, 0);
+  }
+  QFile::remove(Path("STDVOR2S.STD"));
   WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 0), StdVorgang(2, 0, 0)});
-  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {});
   tSTDVorImport std(folder, db.get());
   std.Erzeuge = [](const QByteArray& satz, const tAblaufListe60&, const QByteArray* bemerkung, tFieldDDFListe*) {
     EXPECT_EQ(bemerkung, nullptr);  // no remark file
