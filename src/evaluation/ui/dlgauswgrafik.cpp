@@ -25,6 +25,7 @@
 #include "frame/breloxapp.h"
 #include "printing/extendedprinter.h"
 #include "printing/ui/dlgpreview.h"
+#include "printing/ui/previewsheet.h"
 
 namespace {
 
@@ -42,48 +43,12 @@ bool ParseInt(const QString& text, int& value) {
   return ok;
 }
 
-// Restores the normal cursor however the painting ends.
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-QIcon PrinterIcon() {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::white);
-  p.drawRect(4, 1, 7, 6);
-  p.setBrush(QColor(90, 90, 90));
-  p.drawRect(1, 6, 13, 6);
-  p.setBrush(Qt::white);
-  p.drawRect(4, 10, 7, 4);
-  return QIcon(pm);
-}
-
 QString ExceptionText(const std::exception& e) {
   if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
   return QString::fromUtf8(e.what());
 }
 
 }  // namespace
-
-class tAuswGrafikPaintBox : public QWidget {
- public:
-  tAuswGrafikPaintBox(tDlgAuswGrafik* dlg, QWidget* parent) : QWidget(parent), dlg_(dlg) {
-    setObjectName(QStringLiteral("PaintBox"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    dlg_->PaintBoxPaint(p);
-  }
-
- private:
-  tDlgAuswGrafik* dlg_;
-};
 
 tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
     : QDialog(BreloxApp() ? BreloxApp()->GetMainForm() : nullptr), Container(container) {
@@ -113,13 +78,8 @@ tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
   row2->setContentsMargins(0, 0, 0, 0);
   rows->addWidget(group1);
   rows->addWidget(group2);
-  auto tool = [this](QWidget* parent, const char* name, const QString& glyph) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setText(glyph);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+  auto tool = [](QWidget* parent, const char* name, const QString& glyph) {
+    return preview::NewToolButton(parent, name, glyph);
   };
   auto edit = [this](QWidget* parent, const char* name, int width) {
     auto* e = new QLineEdit(parent);
@@ -129,7 +89,7 @@ tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
     return e;
   };
   sbtnPrintAll = tool(group1, "sbtnPrintAll", QString());
-  sbtnPrintAll->setIcon(PrinterIcon());
+  sbtnPrintAll->setIcon(preview::PrinterIcon());
   sbtnPrinterSetting = tool(group1, "sbtnPrinterSetting", QStringLiteral("\u2699"));
   lblZoom = new QLabel(group1);
   editZoom = edit(group1, "editZoom", 44);
@@ -171,21 +131,10 @@ tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
   row2->addStretch();
   top->addWidget(panel_);
 
-  scrollBox_ = new QScrollArea(this);
-  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
-  scrollBox_->setFrameShape(QFrame::NoFrame);
-  scrollBox_->setBackgroundRole(QPalette::Dark);
-  QPalette pal = scrollBox_->palette();
-  pal.setColor(QPalette::Dark, Qt::gray);
-  scrollBox_->setPalette(pal);
-  scrollBox_->setWidgetResizable(false);
-  scrollBox_->horizontalScrollBar()->setSingleStep(35);
-  scrollBox_->verticalScrollBar()->setSingleStep(35);
-  content_ = new QWidget;
-  content_->setObjectName(QStringLiteral("ScrollContent"));
-  paintBox_ = new tAuswGrafikPaintBox(this, content_);
-  scrollBox_->setWidget(content_);
-  scrollBox_->viewport()->installEventFilter(this);
+  sheet_ = preview::NewSheetArea(this, [this](QPainter& p) { PaintBoxPaint(p); });
+  scrollBox_ = sheet_.scrollBox;
+  content_ = sheet_.content;
+  paintBox_ = sheet_.paintBox;
   top->addWidget(scrollBox_, 1);
 
   connect(sbtnPrintAll, &QToolButton::clicked, this, [this] { sbtnPrintAllClick(); });
@@ -260,10 +209,7 @@ tSpaltenLegende* tDlgAuswGrafik::GetLegend() const {
 
 int tDlgAuswGrafik::Zoom() const { return PreviewZoom(); }
 
-int tDlgAuswGrafik::ScreenPpi() const {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  return s ? RoundEven(s->logicalDotsPerInchX()) : 96;
-}
+int tDlgAuswGrafik::ScreenPpi() const { return preview::ScreenPpi(this); }
 
 int tDlgAuswGrafik::Px(int32_t value) const {
   return static_cast<int>(std::trunc(value / 254.0 * ScreenPpi() * Zoom() / 100.0));
@@ -295,57 +241,17 @@ void tDlgAuswGrafik::SizeSheet() {
   PlaceSheet();
 }
 
-void tDlgAuswGrafik::PlaceSheet() {
-  // The scroll range is the sheet + 10; a larger box centres the sheet.
-  const QSize view = scrollBox_->viewport()->size();
-  const int w = paintBox_->width(), h = paintBox_->height();
-  content_->resize(std::max(view.width(), w + 10), std::max(view.height(), h + 10));
-  const int x = view.width() > w ? (view.width() - w) / 2 : 5;
-  const int y = view.height() > h ? (view.height() - h) / 2 : 5;
-  paintBox_->move(x, y);
-}
+void tDlgAuswGrafik::PlaceSheet() { preview::CenterSheet(sheet_); }
 
 QRect tDlgAuswGrafik::PageRect() const {
-  // The rule of the standard preview.
-  const tExtendedPrinter& pr = Container->GetPrinter();
-  const int w = paintBox_->width(), h = paintBox_->height();
-  int left, top, right, bottom;
-  if (pr.MarginMode == 1) {
-    left = Px(pr.GetOffsetLeft());
-    top = Px(pr.GetOffsetTop());
-    right = left + Px(pr.GetPageWidth());
-    bottom = top + Px(pr.GetPageHeight());
-  } else {
-    left = Px(pr.GetPhysicalOffsetLeft());
-    top = Px(pr.GetPhysicalOffsetTop());
-    right = w - 4 - Px(pr.GetPhysicalOffsetRight());
-    bottom = h - 4 - Px(pr.GetPhysicalOffsetBottom());
-  }
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  // The rule of the standard preview, with the sheet's pixels cut instead of rounded.
+  return preview::PageRect(Container->GetPrinter(), paintBox_->size(), [this](int32_t v) { return Px(v); });
 }
 
 void tDlgAuswGrafik::PaintBoxPaint(QPainter& p) {
   if (Container->Printing) return;
-  WaitCursor wait;
   SyncChoices();
-  const int w = paintBox_->width(), h = paintBox_->height();
-  p.setPen(QPen(Qt::black, 1));
-  p.setBrush(Qt::white);
-  p.drawRect(0, 0, w - 6, h - 6);
-  p.fillRect(5, h - 5, w - 5, 5, Qt::black);
-  p.fillRect(w - 5, 5, 5, h - 5, Qt::black);
-  const QRect r = PageRect();
-  try {
-    platform::tDeviceCanvas canvas;
-    canvas.Painter = &p;
-    canvas.DpiX = canvas.DpiY = ScreenPpi() * Zoom() / 100.0;
-    p.save();
-    Container->StretchDrawPage(&canvas, PageNr, platform::tRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    p.restore();
-  } catch (const std::exception& e) {
-    p.restore();
-    ShowError(ExceptionText(e));
-  }
+  preview::PaintSheet(p, paintBox_->size(), Container, PageNr, PageRect(), ScreenPpi() * Zoom() / 100.0);
   editZoom->setText(QString::number(Zoom()));
   lblPageCount->setText(Text(70, QStringLiteral("(von")) + QLatin1Char(' ') +
                         QString::number(Container->GetPageCount()) + QLatin1Char(')'));
@@ -367,22 +273,8 @@ void tDlgAuswGrafik::spinbtnZoomDownClick() { ChangeZoom(std::max(Zoom() / 10 * 
 void tDlgAuswGrafik::spinbtnZoomUpClick() { ChangeZoom(std::min(Zoom() / 10 * 10 + 10, 500)); }
 
 void tDlgAuswGrafik::editZoomExit() {
-  const QString text = editZoom->text();
   int z = 0;
-  if (!ParseInt(text, z)) {
-    editZoom->setText(QString::number(Zoom()));
-    ShowError(Text(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
-              QStringLiteral(")."));
-    return;
-  }
-  if (z < 10 || z > 500) {
-    editZoom->setText(QString::number(Zoom()));
-    ShowError(Text(71, QStringLiteral("Ungültiger Zoomfaktor. Erlaubt sind die Werte")) + QLatin1Char('\r') +
-              QStringLiteral("10") + Text(72, QStringLiteral(" bis")) + QStringLiteral(" 500") +
-              Text(73, QStringLiteral(".")));
-    return;
-  }
-  if (z != Zoom()) ChangeZoom(z);
+  if (preview::ReadZoomEdit(editZoom, Zoom(), z) && z != Zoom()) ChangeZoom(z);
 }
 
 void tDlgAuswGrafik::GoToPage(int32_t page) {
@@ -390,8 +282,7 @@ void tDlgAuswGrafik::GoToPage(int32_t page) {
   editPage->setText(QString::number(PageNr));
   SetPrinterForPage();
   Repaint();
-  scrollBox_->horizontalScrollBar()->setValue(0);
-  scrollBox_->verticalScrollBar()->setValue(0);
+  preview::ScrollHome(sheet_);
 }
 
 void tDlgAuswGrafik::spinbtnPageDownClick() {
@@ -404,23 +295,8 @@ void tDlgAuswGrafik::FirstPage() { GoToPage(1); }
 void tDlgAuswGrafik::LastPage() { GoToPage(std::max(1, Container->GetPageCount())); }
 
 void tDlgAuswGrafik::editPageExit() {
-  const QString text = editPage->text();
   int n = 0;
-  if (!ParseInt(text, n)) {
-    editPage->setText(QString::number(PageNr));
-    ShowError(Text(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
-              QStringLiteral(")."));
-    return;
-  }
-  const int total = Container->GetPageCount();
-  if (n < 1 || n > total) {
-    editPage->setText(QString::number(PageNr));
-    ShowError(Text(75, QStringLiteral("Ungültige Seitenzahl.")) + QLatin1Char('\r') +
-              Text(76, QStringLiteral("Erlaubt sind die Seiten 1 bis")) + QLatin1Char(' ') + QString::number(total) +
-              Text(73, QStringLiteral(".")));
-    return;
-  }
-  if (n != PageNr) GoToPage(n);
+  if (preview::ReadPageEdit(editPage, PageNr, Container->GetPageCount(), n) && n != PageNr) GoToPage(n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -601,29 +477,17 @@ void tDlgAuswGrafik::done(int result) {
 void tDlgAuswGrafik::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   PlaceSheet();
-  if (isMaximized()) WasMaximized = true;
-  if (WasMaximized && !isMaximized() && !isMinimized()) {
-    WasMaximized = false;
-    if (QScreen* s = screen()) {
-      const QRect g = s->availableGeometry();
-      move(std::max(0, g.x() + (g.width() - width()) / 2), std::max(0, g.y() + (g.height() - height()) / 2));
-    }
-  }
+  preview::RecentreAfterRestore(this, WasMaximized);
 }
 
 bool tDlgAuswGrafik::FormKeyDown(QKeyEvent* event) {
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
-  QScrollBar* hs = scrollBox_->horizontalScrollBar();
-  QScrollBar* vs = scrollBox_->verticalScrollBar();
+  if (preview::ScrollKey(sheet_, event->key())) return true;
   switch (event->key()) {
     case Qt::Key_PageUp: spinbtnPageDownClick(); return true;
     case Qt::Key_PageDown: spinbtnPageUpClick(); return true;
     case Qt::Key_Home: FirstPage(); return true;
     case Qt::Key_End: LastPage(); return true;
-    case Qt::Key_Left: hs->setValue(hs->value() - 15); return true;
-    case Qt::Key_Right: hs->setValue(hs->value() + 15); return true;
-    case Qt::Key_Up: vs->setValue(vs->value() - 15); return true;
-    case Qt::Key_Down: vs->setValue(vs->value() + 15); return true;
     case Qt::Key_Plus:
       if (!keypad) return false;
       spinbtnZoomUpClick();

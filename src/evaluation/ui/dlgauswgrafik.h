@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "evaluation/awgrafprinting.h"
+#include "printing/ui/previewsheet.h"
 
 class QLabel;
 class QLineEdit;
@@ -103,7 +104,6 @@ class tDlgAuswGrafik : public QDialog {
   void done(int result) override;
 
  private:
-  friend class tAuswGrafikPaintBox;
   // Handles the keys the form sees before its controls; true when consumed.
   bool FormKeyDown(QKeyEvent* event);
   void PaintBoxPaint(QPainter& painter);
@@ -125,6 +125,7 @@ class tDlgAuswGrafik : public QDialog {
   QScrollArea* scrollBox_;
   QWidget* content_;
   QWidget* paintBox_;
+  preview::tSheetArea sheet_;
 };
 
 // The chart preview of a container: a null container raises "Ungültige Druckobjektinstanz."

@@ -8,6 +8,10 @@
 #include "base/fields/fieldpath.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkcontainer.h"
+#include "masterdata/kalk/kalkstammdaten.h"
+#include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/stammdatenobject.h"
 
 long double SichererQuotient(long double A, long double B) {
@@ -279,6 +283,12 @@ bool tKalkObject::TransferFieldData(tFieldPath* path, tDataValue* value, bool to
       }
       break;
     }
+    case 12:
+      // Read only: the cost centre's own fields, one level deeper.
+      if (!toObject)
+        if (std::shared_ptr<tKostenstelle> k = GetKostenstelle())
+          changed = k->TransferFieldData(path, value, false, level + 1);
+      break;
     case 13:
       changed = Kostenberechnung->TransferFieldData(path, value, toObject, level + 1);
       break;
@@ -321,6 +331,32 @@ std::unique_ptr<tDbObject> tKalkObject::CreateCopy() const {
 void tKalkObject::BeforeInsert(tObjectDatenbank* Database) {
   // Children are stored inside their container and draw no record number.
   if (!Parent) tKalkulationsObject::BeforeInsert(Database);
+}
+
+int tKalkObject::Lock() {
+  if (!Parent) return tKalkulationsObject::Lock();
+  return Parent->IsReferenz() ? 3 : Parent->Lock();
+}
+
+void tKalkObject::CheckFieldData(tFieldPath* path, tDataValue* value, int level) {
+  if (path && value) {
+    const uint32_t id = path->GetFieldID(level);
+    if (FieldIDClass(id) == kKalkObjectClassInfoID && FieldIDNr(id) == 11) {
+      const QString code = value->GetText().trimmed();
+      if (code.isEmpty()) return;
+      tKalkStammdaten* p = KalkStammdatenProvider();
+      if (!p || !p->LookupKostenstelle(code))
+        throw Exception(QStringLiteral("Eine Kostenstelle mit diesem Schlüssel existiert nicht."));
+      return;
+    }
+  }
+  tKalkulationsObject::CheckFieldData(path, value, level);
+}
+
+void tKalkObject::EFGWertGeaendert(void* Value, bool Flag) {
+  auto* c = dynamic_cast<tKalkObjectContainer*>(Parent);
+  if (!c || !c->GetEigeneEFGGruppen()) return;
+  c->GetEigeneEFGGruppen()->UpdateGruppe(static_cast<int16_t>(GetNummer()), static_cast<tEFGWert*>(Value), c, Flag);
 }
 
 bool tKalkObject::IsInReferenz() const {
@@ -387,9 +423,9 @@ void tKalkObject::SetTeTeiler(double Value) {
 tParameter* tKalkObject::GetParameter() {
   if (Parameter) return Parameter.get();
   if (Parent) return Parent->GetParameter();
-  // The default surcharges come from the calculation master-data provider, which is not
-  // part of this build yet: a top object without own parameters has none.
-  return nullptr;
+  // A top object takes a copy of the current defaults as its own.
+  if (tKalkStammdaten* p = KalkStammdatenProvider()) Parameter = p->GetStandardParameter();
+  return Parameter.get();
 }
 
 void tKalkObject::SetParameter(const tParameter* P) {
@@ -404,14 +440,46 @@ void tKalkObject::SetParameter(const tParameter* P) {
 
 bool tKalkObject::IsParameterAktuell() {
   if (!Parameter) return Parent ? Parent->IsParameterAktuell() : true;
-  // Origin 0 and 1 are compared with the defaults and the cost centre of the master-data
-  // provider; without it they count as current.
-  return true;
+  switch (Parameter->Herkunft) {
+    case kHerkunftGrundeinstellungen: {
+      tKalkStammdaten* p = KalkStammdatenProvider();
+      return !(p && p->StandardParameterGeaendert(Parameter.get()));
+    }
+    case kHerkunftKostenstelle: {
+      std::shared_ptr<tKostenstelle> k = GetKostenstelle();
+      tParameter* kp = k ? k->GetParameter() : nullptr;
+      return kp && Parameter->IsEqual(kp, kParameterAktuellMaske);
+    }
+    default: return true;
+  }
 }
 
 void tKalkObject::UpdateParameter() {
-  // Origins 0 and 1 follow the defaults and the cost centre of the master-data provider;
-  // origin 2 is never touched.
+  if (!Parameter) return;
+  std::unique_ptr<tParameter> neu;
+  if (Parameter->Herkunft == kHerkunftGrundeinstellungen) {
+    tKalkStammdaten* p = KalkStammdatenProvider();
+    if (p && p->StandardParameterGeaendert(Parameter.get())) neu = p->GetStandardParameter();
+  } else if (Parameter->Herkunft == kHerkunftKostenstelle) {
+    std::shared_ptr<tKostenstelle> k = GetKostenstelle();
+    tParameter* kp = k ? k->GetParameter() : nullptr;
+    // The copy keeps the origin of the cost centre's parameters.
+    if (kp && !Parameter->IsEqual(kp, kParameterAktuellMaske)) {
+      neu = MakeStreamable<tParameter>();
+      neu->Assign(kp);
+    }
+  }
+  if (!neu) return;
+  Parameter = std::move(neu);
+  Invalidate(true);
+  SetModified(true);
+}
+
+std::shared_ptr<tKostenstelle> tKalkObject::GetKostenstelle() {
+  const QString code = GetKostenstellenCode();
+  if (code.isEmpty()) return nullptr;
+  tKalkStammdaten* p = KalkStammdatenProvider();
+  return p ? p->LookupKostenstelle(code) : nullptr;
 }
 
 void tKalkObject::InitAnwenderInfo() {
@@ -429,8 +497,18 @@ void tKalkObject::SetKostenstellenCode(const QString& Text) {
   if (code == GetKostenstellenCode()) return;
   KostenstellenCode = code;
   Invalidate(true);
-  // Without a cost centre, parameters copied from one no longer apply.
-  if (Parameter && Parameter->Herkunft == kHerkunftKostenstelle) {
+  if (std::shared_ptr<tKostenstelle> k = GetKostenstelle()) {
+    // The cost centre's surcharges replace defaults and earlier cost-centre surcharges;
+    // individually entered ones stay.
+    tParameter* kp = k->GetParameter();
+    if (kp && (!Parameter || Parameter->Herkunft != kHerkunftIndividuell)) {
+      auto copy = MakeStreamable<tParameter>();
+      copy->Assign(kp);
+      copy->Herkunft = kHerkunftKostenstelle;
+      Parameter = std::move(copy);
+    }
+  } else if (Parameter && Parameter->Herkunft == kHerkunftKostenstelle) {
+    // Without a cost centre, parameters copied from one no longer apply.
     Parameter.reset();
     Invalidate(true);
   }
@@ -449,15 +527,14 @@ void tKalkObject::UpdateKostenstelle() {
   }
 }
 
-double tKalkObject::GetKosten(int /*Art*/) {
-  // Costs need the hourly rates of a cost centre; there is no cost-centre lookup yet.
-  return 0;
+double tKalkObject::GetKosten(int Art) {
+  if (Art < 1 || Art > 9) return 0;
+  std::shared_ptr<tKostenstelle> k = GetKostenstelle();
+  if (!k) return 0;
+  return KalkKosten(Art, GetTr(), GetTa(), k->Lohnstundensatz, k->Maschinenstundensatz);
 }
 
-bool tKalkObject::IsKostenberechnungOK() {
-  // No cost centre can be found without the cost-centre lookup.
-  return false;
-}
+bool tKalkObject::IsKostenberechnungOK() { return IsZeitberechnungOK() && GetKostenstelle() != nullptr; }
 
 void tKalkObject::SetAktiv(bool Value) {
   bool hadTrg = false;

@@ -17,6 +17,7 @@
 
 class tEFGGruppenListe;
 class tKalkObject;
+class tKostenstelle;
 class tReferenzInfo;
 
 // The class info under which the fields of tKalkObject are described.
@@ -58,6 +59,13 @@ class tKalkObject : public tKalkulationsObject {
   int32_t GetNummer() const override;
   std::unique_ptr<tDbObject> CreateCopy() const override;
   void BeforeInsert(tObjectDatenbank* Database) override;
+  // Without parent the record's lock; a child answers 3 inside a reference, else its
+  // parent's lock.
+  int Lock() override;
+  // A non-blank cost-centre code must name an existing cost centre.
+  void CheckFieldData(tFieldPath* path, tDataValue* value, int level) override;
+  // An influence-factor value of this object changed: the parent's own groups follow.
+  void EFGWertGeaendert(void* Value, bool Flag) override;
   tStammKalkObject* GetParent() const override { return Parent; }
   bool IsReferenz() const override { return Referenz != nullptr; }
   bool IsInReferenz() const override;
@@ -90,6 +98,9 @@ class tKalkObject : public tKalkulationsObject {
   // Stamps creation and last change with the current user, date and time.
   virtual void InitAnwenderInfo();
   virtual void RegisterEFGGruppen() {}
+  // The cost centre of the effective code (shared: it stays valid while held); nil for an
+  // empty code, an unknown code or without calculation master-data provider.
+  virtual std::shared_ptr<tKostenstelle> GetKostenstelle();
   // Own code, else the parent's, else empty.
   virtual QString GetKostenstellenCode() const;
   virtual void SetKostenstellenCode(const QString& Text);
@@ -116,6 +127,9 @@ class tKalkObject : public tKalkulationsObject {
   virtual int32_t GetChildNummer(const tKalkObject* /*Child*/) const { return 0; }
   // The influence-factor groups the object holds for its children; none here.
   virtual tEFGGruppenListe* GetEFGGruppen() const { return nullptr; }
+  // Marks the remembered times out of date (a container's time sums, Deep: those of every
+  // container below too; a section sets its recompute flag); nothing here.
+  virtual void InvalidateZeitSummen(bool /*Deep*/) {}
   tParameter* GetEigeneParameter() const { return Parameter.get(); }
   tReferenzInfo* GetReferenzInfo() const { return Referenz.get(); }
   tKostenberechnung* GetKostenberechnung() const { return Kostenberechnung.get(); }

@@ -57,6 +57,27 @@ void tKalkObjectIdx::SetContainer(tKalkObject* C) {
 
 std::unique_ptr<tKalkObject> tKalkObjectIdx::ReleaseChild() { return std::move(Child); }
 
+namespace {
+
+std::unique_ptr<tKalkObject> CopyChild(const tKalkObject* c) {
+  if (!c) return nullptr;
+  std::unique_ptr<tDbObject> copy = c->CreateCopy();
+  auto* k = dynamic_cast<tKalkObject*>(copy.get());
+  if (!k) return nullptr;
+  copy.release();
+  return std::unique_ptr<tKalkObject>(k);
+}
+
+}  // namespace
+
+std::unique_ptr<tKalkObjectIdx> tKalkObjectIdx::CopyEntry(bool KeepDatensatz) {
+  tKalkObject* c = GetObject();
+  if (KeepDatensatz) return MakeStreamable<tKalkObjectIdx>(Datensatz, CopyChild(c), nullptr);
+  std::unique_ptr<tKalkObject> copy = CopyChild(c);
+  if (!copy) return nullptr;
+  return MakeStreamable<tKalkObjectIdx>(0, std::move(copy), nullptr);
+}
+
 // ---- tKalkObjectListe --------------------------------------------------------------------
 
 tKalkObjectListe::tKalkObjectListe(tKalkObject* C) : Container(C) {}

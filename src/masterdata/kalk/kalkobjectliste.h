@@ -39,6 +39,10 @@ class tKalkObjectIdx : public tStreamable {
   void SetContainer(tKalkObject* C);
   void SetDatenbank(tObjectDatenbank* D) { Datenbank = D; }
   std::unique_ptr<tKalkObject> ReleaseChild();
+  // A new entry for a copy of the container: with KeepDatensatz (the copy is a reference) the
+  // same record number and, when the child can be read, a copy of it; otherwise record
+  // number 0 and a copy of the child, nil when the child cannot be read. No database.
+  std::unique_ptr<tKalkObjectIdx> CopyEntry(bool KeepDatensatz);
 
   tObjectDatenbank* Datenbank = nullptr;  // not owned, not stored
   int32_t Datensatz = 0;

@@ -3,6 +3,7 @@
 #include "base/fields/datavalue.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "masterdata/kalk/kalkcontainer.h"
 #include "masterdata/kalk/kalkobject.h"
 #include "masterdata/kalk/kalkobjectliste.h"
 
@@ -101,10 +102,13 @@ void tZeitSummen::SetTe(double X) {
   SetTg(static_cast<double>(SichererQuotient(X, f)));
 }
 
-void tZeitSummen::Invalidate(bool /*Deep*/) {
-  // Child containers and sections pass their own invalidation up; the deep walk into them
-  // belongs to the container kinds.
+void tZeitSummen::Invalidate(bool Deep) {
   Satz().Veraltet = 1;
+  if (!Deep || !Liste) return;
+  // Child containers invalidate their time sums deeply, sections set their recompute flag;
+  // a child that cannot be read is passed over.
+  for (int i = 1; i <= Liste->Count(); ++i)
+    if (tKalkObject* c = Liste->GetChildObject(i)) c->InvalidateZeitSummen(true);
 }
 
 void tZeitSummen::RecalcAll() {
@@ -141,7 +145,13 @@ bool tKostenSummen::IsOK() {
   return OK != 0;
 }
 
-void tKostenSummen::Invalidate(bool /*Deep*/) { Veraltet = 1; }
+void tKostenSummen::Invalidate(bool Deep) {
+  Veraltet = 1;
+  if (!Deep || !Liste) return;
+  for (int i = 1; i <= Liste->Count(); ++i)
+    if (auto* c = dynamic_cast<tKalkObjectContainer*>(Liste->GetChildObject(i)))
+      if (c->GetKostenSummen()) c->GetKostenSummen()->Invalidate(true);
+}
 
 void tKostenSummen::Recalc() {
   bool ok = true;

@@ -8,6 +8,8 @@
 #include "base/stream/tvstream.h"
 #include "base/text/stringroutines.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kalkstammdaten.h"
+#include "masterdata/kalk/kostenstelle.h"
 
 void tKSTStellen::Store(tTVStream& s) const { s.WriteU16(Stellenzahl); }
 void tKSTStellen::Load(tTVStream& s) { Stellenzahl = s.ReadU16(); }
@@ -41,12 +43,19 @@ bool tKSTKosten::TransferFieldData(tFieldPath* path, tDataValue* value, bool toO
       value->TransferData(&c, false);
       return false;
     }
+    case 2: {
+      // The cost centre of the code, one level deeper; nothing when none is found.
+      tKalkStammdaten* p = KalkStammdatenProvider();
+      if (std::shared_ptr<tKostenstelle> k = p && !Code.isEmpty() ? p->LookupKostenstelle(Code) : nullptr)
+        k->TransferFieldData(path, value, false, level + 1);
+      return false;
+    }
     case 3: d = Lohnkosten + Maschinenkosten; break;
     case 4: d = Tr; break;
     case 5: d = Ta; break;
     case 6: d = Lohnkosten; break;
     case 7: d = Maschinenkosten; break;
-    default: return false;  // field 2 needs the cost-centre lookup
+    default: return false;
   }
   value->TransferData(&d, false);
   return false;

@@ -26,6 +26,7 @@
 #include "printing/printing.h"
 #include "printing/printingcontainer.h"
 #include "printing/printingtexts.h"
+#include "printing/ui/previewsheet.h"
 
 namespace {
 
@@ -35,33 +36,6 @@ int& OwnZoom() {
 }
 
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-// Restores the normal cursor however the painting ends.
-struct WaitCursor {
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-bool ParseInt(const QString& text, int& value) {
-  bool ok = false;
-  value = text.trimmed().toInt(&ok);
-  return ok;
-}
-
-// A small printer: paper sheet above a printer body.
-QIcon PrinterIcon() {
-  QPixmap pm(16, 16);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(Qt::black);
-  p.setBrush(Qt::white);
-  p.drawRect(4, 1, 7, 6);
-  p.setBrush(QColor(90, 90, 90));
-  p.drawRect(1, 6, 13, 6);
-  p.setBrush(Qt::white);
-  p.drawRect(4, 10, 7, 4);
-  return QIcon(pm);
-}
 
 }  // namespace
 
@@ -74,22 +48,6 @@ void SetPreviewZoom(int zoom) {
   if (tBreloxApp* app = BreloxApp()) app->Vorschauzoom = static_cast<int16_t>(zoom);
   else OwnZoom() = zoom;
 }
-
-class tPreviewPaintBox : public QWidget {
- public:
-  tPreviewPaintBox(tDlgPreviewEx* dlg, QWidget* parent) : QWidget(parent), dlg_(dlg) {
-    setObjectName(QStringLiteral("PaintBox"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    dlg_->PaintBoxPaint(p);
-  }
-
- private:
-  tDlgPreviewEx* dlg_;
-};
 
 tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
     : QDialog(BreloxApp() ? BreloxApp()->GetMainForm() : nullptr), Container(container) {
@@ -108,16 +66,9 @@ tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
   panel_->setFixedHeight(36);
   auto* row = new QHBoxLayout(panel_);
   row->setContentsMargins(4, 2, 8, 2);
-  auto tool = [this](const char* name, const QString& glyph) {
-    auto* b = new QToolButton(panel_);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setText(glyph);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-  };
+  auto tool = [this](const char* name, const QString& glyph) { return preview::NewToolButton(panel_, name, glyph); };
   BtnPrint = tool("BtnPrint", QString());
-  BtnPrint->setIcon(PrinterIcon());
+  BtnPrint->setIcon(preview::PrinterIcon());
   BtnPrnSetup = tool("BtnPrnSetup", QStringLiteral("\u2699"));
   LblZoom = new QLabel(QStringLiteral("Zoom (%)"), panel_);
   EditZoom = new QLineEdit(panel_);
@@ -148,21 +99,10 @@ tDlgPreviewEx::tDlgPreviewEx(tPrintingContainer* container)
   row->addWidget(BtnClose);  // kept at the right end, 8 pixels from the edge
   top->addWidget(panel_);
 
-  scrollBox_ = new QScrollArea(this);
-  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
-  scrollBox_->setFrameShape(QFrame::NoFrame);
-  scrollBox_->setBackgroundRole(QPalette::Dark);
-  QPalette pal = scrollBox_->palette();
-  pal.setColor(QPalette::Dark, Qt::gray);
-  scrollBox_->setPalette(pal);
-  scrollBox_->setWidgetResizable(false);
-  scrollBox_->horizontalScrollBar()->setSingleStep(35);
-  scrollBox_->verticalScrollBar()->setSingleStep(35);
-  content_ = new QWidget;
-  content_->setObjectName(QStringLiteral("ScrollContent"));
-  paintBox_ = new tPreviewPaintBox(this, content_);
-  scrollBox_->setWidget(content_);
-  scrollBox_->viewport()->installEventFilter(this);
+  sheet_ = preview::NewSheetArea(this, [this](QPainter& p) { PaintBoxPaint(p); });
+  scrollBox_ = sheet_.scrollBox;
+  content_ = sheet_.content;
+  paintBox_ = sheet_.paintBox;
   top->addWidget(scrollBox_, 1);
 
   connect(BtnPrint, &QToolButton::clicked, this, [this] { BtnPrintClick(); });
@@ -200,10 +140,7 @@ void tDlgPreviewEx::SetTexts() {
 
 int tDlgPreviewEx::Zoom() const { return PreviewZoom(); }
 
-int tDlgPreviewEx::ScreenPpi() const {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  return s ? RoundEven(s->logicalDotsPerInchX()) : 96;
-}
+int tDlgPreviewEx::ScreenPpi() const { return preview::ScreenPpi(this); }
 
 int tDlgPreviewEx::Scale(int32_t value) const {
   return RoundEven(value / 254.0 * ScreenPpi() * Zoom() / 100.0);
@@ -222,62 +159,17 @@ void tDlgPreviewEx::ResizePaintBox() {
   CenterPaintBox();
 }
 
-void tDlgPreviewEx::CenterPaintBox() {
-  // The scroll range is the paint box + 10; a viewport larger than that centres the box.
-  const QSize view = scrollBox_->viewport()->size();
-  const int w = paintBox_->width(), h = paintBox_->height();
-  content_->resize(std::max(view.width(), w + 10), std::max(view.height(), h + 10));
-  const int x = view.width() > w ? (view.width() - w) / 2 : 5;
-  const int y = view.height() > h ? (view.height() - h) / 2 : 5;
-  paintBox_->move(x, y);
-}
+void tDlgPreviewEx::CenterPaintBox() { preview::CenterSheet(sheet_); }
 
-void tDlgPreviewEx::ScrollHome() {
-  scrollBox_->horizontalScrollBar()->setValue(0);
-  scrollBox_->verticalScrollBar()->setValue(0);
-}
+void tDlgPreviewEx::ScrollHome() { preview::ScrollHome(sheet_); }
 
 QRect tDlgPreviewEx::PageRect() const {
-  const tExtendedPrinter& pr = Container->GetPrinter();
-  const int w = paintBox_->width(), h = paintBox_->height();
-  int left, top, right, bottom;
-  if (pr.MarginMode == 1) {
-    // The page is printed at the user's margins with the size of the printable area.
-    left = Scale(pr.GetOffsetLeft());
-    top = Scale(pr.GetOffsetTop());
-    right = left + Scale(pr.GetPageWidth());
-    bottom = top + Scale(pr.GetPageHeight());
-  } else {
-    left = Scale(pr.GetPhysicalOffsetLeft());
-    top = Scale(pr.GetPhysicalOffsetTop());
-    right = w - 4 - Scale(pr.GetPhysicalOffsetRight());
-    bottom = h - 4 - Scale(pr.GetPhysicalOffsetBottom());
-  }
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  return preview::PageRect(Container->GetPrinter(), paintBox_->size(), [this](int32_t v) { return Scale(v); });
 }
 
 void tDlgPreviewEx::PaintBoxPaint(QPainter& p) {
   if (Container->Printing) return;
-  WaitCursor wait;
-  const int w = paintBox_->width(), h = paintBox_->height();
-  p.setPen(QPen(Qt::black, 1));
-  p.setBrush(Qt::white);
-  p.drawRect(0, 0, w - 6, h - 6);
-  p.fillRect(5, h - 5, w - 5, 5, Qt::black);
-  p.fillRect(w - 5, 5, 5, h - 5, Qt::black);
-  const QRect r = PageRect();
-  try {
-    platform::tDeviceCanvas canvas;
-    canvas.Painter = &p;
-    canvas.DpiX = canvas.DpiY = ScreenPpi() * Zoom() / 100.0;
-    p.save();
-    Container->StretchDrawPage(&canvas, CurrentPage,
-                               platform::tRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    p.restore();
-  } catch (const std::exception& e) {
-    p.restore();
-    ShowError(QString::fromUtf8(e.what()));
-  }
+  preview::PaintSheet(p, paintBox_->size(), Container, CurrentPage, PageRect(), ScreenPpi() * Zoom() / 100.0);
   EditZoom->setText(QString::number(Zoom()));
   LblPageCount->setText(PrintingText(70, QStringLiteral("(von")) + QLatin1Char(' ') +
                         QString::number(Container->GetPageCount()) + QLatin1Char(')'));
@@ -312,42 +204,13 @@ void tDlgPreviewEx::FirstPage() { GoToPage(1); }
 void tDlgPreviewEx::LastPage() { GoToPage(std::max(1, Container->GetPageCount())); }
 
 void tDlgPreviewEx::ReadEditZoom() {
-  const QString text = EditZoom->text();
   int z = 0;
-  if (!ParseInt(text, z)) {
-    EditZoom->setText(QString::number(Zoom()));
-    ShowError(PrintingText(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
-              QStringLiteral(")."));
-    return;
-  }
-  if (z < 10 || z > 500) {
-    EditZoom->setText(QString::number(Zoom()));
-    ShowError(PrintingText(71, QStringLiteral("Ungültiger Zoomfaktor. Erlaubt sind die Werte")) +
-              QLatin1Char('\r') + QStringLiteral("10") + PrintingText(72, QStringLiteral(" bis")) +
-              QStringLiteral(" 500") + PrintingText(73, QStringLiteral(".")));
-    return;
-  }
-  if (z != Zoom()) ChangeZoom(z);
+  if (preview::ReadZoomEdit(EditZoom, Zoom(), z) && z != Zoom()) ChangeZoom(z);
 }
 
 void tDlgPreviewEx::ReadEditPage() {
-  const QString text = EditPage->text();
   int n = 0;
-  if (!ParseInt(text, n)) {
-    EditPage->setText(QString::number(CurrentPage));
-    ShowError(PrintingText(74, QStringLiteral("Keine gültige Zahl (Eingabe:")) + QLatin1Char(' ') + text +
-              QStringLiteral(")."));
-    return;
-  }
-  const int total = Container->GetPageCount();
-  if (n < 1 || n > total) {
-    EditPage->setText(QString::number(CurrentPage));
-    ShowError(PrintingText(75, QStringLiteral("Ungültige Seitenzahl.")) + QLatin1Char('\r') +
-              PrintingText(76, QStringLiteral("Erlaubt sind die Seiten 1 bis")) + QLatin1Char(' ') +
-              QString::number(total) + PrintingText(73, QStringLiteral(".")));
-    return;
-  }
-  if (n != CurrentPage) GoToPage(n);
+  if (preview::ReadPageEdit(EditPage, CurrentPage, Container->GetPageCount(), n) && n != CurrentPage) GoToPage(n);
 }
 
 void tDlgPreviewEx::BtnPrintClick() {
@@ -379,29 +242,20 @@ void tDlgPreviewEx::showEvent(QShowEvent* event) {
 void tDlgPreviewEx::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   CenterPaintBox();
-  if (isMaximized()) WasMaximized = true;
-  if (WasMaximized && !isMaximized() && !isMinimized()) {
-    WasMaximized = false;
-    if (QScreen* s = screen()) {
-      const QRect g = s->availableGeometry();
-      move(std::max(0, g.x() + (g.width() - width()) / 2), std::max(0, g.y() + (g.height() - height()) / 2));
-    }
-  }
+  preview::RecentreAfterRestore(this, WasMaximized);
 }
 
 void tDlgPreviewEx::keyPressEvent(QKeyEvent* event) {
   const bool keypad = event->modifiers() & Qt::KeypadModifier;
-  QScrollBar* hs = scrollBox_->horizontalScrollBar();
-  QScrollBar* vs = scrollBox_->verticalScrollBar();
+  if (preview::ScrollKey(sheet_, event->key())) {
+    event->accept();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_PageUp: PreviousPage(); break;
     case Qt::Key_PageDown: NextPage(); break;
     case Qt::Key_Home: FirstPage(); break;
     case Qt::Key_End: LastPage(); break;
-    case Qt::Key_Left: hs->setValue(hs->value() - 15); break;
-    case Qt::Key_Right: hs->setValue(hs->value() + 15); break;
-    case Qt::Key_Up: vs->setValue(vs->value() - 15); break;
-    case Qt::Key_Down: vs->setValue(vs->value() + 15); break;
     case Qt::Key_Plus:
       if (!keypad) return QDialog::keyPressEvent(event);
       ZoomIn();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "printing/ui/previewsheet.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,7 +54,6 @@ class tDlgPreviewEx : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class tPreviewPaintBox;
   void ApplyPageSettings();
   void ResizePaintBox();
   void CenterPaintBox();
@@ -79,6 +80,7 @@ class tDlgPreviewEx : public QDialog {
   QScrollArea* scrollBox_;
   QWidget* content_;
   QWidget* paintBox_;
+  preview::tSheetArea sheet_;
 };
 
 // The preview zoom in percent: the application object's Vorschauzoom (kept per user), or a

@@ -1,0 +1,57 @@
+#include "masterdata/kalkcontainersupport.h"
+
+#include "base/stream/streamregistry.h"
+#include "base/stream/tvstream.h"
+#include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/kstkosten.h"
+
+namespace kalktest {
+
+// The entered times follow the calculation object's stored form.
+void tTestLeaf::Store(tTVStream& s) const {
+  tKalkObject::Store(s);
+  s.WriteDouble(static_cast<double>(Trg));
+  s.WriteDouble(static_cast<double>(Tg));
+}
+
+void tTestLeaf::Load(tTVStream& s) {
+  tKalkObject::Load(s);
+  Trg = s.ReadDouble();
+  Tg = s.ReadDouble();
+}
+
+tContainerDictionary::tContainerDictionary()
+    : container(MakeStreamable<tTestContainer>()->CreateClassInfo()),
+      leaf(MakeStreamable<tTestLeaf>()->CreateClassInfo()),
+      kstKosten(MakeStreamable<tKSTKosten>()->CreateClassInfo()),
+      kostenstelle(MakeStreamable<tKostenstelle>()->CreateClassInfo()) {}
+
+tContainerDictionary::~tContainerDictionary() = default;
+
+tClassInfo* tContainerDictionary::FindClassInfo(uint16_t id) {
+  switch (id) {
+    case kTestContainerClass: return container.get();
+    case kTestLeafClass: return leaf.get();
+    case kKSTKostenClassID: return kstKosten.get();
+    case kKostenstelleClassID: return kostenstelle.get();
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<tTestLeaf> Leaf(long double trg, long double tg) {
+  auto l = MakeStreamable<tTestLeaf>();
+  l->Trg = trg;
+  l->Tg = tg;
+  return l;
+}
+
+void RegisterContainerTestClasses() {
+  static bool once = false;
+  if (once) return;
+  once = true;
+  RegisterStreamClass({kTestLeafClass, &CreateFromStream<tTestLeaf>});
+  RegisterStreamClass({kMessageLeafClass, &CreateFromStream<tMessageLeaf>});
+  RegisterStreamClass({kTestContainerClass, &CreateFromStream<tTestContainer>});
+}
+
+}  // namespace kalktest
