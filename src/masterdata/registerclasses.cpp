@@ -1,6 +1,8 @@
 #include "masterdata/registerclasses.h"
 
 #include "masterdata/formula/zeitformelarten.h"
+#include "masterdata/kalk/ablaufabschnitt.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efginfo.h"
@@ -36,4 +38,6 @@ void RegisterMasterdataClasses() {
   RegisterKalkSummenClasses();
   RegisterKSTKostenClasses();
   RegisterKostenstelleClasses();
+  calc::RegisterAblaufabschnittClasses();
+  calc::RegisterKalkHierarchieClasses();
 }

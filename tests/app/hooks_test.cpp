@@ -94,6 +94,8 @@ const Hook kHooks[] = {
     {"SetStammAppAccess", Phase::Application},
     {"SetStdBemerkungProgressFactory", Phase::Seam},
     {"SetCodeEingabeFactory", Phase::StartUp},
+    {"SetStdTextAuswahlHook", Phase::StartUp},
+    {"SetCtrlTasteHook", Phase::Seam},
     // study
     {"SetStudyAccess", Phase::StartUp},
     {"SetTextStudieLoader", Phase::Seam},

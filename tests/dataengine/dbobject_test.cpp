@@ -212,6 +212,9 @@ TEST_F(DbObject, AssignStamps60) {
   w(83, 40);
   w(89, -1);
   EXPECT_THROW(o->AssignStamps60(rec), ERangeError);
+  // A failed record leaves the stamps as they were.
+  EXPECT_EQ(dbimage::StampDatum(o->ChangeStamp()), (tDatumRec{1, 2, 2003}));
+  EXPECT_EQ(dbimage::StampUhrzeit(o->CreatorStamp()), (tUhrzeitRec{50, 40, 30, 20}));
 }
 
 TEST_F(DbObject, NeverStoredObject) {

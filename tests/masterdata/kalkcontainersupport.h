@@ -55,6 +55,9 @@ class tTestContainer : public tKalkObjectContainer {
   explicit tTestContainer(LoadingTag t) : tKalkObjectContainer(t) {}
   uint16_t GetClassID() const override { return kTestContainerClass; }
   QString GetClassCaption() const override { return QStringLiteral("Testvorgang"); }
+  // Field 1: the children, as a list field of leaves.
+  std::unique_ptr<tClassInfo> CreateClassInfo() const override;
+  bool TransferFieldData(tFieldPath* path, tDataValue* value, bool toObject, int level) override;
 };
 
 // Knows the container kind, the leaf, the cost-centre list entry and the cost centre.

@@ -7,9 +7,11 @@
 #include "base/stream/tvstream.h"
 #include "base/text/realformats.h"
 #include "dataengine/userdata.h"
+#include "masterdata/kalk/ablaufabschnitt.h"
 #include "masterdata/kalk/bemerkung.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/zeitformel.h"
 #include "media/mediaitem.h"
 
 namespace {
@@ -188,18 +190,53 @@ tDataValue* tEFGGruppe::GetMaximum() {
 void tEFGGruppe::UpdateMinMax(tKalkObject* Container) {
   if (!Container)
     throw EDevException(QStringLiteral("Ungültige Containerobjektinstanz."), QStringLiteral("tEFGGruppe.GetMinMaxValues"));
-  // The range comes from the time formulas of the members' sections; only a container of
-  // sequence sections has them, and no such container exists in this build.
+  // Only the sections of an operation have time formulas with ranges.
+  if ((Container->GetTypMaske() & calc::kTypMaskeVorgang) != 0 && Minimum && Maximum && Minimum->DataType == dtExtended &&
+      Maximum->DataType == dtExtended) {
+    bool hatMin = false;
+    bool hatMax = false;
+    long double mn = 0;
+    long double mx = 0;
+    for (int i = 0; i < Count(); ++i) {
+      const tEFGGruppenEintrag* e = GetEintrag(i);
+      auto* a = dynamic_cast<calc::tAblaufabschnitt*>(Container->GetChild(e->Abschnitt));
+      if (!a)
+        throw EDevException(QStringLiteral("Ungültige Ablaufabschnittsinstanz."),
+                            QStringLiteral("tEFGGruppe.UpdateMinMaxValues"));
+      tZeitformel* f = a->GetZeitformel();
+      if (!f) continue;
+      const tDataValue* lo = f->GetUntergrenzeWert(e->EFGNummer);
+      if (lo && lo->DataType == dtExtended && lo->HasValue() && !lo->IsUndefined()) {
+        const long double v = lo->GetAsExtended();
+        if (!hatMin || v > mn) mn = v;
+        hatMin = true;
+      }
+      const tDataValue* hi = f->GetObergrenzeWert(e->EFGNummer);
+      if (hi && hi->DataType == dtExtended && hi->HasValue() && !hi->IsUndefined()) {
+        const long double v = hi->GetAsExtended();
+        if (!hatMax || v < mx) mx = v;
+        hatMax = true;
+      }
+    }
+    Minimum->Set<long double>(hatMin ? mn : GetUndefinedValue());
+    Maximum->Set<long double>(hatMax ? mx : GetUndefinedValue());
+  }
   MinMaxUngueltig = false;
 }
 
-void tEFGGruppe::SetzeGruppenWert(tKalkObject* /*Container*/, const tDataValue& Value, int16_t /*AusEFGNummer*/,
-                                  int16_t /*AusAbschnitt*/) {
+void tEFGGruppe::SetzeGruppenWert(tKalkObject* Container, const tDataValue& Value, int16_t AusEFGNummer,
+                                  int16_t AusAbschnitt) {
   if (Wert && Value.DataType == Wert->DataType && Wert->CompareValue(Value, false) == 0) return;
   if (!Wert || Value.DataType != Wert->DataType) Wert = MakeStreamable<tDataValue>(Value.DataType);
   Wert->Assign(Value);
   SetModified(true);
-  // The members' sections take the value through a container of sequence sections.
+  if (!Container) return;
+  for (int i = 0; i < Count(); ++i) {
+    const tEFGGruppenEintrag* e = GetEintrag(i);
+    if (e->Abschnitt == AusAbschnitt && e->EFGNummer == AusEFGNummer) continue;
+    auto* a = dynamic_cast<calc::tAblaufabschnitt*>(Container->GetChild(e->Abschnitt));
+    if (a && a->SetEFGWert(e->EFGNummer, *Wert)) Container->GeaenderteKinder.InsertValue(e->Abschnitt);
+  }
 }
 
 bool tEFGGruppe::HasEintrag(int16_t Abschnitt, int16_t EFGNummer) const {
@@ -365,6 +402,21 @@ void tEFGGruppenListe::UpdateGruppe(int16_t Abschnitt, tEFGWert* Wert, tKalkObje
     Insert(std::unique_ptr<tStreamable>(neu.release()));
   }
   if (C) ziel->UpdateMinMax(C);
+}
+
+void tEFGGruppenListe::RegisterAbschnitt(int16_t A, tKalkObject* Abschnitt) {
+  try {
+    auto* a = dynamic_cast<calc::tAblaufabschnitt*>(Abschnitt);
+    if (!a) return;
+    tSTDText* text = a->GetStandardtext();
+    for (int i = 1; i <= a->GetEFGWertAnzahl(); ++i) {
+      // Without a standard text there are no numbers to look the values up by.
+      if (!text) return;
+      UpdateGruppe(A, a->GetEFGWerte()->FindWert(text->GetEFGNummer(i)), GetContainer(), true);
+    }
+  } catch (...) {
+    // A section that cannot be registered simply stays outside the groups.
+  }
 }
 
 void RegisterEFGGruppenClasses() {

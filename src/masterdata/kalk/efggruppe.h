@@ -106,6 +106,8 @@ class tEFGGruppenListe : public tSortedWordCollection {
   void InvalidateMinMax();
   // The value of section A changed (Flag false) or its group number changed (Flag true).
   void UpdateGruppe(int16_t Abschnitt, tEFGWert* Wert, tKalkObject* Container, bool Flag);
+  // The values of the section just inserted at A join their groups; failures are ignored.
+  void RegisterAbschnitt(int16_t A, tKalkObject* Abschnitt);
 
   QString Name;
   std::unique_ptr<tBemerkung> Bemerkung;

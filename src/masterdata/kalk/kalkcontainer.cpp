@@ -52,6 +52,14 @@ bool InKlassen(const tSortedItemCollection& Klassen, uint16_t Id) {
   return Klassen.SearchValue(Id, index);
 }
 
+// A stored record of this class has the code. The provider answers a reference also for a
+// code it did not find (without record number); that counts as no record.
+bool CodeExistiert(tKalkStammdaten* p, uint16_t Klasse, const QString& Code) {
+  if (!p) return false;
+  std::unique_ptr<tReferenzInfo> ref = p->CreateReferenzInfoByCode(Klasse, Code);
+  return ref && ref->Datensatz != 0;
+}
+
 // Field 5 of the calculation-object base: the code.
 constexpr uint16_t kCodeFeld = 5;
 constexpr uint16_t kReferenzFeld = 7;
@@ -148,7 +156,6 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   EFGGruppen = CopyOf(src->GetEFGGruppen());
   KostenSummen = CopyOf(src->KostenSummen.get());
   ZeitSummen = CopyOf(src->ZeitSummen.get());
-  if (src->KSTStellen) KSTStellen = CopyOf(src->KSTStellen.get());
   BindOwned();
   SetListenDatenbank();
   tKalkObject::Assign(source);
@@ -305,13 +312,13 @@ void tKalkObjectContainer::CheckFieldData(tFieldPath* path, tDataValue* value, i
     if (IsReferenz() || value->Get<uint8_t>() == 0) return;
     const QString code = GetCode().trimmed();
     if (code.isEmpty()) throw Exception(art + QStringLiteral(" ohne Code kann nicht in eine Referenz umgewandelt werden."));
-    if (!p || !p->CreateReferenzInfoByCode(GetClassID(), code))
+    if (!CodeExistiert(p, GetClassID(), code))
       throw Exception(art + QStringLiteral(" mit diesem Code existiert nicht. ") +
                       QStringLiteral("Eine Umwandlung in eine Referenz ist nicht möglich."));
   } else if (cls == kStammKalkObjectClassInfoID && nr == kCodeFeld) {
     const QString code = value->GetText().trimmed();
     if (code.isEmpty() || !p || !InKlassen(p->CodeKlassen, GetRootClassID())) return;
-    if (!p->CreateReferenzInfoByCode(GetClassID(), code))
+    if (!CodeExistiert(p, GetClassID(), code))
       throw Exception(art + QStringLiteral(" mit diesem Code existiert nicht."));
   }
 }
@@ -623,11 +630,11 @@ void tKalkObjectContainer::UpdateKostenstelle() {
 
 // ---- store hooks -------------------------------------------------------------------------
 
-bool tKalkObjectContainer::IsEigenerSatz(int32_t Nr) const {
+bool tKalkObjectContainer::IsEigenerSatz(int32_t Nr, const tObjectDatenbank* Db) const {
   // An entry naming this container or one of its ancestors is never a child record: its
   // record must not be deleted with the children.
   for (const tKalkObject* a = this; a; a = a->Parent)
-    if (a->GetRecordNo() == Nr) return true;
+    if (a->GetRecordNo() == Nr && (!a->GetDatenbank() || a->GetDatenbank() == Db)) return true;
   return false;
 }
 
@@ -649,7 +656,7 @@ void tKalkObjectContainer::BeforeUpdate(tObjectDatenbank* Database, bool SetChan
   tKalkObjectListe* l = Liste0();
   for (int i = 1; i <= l->RemovedCount(); ++i) {
     const int32_t nr = l->GetRemovedEntry(i)->Datensatz;
-    if (nr <= 0 || IsEigenerSatz(nr)) continue;
+    if (nr <= 0 || IsEigenerSatz(nr, Database)) continue;
     if (std::unique_ptr<tDbObject> stored = Database->GetObject(nr, false)) Database->DeleteObject(stored.get());
   }
   for (int i = 1; i <= l->Count(); ++i) {
@@ -673,7 +680,7 @@ void tKalkObjectContainer::BeforeDelete(tObjectDatenbank* Database) {
   if (IsReferenz()) return;
   tKalkObjectListe* l = Liste0();
   auto drop = [&](int32_t nr) {
-    if (nr <= 0 || IsEigenerSatz(nr)) return;
+    if (nr <= 0 || IsEigenerSatz(nr, Database)) return;
     if (std::unique_ptr<tDbObject> stored = Database->GetObject(nr, false)) Database->DeleteObject(stored.get());
   };
   for (int i = 1; i <= l->RemovedCount(); ++i) drop(l->GetRemovedEntry(i)->Datensatz);

@@ -145,8 +145,8 @@ class tKalkObjectContainer : public tKalkObject {
   // Takes over the stored master's content keeping (KeepFaktoren) the own four factors.
   void TakeMaster(tKalkObjectContainer* Master, bool KeepFaktoren);
   bool IsGesperrteKlasse() const;
-  // Nr is the record of this container or of one of its ancestors.
-  bool IsEigenerSatz(int32_t Nr) const;
+  // Nr is the record of this container or of one of its ancestors in Db.
+  bool IsEigenerSatz(int32_t Nr, const tObjectDatenbank* Db) const;
 
   std::unique_ptr<tKalkObjectListen> Listen;
   std::unique_ptr<tKostenSummen> KostenSummen;

@@ -3,7 +3,9 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "base/fields/fieldpath.h"
 #include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkcontainer.h"
 #include "masterdata/kalk/kalkobject.h"
 
 // ---- tKalkObjectIdx ----------------------------------------------------------------------
@@ -32,9 +34,10 @@ void tKalkObjectIdx::ClearModified() {
 
 tKalkObject* tKalkObjectIdx::GetObject() {
   if (!Child && Datenbank) {
-    // A record that names the container or one of its ancestors would nest without end.
+    // A record that names the container or one of its ancestors (in the same database)
+    // would nest without end.
     for (tKalkObject* a = Container; a; a = a->Parent)
-      if (Datensatz != 0 && a->GetRecordNo() == Datensatz) return nullptr;
+      if (Datensatz != 0 && a->GetRecordNo() == Datensatz && a->GetDatenbank() == Datenbank) return nullptr;
     std::unique_ptr<tDbObject> o;
     try {
       o = Datenbank->GetObject(Datensatz, false);
@@ -339,6 +342,26 @@ void tKalkObjectListen::SetDatenbank(tObjectDatenbank* D) {
 void tKalkObjectListen::ForEachUpdateKostenstelle() {
   for (auto& l : Listen)
     if (l) l->ForEachUpdateKostenstelle();
+}
+
+// ---- tKalkObjectListDataValue ------------------------------------------------------------
+
+void tKalkObjectListDataValue::SetContainer(tKalkObjectContainer* C, int32_t L) { SetDataValue(&C, L); }
+
+void tKalkObjectListDataValue::TransferSubData(tFieldPath* path, bool /*toObject*/) {
+  tKalkObjectContainer* c = Container();
+  if (c && ElementValue && path && path->InList(false)) {
+    if (tKalkObject* child = c->GetChildObject(path->GetListIndex())) {
+      child->TransferFieldData(path, ElementValue.get(), false, Level);
+      tDataValue::SetHasValue(true);
+      return;
+    }
+  }
+  SetHasValue(false);
+}
+
+std::unique_ptr<tDataValue> tKalkObjectListClassField::CreateDataValue() const {
+  return MakeStreamable<tKalkObjectListDataValue>();
 }
 
 void RegisterKalkObjectListeClasses() {

@@ -13,8 +13,11 @@
 #include <memory>
 
 #include "base/collections/collection.h"
+#include "base/fields/classfield.h"
+#include "base/fields/datavalue.h"
 
 class tKalkObject;
+class tKalkObjectContainer;
 class tObjectDatenbank;
 
 inline constexpr uint16_t kKalkObjectIdxClassID = 30119;
@@ -123,6 +126,25 @@ class tKalkObjectListen : public tStreamable {
 
   uint8_t Selector = 0;
   std::array<std::unique_ptr<tKalkObjectListe>, 3> Listen;
+};
+
+// The value of a container's child-list field for the form engine. Its data is the container
+// (not a collection): an element is the child at the path's list index, read through the
+// child's own field transfer (always reading).
+class tKalkObjectListDataValue : public tListDataValue {
+ public:
+  tKalkObjectListDataValue() = default;
+  explicit tKalkObjectListDataValue(LoadingTag t) : tListDataValue(t) {}
+  void TransferSubData(tFieldPath* path, bool toObject) override;
+  // Binds the value to the container; Level is the path level of the element's fields.
+  void SetContainer(tKalkObjectContainer* Container, int32_t Level);
+  tKalkObjectContainer* Container() const { return static_cast<tKalkObjectContainer*>(ref_); }
+};
+
+class tKalkObjectListClassField : public tListClassField {
+ public:
+  using tListClassField::tListClassField;
+  std::unique_ptr<tDataValue> CreateDataValue() const override;
 };
 
 void RegisterKalkObjectListeClasses();

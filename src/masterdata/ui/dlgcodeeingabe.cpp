@@ -1,5 +1,8 @@
 #include "masterdata/ui/dlgcodeeingabe.h"
 
+#include "masterdata/kalk/stdtextauswahl.h"
+#include "masterdata/ui/dlgwaehlestdtext.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -62,4 +65,14 @@ class tDlgCodeEingabeRunner : public tCodeEingabe {
 
 void InstallMasterdataUi() {
   SetCodeEingabeFactory([]() -> std::unique_ptr<tCodeEingabe> { return std::make_unique<tDlgCodeEingabeRunner>(); });
+  // New sections of an operation: the checked standard texts of work methods that have a
+  // standard-text file.
+  SetStdTextAuswahlHook([]() -> std::optional<std::vector<tStdTextWahl>> {
+    tDlgWaehleStdText dlg(1, true, QString());
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<tStdTextWahl> gewaehlt;
+    for (tStandardtext* t = dlg.GetFirstSelected(); t; t = dlg.GetNextSelected())
+      gewaehlt.push_back({t->AVCode, t->Nummer, t->Zusatz});
+    return gewaehlt;
+  });
 }
