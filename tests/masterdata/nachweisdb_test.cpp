@@ -16,6 +16,7 @@
 #include "frame/pathsetting.h"
 #include "frame/pathsettinglist.h"
 #include "kalksupport.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/nachweisdb.h"
@@ -58,11 +59,11 @@ class tProbe : public tKalkulationsObject {
   }
   std::vector<std::unique_ptr<tStammKalkObject>> Kinder;
 };
-using tProbeAbschnitt = tProbe<30970, kAblaufabschnittClassID>;
-using tProbeVorgang = tProbe<30971, kVorgangClassID>;
-using tProbeArbeitsplan = tProbe<30972, kArbeitsplanClassID>;
-using tProbeBauteil = tProbe<30973, kBauteilClassID>;
-using tProbeArtikel = tProbe<30974, kArtikelClassID>;
+using tProbeAbschnitt = tProbe<30970, calc::kAblaufabschnittClassID>;
+using tProbeVorgang = tProbe<30971, calc::kVorgangClassID>;
+using tProbeArbeitsplan = tProbe<30972, calc::kArbeitsplanClassID>;
+using tProbeBauteil = tProbe<30973, calc::kBauteilClassID>;
+using tProbeArtikel = tProbe<30974, calc::kArtikelClassID>;
 
 class tProbeDictionary : public tClassDictionaryAccess {
  public:

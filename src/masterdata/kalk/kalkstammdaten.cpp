@@ -7,6 +7,7 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalk/nachweisdb.h"
 #include "masterdata/kalk/stammdatenobject.h"
@@ -63,10 +64,10 @@ std::unique_ptr<tKalkDatenbank> tKalkStammdaten::CreateDatenbank(uint16_t Klasse
   if (OpenMode < -128 || OpenMode > 127) throw ERangeError(QStringLiteral("Bereichsüberschreitung"));
   const auto mode = static_cast<int8_t>(OpenMode);
   switch (KlassenID) {
-    case kArbeitsplanClassID: return tArbeitsplanDB::Create(mode);
-    case kVorgangClassID: return tArbeitsvorgangsDB::Create(mode);
-    case kBauteilClassID: return tBauteilDB::Create(mode);
-    case kArtikelClassID: return tArtikelDB::Create(mode);
+    case calc::kArbeitsplanClassID: return tArbeitsplanDB::Create(mode);
+    case calc::kVorgangClassID: return tArbeitsvorgangsDB::Create(mode);
+    case calc::kBauteilClassID: return tBauteilDB::Create(mode);
+    case calc::kArtikelClassID: return tArtikelDB::Create(mode);
     case kKostenstelleClassID: return tKostenstellenDB::Create(mode);
     default: return tStammdaten::CreateDatenbank(KlassenID, OpenMode);
   }
@@ -74,9 +75,9 @@ std::unique_ptr<tKalkDatenbank> tKalkStammdaten::CreateDatenbank(uint16_t Klasse
 
 tKalkDatenbank* tKalkStammdaten::GetDatenbank(uint16_t KlassenID) {
   switch (KlassenID) {
-    case kArbeitsplanClassID: return ArbeitsplanDB.get();
-    case kVorgangClassID: return VorgangDB.get();
-    case kBauteilClassID: return BauteilDB.get();
+    case calc::kArbeitsplanClassID: return ArbeitsplanDB.get();
+    case calc::kVorgangClassID: return VorgangDB.get();
+    case calc::kBauteilClassID: return BauteilDB.get();
     case kKostenstelleClassID: return KostenstellenDB.get();
     default: return nullptr;
   }

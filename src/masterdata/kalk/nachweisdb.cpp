@@ -3,8 +3,15 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "dataengine/objectdb/indexdefinition.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/stammapp.h"
+
+using calc::kAblaufabschnittClassID;
+using calc::kArbeitsplanClassID;
+using calc::kArtikelClassID;
+using calc::kBauteilClassID;
+using calc::kVorgangClassID;
 
 const tNachweisDbArt tArbeitsvorgangsDB::kArt{
     "Vorgang.dat", "Arbeitsvorgänge", "Standardvorgangscode", "tArbeitsVorgangDB",
@@ -80,7 +87,7 @@ void tNachweisDb::CreateDefaultIndex() {
 
 // ---------------------------------------------------------------------- the four kinds
 
-std::unique_ptr<tStammKalkObject> tArbeitsvorgangsDB::CreateObject() { return nullptr; }
-std::unique_ptr<tStammKalkObject> tArbeitsplanDB::CreateObject() { return nullptr; }
-std::unique_ptr<tStammKalkObject> tBauteilDB::CreateObject() { return nullptr; }
-std::unique_ptr<tStammKalkObject> tArtikelDB::CreateObject() { return nullptr; }
+std::unique_ptr<tStammKalkObject> tArbeitsvorgangsDB::CreateObject() { return MakeStreamable<calc::tVorgang>(); }
+std::unique_ptr<tStammKalkObject> tArbeitsplanDB::CreateObject() { return MakeStreamable<calc::tArbeitsplan>(); }
+std::unique_ptr<tStammKalkObject> tBauteilDB::CreateObject() { return MakeStreamable<calc::tBauteil>(); }
+std::unique_ptr<tStammKalkObject> tArtikelDB::CreateObject() { return MakeStreamable<calc::tArtikel>(); }

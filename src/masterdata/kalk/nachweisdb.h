@@ -10,12 +10,6 @@
 
 #include "masterdata/kalk/kalkdatenbank.h"
 
-inline constexpr uint16_t kArbeitsplanClassID = 30108;
-inline constexpr uint16_t kVorgangClassID = 30109;
-inline constexpr uint16_t kAblaufabschnittClassID = 30110;
-inline constexpr uint16_t kBauteilClassID = 30134;
-inline constexpr uint16_t kArtikelClassID = 30135;
-
 // What tells the four databases apart.
 struct tNachweisDbArt {
   const char* Datei;          // file name in the calculation-data folder
