@@ -4,7 +4,8 @@
 //   (held against 10 ms);
 // - a full recompute of the whole tree (1 s);
 // - storing the tree into a fresh article database (5 s);
-// - reading the totals back after reopening the database (3 s).
+// - reading the totals back after reopening the database (3 s), from the stored sums and
+//   with the whole tree read and recomputed.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -216,8 +217,10 @@ void BM_SpeichernInNeueDatenbank(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeichernInNeueDatenbank)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SummenNachWiederoeffnen(benchmark::State& state) {
-  World& w = TheWorld();
+// Reopens the database and reads the article's totals; with Neu the whole tree is read
+// from the database and recomputed first.
+void SummenNachWiederoeffnen(benchmark::State& state, bool Neu) {
+  TheWorld();
   RemoveArtikelDB();
   long double ta0 = 0;
   double kosten0 = 0;
@@ -228,7 +231,6 @@ void BM_SummenNachWiederoeffnen(benchmark::State& state) {
     auto db = tArtikelDB::Create(0);
     db->InsertObject(artikel.get(), true);
   }
-  (void)w;
   for (auto _ : state) {
     auto db = tArtikelDB::Create(0);
     db->SetIndex(128 + 11);
@@ -240,14 +242,22 @@ void BM_SummenNachWiederoeffnen(benchmark::State& state) {
       state.SkipWithError("article not found");
       return;
     }
+    if (Neu) artikel->Invalidate(true);
     long double ta = artikel->GetTa();
     double kosten = artikel->GetKosten(9);
     if (ta != ta0 || kosten != kosten0) state.SkipWithError("other totals after reading back");
+    if (Neu && !AbschnittIn(*artikel, kBreite, kBreite, kBreite, kAbschnitte))
+      state.SkipWithError("the last section was not read");
     benchmark::DoNotOptimize(ta);
     benchmark::DoNotOptimize(kosten);
   }
 }
+
+void BM_SummenNachWiederoeffnen(benchmark::State& state) { SummenNachWiederoeffnen(state, false); }
 BENCHMARK(BM_SummenNachWiederoeffnen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SummenNachWiederoeffnenAllesGelesen(benchmark::State& state) { SummenNachWiederoeffnen(state, true); }
+BENCHMARK(BM_SummenNachWiederoeffnenAllesGelesen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
