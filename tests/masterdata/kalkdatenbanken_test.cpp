@@ -12,6 +12,7 @@
 #include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kalkobjectliste.h"
 #include "masterdata/kalk/nachweisdb.h"
+#include "masterdata/kalk/stammdatenalt.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/masterdatasupport.h"
 #include "masterdata/stammapp.h"
@@ -248,4 +249,136 @@ TEST_F(KalkDatenbanken, AWholeHierarchyIsStoredAndReadBack) {
   // Deleting the article deletes the whole tree.
   db->DeleteObject(g);
   EXPECT_EQ(Saetze(*db), 0);
+}
+
+// ---------------------------------------------------------------------- through the provider
+
+namespace {
+
+// The concrete provider with a fixed time-kind class table: kind 1 books setup time, every
+// other kind basic time.
+class tKlassenProvider : public tStammdatenAlt {
+ public:
+  using tStammdatenAlt::tStammdatenAlt;
+  int GetZAKlasse(int, int Nummer) override { return Nummer == 1 ? 1 : 4; }
+};
+
+class KalkProviderDatenbanken : public kalktest::KalkFixture {
+ protected:
+  void SetUp() override {
+    KalkFixture::SetUp();
+    std::unique_ptr<tClassInfo> infos[] = {tVorgang().CreateClassInfo(), tArbeitsplan().CreateClassInfo(),
+                                           tBauteil().CreateClassInfo(), tArtikel().CreateClassInfo(),
+                                           tAblaufabschnitt().CreateClassInfo()};
+    for (auto& info : infos) {
+      const uint16_t id = info->ClassID;
+      rdict.infos.insert(id, std::shared_ptr<tClassInfo>(info.release()));
+    }
+    SetClassDictionaryAccess(&rdict);
+    stamm = dir.path() + QStringLiteral("/stamm/");
+    kalk = dir.path() + QStringLiteral("/kalk/");
+    QDir().mkpath(stamm);
+    QDir().mkpath(kalk);
+    masterdatasupport::SetStammPfad(app, stamm);
+    TPathSetting* setting = app.PathSettings->GetCurrentSetting();
+    if (TNormPath* path = setting->GetKindPath(128))
+      path->Directory = kalk;
+    else
+      setting->AddPath(std::make_unique<TNormPath>(128, kalk, QStringLiteral("Kalkulationsdaten")));
+    SetStammApp(&app);
+  }
+  void TearDown() override {
+    provider.reset();
+    SetStammApp(nullptr);
+    KalkFixture::TearDown();
+  }
+  static std::unique_ptr<tAblaufabschnitt> Hand(int Zeitart, double EZ) {
+    auto a = MakeStreamable<tAblaufabschnitt>(std::unique_ptr<tSTDTextIdx>());
+    a->SetZeitart(Zeitart);
+    a->SetEinzelzeit(EZ);
+    return a;
+  }
+
+  stdtexttest::TestDictionary rdict;
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+  QString stamm, kalk;
+  std::unique_ptr<tKlassenProvider> provider;
+};
+
+}  // namespace
+
+TEST_F(KalkProviderDatenbanken, AnOperationOfAWorkPlanRefersToAStoredOperation) {
+  // The standard operation "STD-1" in the operation database of the calculation-data folder,
+  // stored through the provider that opened it.
+  { tArbeitsvorgangsDB::Create(0); }
+  provider = std::make_unique<tKlassenProvider>(stamm);
+  tKalkDatenbank* vdb = provider->GetDatenbank(30109);
+  ASSERT_TRUE(vdb);
+  auto master = MakeStreamable<tVorgang>();
+  master->SetCode(QStringLiteral("STD-1"));
+  master->Text = QStringLiteral("Bohren");
+  master->AddChildObject(Hand(1, 50));
+  master->AddChildObject(Hand(4, 12));
+  master->AddChildObject(Hand(4, 8));
+  vdb->InsertObject(master.get(), true);
+  const int32_t masterNr = master->GetRecordNo();
+  // In work-plan calculations a code makes a reference.
+  provider->CodeKlassen.InsertValue(30108);
+
+  // A work plan with an operation of its own; giving it the code makes it a reference.
+  auto plan = MakeStreamable<tArbeitsplan>();
+  plan->SetCode(QStringLiteral("AP-1"));
+  auto eigen = MakeStreamable<tVorgang>();
+  eigen->AddChildObject(Hand(4, 1));
+  plan->AddChildObject(std::move(eigen));
+  auto v = MakeStreamable<tVorgang>();
+  v->SetStueckzahl(3);
+  tVorgang* ref = v.get();
+  plan->AddChildObject(std::move(v));
+  ref->SetCode(QStringLiteral("STD-1"));
+  ASSERT_TRUE(ref->IsReferenz());
+  EXPECT_EQ(ref->Text, QStringLiteral("Bohren"));
+  ASSERT_EQ(ref->GetChildCount(), 3);
+  EXPECT_TRUE(ref->IsReferenzAktuell());
+  EXPECT_DOUBLE_EQ(static_cast<double>(ref->GetTrg()), 50.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(ref->GetTg()), 20.0);
+  // The own quantity counts in the plan.
+  EXPECT_DOUBLE_EQ(static_cast<double>(ref->GetTgAuftrag()), 60.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(plan->GetTg()), 60.0 + 1.0);
+
+  // Stored in the work-plan database and read back: still the reference, with the master's
+  // sections read from the operation database.
+  {
+    auto db = tArbeitsplanDB::Create(0);
+    db->InsertObject(plan.get(), true);
+  }
+  auto db = tArbeitsplanDB::Create(0);
+  db->SetIndex(0);
+  auto back = db->GetObject(plan->GetRecordNo(), false);
+  auto* p = dynamic_cast<tArbeitsplan*>(back.get());
+  ASSERT_TRUE(p);
+  auto* r = dynamic_cast<tVorgang*>(p->GetChildObject(2));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->IsReferenz());
+  EXPECT_EQ(r->GetCode(), QStringLiteral("STD-1"));
+  ASSERT_EQ(r->GetChildCount(), 3);
+  p->Invalidate(true);
+  EXPECT_DOUBLE_EQ(static_cast<double>(p->GetTg()), 61.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(p->GetTrg()), 50.0);
+  // The work-plan usage proof finds the plan by the operation's code.
+  auto def = MakeStreamable<tNachweisIndexDefinition>(uint16_t{30108}, uint16_t{30109});
+  def->GetBedingung()->SetCode(QStringLiteral("STD*"));
+  db->CreateIndex(std::move(def));
+  db->SetIndex(128 + 13);
+  auto found = db->Navigate(0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->GetRecordNo(), plan->GetRecordNo());
+  EXPECT_EQ(db->Navigate(1), nullptr);
+  // The master's records stayed where they were.
+  vdb->SetIndex(0);
+  ASSERT_TRUE(vdb->GetObject(masterNr, false));
+  vdb->SetIndex(128 + 10);
+  int n = 0;
+  for (auto o = vdb->Navigate(0); o; o = vdb->Navigate(1)) ++n;
+  EXPECT_EQ(n, 1);
 }
