@@ -498,6 +498,9 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false, true},
       {"Einzelauswertung ohne Druckrechte", &tTaluApp::ActionEinzelauswertungExecute, 0, false, true},
+      // Printing the time study has no guard of its own: its dialog limits the sections.
+      {"Zeitstudie ohne Druckrechte", &tTaluApp::ActionDruckenZeitstudieExecute, 0, false, true},
+      {"Zeitstudie mit allen Druckrechten", &tTaluApp::ActionDruckenZeitstudieExecute, alle, false, true},
   };
   auto w = Start({Beispiel()});
   for (bool admin : {false, true}) {
@@ -525,16 +528,13 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
         EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
         continue;
       }
+      // Every command has its dialog now: what is left is a refusal of the guard.
+      ASSERT_TRUE(c.Refused && !admin);
       ((*w).*(c.Command))();
       ASSERT_EQ(testsupport::presenter().shown().size(), 1u) << Texts().join(u'|').toStdString();
       const platform::MessageRequest& r = testsupport::presenter().shown()[0];
-      if (c.Refused && !admin) {
-        EXPECT_EQ(r.text, kGesperrt);
-        EXPECT_EQ(r.kind, platform::MessageKind::Error);
-      } else {
-        EXPECT_EQ(r.text, NichtVerfuegbar());
-        EXPECT_EQ(r.kind, platform::MessageKind::Information);
-      }
+      EXPECT_EQ(r.text, kGesperrt);
+      EXPECT_EQ(r.kind, platform::MessageKind::Error);
     }
   }
   // Without a user list nobody is the administrator: the bits decide.
@@ -572,15 +572,29 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
   }
 }
 
-TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
+TEST_F(Commands, CommandsOpenTheirDialogsAlsoWithoutTheirData) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie};
-  for (QAction* a : notYet) {
-    SCOPED_TRACE(a->objectName().toStdString());
-    ASSERT_TRUE(a->isEnabled());
+  // Printing the time study opens its dialog for the current study with the hourglass; the
+  // cursor is back afterwards.
+  {
+    ASSERT_TRUE(w->ActionDruckenZeitstudie->isEnabled());
+    QString opened;
+    int tabs = -1;
+    bool hourglassGone = false;
+    DialogScript script({[&](QDialog* d) {
+      opened = d->objectName();
+      if (auto* bar = d->findChild<QTabBar*>(QStringLiteral("APTabSet"))) tabs = bar->count();
+      hourglassGone = QApplication::overrideCursor() == nullptr;
+      d->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
+    }});
     testsupport::presenter().clear();
-    a->trigger();
-    EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
+    w->ActionDruckenZeitstudie->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(opened, QStringLiteral("DlgDruckZS"));
+    EXPECT_EQ(tabs, w->Zeitstudie->GetAPlatzListe().Count());
+    EXPECT_TRUE(hourglassGone);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   }
   // The form commands are disabled without a data dictionary: their actions do nothing; their
   // handlers open their dialogs with empty lists.

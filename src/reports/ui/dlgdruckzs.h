@@ -17,6 +17,7 @@
 
 #include "reports/aaparts.h"
 #include "reports/erfassbogenprinting.h"
+#include "reports/reportchoices.h"
 
 class QAction;
 class QButtonGroup;
@@ -52,7 +53,10 @@ class tDruckZSRadioGroup : public QWidget {
   QGroupBox* Box = nullptr;
 
  signals:
+  // A click of the user on an item.
   void Clicked();
+  // The chosen item changed, by the user or by the program.
+  void Changed();
 
  private:
   QButtonGroup* Group = nullptr;
@@ -96,9 +100,14 @@ class tDlgDruckZS : public QDialog {
 
   // The dialog is in its tall form (page control shown).
   bool IsPageCtrlShown() const;
-  uint16_t GetZeiteinheit() const { return Zeiteinheit; }
-  const tAAPrintingOptions& GetAAPrintingOptions() const { return AAPrintingOptions; }
-  tAAPrintingOptions& AAPrintingOptionsRef() { return AAPrintingOptions; }
+  uint16_t GetZeiteinheit() const { return Choices.Zeiteinheit; }
+  const tAAPrintingOptions& GetAAPrintingOptions() const { return Choices.AAPrintingOptions; }
+  tAAPrintingOptions& AAPrintingOptionsRef() { return Choices.AAPrintingOptions; }
+  // The report's choices, in step with the controls: every change of a control the report
+  // reads updates them at once.
+  const tReportChoices& GetChoices() const { return Choices; }
+  // Reads every control into the choices (run by each control's change).
+  void UpdateChoices();
   const tErfassbogenInfo& GetErfassbogenInfo() const { return ErfassbogenInfo; }
   tZeitstudie* GetStudy() const { return Study; }
 
@@ -183,9 +192,10 @@ class tDlgDruckZS : public QDialog {
 
   tZeitstudie* Study;
   bool Initialising = true;
-  uint16_t Zeiteinheit = 0;
   int BalkenLimit = 20;
-  tAAPrintingOptions AAPrintingOptions;
+  // The unit number (`Zeiteinheit`) and the sequence-section print options record live here
+  // as well: the dialog keeps them, the settings store them.
+  tReportChoices Choices;
   tErfassbogenInfo ErfassbogenInfo;
   std::unique_ptr<tVersionInfos> VersionInfos;
 };

@@ -31,6 +31,7 @@
 #include "study/aplatzliste.h"
 #include "study/messpunkt.h"
 #include "study/studysupport.h"
+#include "study/ui/unitcombobox.h"
 #include "study/zeitstudie.h"
 
 namespace {
@@ -483,4 +484,117 @@ TEST_F(DlgDruckZS, PrintCommandIsNotAvailableYet) {
   ASSERT_EQ(testsupport::presenter().texts().size(), 1);
   EXPECT_EQ(testsupport::presenter().texts()[0], GetLanguageText(16200));
   EXPECT_EQ(dlg->result(), 0);
+}
+
+// ---------------------------------------------------------------- the report's choices
+
+namespace {
+
+struct BoxWahl {
+  QCheckBox* tDlgDruckZS::*box;
+  bool tReportChoices::*wahl;
+};
+
+const BoxWahl kBoxWahlen[] = {
+    {&tDlgDruckZS::CBoxDeckblatt, &tReportChoices::CBoxDeckblatt},
+    {&tDlgDruckZS::CBoxFormular, &tReportChoices::CBoxFormular},
+    {&tDlgDruckZS::CBoxErfassbogen, &tReportChoices::CBoxErfassbogen},
+    {&tDlgDruckZS::CBoxBemerkungsseite, &tReportChoices::CBoxBemerkungsseite},
+    {&tDlgDruckZS::CBoxStartEndTime, &tReportChoices::CBoxStartEndTime},
+    {&tDlgDruckZS::CBoxErgebnisse, &tReportChoices::CBoxErgebnisse},
+    {&tDlgDruckZS::CBoxAbschnitte, &tReportChoices::CBoxAbschnitte},
+    {&tDlgDruckZS::CBoxChronologie, &tReportChoices::CBoxChronologie},
+    {&tDlgDruckZS::CBoxZAAnteil, &tReportChoices::CBoxZAAnteil},
+    {&tDlgDruckZS::CBoxVerteilzeit, &tReportChoices::CBoxVerteilzeit},
+    {&tDlgDruckZS::CBoxZuszeit, &tReportChoices::CBoxZuszeit},
+    {&tDlgDruckZS::CBoxKen, &tReportChoices::CBoxKen},
+    {&tDlgDruckZS::CBoxAendProto, &tReportChoices::CBoxAendProto},
+    {&tDlgDruckZS::CBoxUrprotokoll, &tReportChoices::CBoxUrprotokoll},
+    {&tDlgDruckZS::CBoxAblauftexte, &tReportChoices::CBoxAblauftexte},
+    {&tDlgDruckZS::CBoxTextliste, &tReportChoices::CBoxTextliste},
+    {&tDlgDruckZS::CBoxRotateErfassbogen, &tReportChoices::CBoxRotateErfassbogen},
+    {&tDlgDruckZS::CBoxAAAll, &tReportChoices::CBoxAAAll},
+    {&tDlgDruckZS::CBoxAAList, &tReportChoices::CBoxAAList},
+    {&tDlgDruckZS::CBoxBasicTimesOnly, &tReportChoices::CBoxBasicTimesOnly},
+    {&tDlgDruckZS::CBoxMPBem, &tReportChoices::CBoxMPBem},
+    {&tDlgDruckZS::CBoxMPNr, &tReportChoices::CBoxMPNr},
+    {&tDlgDruckZS::CBoxTextlisteBemerkungen, &tReportChoices::CBoxTextlisteBemerkungen},
+    {&tDlgDruckZS::CBoxKennzahlen, &tReportChoices::CBoxKennzahlen},
+    {&tDlgDruckZS::CBoxZAAnalyse, &tReportChoices::CBoxZAAnalyse},
+};
+
+struct RadioWahl {
+  tDruckZSRadioGroup* tDlgDruckZS::*group;
+  int tReportChoices::*wahl;
+};
+
+const RadioWahl kRadioWahlen[] = {
+    {&tDlgDruckZS::RGrpOrder, &tReportChoices::RGrpOrder},
+    {&tDlgDruckZS::RGrpMitUB, &tReportChoices::RGrpMitUB},
+    {&tDlgDruckZS::RGrpMPOrder, &tReportChoices::RGrpMPOrder},
+    {&tDlgDruckZS::RGrpNZ, &tReportChoices::RGrpNZ},
+    {&tDlgDruckZS::RGrpVerteilzeit, &tReportChoices::RGrpVerteilzeit},
+    {&tDlgDruckZS::RGrpOrientation, &tReportChoices::RGrpOrientation},
+};
+
+}  // namespace
+
+TEST_F(DlgDruckZS, TheChoicesStartAsTheSettingsAndFollowEveryControl) {
+  Save(QStringLiteral("Ausrichtung"), QStringLiteral("1"));
+  Save(QStringLiteral("Kennzahlen"), QStringLiteral("0"));
+  Save(QStringLiteral("Messpunkte"), QStringLiteral("1"));
+  Save(QStringLiteral("Zeiteinheit"), QStringLiteral("2"));
+  Save(QStringLiteral("Ant_Grafikausgabe"), QStringLiteral("12.50"));
+  Save(QStringLiteral("AA_AA_Optionen"), QStringLiteral("6"));
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  const tReportChoices& c = dlg->GetChoices();
+  EXPECT_EQ(c.RGrpOrientation, 1);
+  EXPECT_FALSE(c.CBoxKennzahlen);
+  EXPECT_TRUE(c.CBoxChronologie);
+  EXPECT_EQ(c.Zeiteinheit, 2);
+  EXPECT_FLOAT_EQ(c.KreissegFeld, 12.5f);
+  EXPECT_EQ(c.Balkenfeld, dlg->Balkenfeld->value());
+  EXPECT_EQ(c.AAPrintingOptions.AAOptionen, (tAAPrintingAAOptions{aaoEZ, aaoSZ}));
+
+  for (const BoxWahl& b : kBoxWahlen) {
+    QCheckBox* box = (*dlg).*(b.box);
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_EQ(c.*(b.wahl), box->isChecked());
+    for (int i = 0; i < 2; ++i) {
+      // A disabled box is changed by the program; the choice follows as well.
+      if (box->isEnabled())
+        box->click();
+      else
+        box->setChecked(!box->isChecked());
+      EXPECT_EQ(c.*(b.wahl), box->isChecked());
+    }
+  }
+  for (const RadioWahl& r : kRadioWahlen) {
+    tDruckZSRadioGroup* g = (*dlg).*(r.group);
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(c.*(r.wahl), g->ItemIndex());
+    for (int item : {1, 0, 1}) {
+      g->Item(item)->click();
+      EXPECT_EQ(c.*(r.wahl), item);
+    }
+  }
+  // A handler that changes another control: back to "with interruptions" unchecks CBoxMPNr.
+  dlg->RGrpMitUB->Item(1)->click();
+  dlg->CBoxMPNr->click();
+  ASSERT_TRUE(c.CBoxMPNr);
+  dlg->RGrpMitUB->Item(0)->click();
+  EXPECT_FALSE(dlg->CBoxMPNr->isChecked());
+  EXPECT_FALSE(c.CBoxMPNr);
+
+  dlg->CBoxZE->setCurrentIndex(5);
+  EXPECT_EQ(c.Zeiteinheit, dlg->GetZeiteinheit());
+  EXPECT_EQ(c.Zeiteinheit, GetComboBoxUnit(dlg->CBoxZE));
+  dlg->KreissegFeld->setValue(33.25);
+  EXPECT_FLOAT_EQ(c.KreissegFeld, 33.25f);
+  dlg->Balkenfeld->setValue(1);
+  EXPECT_EQ(c.Balkenfeld, 1);
+  // The sequence-section print options record edited by its dialog is the choices' record.
+  dlg->AAPrintingOptionsRef().MPOptionen.clear();
+  EXPECT_TRUE(c.AAPrintingOptions.MPOptionen.empty());
 }
