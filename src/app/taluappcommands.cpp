@@ -660,7 +660,13 @@ void tTaluApp::ShowTraxpadProtokoll(int mode) {
     ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer TRAXPAD).\r") + ExceptionText(e));
   }
 }
-void tTaluApp::ShowDruckZeitstudie() { ShowDruckZeitstudieDialog(Zeitstudie.get(), this); }
+void tTaluApp::ShowDruckZeitstudie() {
+  ShowDruckZeitstudieDialog(
+      Zeitstudie.get(), this,
+      [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
+        return CheckFormField(path, format, errorCode, errorText);
+      });
+}
 void tTaluApp::ShowDruckFormulare() {
   std::unique_ptr<tDlgVersionProperties> dlg;
   {

@@ -36,6 +36,7 @@
 #include "masterdata/zaliste.h"
 #include "reports/erfassbogenquellen.h"
 #include "reports/versioninfos.h"
+#include "reports/zsprintingcontainer.h"
 #include "reports/ui/dlgaalistoptions.h"
 #include "reports/ui/dlgeditaaprintingoptions.h"
 #include "reports/ui/dlgerfassbogen.h"
@@ -57,8 +58,6 @@ const QString kSection = QString::fromLatin1(kDruckZSSection);
 // The form-engine flag of the application object's option word.
 constexpr uint16_t kFormEngineFlag = 8;
 constexpr int kMaxBalken = 20;
-// "not available yet" (the main window's text for commands still missing).
-constexpr int kTextNichtVerfuegbarDruck = 16200;
 constexpr int kHeightSmall = 242;
 constexpr int kHeightLarge = 388;
 
@@ -351,13 +350,14 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   PageCtrl->hide();
   resize(560, kHeightSmall);
   VersionInfos = std::make_unique<tVersionInfos>();
+  Choices.VersionInfos = VersionInfos.get();
   UpdateVersionsLabel();
 
   // ---- 2. data-entry sheet information record
   {
     tEvaluationAccess* access = EvaluationAccess();
     const tErfassbogenQuellen quellen(Study, access ? access->GetTastatur() : nullptr);
-    ErfassbogenInfo = quellen.MakeInfo();
+    Choices.ErfassbogenInfo = quellen.MakeInfo();
   }
 
   // ---- 3. settings
@@ -472,6 +472,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
 
 tDlgDruckZS::~tDlgDruckZS() {
   WriteSettings();
+  Choices.VersionInfos = nullptr;
   VersionInfos.reset();
 }
 
@@ -881,10 +882,40 @@ void tDlgDruckZS::ActionVersionsExecute() {
   UpdateVersionsLabel();
 }
 
+void tDlgDruckZS::ReadErfassbogenSettings() {
+  try {
+    std::unique_ptr<tBreloxIniFile> ini = CreateAppIniFile();
+    if (!ini) return;
+    const QString s = QString::fromLatin1(kDlgErfassbogenSection);
+    Choices.ErfassbogenLogo = ini->ReadBool(s, QStringLiteral("Logo"), true);
+    Choices.ErfassbogenZeitart = ini->ReadBool(s, QStringLiteral("Zeitart"), false);
+    Choices.Erfassung1 = ini->ReadInteger(s, QStringLiteral("Erfassung1"), 0);
+    Choices.Erfassung2 = ini->ReadInteger(s, QStringLiteral("Erfassung2"), 0);
+    Choices.Erfassung3 = ini->ReadInteger(s, QStringLiteral("Erfassung3"), 0);
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler beim Lesen der Einstellungen.") + kCR + ExceptionMessage(e));
+  }
+}
+
 void tDlgDruckZS::BtnPrintClick() {
-  // The complete report is assembled by the time-study report document, which this dialog
-  // does not hold yet: printing reports that it is not available.
-  ShowInfo(GetLanguageText(kTextNichtVerfuegbarDruck));
+  bool printed = false;
+  try {
+    // 1. The chart values (the choices follow the fields; read once more to be sure).
+    UpdateChoices();
+    // 2. The cover sheet's bitmaps.
+    Choices.LoadBitmaps();
+    // 3. The data-entry sheet's device settings; a failure is shown and printing goes on.
+    if (CBoxErfassbogen->isChecked()) ReadErfassbogenSettings();
+    // 4. The report in its container, shown in the preview (no pages: the preview says so).
+    tZSPrintingContainer container(&Choices, Study);
+    container.InsertReport(RGrpOrientation->ItemIndex() == 1 ? 1 : 0);
+    printed = container.Preview();
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Druckaufbereitung.") + kCR + ExceptionMessage(e));
+  }
+  // 5. The container is gone; the bitmaps go in every case.
+  Choices.FreeBitmaps();
+  if (printed) accept();
 }
 
 void tDlgDruckZS::BtnHelpClick() {
@@ -897,7 +928,7 @@ void tDlgDruckZS::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent) {
+void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent, const tCheckFieldValueEvent& checkFormField) {
   try {
     std::unique_ptr<tDlgDruckZS> dlg;
     {
@@ -907,6 +938,7 @@ void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent) {
       } restore;
       dlg = std::make_unique<tDlgDruckZS>(study, parent);
     }
+    dlg->SetCheckFormField(checkFormField);
     dlg->exec();
   } catch (const std::exception&) {
     // Swallowed; the cursor is back to normal.

@@ -108,7 +108,9 @@ class tDlgDruckZS : public QDialog {
   const tReportChoices& GetChoices() const { return Choices; }
   // Reads every control into the choices (run by each control's change).
   void UpdateChoices();
-  const tErfassbogenInfo& GetErfassbogenInfo() const { return ErfassbogenInfo; }
+  const tErfassbogenInfo& GetErfassbogenInfo() const { return Choices.ErfassbogenInfo; }
+  // The main window's check of form-field values, handed to the forms of the report.
+  void SetCheckFormField(tCheckFieldValueEvent check) { Choices.CheckFormField = std::move(check); }
   tZeitstudie* GetStudy() const { return Study; }
 
   // The cover-sheet hint was switched off in this run (never stored).
@@ -189,6 +191,8 @@ class tDlgDruckZS : public QDialog {
   void EnableBySections();
   void UncheckDisabled();
   void CheckDeckblattHinweis();
+  // The device settings of section "DlgErfassbogen" into the choices (printing, step 3).
+  void ReadErfassbogenSettings();
 
   tZeitstudie* Study;
   bool Initialising = true;
@@ -196,13 +200,14 @@ class tDlgDruckZS : public QDialog {
   // The unit number (`Zeiteinheit`) and the sequence-section print options record live here
   // as well: the dialog keeps them, the settings store them.
   tReportChoices Choices;
-  tErfassbogenInfo ErfassbogenInfo;
   std::unique_ptr<tVersionInfos> VersionInfos;
 };
 
 // The main window's print-time-study command: the dialog for `study` with the hourglass while
 // it is built, shown modally. An exception is swallowed; the cursor is restored.
-void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent);
+// `checkFormField` is the main window's check of form-field values (empty: every value passes).
+void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent,
+                               const tCheckFieldValueEvent& checkFormField = {});
 
 // The settings as integers: member i of a set is bit i + 1; reading keeps only the members'
 // bits.
