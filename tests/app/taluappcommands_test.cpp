@@ -572,6 +572,38 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
   }
 }
 
+TEST_F(Commands, PrintTimeStudyDialogGivesTheAdministratorEveryBoxWhateverTheBits) {
+  auto w = Start({Beispiel()});
+  // Boxes the sample study allows by its data; their rights alone decide.
+  const char* const boxes[] = {"CBoxDeckblatt", "CBoxErfassbogen", "CBoxBemerkungsseite", "CBoxErgebnisse",
+                               "CBoxAbschnitte", "CBoxChronologie", "CBoxZAAnteil",    "CBoxVerteilzeit",
+                               "CBoxKen",       "CBoxTextliste"};
+  for (bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "Administrator" : "Anna");
+    if (admin)
+      w->App()->GetUserList()->SetCurrentUser(QStringLiteral("Warden"));
+    else
+      LoginAnna(*w);
+    w->Druckrechte = 0;
+    std::map<QString, bool> enabled;
+    bool versions = !admin;
+    DialogScript script({[&](QDialog* d) {
+      for (const char* name : boxes)
+        if (auto* b = d->findChild<QCheckBox*>(QString::fromLatin1(name)))
+          enabled[QString::fromLatin1(name)] = b->isEnabled();
+      if (auto* b = d->findChild<QPushButton*>(QStringLiteral("BtnVersions"))) versions = b->isEnabled();
+      d->reject();
+    }});
+    testsupport::presenter().clear();
+    w->ActionDruckenZeitstudieExecute();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(enabled.size(), std::size(boxes));
+    for (const auto& [name, on] : enabled) EXPECT_EQ(on, admin) << name.toStdString();
+    EXPECT_EQ(versions, admin);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  }
+}
+
 TEST_F(Commands, CommandsOpenTheirDialogsAlsoWithoutTheirData) {
   auto w = Start({Beispiel()});
   // Printing the time study opens its dialog for the current study with the hourglass; the

@@ -589,7 +589,8 @@ void tDlgDruckZS::ReadSettings() {
     boolKey(CBoxAAAll, "AA_Komplett", true);
     boolKey(CBoxAAList, "AA_Liste", true);
     radioKey(RGrpOrder, "AA_Sortierung", 0);
-    Choices.Zeiteinheit = static_cast<uint16_t>(ReadIntegerInRange(*ini, s, QStringLiteral("Zeiteinheit"), 0, 0, 65535));
+    Choices.Zeiteinheit =
+        static_cast<uint16_t>(ReadIntegerInRange(*ini, s, QStringLiteral("Zeiteinheit"), 0, 0, 65535));
     boolKey(CBoxBasicTimesOnly, "Grundzeiten", false);
     radioKey(RGrpMitUB, "MP_Darstellung", 0);
     radioKey(RGrpMPOrder, "MP_Sortierung", 0);
