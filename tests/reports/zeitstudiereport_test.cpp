@@ -16,11 +16,17 @@
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
 #include "base/stream/exceptions.h"
+#include "dataengine/btrvoperations.h"
+#include "dataengine/recordmanageraccess.h"
 #include "base/text/delphiformat.h"
 #include "evaluation/evaluationaccess.h"
 #include "evaluation/zainfoliste.h"
 #include "masterdata/grundwerte.h"
+#include "masterdata/masterdatasupport.h"
+#include "masterdata/stammapp.h"
+#include "masterdata/stdbemerkung.h"
 #include "masterdata/zaliste.h"
+#include "platform/registry.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
@@ -233,6 +239,8 @@ TEST_F(ZSReport, StartAndEndTimesFollowWidthAndRowsPerPage) {
       {1140, 2770, 10, 0, true}, {1141, 2770, 10, 1, false}, {1900, 2770, 46, 1, false},
       {1900, 2770, 47, 2, false}, {1900, 2870, 48, 1, false}, {1900, 2870, 49, 2, false},
       {1900, 2770, 0, 0, false},
+      // A page too low for a row takes one row a page.
+      {1900, 400, 3, 3, false},
   };
   choices.CBoxStartEndTime = true;
   choices.CBoxErgebnisse = true;
@@ -437,6 +445,52 @@ TEST_F(ZSReport, ASequenceTextHigherThanThePageBodyRaisesWithItsPosition) {
   EXPECT_FALSE(dynamic_cast<tPartTextliste*>(seiten[0]->Parts[1].get())->ErsteAufSeite);
   EXPECT_EQ(seiten[0]->Parts[0]->Y, 350);
   EXPECT_EQ(seiten[0]->Parts[1]->Y, 350 + 120);
+}
+
+// Text 2 has a standard remark of one line: 120 high below another text, 180 as the first text
+// of a page. On a page body of 150 it passes the size check, the page refuses it, and a new page
+// refuses it again as a first text.
+class ZSReportRemarks : public ZSReport {
+ protected:
+  void SetUp() override {
+    ZSReport::SetUp();
+    platform::tRegistry::SetStorageFile(tmp.filePath(QStringLiteral("registry.txt")));
+    BtrvReset();
+    app = std::make_unique<tStammApp>(tBreloxAppParams{}, nullptr, 0);
+    masterdatasupport::SetStammPfad(*app, tmp.path() + u'/');
+    tBemerkungDatei pb{};
+    int result = -1;
+    OpenStdBemerkungDatei(0, pb.data(), result);
+    ASSERT_EQ(result, 0);
+    tStdBemerkung zwei(QStringLiteral("C2"));
+    zwei.SetText(QStringLiteral("Nur mit Handschuhen"));
+    ASSERT_TRUE(zwei.Write(pb.data()));
+    CloseStdBemerkungDatei(pb.data(), result);
+  }
+  void TearDown() override {
+    report.reset();
+    container.reset();
+    app.reset();
+    BtrvReset();
+    BtrvErrorReports = true;
+    ZSReport::TearDown();
+  }
+  std::unique_ptr<tStammApp> app;
+};
+
+TEST_F(ZSReportRemarks, ATextRefusedOnTwoPagesRaisesTheInsertMessage) {
+  auto z = Studie({{1, 100}}, 3, 1);
+  choices.CBoxTextliste = true;
+  choices.CBoxTextlisteBemerkungen = true;
+  Client(1900, 350 + 150);
+  EXPECT_EQ(MessageOf([&] { Make(z.get()); }),
+            AddMethodNameToMessage(
+                DelphiFormat(QStringLiteral("Fehler beim Einfügen des Abschnittes für den Ablauftext (%D)."), {2}),
+                QStringLiteral("tZeitstudiePrinting.WritePageList")));
+  // With room for it as a first text it goes on on the next page (and text 3 on a third).
+  Client(1900, 350 + 180);
+  Make(z.get());
+  EXPECT_EQ(Plan(), (std::vector<std::string>{"Textliste:1:0", "Textliste:2:0", "Textliste:3:0"}));
 }
 
 TEST_F(ZSReport, SequenceTextsGoOnOnANewPageWhenThePageRefusesThem) {
