@@ -7,7 +7,11 @@
 #include <QImage>
 #include <cstdint>
 
+#include "dataengine/formprint/formularprinting.h"
 #include "reports/aaparts.h"
+#include "reports/erfassbogenprinting.h"
+
+class tVersionInfos;
 
 struct tReportChoices {
   tReportChoices();
@@ -49,6 +53,20 @@ struct tReportChoices {
   bool CBoxKennzahlen = true;
   bool CBoxZAAnalyse = true;
   int RGrpOrientation = 0;      // 0 portrait, 1 landscape
+
+  // The data-entry sheet section: the information record (filled when the dialog is made) and the
+  // device settings of section "DlgErfassbogen" (read when printing starts).
+  tErfassbogenInfo ErfassbogenInfo;
+  bool ErfassbogenLogo = true;      // Logo
+  bool ErfassbogenZeitart = false;  // Zeitart
+  int Erfassung1 = 0;               // device family
+  int Erfassung2 = 0;               // ZENTRALOG layout
+  int Erfassung3 = 0;               // TRAXPAD layout
+
+  // The forms section: the dialog's form-version selections (not owned; nullptr: no form is
+  // chosen) and the main window's check of form-field values (empty: every value passes).
+  tVersionInfos* VersionInfos = nullptr;
+  tCheckFieldValueEvent CheckFormField;
 
   // The sequence-section print options record (every column, both average-and-sum flags).
   tAAPrintingOptions AAPrintingOptions;

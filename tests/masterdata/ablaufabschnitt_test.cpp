@@ -3,6 +3,8 @@
 // builder, and influence-factor groups over real sections.
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include "base/fields/classinfo.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/exceptions.h"
@@ -434,4 +436,24 @@ TEST_F(Gruppen, ASectionInsertedJoinsItsGroups) {
   h.GetEigeneEFGGruppen()->RegisterAbschnitt(2, b);
   h.GetEigeneEFGGruppen()->RegisterAbschnitt(3, nullptr);
   EXPECT_EQ(h.GetEigeneEFGGruppen()->Count(), 1);
+}
+
+TEST_F(Abschnitte, DamagedVersion60RecordsGiveASectionOrARangeError) {
+  AddText(QStringLiteral("AB1201"), {1, 3});
+  QRandomGenerator rnd(4711);
+  for (int i = 0; i < 300; ++i) {
+    Satz60 s;
+    for (int k = 0; k < s.R.size(); ++k)
+      if (k < 73 || k > 99 || rnd.bounded(4) == 0) s.R[k] = static_cast<char>(rnd.bounded(256));
+    if (i % 3 == 0) s.Str(117, "AB").Str(120, "12").Str(124, "01");
+    // Cut records read as zero-filled.
+    const QByteArray r = s.R.left(rnd.bounded(calc::kAbschnitt60Size + 1));
+    try {
+      std::unique_ptr<tAblaufabschnitt> a = tAblaufabschnitt::CreateFromSatz60(r);
+      ASSERT_TRUE(a);
+      a->GetTg();
+      EXPECT_LE(a->GetText().size(), 255);
+    } catch (const ERangeError&) {
+    }
+  }
 }

@@ -16,6 +16,31 @@ long double tSummenFormel::Calculate(const tEFGWertListe* Werte, tBerechnungsFeh
   return t;
 }
 
+Provider::~Provider() = default;
+
+std::unique_ptr<tStammdatenObject> Provider::GetSTDText(const QString& Code) {
+  for (const auto& t : texts)
+    if (t->Code == Code) {
+      std::unique_ptr<tStreamable> c = t->Clone();
+      return std::unique_ptr<tStammdatenObject>(static_cast<tStammdatenObject*>(c.release()));
+    }
+  return nullptr;
+}
+
+std::unique_ptr<tParameter> Provider::GetStandardParameter() { return MakeStreamable<tParameter>(); }
+
+std::shared_ptr<tKostenstelle> Provider::LookupKostenstelle(const QString& Code) {
+  return kostenstellen.value(Code.trimmed());
+}
+
+void Provider::AddKostenstelle(const QString& Code, double Lohn, double Maschine) {
+  auto k = std::make_shared<tKostenstelle>();
+  k->Code = Code;
+  k->Lohnstundensatz = Lohn;
+  k->Maschinenstundensatz = Maschine;
+  kostenstellen.insert(Code, std::move(k));
+}
+
 std::unique_ptr<tStammdatenObject> Provider::GetZeitformelByIdx(tStammdatenIdx* Entry) {
   // The formula of the text the entry holds, found by the text's stored code.
   auto* idx = dynamic_cast<tSTDTextIdx*>(Entry);
@@ -75,13 +100,16 @@ Satz60& Satz60::Byte(int Offset, uint8_t X) {
 void Fixture::SetUp() {
   stdtexttest::Fixture::SetUp();
   provider.reset();
-  auto p = std::make_unique<Provider>();
-  prov = p.get();
-  provider = std::move(p);
+  prov = std::make_unique<Provider>();
   prov->klassen = {{1, 1}, {4, 4}};
   // The form engine finds the fields of sections.
   stddict.infos.insert(calc::kAblaufabschnittClassID,
                        std::shared_ptr<tClassInfo>(calc::tAblaufabschnitt().CreateClassInfo()));
+}
+
+void Fixture::TearDown() {
+  prov.reset();
+  stdtexttest::Fixture::TearDown();
 }
 
 void Fixture::AddText(const QString& Code, std::initializer_list<int16_t> Nummern, uint8_t ZAMensch) {

@@ -14,6 +14,9 @@
 #include "base/text/realformats.h"
 #include "masterdata/kalk/ablaufabschnitt.h"
 #include "masterdata/kalk/efggruppe.h"
+#include "masterdata/kalk/kalkstammdaten.h"
+#include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/parameter.h"
 #include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/stdtextsupport.h"
 
@@ -28,10 +31,35 @@ class tSummenFormel : public tZeitformel {
   long double Basis = 0;
 };
 
-class Provider : public stdtexttest::TestProvider {
+// The calculation master-data provider of the tests: standard texts and time formulas held
+// here, a time-kind class table, cost centres by code and empty default surcharges.
+class Provider : public tKalkStammdaten {
  public:
-  int GetZAKlasse(int, int Nummer) override { return klassen.value(Nummer, 0); }
+  Provider() : tKalkStammdaten(QString()) {}
+  ~Provider() override;
+  std::unique_ptr<tStammdatenObject> GetEFG(tStammdatenIdx*) override { return nullptr; }
+  std::unique_ptr<tStammdatenObject> GetSTDText(const QString& Code) override;
+  std::unique_ptr<tStammdatenObject> GetSTDTextByIdx(tStammdatenIdx* Entry) override {
+    return Entry ? GetSTDText(Entry->Code) : nullptr;
+  }
+  std::unique_ptr<tStammdatenObject> GetZeitformel(tStammdatenIdx*) override { return nullptr; }
   std::unique_ptr<tStammdatenObject> GetZeitformelByIdx(tStammdatenIdx* Entry) override;
+  int GetZAKlasse(int, int Nummer) override { return klassen.value(Nummer, 0); }
+  void GetZACode(int, int Nummer, QString& S) override { S = QString::number(Nummer); }
+  bool IsEFGVeraltet(const tStammKalkObject*) override { return false; }
+  bool IsSTDTextVeraltet(const tStammKalkObject*) override { return false; }
+  bool IsZeitformelVeraltet(const tStammKalkObject*) override { return false; }
+  void LadeStandardParameter() override {}
+  std::unique_ptr<tParameter> GetStandardParameter() override;
+  void SetStandardParameter(const tParameter*) override {}
+  bool StandardParameterGeaendert(const tParameter*) override { return false; }
+  std::shared_ptr<tKostenstelle> LookupKostenstelle(const QString& Code) override;
+
+  void AddText(std::unique_ptr<tSTDText> t) { texts.push_back(std::move(t)); }
+  // A cost centre with hourly rates for labour and machine.
+  void AddKostenstelle(const QString& Code, double Lohn, double Maschine);
+
+  std::vector<std::unique_ptr<tSTDText>> texts;
   // Codes of standard texts that have a formula, with the bounds (number, min, max) it sets.
   struct Formel {
     long double basis = 0;
@@ -39,6 +67,7 @@ class Provider : public stdtexttest::TestProvider {
   };
   QMap<QString, Formel> formelFuer;
   QMap<int, int> klassen;
+  QMap<QString, std::shared_ptr<tKostenstelle>> kostenstellen;
 };
 
 // A section appended to the operation, and the section at a 1-based number.
@@ -66,7 +95,8 @@ class Fixture : public stdtexttest::Fixture {
   void AddText(const QString& Code, std::initializer_list<int16_t> Nummern, uint8_t ZAMensch = 4);
   // A section for the standard text with this code (nil code: without standard text).
   std::unique_ptr<calc::tAblaufabschnitt> Abschnitt(const QString& Code = QString());
-  Provider* prov = nullptr;
+  void TearDown() override;
+  std::unique_ptr<Provider> prov;
 };
 
 }  // namespace abschnitttest

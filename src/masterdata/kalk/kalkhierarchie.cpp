@@ -91,28 +91,6 @@ void Durchrechnen(tKalkObjectContainer& c) {
 
 }  // namespace
 
-// ---- child list field ----------------------------------------------------------------------
-
-void tKalkObjectListDataValue::TransferSubData(tFieldPath* path, bool /*toObject*/) {
-  tKalkObjectContainer* c = Container();
-  if (!c || !path || !ElementValue || !path->InList(false)) {
-    SetHasValue(false);
-    return;
-  }
-  // The children are shown, never written through the list.
-  tKalkObject* child = c->GetChildObject(path->GetListIndex());
-  if (!child) {
-    SetHasValue(false);
-    return;
-  }
-  child->TransferFieldData(path, ElementValue.get(), false, Level);
-  tDataValue::SetHasValue(true);
-}
-
-std::unique_ptr<tDataValue> tKalkObjectListClassField::CreateDataValue() const {
-  return MakeStreamable<tKalkObjectListDataValue>();
-}
-
 // ---- tKalkEbene ----------------------------------------------------------------------------
 
 bool tKalkEbene::AcceptsChild(const tStammKalkObject* Object) const {

@@ -18,6 +18,7 @@
 #include "base/fields/datavalue.h"
 #include "masterdata/kalk/ablaufabschnitt.h"
 #include "masterdata/kalk/kalkcontainer.h"
+#include "masterdata/kalk/kalkobjectliste.h"
 
 class tFieldDDFListe;
 class tImportVorgang60;
@@ -39,23 +40,6 @@ inline constexpr int kArbeitsplan60Size = 2500;
 
 // The text of a failed standard-text selection, before a carriage return and the message.
 inline constexpr const char* kAuswahlFehlerText = "Fehler beim Anzeigen des Dialogs (Auswahl Standardtext). ";
-
-// The children of a container as a list field of the form engine: the element at the path's
-// list index is the container's child there, read only.
-class tKalkObjectListDataValue : public tListDataValue {
- public:
-  tKalkObjectListDataValue() = default;
-  explicit tKalkObjectListDataValue(LoadingTag t) : tListDataValue(t) {}
-  void TransferSubData(tFieldPath* path, bool toObject) override;
-  // The container the value is bound to (SetDataValue with a container pointer).
-  tKalkObjectContainer* Container() const { return static_cast<tKalkObjectContainer*>(ref_); }
-};
-
-class tKalkObjectListClassField : public tListClassField {
- public:
-  using tListClassField::tListClassField;
-  std::unique_ptr<tDataValue> CreateDataValue() const override;
-};
 
 // The common part of the four kinds: the accepted child and how children are added.
 class tKalkEbene : public tKalkObjectContainer {

@@ -12,7 +12,13 @@
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
 #include "dataengine/recordmanageraccess.h"
+#include "frame/dialogscript.h"
 #include "frame/grepbase.h"
+#include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kalkhierarchie.h"
+#include "masterdata/kalk/stdtext.h"
+#include "masterdata/kalk/stdtextauswahl.h"
+#include "masterdata/ui/dlgcodeeingabe.h"
 #include "masterdata/stammapp.h"
 #include "masterdata/stdbemerkung.h"
 #include "masterdata/ui/dlgwaehlestdtext.h"
@@ -251,4 +257,51 @@ TEST_F(DlgWaehleStdText, InvalidKindRaises) {
   } catch (const EDevException& e) {
     EXPECT_EQ(e.Message(), GetLanguageText(1389).replace(QStringLiteral("%D"), QStringLiteral("2")));
   }
+}
+
+TEST_F(DlgWaehleStdText, AnOperationInsertsTheTextsCheckedInTheDialog) {
+  InstallMasterdataUi();
+  SetCtrlTasteHook([] { return false; });
+  calc::tVorgang v;
+  for (int i = 0; i < 3; ++i) v.AddChildObject(MakeStreamable<calc::tAblaufabschnitt>(std::unique_ptr<tSTDTextIdx>()));
+  int shown = 0;
+  {
+    DialogScript script({[&](QDialog* d) {
+      auto* dlg = qobject_cast<tDlgWaehleStdText*>(d);
+      ASSERT_TRUE(dlg);
+      ++shown;
+      dlg->ActionMarkAll->trigger();
+      dlg->BtnOk->click();
+    }});
+    // Position 5 lies beyond the three sections: both checked texts are appended.
+    EXPECT_TRUE(v.InsertChild(5, nullptr));
+  }
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(v.GetChildCount(), 5);
+  auto code = [&](int i) {
+    auto* a = dynamic_cast<calc::tAblaufabschnitt*>(v.GetChildObject(i));
+    return a && a->GetSTDTextIdx() ? a->GetSTDTextIdx()->Code : QString();
+  };
+  EXPECT_EQ(code(3), QString());
+  EXPECT_EQ(code(4), QStringLiteral("0312A"));
+  EXPECT_EQ(code(5), QStringLiteral("0313"));
+  {
+    // Cancelled: nothing is added.
+    DialogScript script({[](QDialog* d) { d->reject(); }});
+    EXPECT_FALSE(v.AddChild(nullptr));
+  }
+  EXPECT_EQ(v.GetChildCount(), 5);
+  // No work method with a standard-text file: the failure is shown.
+  QFile::remove(File("standard.t03"));
+  QFile::remove(File("standard.t04"));
+  TakeMessages();
+  EXPECT_FALSE(v.AddChild(nullptr));
+  const QStringList messages = TakeMessages();
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_EQ(messages.last(), QStringLiteral("Fehler beim Anzeigen des Dialogs (Auswahl Standardtext). \r") +
+                                 GetLanguageText(943));
+  EXPECT_EQ(v.GetChildCount(), 5);
+  SetStdTextAuswahlHook({});
+  SetCodeEingabeFactory({});
+  SetCtrlTasteHook({});
 }
