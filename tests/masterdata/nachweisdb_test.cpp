@@ -422,6 +422,14 @@ TEST_F(NachweisDb, TheProviderOpensOnlyExistingDatabasesAndCreatesNoFile) {
   EXPECT_EQ(provider->ArbeitsplanDB, nullptr);
   provider.reset();
   EXPECT_EQ(Files(kalk), made);
+
+  // A database whose index file is missing stays unopened, and the index file is not made.
+  ASSERT_TRUE(QFile::remove(kalk + QStringLiteral("Bauteil.dat.idx")));
+  provider = std::make_unique<tStammdatenAlt>(stamm);
+  EXPECT_TRUE(provider->VorgangDB);
+  EXPECT_EQ(provider->BauteilDB, nullptr);
+  provider.reset();
+  EXPECT_FALSE(QFile::exists(kalk + QStringLiteral("Bauteil.dat.idx")));
   EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
 }
 
