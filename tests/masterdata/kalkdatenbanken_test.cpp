@@ -107,6 +107,12 @@ TEST_F(KalkDatenbanken, TheDatabasesMakeRecordsOfTheirKind) {
   EXPECT_EQ(v->ObjektKlasse, 30109);
   EXPECT_EQ(v->ObjektEbene, 1);
   EXPECT_TRUE(dynamic_cast<tVorgang*>(v->CreateNewObject(false).get()));
+  // The code index serves the duplicate-code check of new records.
+  auto stored = Vorgang("V-100", {"4711"});
+  v->InsertObject(stored.get(), true);
+  EXPECT_TRUE(v->CodeExists(QStringLiteral("V-100")));
+  EXPECT_FALSE(v->CodeExists(QStringLiteral("V-10")));
+  EXPECT_FALSE(v->CodeExists(QStringLiteral("47")));
   auto p = tArbeitsplanDB::Create(0);
   EXPECT_EQ(p->ObjektEbene, 2);
   EXPECT_TRUE(dynamic_cast<tArbeitsplan*>(p->CreateNewObject(false).get()));
