@@ -30,6 +30,7 @@
 #include "printing/extendedprinter.h"
 #include "reports/ui/dlgerfassbogen.h"
 #include "reports/ui/dlgapchronodruck.h"
+#include "reports/ui/dlgdruckzs.h"
 #include "reports/ui/dlgformularerfassbogen.h"
 #include "reports/ui/dlgversionproperties.h"
 #include "reports/taluformularprinting.h"
@@ -659,7 +660,13 @@ void tTaluApp::ShowTraxpadProtokoll(int mode) {
     ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Datentransfer TRAXPAD).\r") + ExceptionText(e));
   }
 }
-void tTaluApp::ShowDruckZeitstudie() { CommandNotAvailable(); }
+void tTaluApp::ShowDruckZeitstudie() {
+  ShowDruckZeitstudieDialog(
+      Zeitstudie.get(), this,
+      [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {
+        return CheckFormField(path, format, errorCode, errorText);
+      });
+}
 void tTaluApp::ShowDruckFormulare() {
   std::unique_ptr<tDlgVersionProperties> dlg;
   {

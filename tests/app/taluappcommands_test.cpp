@@ -498,6 +498,9 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
       {"Chronologie ohne 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, alle & ~0x10000u, true},
       {"Chronologie 0x10000", &tTaluApp::ActionArbeitsplatzchronologieExecute, 0x10000, false, true},
       {"Einzelauswertung ohne Druckrechte", &tTaluApp::ActionEinzelauswertungExecute, 0, false, true},
+      // Printing the time study has no guard of its own: its dialog limits the sections.
+      {"Zeitstudie ohne Druckrechte", &tTaluApp::ActionDruckenZeitstudieExecute, 0, false, true},
+      {"Zeitstudie mit allen Druckrechten", &tTaluApp::ActionDruckenZeitstudieExecute, alle, false, true},
   };
   auto w = Start({Beispiel()});
   for (bool admin : {false, true}) {
@@ -525,16 +528,13 @@ TEST_F(Commands, PrintingRightGuardsComeBeforeEverythingElse) {
         EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
         continue;
       }
+      // Every command has its dialog now: what is left is a refusal of the guard.
+      ASSERT_TRUE(c.Refused && !admin);
       ((*w).*(c.Command))();
       ASSERT_EQ(testsupport::presenter().shown().size(), 1u) << Texts().join(u'|').toStdString();
       const platform::MessageRequest& r = testsupport::presenter().shown()[0];
-      if (c.Refused && !admin) {
-        EXPECT_EQ(r.text, kGesperrt);
-        EXPECT_EQ(r.kind, platform::MessageKind::Error);
-      } else {
-        EXPECT_EQ(r.text, NichtVerfuegbar());
-        EXPECT_EQ(r.kind, platform::MessageKind::Information);
-      }
+      EXPECT_EQ(r.text, kGesperrt);
+      EXPECT_EQ(r.kind, platform::MessageKind::Error);
     }
   }
   // Without a user list nobody is the administrator: the bits decide.
@@ -572,15 +572,61 @@ TEST_F(Commands, PrintingRightsCommandOpensTheDialogEditableOnlyForTheAdministra
   }
 }
 
-TEST_F(Commands, CommandsWithoutTheirDialogSayOnceThatTheyAreNotAvailable) {
+TEST_F(Commands, PrintTimeStudyDialogGivesTheAdministratorEveryBoxWhateverTheBits) {
   auto w = Start({Beispiel()});
-  QAction* const notYet[] = {w->ActionDruckenZeitstudie};
-  for (QAction* a : notYet) {
-    SCOPED_TRACE(a->objectName().toStdString());
-    ASSERT_TRUE(a->isEnabled());
+  // Boxes the sample study allows by its data; their rights alone decide.
+  const char* const boxes[] = {"CBoxDeckblatt", "CBoxErfassbogen", "CBoxBemerkungsseite", "CBoxErgebnisse",
+                               "CBoxAbschnitte", "CBoxChronologie", "CBoxZAAnteil",    "CBoxVerteilzeit",
+                               "CBoxKen",       "CBoxTextliste"};
+  for (bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "Administrator" : "Anna");
+    if (admin)
+      w->App()->GetUserList()->SetCurrentUser(QStringLiteral("Warden"));
+    else
+      LoginAnna(*w);
+    w->Druckrechte = 0;
+    std::map<QString, bool> enabled;
+    bool versions = !admin;
+    DialogScript script({[&](QDialog* d) {
+      for (const char* name : boxes)
+        if (auto* b = d->findChild<QCheckBox*>(QString::fromLatin1(name)))
+          enabled[QString::fromLatin1(name)] = b->isEnabled();
+      if (auto* b = d->findChild<QPushButton*>(QStringLiteral("BtnVersions"))) versions = b->isEnabled();
+      d->reject();
+    }});
     testsupport::presenter().clear();
-    a->trigger();
-    EXPECT_EQ(Texts(), QStringList{NichtVerfuegbar()});
+    w->ActionDruckenZeitstudieExecute();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(enabled.size(), std::size(boxes));
+    for (const auto& [name, on] : enabled) EXPECT_EQ(on, admin) << name.toStdString();
+    EXPECT_EQ(versions, admin);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  }
+}
+
+TEST_F(Commands, CommandsOpenTheirDialogsAlsoWithoutTheirData) {
+  auto w = Start({Beispiel()});
+  // Printing the time study opens its dialog for the current study with the hourglass; the
+  // cursor is back afterwards.
+  {
+    ASSERT_TRUE(w->ActionDruckenZeitstudie->isEnabled());
+    QString opened;
+    int tabs = -1;
+    bool hourglassGone = false;
+    DialogScript script({[&](QDialog* d) {
+      opened = d->objectName();
+      if (auto* bar = d->findChild<QTabBar*>(QStringLiteral("APTabSet"))) tabs = bar->count();
+      hourglassGone = QApplication::overrideCursor() == nullptr;
+      d->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
+    }});
+    testsupport::presenter().clear();
+    w->ActionDruckenZeitstudie->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(opened, QStringLiteral("DlgDruckZS"));
+    EXPECT_EQ(tabs, w->Zeitstudie->GetAPlatzListe().Count());
+    EXPECT_TRUE(hourglassGone);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   }
   // The form commands are disabled without a data dictionary: their actions do nothing; their
   // handlers open their dialogs with empty lists.

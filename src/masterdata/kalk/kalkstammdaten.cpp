@@ -7,9 +7,12 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/nachweisdb.h"
 #include "masterdata/kalk/stammdatenobject.h"
 #include "masterdata/parameter.h"
+#include "masterdata/stammapp.h"
 
 namespace {
 tKalkStammdaten* gKalkStammdaten = nullptr;
@@ -59,16 +62,22 @@ void tKalkStammdaten::SetPfad(const QString& Path) {
 
 std::unique_ptr<tKalkDatenbank> tKalkStammdaten::CreateDatenbank(uint16_t KlassenID, int OpenMode) {
   if (OpenMode < -128 || OpenMode > 127) throw ERangeError(QStringLiteral("Bereichsüberschreitung"));
-  // The operation, work-plan, parts and article databases are not part of this program yet.
-  if (KlassenID == kKostenstelleClassID) return tKostenstellenDB::Create(static_cast<int8_t>(OpenMode));
-  return tStammdaten::CreateDatenbank(KlassenID, OpenMode);
+  const auto mode = static_cast<int8_t>(OpenMode);
+  switch (KlassenID) {
+    case calc::kArbeitsplanClassID: return tArbeitsplanDB::Create(mode);
+    case calc::kVorgangClassID: return tArbeitsvorgangsDB::Create(mode);
+    case calc::kBauteilClassID: return tBauteilDB::Create(mode);
+    case calc::kArtikelClassID: return tArtikelDB::Create(mode);
+    case kKostenstelleClassID: return tKostenstellenDB::Create(mode);
+    default: return tStammdaten::CreateDatenbank(KlassenID, OpenMode);
+  }
 }
 
 tKalkDatenbank* tKalkStammdaten::GetDatenbank(uint16_t KlassenID) {
   switch (KlassenID) {
-    case 30108: return ArbeitsplanDB.get();
-    case 30109: return VorgangDB.get();
-    case 30134: return BauteilDB.get();
+    case calc::kArbeitsplanClassID: return ArbeitsplanDB.get();
+    case calc::kVorgangClassID: return VorgangDB.get();
+    case calc::kBauteilClassID: return BauteilDB.get();
     case kKostenstelleClassID: return KostenstellenDB.get();
     default: return nullptr;
   }
@@ -133,12 +142,32 @@ std::shared_ptr<tKostenstelle> tKalkStammdaten::LookupKostenstelle(const QString
   return KostenstellenDB ? KostenstellenDB->FindByCode(Code) : nullptr;
 }
 
+namespace {
+// A database of this kind is opened only when both its files exist in a set calculation-data
+// folder: the provider never creates files and never falls back on the current directory.
+template <class T>
+std::unique_ptr<tKalkDatenbank> OpenExisting() {
+  tStammApp* app = StammApp();
+  if (!app || app->GetKalkDatenPfad().isEmpty()) return nullptr;
+  const QString name = tNachweisDb::DateiName(T::kArt);
+  if (!QFileInfo(name).isFile() || !QFileInfo(name + QStringLiteral(".idx")).isFile()) return nullptr;
+  return T::Create(0);
+}
+}  // namespace
+
 void tKalkStammdaten::OpenKalkDatenbanken() {
   VorgangDB.reset();
   ArbeitsplanDB.reset();
   BauteilDB.reset();
-  // The operation, work-plan and parts databases come with the calculation records; until
-  // then there is nothing to open.
+  if (!DictionaryLoaded()) return;
+  try {
+    VorgangDB = OpenExisting<tArbeitsvorgangsDB>();
+    ArbeitsplanDB = OpenExisting<tArbeitsplanDB>();
+    BauteilDB = OpenExisting<tBauteilDB>();
+  } catch (const Exception& e) {
+    // The databases opened before the failure stay open.
+    ShowError(e.Message());
+  }
 }
 
 bool tKalkStammdaten::StandardParameterGeaendert(const tParameter* Parameter) { return Parameter != nullptr; }

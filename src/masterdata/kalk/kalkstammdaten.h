@@ -40,7 +40,9 @@ class tKalkStammdaten : public tStammdaten {
   // A copy of the current defaults, owned by the caller.
   virtual std::unique_ptr<tParameter> GetStandardParameter() = 0;
   virtual void SetStandardParameter(const tParameter* Parameter) = 0;
-  // (Re)opens the operation, work-plan and parts databases; none exist yet, so it only frees.
+  // (Re)opens the operation, work-plan and parts databases of the calculation-data folder.
+  // Only databases whose two files exist are opened (writable); a missing one stays nil and
+  // no file is created. A failure is shown; the databases opened before it stay open.
   virtual void OpenKalkDatenbanken();
   // Parameter no longer equals the current defaults.
   virtual bool StandardParameterGeaendert(const tParameter* Parameter);

@@ -36,6 +36,7 @@
 #include "masterdata/zaliste.h"
 #include "reports/erfassbogenquellen.h"
 #include "reports/versioninfos.h"
+#include "reports/zsprintingcontainer.h"
 #include "reports/ui/dlgaalistoptions.h"
 #include "reports/ui/dlgeditaaprintingoptions.h"
 #include "reports/ui/dlgerfassbogen.h"
@@ -57,8 +58,6 @@ const QString kSection = QString::fromLatin1(kDruckZSSection);
 // The form-engine flag of the application object's option word.
 constexpr uint16_t kFormEngineFlag = 8;
 constexpr int kMaxBalken = 20;
-// "not available yet" (the main window's text for commands still missing).
-constexpr int kTextNichtVerfuegbarDruck = 16200;
 constexpr int kHeightSmall = 242;
 constexpr int kHeightLarge = 388;
 
@@ -97,6 +96,7 @@ tDruckZSRadioGroup::tDruckZSRadioGroup(const QString& objectName, int itemCount,
     Items.push_back(b);
   }
   connect(Group, &QButtonGroup::idClicked, this, [this](int) { emit Clicked(); });
+  connect(Group, &QButtonGroup::idToggled, this, [this](int, bool) { emit Changed(); });
 }
 
 void tDruckZSRadioGroup::SetCaption(const QString& caption) { Box->setTitle(caption); }
@@ -168,10 +168,10 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   setObjectName(QStringLiteral("DlgDruckZS"));
   setModal(true);
   Initialising = true;
-  AAPrintingOptions.EZMittelUndSumme = true;
-  AAPrintingOptions.SZMittelUndSumme = true;
-  AAPrintingOptions.AAOptionen = IntToAAOptionen(65534);
-  AAPrintingOptions.MPOptionen = IntToMPOptionen(254);
+  Choices.AAPrintingOptions.EZMittelUndSumme = true;
+  Choices.AAPrintingOptions.SZMittelUndSumme = true;
+  Choices.AAPrintingOptions.AAOptionen = IntToAAOptionen(65534);
+  Choices.AAPrintingOptions.MPOptionen = IntToMPOptionen(254);
 
   auto box = [](const QString& name, QWidget* parent) {
     auto* b = new QCheckBox(parent);
@@ -350,13 +350,14 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   PageCtrl->hide();
   resize(560, kHeightSmall);
   VersionInfos = std::make_unique<tVersionInfos>();
+  Choices.VersionInfos = VersionInfos.get();
   UpdateVersionsLabel();
 
   // ---- 2. data-entry sheet information record
   {
     tEvaluationAccess* access = EvaluationAccess();
     const tErfassbogenQuellen quellen(Study, access ? access->GetTastatur() : nullptr);
-    ErfassbogenInfo = quellen.MakeInfo();
+    Choices.ErfassbogenInfo = quellen.MakeInfo();
   }
 
   // ---- 3. settings
@@ -415,8 +416,8 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   UncheckDisabled();
 
   // ---- 9. unit, list options, page control
-  SetComboBoxUnit(CBoxZE, Zeiteinheit);
-  Zeiteinheit = GetComboBoxUnit(CBoxZE);
+  SetComboBoxUnit(CBoxZE, Choices.Zeiteinheit);
+  Choices.Zeiteinheit = GetComboBoxUnit(CBoxZE);
   BtnAAListOptions->setEnabled(CBoxAAList->isChecked());
   BtnAAAllOptions->setEnabled(CBoxAAAll->isChecked());
   LayoutPageCtrl();
@@ -454,12 +455,24 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 
+  // The report's choices follow every control it reads (after the handlers above, so that a
+  // control changed by a handler is read as well).
+  for (QCheckBox* b : findChildren<QCheckBox*>())
+    connect(b, &QCheckBox::toggled, this, [this] { UpdateChoices(); });
+  for (tDruckZSRadioGroup* g : {RGrpOrder, RGrpMitUB, RGrpMPOrder, RGrpNZ, RGrpVerteilzeit, RGrpOrientation})
+    connect(g, &tDruckZSRadioGroup::Changed, this, [this] { UpdateChoices(); });
+  connect(CBoxZE, &QComboBox::currentIndexChanged, this, [this](int) { UpdateChoices(); });
+  connect(Balkenfeld, &QSpinBox::valueChanged, this, [this](int) { UpdateChoices(); });
+  connect(KreissegFeld, &QDoubleSpinBox::valueChanged, this, [this](double) { UpdateChoices(); });
+  UpdateChoices();
+
   Initialising = false;
   CheckDeckblattHinweis();
 }
 
 tDlgDruckZS::~tDlgDruckZS() {
   WriteSettings();
+  Choices.VersionInfos = nullptr;
   VersionInfos.reset();
 }
 
@@ -523,7 +536,7 @@ void tDlgDruckZS::SetCaptions() {
   CBoxZE->blockSignals(true);
   CBoxZE->clear();
   FillComboBoxUnit(CBoxZE, false);
-  SetComboBoxUnit(CBoxZE, static_cast<uint16_t>(unit < 0 ? Zeiteinheit : unit));
+  SetComboBoxUnit(CBoxZE, static_cast<uint16_t>(unit < 0 ? Choices.Zeiteinheit : unit));
   CBoxZE->blockSignals(false);
 }
 
@@ -576,7 +589,8 @@ void tDlgDruckZS::ReadSettings() {
     boolKey(CBoxAAAll, "AA_Komplett", true);
     boolKey(CBoxAAList, "AA_Liste", true);
     radioKey(RGrpOrder, "AA_Sortierung", 0);
-    Zeiteinheit = static_cast<uint16_t>(ReadIntegerInRange(*ini, s, QStringLiteral("Zeiteinheit"), 0, 0, 65535));
+    Choices.Zeiteinheit =
+        static_cast<uint16_t>(ReadIntegerInRange(*ini, s, QStringLiteral("Zeiteinheit"), 0, 0, 65535));
     boolKey(CBoxBasicTimesOnly, "Grundzeiten", false);
     radioKey(RGrpMitUB, "MP_Darstellung", 0);
     radioKey(RGrpMPOrder, "MP_Sortierung", 0);
@@ -589,11 +603,11 @@ void tDlgDruckZS::ReadSettings() {
     boolKey(CBoxKennzahlen, "Kennzahlen", true);
     boolKey(CBoxZAAnalyse, "ZAAnalyse", true);
     radioKey(RGrpOrientation, "Ausrichtung", 0);
-    AAPrintingOptions.EZMittelUndSumme = ini->ReadBool(s, QStringLiteral("AA_EZSummeDurchschnitt"), true);
-    AAPrintingOptions.SZMittelUndSumme = ini->ReadBool(s, QStringLiteral("AA_SZSummeDurchschnitt"), true);
-    AAPrintingOptions.AAOptionen =
+    Choices.AAPrintingOptions.EZMittelUndSumme = ini->ReadBool(s, QStringLiteral("AA_EZSummeDurchschnitt"), true);
+    Choices.AAPrintingOptions.SZMittelUndSumme = ini->ReadBool(s, QStringLiteral("AA_SZSummeDurchschnitt"), true);
+    Choices.AAPrintingOptions.AAOptionen =
         IntToAAOptionen(ReadIntegerInRange(*ini, s, QStringLiteral("AA_AA_Optionen"), 65534, 0, INT32_MAX));
-    AAPrintingOptions.MPOptionen =
+    Choices.AAPrintingOptions.MPOptionen =
         IntToMPOptionen(ReadIntegerInRange(*ini, s, QStringLiteral("AA_MP_Optionen"), 254, 0, INT32_MAX));
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("Fehler beim Lesen der Einstellungen.") + kCR + ExceptionMessage(e));
@@ -630,7 +644,7 @@ void tDlgDruckZS::WriteSettings() {
     boolKey("AA_Komplett", CBoxAAAll);
     boolKey("AA_Liste", CBoxAAList);
     intKey("AA_Sortierung", RGrpOrder->ItemIndex());
-    intKey("Zeiteinheit", Zeiteinheit);
+    intKey("Zeiteinheit", Choices.Zeiteinheit);
     boolKey("Grundzeiten", CBoxBasicTimesOnly);
     intKey("MP_Darstellung", RGrpMitUB->ItemIndex());
     intKey("MP_Sortierung", RGrpMPOrder->ItemIndex());
@@ -644,10 +658,10 @@ void tDlgDruckZS::WriteSettings() {
     boolKey("Kennzahlen", CBoxKennzahlen);
     boolKey("ZAAnalyse", CBoxZAAnalyse);
     intKey("Ausrichtung", RGrpOrientation->ItemIndex());
-    ini->WriteBool(s, QStringLiteral("AA_EZSummeDurchschnitt"), AAPrintingOptions.EZMittelUndSumme);
-    ini->WriteBool(s, QStringLiteral("AA_SZSummeDurchschnitt"), AAPrintingOptions.SZMittelUndSumme);
-    intKey("AA_AA_Optionen", AAOptionenToInt(AAPrintingOptions.AAOptionen));
-    intKey("AA_MP_Optionen", MPOptionenToInt(AAPrintingOptions.MPOptionen));
+    ini->WriteBool(s, QStringLiteral("AA_EZSummeDurchschnitt"), Choices.AAPrintingOptions.EZMittelUndSumme);
+    ini->WriteBool(s, QStringLiteral("AA_SZSummeDurchschnitt"), Choices.AAPrintingOptions.SZMittelUndSumme);
+    intKey("AA_AA_Optionen", AAOptionenToInt(Choices.AAPrintingOptions.AAOptionen));
+    intKey("AA_MP_Optionen", MPOptionenToInt(Choices.AAPrintingOptions.MPOptionen));
     ini->UpdateFile();
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("Fehler beim Speichern der Einstellungen.") + kCR + ExceptionMessage(e));
@@ -671,6 +685,44 @@ void tDlgDruckZS::UncheckDisabled() {
                        CBoxErgebnisse, CBoxAbschnitte, CBoxChronologie, CBoxZAAnteil, CBoxVerteilzeit, CBoxZuszeit,
                        CBoxKen, CBoxAendProto, CBoxUrprotokoll, CBoxTextliste})
     if (!b->isEnabled()) b->setChecked(false);
+}
+
+void tDlgDruckZS::UpdateChoices() {
+  tReportChoices& c = Choices;
+  c.CBoxDeckblatt = CBoxDeckblatt->isChecked();
+  c.CBoxFormular = CBoxFormular->isChecked();
+  c.CBoxErfassbogen = CBoxErfassbogen->isChecked();
+  c.CBoxBemerkungsseite = CBoxBemerkungsseite->isChecked();
+  c.CBoxStartEndTime = CBoxStartEndTime->isChecked();
+  c.CBoxErgebnisse = CBoxErgebnisse->isChecked();
+  c.CBoxAbschnitte = CBoxAbschnitte->isChecked();
+  c.CBoxChronologie = CBoxChronologie->isChecked();
+  c.CBoxZAAnteil = CBoxZAAnteil->isChecked();
+  c.CBoxVerteilzeit = CBoxVerteilzeit->isChecked();
+  c.CBoxZuszeit = CBoxZuszeit->isChecked();
+  c.CBoxKen = CBoxKen->isChecked();
+  c.CBoxAendProto = CBoxAendProto->isChecked();
+  c.CBoxUrprotokoll = CBoxUrprotokoll->isChecked();
+  c.CBoxAblauftexte = CBoxAblauftexte->isChecked();
+  c.CBoxTextliste = CBoxTextliste->isChecked();
+  c.CBoxRotateErfassbogen = CBoxRotateErfassbogen->isChecked();
+  c.CBoxAAAll = CBoxAAAll->isChecked();
+  c.CBoxAAList = CBoxAAList->isChecked();
+  c.RGrpOrder = RGrpOrder->ItemIndex();
+  c.Zeiteinheit = GetComboBoxUnit(CBoxZE);
+  c.CBoxBasicTimesOnly = CBoxBasicTimesOnly->isChecked();
+  c.RGrpMitUB = RGrpMitUB->ItemIndex();
+  c.RGrpMPOrder = RGrpMPOrder->ItemIndex();
+  c.CBoxMPBem = CBoxMPBem->isChecked();
+  c.CBoxMPNr = CBoxMPNr->isChecked();
+  c.CBoxTextlisteBemerkungen = CBoxTextlisteBemerkungen->isChecked();
+  c.Balkenfeld = Balkenfeld->value();
+  c.KreissegFeld = static_cast<float>(KreissegFeld->value());
+  c.RGrpNZ = RGrpNZ->ItemIndex();
+  c.RGrpVerteilzeit = RGrpVerteilzeit->ItemIndex();
+  c.CBoxKennzahlen = CBoxKennzahlen->isChecked();
+  c.CBoxZAAnalyse = CBoxZAAnalyse->isChecked();
+  c.RGrpOrientation = RGrpOrientation->ItemIndex();
 }
 
 bool tDlgDruckZS::IsPageCtrlShown() const { return !PageCtrl->isHidden(); }
@@ -797,13 +849,13 @@ void tDlgDruckZS::BtnAAListOptionsClick() {
 
 void tDlgDruckZS::BtnAAAllOptionsClick() {
   try {
-    ShowEditAAPrintingOptions(AAPrintingOptions);
+    ShowEditAAPrintingOptions(Choices.AAPrintingOptions);
   } catch (const std::exception& e) {
     ShowError(ExceptionMessage(e));
   }
 }
 
-void tDlgDruckZS::CBoxZEChange() { Zeiteinheit = GetComboBoxUnit(CBoxZE); }
+void tDlgDruckZS::CBoxZEChange() { Choices.Zeiteinheit = GetComboBoxUnit(CBoxZE); }
 
 void tDlgDruckZS::RGrpOrientationClick() {
   tEvaluationAccess* access = EvaluationAccess();
@@ -831,10 +883,40 @@ void tDlgDruckZS::ActionVersionsExecute() {
   UpdateVersionsLabel();
 }
 
+void tDlgDruckZS::ReadErfassbogenSettings() {
+  try {
+    std::unique_ptr<tBreloxIniFile> ini = CreateAppIniFile();
+    if (!ini) return;
+    const QString s = QString::fromLatin1(kDlgErfassbogenSection);
+    Choices.ErfassbogenLogo = ini->ReadBool(s, QStringLiteral("Logo"), true);
+    Choices.ErfassbogenZeitart = ini->ReadBool(s, QStringLiteral("Zeitart"), false);
+    Choices.Erfassung1 = ini->ReadInteger(s, QStringLiteral("Erfassung1"), 0);
+    Choices.Erfassung2 = ini->ReadInteger(s, QStringLiteral("Erfassung2"), 0);
+    Choices.Erfassung3 = ini->ReadInteger(s, QStringLiteral("Erfassung3"), 0);
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler beim Lesen der Einstellungen.") + kCR + ExceptionMessage(e));
+  }
+}
+
 void tDlgDruckZS::BtnPrintClick() {
-  // The complete report is assembled by the time-study report document, which this dialog
-  // does not hold yet: printing reports that it is not available.
-  ShowInfo(GetLanguageText(kTextNichtVerfuegbarDruck));
+  bool printed = false;
+  try {
+    // 1. The chart values (the choices follow the fields; read once more to be sure).
+    UpdateChoices();
+    // 2. The cover sheet's bitmaps.
+    Choices.LoadBitmaps();
+    // 3. The data-entry sheet's device settings; a failure is shown and printing goes on.
+    if (CBoxErfassbogen->isChecked()) ReadErfassbogenSettings();
+    // 4. The report in its container, shown in the preview (no pages: the preview says so).
+    tZSPrintingContainer container(&Choices, Study);
+    container.InsertReport(RGrpOrientation->ItemIndex() == 1 ? 1 : 0);
+    printed = container.Preview();
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Druckaufbereitung.") + kCR + ExceptionMessage(e));
+  }
+  // 5. The container is gone; the bitmaps go in every case.
+  Choices.FreeBitmaps();
+  if (printed) accept();
 }
 
 void tDlgDruckZS::BtnHelpClick() {
@@ -847,7 +929,7 @@ void tDlgDruckZS::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent) {
+void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent, const tCheckFieldValueEvent& checkFormField) {
   try {
     std::unique_ptr<tDlgDruckZS> dlg;
     {
@@ -857,6 +939,7 @@ void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent) {
       } restore;
       dlg = std::make_unique<tDlgDruckZS>(study, parent);
     }
+    dlg->SetCheckFormField(checkFormField);
     dlg->exec();
   } catch (const std::exception&) {
     // Swallowed; the cursor is back to normal.

@@ -17,6 +17,7 @@
 
 #include "reports/aaparts.h"
 #include "reports/erfassbogenprinting.h"
+#include "reports/reportchoices.h"
 
 class QAction;
 class QButtonGroup;
@@ -52,7 +53,10 @@ class tDruckZSRadioGroup : public QWidget {
   QGroupBox* Box = nullptr;
 
  signals:
+  // A click of the user on an item.
   void Clicked();
+  // The chosen item changed, by the user or by the program.
+  void Changed();
 
  private:
   QButtonGroup* Group = nullptr;
@@ -96,10 +100,17 @@ class tDlgDruckZS : public QDialog {
 
   // The dialog is in its tall form (page control shown).
   bool IsPageCtrlShown() const;
-  uint16_t GetZeiteinheit() const { return Zeiteinheit; }
-  const tAAPrintingOptions& GetAAPrintingOptions() const { return AAPrintingOptions; }
-  tAAPrintingOptions& AAPrintingOptionsRef() { return AAPrintingOptions; }
-  const tErfassbogenInfo& GetErfassbogenInfo() const { return ErfassbogenInfo; }
+  uint16_t GetZeiteinheit() const { return Choices.Zeiteinheit; }
+  const tAAPrintingOptions& GetAAPrintingOptions() const { return Choices.AAPrintingOptions; }
+  tAAPrintingOptions& AAPrintingOptionsRef() { return Choices.AAPrintingOptions; }
+  // The report's choices, in step with the controls: every change of a control the report
+  // reads updates them at once.
+  const tReportChoices& GetChoices() const { return Choices; }
+  // Reads every control into the choices (run by each control's change).
+  void UpdateChoices();
+  const tErfassbogenInfo& GetErfassbogenInfo() const { return Choices.ErfassbogenInfo; }
+  // The main window's check of form-field values, handed to the forms of the report.
+  void SetCheckFormField(tCheckFieldValueEvent check) { Choices.CheckFormField = std::move(check); }
   tZeitstudie* GetStudy() const { return Study; }
 
   // The cover-sheet hint was switched off in this run (never stored).
@@ -180,19 +191,23 @@ class tDlgDruckZS : public QDialog {
   void EnableBySections();
   void UncheckDisabled();
   void CheckDeckblattHinweis();
+  // The device settings of section "DlgErfassbogen" into the choices (printing, step 3).
+  void ReadErfassbogenSettings();
 
   tZeitstudie* Study;
   bool Initialising = true;
-  uint16_t Zeiteinheit = 0;
   int BalkenLimit = 20;
-  tAAPrintingOptions AAPrintingOptions;
-  tErfassbogenInfo ErfassbogenInfo;
+  // The unit number (`Zeiteinheit`) and the sequence-section print options record live here
+  // as well: the dialog keeps them, the settings store them.
+  tReportChoices Choices;
   std::unique_ptr<tVersionInfos> VersionInfos;
 };
 
 // The main window's print-time-study command: the dialog for `study` with the hourglass while
 // it is built, shown modally. An exception is swallowed; the cursor is restored.
-void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent);
+// `checkFormField` is the main window's check of form-field values (empty: every value passes).
+void ShowDruckZeitstudieDialog(tZeitstudie* study, QWidget* parent,
+                               const tCheckFieldValueEvent& checkFormField = {});
 
 // The settings as integers: member i of a set is bit i + 1; reading keeps only the members'
 // bits.

@@ -11,7 +11,10 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QDir>
 #include <QFile>
+#include <QPdfDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -24,6 +27,18 @@
 #include "evaluation/evaluationaccess.h"
 #include "masterdata/zaliste.h"
 #include "platform/inifile.h"
+#include "platform/printing/printerdevice.h"
+#include "platform/ui/qtprinterdevice.h"
+#include "base/stream/streamregistry.h"
+#include "printing/commandlist.h"
+#include "printing/extendedprinter.h"
+#include "printing/printingcontainer.h"
+#include "printing/printingservices.h"
+#include "printing/ui/dlgpreview.h"
+#include "reports/templatepages.h"
+#include "reports/zeitstudieprinting.h"
+#include "reports/zsprintingcontainer.h"
+#include "templatesource.h"
 #include "reports/ui/dlgdruckzs.h"
 #include "samplestudies.h"
 #include "study/ablauftext.h"
@@ -31,6 +46,7 @@
 #include "study/aplatzliste.h"
 #include "study/messpunkt.h"
 #include "study/studysupport.h"
+#include "study/ui/unitcombobox.h"
 #include "study/zeitstudie.h"
 
 namespace {
@@ -476,11 +492,386 @@ TEST_F(DlgDruckZS, BarLimitCountsTheUsedTimeKinds) {
   }
 }
 
-TEST_F(DlgDruckZS, PrintCommandIsNotAvailableYet) {
+// ---------------------------------------------------------------- the report's choices
+
+namespace {
+
+struct BoxWahl {
+  QCheckBox* tDlgDruckZS::*box;
+  bool tReportChoices::*wahl;
+};
+
+const BoxWahl kBoxWahlen[] = {
+    {&tDlgDruckZS::CBoxDeckblatt, &tReportChoices::CBoxDeckblatt},
+    {&tDlgDruckZS::CBoxFormular, &tReportChoices::CBoxFormular},
+    {&tDlgDruckZS::CBoxErfassbogen, &tReportChoices::CBoxErfassbogen},
+    {&tDlgDruckZS::CBoxBemerkungsseite, &tReportChoices::CBoxBemerkungsseite},
+    {&tDlgDruckZS::CBoxStartEndTime, &tReportChoices::CBoxStartEndTime},
+    {&tDlgDruckZS::CBoxErgebnisse, &tReportChoices::CBoxErgebnisse},
+    {&tDlgDruckZS::CBoxAbschnitte, &tReportChoices::CBoxAbschnitte},
+    {&tDlgDruckZS::CBoxChronologie, &tReportChoices::CBoxChronologie},
+    {&tDlgDruckZS::CBoxZAAnteil, &tReportChoices::CBoxZAAnteil},
+    {&tDlgDruckZS::CBoxVerteilzeit, &tReportChoices::CBoxVerteilzeit},
+    {&tDlgDruckZS::CBoxZuszeit, &tReportChoices::CBoxZuszeit},
+    {&tDlgDruckZS::CBoxKen, &tReportChoices::CBoxKen},
+    {&tDlgDruckZS::CBoxAendProto, &tReportChoices::CBoxAendProto},
+    {&tDlgDruckZS::CBoxUrprotokoll, &tReportChoices::CBoxUrprotokoll},
+    {&tDlgDruckZS::CBoxAblauftexte, &tReportChoices::CBoxAblauftexte},
+    {&tDlgDruckZS::CBoxTextliste, &tReportChoices::CBoxTextliste},
+    {&tDlgDruckZS::CBoxRotateErfassbogen, &tReportChoices::CBoxRotateErfassbogen},
+    {&tDlgDruckZS::CBoxAAAll, &tReportChoices::CBoxAAAll},
+    {&tDlgDruckZS::CBoxAAList, &tReportChoices::CBoxAAList},
+    {&tDlgDruckZS::CBoxBasicTimesOnly, &tReportChoices::CBoxBasicTimesOnly},
+    {&tDlgDruckZS::CBoxMPBem, &tReportChoices::CBoxMPBem},
+    {&tDlgDruckZS::CBoxMPNr, &tReportChoices::CBoxMPNr},
+    {&tDlgDruckZS::CBoxTextlisteBemerkungen, &tReportChoices::CBoxTextlisteBemerkungen},
+    {&tDlgDruckZS::CBoxKennzahlen, &tReportChoices::CBoxKennzahlen},
+    {&tDlgDruckZS::CBoxZAAnalyse, &tReportChoices::CBoxZAAnalyse},
+};
+
+struct RadioWahl {
+  tDruckZSRadioGroup* tDlgDruckZS::*group;
+  int tReportChoices::*wahl;
+};
+
+const RadioWahl kRadioWahlen[] = {
+    {&tDlgDruckZS::RGrpOrder, &tReportChoices::RGrpOrder},
+    {&tDlgDruckZS::RGrpMitUB, &tReportChoices::RGrpMitUB},
+    {&tDlgDruckZS::RGrpMPOrder, &tReportChoices::RGrpMPOrder},
+    {&tDlgDruckZS::RGrpNZ, &tReportChoices::RGrpNZ},
+    {&tDlgDruckZS::RGrpVerteilzeit, &tReportChoices::RGrpVerteilzeit},
+    {&tDlgDruckZS::RGrpOrientation, &tReportChoices::RGrpOrientation},
+};
+
+}  // namespace
+
+TEST_F(DlgDruckZS, TheChoicesStartAsTheSettingsAndFollowEveryControl) {
+  Save(QStringLiteral("Ausrichtung"), QStringLiteral("1"));
+  Save(QStringLiteral("Kennzahlen"), QStringLiteral("0"));
+  Save(QStringLiteral("Messpunkte"), QStringLiteral("1"));
+  Save(QStringLiteral("Zeiteinheit"), QStringLiteral("2"));
+  Save(QStringLiteral("Ant_Grafikausgabe"), QStringLiteral("12.50"));
+  Save(QStringLiteral("AA_AA_Optionen"), QStringLiteral("6"));
   auto z = samplestudies::KleineStudie();
   auto dlg = Make(z.get());
+  const tReportChoices& c = dlg->GetChoices();
+  EXPECT_EQ(c.RGrpOrientation, 1);
+  EXPECT_FALSE(c.CBoxKennzahlen);
+  EXPECT_TRUE(c.CBoxChronologie);
+  EXPECT_EQ(c.Zeiteinheit, 2);
+  EXPECT_FLOAT_EQ(c.KreissegFeld, 12.5f);
+  EXPECT_EQ(c.Balkenfeld, dlg->Balkenfeld->value());
+  EXPECT_EQ(c.AAPrintingOptions.AAOptionen, (tAAPrintingAAOptions{aaoEZ, aaoSZ}));
+
+  for (const BoxWahl& b : kBoxWahlen) {
+    QCheckBox* box = (*dlg).*(b.box);
+    SCOPED_TRACE(box->objectName().toStdString());
+    EXPECT_EQ(c.*(b.wahl), box->isChecked());
+    for (int i = 0; i < 2; ++i) {
+      // A disabled box is changed by the program; the choice follows as well.
+      if (box->isEnabled())
+        box->click();
+      else
+        box->setChecked(!box->isChecked());
+      EXPECT_EQ(c.*(b.wahl), box->isChecked());
+    }
+  }
+  for (const RadioWahl& r : kRadioWahlen) {
+    tDruckZSRadioGroup* g = (*dlg).*(r.group);
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(c.*(r.wahl), g->ItemIndex());
+    for (int item : {1, 0, 1}) {
+      g->Item(item)->click();
+      EXPECT_EQ(c.*(r.wahl), item);
+    }
+  }
+  // A handler that changes another control: back to "with interruptions" unchecks CBoxMPNr.
+  dlg->RGrpMitUB->Item(1)->click();
+  dlg->CBoxMPNr->click();
+  ASSERT_TRUE(c.CBoxMPNr);
+  dlg->RGrpMitUB->Item(0)->click();
+  EXPECT_FALSE(dlg->CBoxMPNr->isChecked());
+  EXPECT_FALSE(c.CBoxMPNr);
+
+  dlg->CBoxZE->setCurrentIndex(5);
+  EXPECT_EQ(c.Zeiteinheit, dlg->GetZeiteinheit());
+  EXPECT_EQ(c.Zeiteinheit, GetComboBoxUnit(dlg->CBoxZE));
+  dlg->KreissegFeld->setValue(33.25);
+  EXPECT_FLOAT_EQ(c.KreissegFeld, 33.25f);
+  dlg->Balkenfeld->setValue(1);
+  EXPECT_EQ(c.Balkenfeld, 1);
+  // The sequence-section print options record edited by its dialog is the choices' record.
+  dlg->AAPrintingOptionsRef().MPOptionen.clear();
+  EXPECT_TRUE(c.AAPrintingOptions.MPOptionen.empty());
+}
+
+// ---------------------------------------------------------------- printing
+
+namespace {
+
+// The dialog with a printer, the report's templates and a preview that the test plays.
+class DlgDruckZSPrint : public DlgDruckZS {
+ protected:
+  void SetUp() override {
+    DlgDruckZS::SetUp();
+    if (!FindStreamClass(kCommandListClassID, true)) RegisterPrintingClasses();
+    // The report opens the standard-remark file of the master-data folder: the working folder.
+    previous = QDir::currentPath();
+    QDir::setCurrent(tmp.path());
+    for (const char* n : {"DECK", "ERGBFORM", "ERGMFORM", "ERGAFORM"}) {
+      QString fehler;
+      ASSERT_TRUE(templatesource::Write(
+          QStringLiteral(TALU_SOURCE_DIR "/data/templates/%1.tpl").arg(QLatin1String(n)),
+          tmp.filePath(QStringLiteral("%1.CFM").arg(QLatin1String(n))), fehler))
+          << fehler.toStdString();
+    }
+    SetVorlagenVerzeichnis(tmp.path());
+    UsePrinter(std::make_unique<platform::tLoggingPrinterDevice>());
+  }
+  void TearDown() override {
+    SetPrintingPreviewHook(nullptr);
+    SetApplicationPrinter(nullptr);
+    SetVorlagenVerzeichnis(QString());
+    QDir::setCurrent(previous);
+    DlgDruckZS::TearDown();
+  }
+  void UsePrinter(std::unique_ptr<platform::tPrinterDevice> dev) {
+    SetApplicationPrinter(nullptr);
+    printer = std::make_unique<tExtendedPrinter>(std::move(dev));
+    SetApplicationPrinter(printer.get());
+  }
+  static tZeitstudiePrinting* Report(tPrintingContainer& c) {
+    return c.GetCount() > 0 ? dynamic_cast<tZeitstudiePrinting*>(c.GetPrinting(c.GetCount() - 1)) : nullptr;
+  }
+  // The pages of a report built apart from the dialog for the same choices.
+  static std::vector<uint8_t> PlannedOrientations(const tReportChoices& choices, uint8_t orientation,
+                                                  tZeitstudie* z, int& containerPages) {
+    tZSPrintingContainer c(&choices, z);
+    c.InsertReport(orientation);
+    containerPages = c.GetPageCount();
+    std::vector<uint8_t> out;
+    for (int32_t p = 1; p <= containerPages; ++p) {
+      tPrinting* doc = c.GetPrinting(c.IndexOfPage(p));
+      out.push_back(doc ? doc->GetOrientation(p) : 255);
+    }
+    return out;
+  }
+
+  QString previous;
+  std::unique_ptr<tExtendedPrinter> printer;
+};
+
+}  // namespace
+
+TEST_F(DlgDruckZSPrint, ThePreviewShowsTheReportClosedWithoutPrintingTheDialogStaysPrintingClosesIt) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  dlg->CBoxErgebnisse->click();
+  dlg->CBoxChronologie->click();
+  int previews = 0, pages = 0;
+  bool bitmaps = false, print = false;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    ++previews;
+    auto* zs = dynamic_cast<tZSPrintingContainer*>(&c);
+    EXPECT_NE(zs, nullptr);
+    EXPECT_EQ(zs ? zs->GetChoices() : nullptr, &dlg->GetChoices());
+    tZeitstudiePrinting* report = Report(c);
+    EXPECT_NE(report, nullptr);
+    if (report) {
+      EXPECT_EQ(report->GetStudie(), z.get());
+      EXPECT_EQ(report->GetChoices(), &dlg->GetChoices());
+      EXPECT_EQ(report->Orientation, 0);
+    }
+    pages = c.GetPageCount();
+    bitmaps = !dlg->GetChoices().BmpArbeitsgegenstand.isNull() && !dlg->GetChoices().BmpMensch.isNull() &&
+              !dlg->GetChoices().BmpBetriebsmittel.isNull();
+    if (print) {
+      EXPECT_TRUE(c.PrintAll(false, 1));
+    }
+    return c.Printed;
+  });
   dlg->BtnPrint->click();
-  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
-  EXPECT_EQ(testsupport::presenter().texts()[0], GetLanguageText(16200));
+  EXPECT_EQ(previews, 1);
+  EXPECT_GE(pages, 2);  // the results page and at least one chronology page
+  EXPECT_TRUE(bitmaps);
+  EXPECT_TRUE(dlg->GetChoices().BmpMensch.isNull());  // freed after the preview
+  EXPECT_EQ(dlg->result(), 0);                         // closed without printing: the dialog stays
+  EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+
+  print = true;
+  dlg->BtnPrint->click();
+  EXPECT_EQ(previews, 2);
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  auto* dev = static_cast<platform::tLoggingPrinterDevice*>(&printer->Device());
+  EXPECT_EQ(static_cast<int>(dev->PlayedPages().size()), pages);
+  EXPECT_TRUE(dlg->GetChoices().BmpMensch.isNull());
+}
+
+TEST_F(DlgDruckZSPrint, AReportWithoutPagesShowsThePreviewsTextAndTheDialogStays) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  SetPrintingPreviewHook([](tPrintingContainer& c) { return PrintingPreview(&c); });
+  dlg->BtnPrint->click();
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{GetLanguageText(383)});
   EXPECT_EQ(dlg->result(), 0);
+}
+
+TEST_F(DlgDruckZSPrint, ABuildFailureIsShownWithItsTextAndTheDialogStays) {
+  // A page far too short for a section's overview with its blocks: the report refuses to build.
+  UsePrinter(std::make_unique<platform::tLoggingPrinterDevice>(QSizeF(2100, 800)));
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  dlg->CBoxAbschnitte->click();
+  ASSERT_TRUE(dlg->CBoxAAAll->isChecked());
+  int previews = 0;
+  SetPrintingPreviewHook([&](tPrintingContainer&) { return ++previews, true; });
+  dlg->BtnPrint->click();
+  EXPECT_EQ(previews, 0);
+  EXPECT_EQ(testsupport::presenter().texts(),
+            QStringList{QStringLiteral("Fehler bei der Druckaufbereitung.\rDer Abschnitt für die "
+                                       "Ablaufabschnittübersicht ist größer als der zur Verfügung stehende Platz.")});
+  EXPECT_EQ(dlg->result(), 0);
+  EXPECT_TRUE(dlg->GetChoices().BmpMensch.isNull());
+}
+
+TEST_F(DlgDruckZSPrint, ARefreshAfterTheOrientationChangedRebuildsFromTheCurrentChoices) {
+  auto z = samplestudies::KleineStudie();
+  auto dlg = Make(z.get());
+  dlg->CBoxErgebnisse->click();
+  dlg->CBoxChronologie->click();
+  std::vector<uint8_t> vorher, nachher;
+  bool ergebnisseNachher = true;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    tZeitstudiePrinting* report = Report(c);
+    if (!report) return false;
+    for (int32_t p = 1; p <= c.GetPageCount(); ++p) vorher.push_back(report->GetOrientation(p));
+    // The printer set to landscape in the preview, and a choice changed meanwhile.
+    c.GetPrinter().SetOrientation(1);
+    dlg->CBoxErgebnisse->setChecked(false);
+    c.Refresh();
+    report = Report(c);
+    EXPECT_EQ(c.GetCount(), 1);
+    if (!report) return false;
+    EXPECT_EQ(report->Orientation, 1);
+    ergebnisseNachher = report->GetChoices()->CBoxErgebnisse;
+    for (int32_t p = 1; p <= c.GetPageCount(); ++p) nachher.push_back(report->GetOrientation(p));
+    return false;
+  });
+  dlg->BtnPrint->click();
+  ASSERT_GE(vorher.size(), 2u);
+  EXPECT_EQ(vorher[0], 0);  // the results page: portrait always
+  for (size_t i = 1; i < vorher.size(); ++i) EXPECT_EQ(vorher[i], 0) << i;
+  // Without the results page (always portrait) every page is a chronology page, now in landscape.
+  EXPECT_FALSE(ergebnisseNachher);
+  ASSERT_FALSE(nachher.empty());
+  for (uint8_t o : nachher) EXPECT_EQ(o, 1);
+  EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+}
+
+TEST_F(DlgDruckZSPrint, TheDataEntrySheetsSettingsAreReadWhenPrintingStartsAndAFailureDoesNotStopIt) {
+  auto z = samplestudies::KleineStudie();
+  {
+    platform::TIniFile ini(iniFile);
+    ini.WriteString(QStringLiteral("DlgErfassbogen"), QStringLiteral("Logo"), QStringLiteral("0"));
+    ini.WriteString(QStringLiteral("DlgErfassbogen"), QStringLiteral("Zeitart"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("DlgErfassbogen"), QStringLiteral("Erfassung1"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("DlgErfassbogen"), QStringLiteral("Erfassung3"), QStringLiteral("1"));
+  }
+  auto dlg = Make(z.get());
+  // Before printing the choices hold the defaults.
+  EXPECT_TRUE(dlg->GetChoices().ErfassbogenLogo);
+  EXPECT_EQ(dlg->GetChoices().Erfassung1, 0);
+  dlg->CBoxErfassbogen->click();
+  int docs = 0, previews = 0;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    ++previews;
+    docs = c.GetCount();
+    return false;
+  });
+  dlg->BtnPrint->click();
+  const tReportChoices& c = dlg->GetChoices();
+  EXPECT_FALSE(c.ErfassbogenLogo);
+  EXPECT_TRUE(c.ErfassbogenZeitart);
+  EXPECT_EQ(c.Erfassung1, 2);
+  EXPECT_EQ(c.Erfassung2, 0);
+  EXPECT_EQ(c.Erfassung3, 1);
+  EXPECT_EQ(docs, 2);  // the sheet and the report
+  EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+
+  SetAppIniFileFactory([]() -> std::unique_ptr<tBreloxIniFile> { throw Exception(QStringLiteral("Datei gesperrt")); });
+  dlg->BtnPrint->click();
+  // The sheet's settings first; the report's remarks font reads the settings file as well and
+  // says so in the same words.
+  const QString fehler = QStringLiteral("Fehler beim Lesen der Einstellungen.\rDatei gesperrt");
+  EXPECT_EQ(testsupport::presenter().texts(), (QStringList{fehler, fehler}));
+  EXPECT_EQ(previews, 2);
+  EXPECT_EQ(docs, 2);
+  testsupport::presenter().clear();
+  SetAppIniFileFactory([this] { return std::make_unique<tBreloxIniFile>(nullptr, iniFile); });
+}
+
+// End to end: the small sample study, sections and options chosen through the controls, printed
+// from the preview onto the PDF printer; the file has the pages the report plans for the same
+// choices, in their orientations.
+TEST_F(DlgDruckZSPrint, TheReportChosenThroughTheDialogPrintedToPdf) {
+  const QString pdf = tmp.filePath(QStringLiteral("zeitaufnahmedaten.pdf"));
+  {
+    auto dev = std::make_unique<platform::tQtPrinterDevice>();
+    dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+    dev->SetPdfFileName(pdf);
+    UsePrinter(std::move(dev));
+  }
+  {
+    platform::TIniFile ini(iniFile);
+    ini.WriteString(QStringLiteral("DlgErfassbogen"), QStringLiteral("Erfassung1"), QStringLiteral("2"));
+  }
+  auto z = samplestudies::KleineStudie();
+  ASSERT_TRUE(z && z->GetAktAPlatz());
+  auto dlg = Make(z.get());
+  for (QCheckBox* b : {dlg->CBoxDeckblatt, dlg->CBoxErfassbogen, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte,
+                       dlg->CBoxChronologie, dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxKen}) {
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    b->click();
+  }
+  dlg->RGrpOrientation->Item(1)->click();
+  dlg->RGrpMitUB->Item(1)->click();
+  dlg->CBoxMPNr->click();
+  dlg->RGrpOrder->Item(1)->click();
+  dlg->KreissegFeld->setValue(2.5);
+  dlg->CBoxZE->setCurrentIndex(1);
+  int seiten = 0;
+  SetPrintingPreviewHook([&](tPrintingContainer& c) {
+    seiten = c.GetPageCount();
+    return c.Print(1);
+  });
+  dlg->BtnPrint->click();
+  ASSERT_EQ(dlg->result(), QDialog::Accepted) << testsupport::presenter().texts().join(u'|').toStdString();
+  EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+  SetApplicationPrinter(nullptr);
+  printer.reset();
+
+  // The plan of the report for the same choices (on the test printer).
+  UsePrinter(std::make_unique<platform::tLoggingPrinterDevice>());
+  tReportChoices choices = dlg->GetChoices();
+  EXPECT_EQ(choices.RGrpOrientation, 1);
+  EXPECT_EQ(choices.Erfassung1, 2);
+  int geplant = 0;
+  const std::vector<uint8_t> plan = PlannedOrientations(choices, 1, z.get(), geplant);
+  EXPECT_EQ(seiten, geplant);
+
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+  ASSERT_EQ(doc.pageCount(), geplant);
+  for (int i = 0; i < doc.pageCount(); ++i) {
+    const QSizeF size = doc.pagePointSize(i);
+    EXPECT_EQ(size.width() > size.height() ? 1 : 0, plan[static_cast<size_t>(i)]) << "Seite " << i + 1;
+  }
+  auto dicht = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+  // The cover sheet first (portrait), then the data-entry sheet, then the results page.
+  EXPECT_TRUE(dicht(doc.getAllText(0).text()).contains(dicht(GetLanguageText(1662))));
+  EXPECT_EQ(plan[0], 0);
+  const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
+  QDir().mkpath(keep);
+  QFile::remove(keep + QStringLiteral("/zeitaufnahmedaten.pdf"));
+  QFile::copy(pdf, keep + QStringLiteral("/zeitaufnahmedaten.pdf"));
 }
