@@ -24,7 +24,18 @@
 #include "frame/registerclasses.h"
 #include "masterdata/kalk/import60.h"
 #include "masterdata/kalk/kalkdatenbank.h"
+#include "masterdata/kalk/kalkhierarchie.h"
+#include "masterdata/kalk/nachweisdb.h"
+#include "masterdata/kalk/stammdatenalt.h"
 #include "masterdata/kalk/stammkalkobject.h"
+#include "masterdata/kalk/stdtext.h"
+#include "masterdata/stammapp.h"
+#include "frame/normpath.h"
+#include "frame/pathsetting.h"
+#include "frame/pathsettinglist.h"
+#include "frame/product.h"
+#include "frame/user.h"
+#include "frame/userlist.h"
 #include "masterdata/registerclasses.h"
 #include "media/registerclasses.h"
 #include "platform/recordmanager/recordmanager.h"
@@ -180,12 +191,60 @@ struct Anzeige : tImportAnzeige60 {
 };
 
 // Mode 2: the work plans are built by their version-6.0 constructor (10 operations of 10
-// sections each) and stored with their children. Mode 1: a stand-in object carries all the
+// sections each) and stored with their children in the work-plan database (with its
+// record-number, code and usage-proof indexes). Mode 1: a stand-in object carries all the
 // records of its plan (62 KB). Mode 0: the stand-in is empty, which leaves the reading of the
 // 111,000 records and 1,000 small inserts.
+// The master-data application object with the master-data and calculation-data folders in
+// the temporary folder, a logged-in user, the dictionary of the calculation records and the
+// master-data provider.
+struct World {
+  World() {
+    users.AddUser(MakeStreamable<TUser>(QStringLiteral("Bench"), QString()));
+    users.SetCurrentUser(QStringLiteral("Bench"));
+    SetApplicationUserListSource([this] { return &users; });
+    auto list = std::make_unique<TPathSettingList>(app.GetExePath(), kViewerProductNo);
+    TPathSetting* setting = list->AddDefaultSetting();
+    for (int32_t kind : {1, 128}) {
+      if (TNormPath* path = setting->GetKindPath(kind))
+        path->Directory = Folder();
+      else
+        setting->AddPath(std::make_unique<TNormPath>(kind, Folder(), QString()));
+    }
+    list->SelectSetting(QString::fromLatin1(kDefaultSettingName));
+    app.PathSettings = std::move(list);
+    SetStammApp(&app);
+    infos.emplace_back(calc::tArbeitsplan().CreateClassInfo());
+    infos.emplace_back(calc::tVorgang().CreateClassInfo());
+    infos.emplace_back(calc::tAblaufabschnitt().CreateClassInfo());
+    SetClassDictionaryAccess(&dict);
+    provider = std::make_unique<tStammdatenAlt>(Folder());
+  }
+  struct Dictionary : tClassDictionaryAccess {
+    explicit Dictionary(World* world) : w(world) {}
+    World* w;
+    tClassInfo* FindClassInfo(uint16_t id) override {
+      for (auto& i : w->infos)
+        if (i->ClassID == id) return i.get();
+      return nullptr;
+    }
+  };
+  TUserList users;
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+  std::vector<std::unique_ptr<tClassInfo>> infos;
+  Dictionary dict{this};
+  std::unique_ptr<tStammdatenAlt> provider;
+};
+
+World& TheWorld() {
+  static World w;
+  return w;
+}
+
 void BM_Import1000WorkPlans(benchmark::State& state) {
   const bool full = state.range(0) == 1;
   const bool real = state.range(0) == 2;
+  TheWorld();
   WriteFiles();
   double longest = 0;
   uint32_t stored = 0;
@@ -194,7 +253,11 @@ void BM_Import1000WorkPlans(benchmark::State& state) {
     const QString file = Folder() + "Arbeitsplan.dat";
     QFile::remove(file);
     QFile::remove(file + ".idx");
-    auto db = tObjectDatenbank::Make<tBenchDb>(file);
+    std::unique_ptr<tKalkDatenbank> db;
+    if (real)
+      db = tArbeitsplanDB::Create(0);  // "Arbeitsplan.dat" in the calculation-data folder
+    else
+      db = tObjectDatenbank::Make<tBenchDb>(file);
     state.ResumeTiming();
     tAplanImport import(Folder(), db.get(), QStringLiteral("BENCH"));
     int records = real ? kPlaene * (1 + kVorgaenge * (1 + kAbschnitte)) : 0;

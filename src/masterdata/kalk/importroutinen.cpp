@@ -16,7 +16,7 @@ void SetImportRunner(tImportArt Art, tImportRoutine Routine) {
   Routinen()[static_cast<size_t>(Art)] = std::move(Routine);
 }
 
-void RunImportRoutine(tImportArt Art, tKalkDatenbank* Db) {
+void RunImportRunner(tImportArt Art, tKalkDatenbank* Db) {
   // A copy: the routine may replace itself while it runs.
   const tImportRoutine r = Routinen()[static_cast<size_t>(Art)];
   if (r) r(Db);

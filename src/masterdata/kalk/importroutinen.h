@@ -19,4 +19,4 @@ using tImportRoutine = std::function<void(tKalkDatenbank* Db)>;
 // Installs (or, with an empty function, removes) the routine of one kind.
 void SetImportRunner(tImportArt Art, tImportRoutine Routine);
 // Runs the routine of the kind with the database; nothing without one.
-void RunImportRoutine(tImportArt Art, tKalkDatenbank* Db);
+void RunImportRunner(tImportArt Art, tKalkDatenbank* Db);

@@ -270,7 +270,7 @@ void tKostenstellenDB::CreateDefaultIndex() {
 
 std::unique_ptr<tStammKalkObject> tKostenstellenDB::CreateObject() { return MakeStreamable<tKostenstelle>(); }
 
-void tKostenstellenDB::Import() { RunImportRoutine(tImportArt::Kostenstellen, this); }
+void tKostenstellenDB::Import() { RunImportRunner(tImportArt::Kostenstellen, this); }
 
 std::shared_ptr<tKostenstelle> tKostenstellenDB::FindByCode(const QString& Code) {
   const QString code = Code.left(25);

@@ -3,6 +3,7 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "dataengine/objectdb/indexdefinition.h"
+#include "masterdata/kalk/importroutinen.h"
 #include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/stammapp.h"
@@ -91,3 +92,6 @@ std::unique_ptr<tStammKalkObject> tArbeitsvorgangsDB::CreateObject() { return Ma
 std::unique_ptr<tStammKalkObject> tArbeitsplanDB::CreateObject() { return MakeStreamable<calc::tArbeitsplan>(); }
 std::unique_ptr<tStammKalkObject> tBauteilDB::CreateObject() { return MakeStreamable<calc::tBauteil>(); }
 std::unique_ptr<tStammKalkObject> tArtikelDB::CreateObject() { return MakeStreamable<calc::tArtikel>(); }
+
+void tArbeitsvorgangsDB::Import() { RunImportRunner(tImportArt::Standardvorgaenge, this); }
+void tArbeitsplanDB::Import() { RunImportRunner(tImportArt::Arbeitsplaene, this); }

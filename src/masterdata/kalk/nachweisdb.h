@@ -64,6 +64,8 @@ class tArbeitsvorgangsDB : public tNachweisDb {
   explicit tArbeitsvorgangsDB(int8_t OpenMode) : tNachweisDb(kArt, OpenMode) { InitObjektArt(); }
   static std::unique_ptr<tArbeitsvorgangsDB> Create(int8_t OpenMode) { return OpenDatenbank<tArbeitsvorgangsDB>(OpenMode); }
   std::unique_ptr<tStammKalkObject> CreateObject() override;
+  // Takes over the standard operations of version 6.0.
+  void Import() override;
 };
 
 class tArbeitsplanDB : public tNachweisDb {
@@ -72,6 +74,8 @@ class tArbeitsplanDB : public tNachweisDb {
   explicit tArbeitsplanDB(int8_t OpenMode) : tNachweisDb(kArt, OpenMode) { InitObjektArt(); }
   static std::unique_ptr<tArbeitsplanDB> Create(int8_t OpenMode) { return OpenDatenbank<tArbeitsplanDB>(OpenMode); }
   std::unique_ptr<tStammKalkObject> CreateObject() override;
+  // Takes over the work plans of version 6.0.
+  void Import() override;
 };
 
 class tBauteilDB : public tNachweisDb {

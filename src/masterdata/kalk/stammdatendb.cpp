@@ -48,7 +48,7 @@ uint16_t tAVDB::GetKlassenID(int Ebene) const {
 
 std::unique_ptr<tStammKalkObject> tAVDB::CreateObject() { return MakeStreamable<tArbeitsverfahren>(); }
 
-void tAVDB::Import() { RunImportRoutine(tImportArt::Arbeitsverfahren, this); }
+void tAVDB::Import() { RunImportRunner(tImportArt::Arbeitsverfahren, this); }
 
 // ---------------------------------------------------------------------- tEFGDB
 
@@ -70,4 +70,4 @@ uint16_t tEFGDB::GetKlassenID(int Ebene) const {
 
 std::unique_ptr<tStammKalkObject> tEFGDB::CreateObject() { return MakeStreamable<tEFGKategorie>(); }
 
-void tEFGDB::Import() { RunImportRoutine(tImportArt::Einflussgroessen, this); }
+void tEFGDB::Import() { RunImportRunner(tImportArt::Einflussgroessen, this); }

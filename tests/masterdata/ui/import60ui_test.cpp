@@ -17,6 +17,7 @@
 #include "masterdata/import60support.h"
 #include "masterdata/kalk/importroutinen.h"
 #include "masterdata/kalk/kalkhierarchie.h"
+#include "masterdata/kalk/nachweisdb.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdata/kalksupport.h"
 #include "masterdata/masterdatasupport.h"
@@ -30,11 +31,20 @@ using namespace import60test;
 
 namespace {
 
+// Knows the cost centres, operations and work plans.
 class KostenstellenDictionary : public tClassDictionaryAccess {
  public:
-  KostenstellenDictionary() : info(MakeStreamable<tKostenstelle>()->CreateClassInfo()) {}
-  tClassInfo* FindClassInfo(uint16_t id) override { return id == kKostenstelleClassID ? info.get() : nullptr; }
-  std::unique_ptr<tClassInfo> info;
+  KostenstellenDictionary()
+      : info(MakeStreamable<tKostenstelle>()->CreateClassInfo()),
+        vorgang(calc::tVorgang().CreateClassInfo()),
+        plan(calc::tArbeitsplan().CreateClassInfo()) {}
+  tClassInfo* FindClassInfo(uint16_t id) override {
+    if (id == kKostenstelleClassID) return info.get();
+    if (id == calc::kVorgangClassID) return vorgang.get();
+    if (id == calc::kArbeitsplanClassID) return plan.get();
+    return nullptr;
+  }
+  std::unique_ptr<tClassInfo> info, vorgang, plan;
 };
 
 class Import60Ui : public KalkFixture {
@@ -44,6 +54,9 @@ class Import60Ui : public KalkFixture {
     SetClassDictionaryAccess(&kdict);
     folder = dir.path() + QLatin1Char('/');
     masterdatasupport::SetStammPfad(app, folder);
+    kalk = folder + QStringLiteral("kalk/");
+    QDir().mkpath(kalk);
+    app.PathSettings->GetPath(pathkind::Kalkulation)->Directory = kalk;
     InstallMasterdataUi();
   }
   void TearDown() override {
@@ -54,6 +67,7 @@ class Import60Ui : public KalkFixture {
     KalkFixture::TearDown();
   }
   QString folder;
+  QString kalk;  // the calculation-data folder
   KostenstellenDictionary kdict;
   tStammApp app{tBreloxAppParams{}, {}, 0};
 };
@@ -210,9 +224,6 @@ class SteppingClock : public platform::VirtualClock {
 }  // namespace
 
 TEST_F(Import60Ui, TheWorkPlanFileIsChosenInTheFileDialogAndNamesTheOtherFiles) {
-  const QString kalk = dir.path() + QStringLiteral("/kalk");
-  ASSERT_TRUE(QDir().mkpath(kalk));
-  app.PathSettings->GetPath(pathkind::Kalkulation)->Directory = kalk + u'/';
   WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(1, 0)});
   WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang, {});
   auto db = OpenDb();
@@ -233,7 +244,7 @@ TEST_F(Import60Ui, TheWorkPlanFileIsChosenInTheFileDialogAndNamesTheOtherFiles) 
   EXPECT_EQ(info.filters, (QStringList{"Arbeitspläne *.APL (*.APL)", "Alle Dateien *.* (*)"}));
   EXPECT_EQ(info.selectedFilter, info.filters.first());
   EXPECT_EQ(info.suffix, QStringLiteral("APL"));
-  EXPECT_EQ(info.directory, kalk);
+  EXPECT_EQ(info.directory + u'/', kalk);
   EXPECT_TRUE(info.existingOnly);
 
   // A name that is not that of a work-plan file is refused.
@@ -307,17 +318,17 @@ TEST_F(Import60Ui, ChoosingAnyOfTheWorkPlanFilesImportsThePlansOfThatPrefix) {
                {Vorgang(7, 1, 0, 4), Vorgang(7, 2, 0, 0), Vorgang(7, 3, 0, 0), Vorgang(7, 4, 0, 0), Vorgang(7, 5, 0, 0),
                 Vorgang(8, 1, 0, 0)});
   WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {});
-  auto db = OpenDb();
+  auto db = tArbeitsplanDB::Create(0);
   FileDialogInfo info;
   {
     DialogScript script({ChooseFile(Path("ABC1A.APL"), &info)});
-    AplanImport(db.get());  // no ABCBA.APL: no remarks
+    db->Import();  // no ABCBA.APL: no remarks
     EXPECT_TRUE(script.Done());
   }
   WriteOldFile(Path("ABCBA.APL"), 8324, kKeyBemerkung, {Bemerkung(4, 3, "alt")});
   {
     DialogScript script({ChooseFile(Path("ABC2A.APL"), &info)});
-    AplanImport(db.get());
+    db->Import();
   }
   EXPECT_TRUE(Shown().isEmpty());
   auto plaene = Alle<calc::tArbeitsplan>(*db);
@@ -333,15 +344,12 @@ TEST_F(Import60Ui, ChoosingAnyOfTheWorkPlanFilesImportsThePlansOfThatPrefix) {
 }
 
 TEST_F(Import60Ui, TheStandardOperationImportAsksForTheFolderStartingAtTheCalculationData) {
-  const QString kalk = dir.path() + QStringLiteral("/kalk/");
-  ASSERT_TRUE(QDir().mkpath(kalk));
-  app.PathSettings->GetPath(pathkind::Kalkulation)->Directory = kalk;
   WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 0), StdVorgang(2, 1, 0)});
   WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {StdAblauf(2, 1)});
-  auto db = OpenDb();
+  auto db = tArbeitsvorgangsDB::Create(0);
   QString start;
   DialogScript script({ChooseFolder(folder, &start)});
-  STDVorImport(db.get());
+  db->Import();
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(start, kalk);
   auto ops = Alle<calc::tVorgang>(*db);
