@@ -5,12 +5,7 @@
 
 #include <QGuiApplication>
 
-#include "base/registerclasses.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
+#include "benchstudy.h"
 #include "platform/printing/printerdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingex.h"
@@ -21,20 +16,9 @@
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/mpliste.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 
 namespace {
-
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
 
 class Doc : public tPrintingEx {
  public:
@@ -44,12 +28,7 @@ class Doc : public tPrintingEx {
 
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
-    SetStudyAccess(&access);
+    RegisterStudyBench(access);
     studie = samplestudies::GrosseStudie();
     studie->SetAktAPlatz(studie->GetAPlatzListe().GetAPlatz(1));
     if (!studie->GetAktAPlatz() || studie->GetAktAPlatz()->GetMPListe()->Count() < 10000) std::abort();
@@ -58,7 +37,7 @@ struct Probe {
     doc = MakePrinting<Doc>();
     doc->Recorder->StartTestPage();
   }
-  Access access;
+  tBenchStudyAccess access;
   std::unique_ptr<tZeitstudie> studie;
   std::unique_ptr<tExtendedPrinter> printer;
   std::unique_ptr<Doc> doc;

@@ -7,41 +7,19 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "base/registerclasses.h"
+#include "benchstudy.h"
 #include "evaluation/auswertungswerte.h"
 #include "evaluation/deckblattfelder.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
 #include "samplestudies.h"
 #include "study/aplatzliste.h"
 #include "study/auswertung.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 
 namespace {
 
-// The default time kinds and calculation settings in place of the master-data application.
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
-
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
-    SetStudyAccess(&access);
+    RegisterStudyBench(access);
     const QString datei = dir.filePath(QString::fromLatin1(samplestudies::kGrosseStudie));
     if (samplestudies::GrosseStudie()->Speichern(datei) != 0) std::abort();
     bool ok = false;
@@ -54,7 +32,7 @@ struct Probe {
       if (!studie->GetAPlatzListe().GetAPlatz(pos)->HasAblaufabschnitte() || !(a.te > 0)) std::abort();
     }
   }
-  Access access;
+  tBenchStudyAccess access;
   QTemporaryDir dir;
   std::unique_ptr<tZeitstudie> studie;
 };

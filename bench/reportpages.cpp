@@ -6,12 +6,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "base/registerclasses.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
+#include "benchstudy.h"
 #include "platform/printing/printerdevice.h"
 #include "printing/commandlist.h"
 #include "printing/extendedprinter.h"
@@ -25,21 +20,10 @@
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/mpliste.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 #include "templatesource.h"
 
 namespace {
-
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
 
 class Doc : public tPrintingEx {
  public:
@@ -49,13 +33,8 @@ class Doc : public tPrintingEx {
 
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
+    RegisterStudyBench(access);
     RegisterPrintingClasses();
-    SetStudyAccess(&access);
     studie = samplestudies::GrosseStudie();
     // The first work place of the human group.
     studie->SetAktAPlatz(studie->GetAPlatzListe().GetAPlatz(1));
@@ -72,7 +51,7 @@ struct Probe {
     printer = std::make_unique<tExtendedPrinter>(std::make_unique<platform::tLoggingPrinterDevice>());
     SetApplicationPrinter(printer.get());
   }
-  Access access;
+  tBenchStudyAccess access;
   QTemporaryDir tmp;
   std::unique_ptr<tZeitstudie> studie;
   std::unique_ptr<tExtendedPrinter> printer;

@@ -8,43 +8,22 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "base/registerclasses.h"
+#include "benchstudy.h"
 #include "evaluation/talugrep.h"
 #include "frame/filecollection32.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
 #include "study/messpunkt.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 
 namespace {
-
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
 
 constexpr int kDateien = 1000;
 constexpr int kPunkte = 200;
 
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
-    SetStudyAccess(&access);
+    RegisterStudyBench(access);
     auto z = std::make_unique<tZeitstudie>(true);
     for (uint16_t nr = 1; nr <= 20; ++nr)
       z->GetAblauftextListe()->Insert(std::make_unique<tAblauftext>(
@@ -81,7 +60,7 @@ struct Probe {
       files.AddFile(std::make_unique<tFileItem32>(info));
     if (files.Count() != kDateien) std::abort();
   }
-  Access access;
+  tBenchStudyAccess access;
   QTemporaryDir dir;
 };
 

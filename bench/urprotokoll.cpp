@@ -5,46 +5,25 @@
 
 #include <QGuiApplication>
 
-#include "base/registerclasses.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
+#include "benchstudy.h"
 #include "platform/printing/printerdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingservices.h"
 #include "reports/urprotokoll.h"
 #include "samplestudies.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 
 namespace {
 
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
-
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
-    SetStudyAccess(&access);
+    RegisterStudyBench(access);
     studie = samplestudies::GrosseStudie();
     printer = std::make_unique<tExtendedPrinter>(
         std::make_unique<platform::tLoggingPrinterDevice>(QSizeF(2100, 2970), 100, 100, 100, 100));
     SetApplicationPrinter(printer.get());
   }
-  Access access;
+  tBenchStudyAccess access;
   std::unique_ptr<tZeitstudie> studie;
   std::unique_ptr<tExtendedPrinter> printer;
 };

@@ -9,47 +9,26 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "benchstudy.h"
 #include "app/taluapp.h"
 #include "app/zeitband/dlgzband.h"
-#include "base/registerclasses.h"
 #include "evaluation/zeitband.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
 #include "samplestudies.h"
 #include "study/aplatzliste.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 
 namespace {
 
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
-
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
-    SetStudyAccess(&access);
+    RegisterStudyBench(access);
     const QString datei = dir.filePath(QString::fromLatin1(samplestudies::kGrosseStudie));
     if (samplestudies::GrosseStudie()->Speichern(datei) != 0) std::abort();
     bool ok = false;
     studie = LoadZeitstudie(datei, true, ok);
     if (!ok || !studie || studie->GetAPlatzListe().Count() < 10) std::abort();
   }
-  Access access;
+  tBenchStudyAccess access;
   QTemporaryDir dir;
   std::unique_ptr<tZeitstudie> studie;
 };

@@ -8,14 +8,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "benchstudy.h"
 #include "base/fields/beschreibung.h"
-#include "base/registerclasses.h"
 #include "evaluation/evaluationaccess.h"
-#include "frame/registerclasses.h"
-#include "masterdata/einstkalk.h"
-#include "masterdata/registerclasses.h"
-#include "masterdata/zaliste.h"
-#include "media/registerclasses.h"
 #include "platform/printing/printerdevice.h"
 #include "printing/commandlist.h"
 #include "printing/extendedprinter.h"
@@ -30,22 +25,11 @@
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/mpliste.h"
-#include "study/registerclasses.h"
-#include "study/studyaccess.h"
 #include "study/zeitstudie.h"
 #include "study/zuszeiten.h"
 #include "templatesource.h"
 
 namespace {
-
-class Access : public tStudyAccess {
- public:
-  tZAListe* GetZeitarten() const override { return &liste; }
-  const tEinstKalk* GetEinstKalk() const override { return &einst; }
-  bool GetLGWirktAufTw() const override { return false; }
-  mutable tZAListe liste{true};
-  tEinstKalk einst;
-};
 
 class EvalAccess : public tEvaluationAccess {
  public:
@@ -57,13 +41,8 @@ class EvalAccess : public tEvaluationAccess {
 
 struct Probe {
   Probe() {
-    RegisterBaseClasses();
-    RegisterFrameClasses();
-    RegisterMediaClasses();
-    RegisterMasterdataClasses();
-    RegisterStudyClasses();
+    RegisterStudyBench(access);
     RegisterPrintingClasses();
-    SetStudyAccess(&access);
     // The report opens the standard-remark file of the master-data folder: the working folder.
     QDir::setCurrent(tmp.path());
     studie = samplestudies::GrosseStudie();
@@ -94,7 +73,7 @@ struct Probe {
     choices.Erfassung1 = 2;
     choices.LoadBitmaps();
   }
-  Access access;
+  tBenchStudyAccess access;
   EvalAccess eval;
   QTemporaryDir tmp;
   std::unique_ptr<tZeitstudie> studie;
