@@ -14,18 +14,6 @@ namespace {
 const QString kDefaultDateFormat = QStringLiteral("TT.MM.JJJJ");
 constexpr uint8_t kDefaultAdditionFormat = afAdditionPerCent;
 
-// Reads a stored object that must be of class T (or nil); an object of another class is
-// dropped and the field stays nil.
-template <class T>
-std::unique_ptr<T> GetObjectAs(tTVStream& s) {
-  std::unique_ptr<tStreamable> o = s.Get();
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int CompareFieldIDKeys(const tFieldIDKey& a, const tFieldIDKey& b) {
@@ -194,8 +182,8 @@ void tLinkFieldParts::Store(tTVStream& s) const {
 }
 
 void tLinkFieldParts::Load(tTVStream& s) {
-  DataLink = GetObjectAs<tDataLink>(s);
-  FieldLinks = GetObjectAs<tFieldLinkList>(s);
+  DataLink = s.GetAs<tDataLink>();
+  FieldLinks = s.GetAs<tFieldLinkList>();
 }
 
 tLinkClassField::tLinkClassField(uint16_t classID, uint16_t fieldNr, const QString& name,
@@ -352,10 +340,10 @@ void tClassField::LoadBody(tTVStream& s, bool oldLayout) {
   Options = s.ReadU32();
   Decimals = s.ReadI16();
   ExtraText = s.ReadStr();
-  DefaultValue = GetObjectAs<tDataValue>(s);
-  MinValue = GetObjectAs<tDataValue>(s);
-  MaxValue = GetObjectAs<tDataValue>(s);
-  ValueList = GetObjectAs<tCollection>(s);
+  DefaultValue = s.GetAs<tDataValue>();
+  MinValue = s.GetAs<tDataValue>();
+  MaxValue = s.GetAs<tDataValue>();
+  ValueList = s.GetAs<tCollection>();
   ZeitFormat = s.ReadU8();
   if (oldLayout) {
     DateFormat = kDefaultDateFormat;

@@ -53,6 +53,10 @@ void tTVStream::SetError(int16_t status, uint16_t info) {
   ErrorInfo = info;
 }
 
+void tTVStream::SetWrongObject(const tStreamable& obj) {
+  if (GetStatus() == 0) SetError(streamstatus::ReadError, obj.GetClassID());
+}
+
 void tTVStream::Put(const tStreamable* obj) {
   if (GetStatus() != 0) return;
   WriteU16(obj ? obj->GetClassID() : 0);

@@ -44,6 +44,9 @@ class tTVStream {
 
   virtual int16_t GetStatus() const { return Status; }
   void SetError(int16_t status, uint16_t info);
+  // A stored object of the wrong class: read error with its class id, unless the stream
+  // already has an error.
+  void SetWrongObject(const tStreamable& obj);
 
   int16_t Status = 0;
   bool ConvertOem = true;
@@ -116,6 +119,31 @@ class tTVStream {
   QByteArray ReadBytes(int32_t count);  // shorter when the stream ends
   void WriteBytes(const QByteArray& bytes);
 };
+
+// The object as T, taking it over from `o`; nil (and `o` keeps the object) for another class.
+template <class T>
+std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable>& o) {
+  if (auto* t = dynamic_cast<T*>(o.get())) {
+    o.release();
+    return std::unique_ptr<T>(t);
+  }
+  return nullptr;
+}
+template <class T>
+std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable>&& o) {
+  return TakeAs<T>(o);
+}
+
+// The next stored object as T: nil gives nil; an object of another class is a damaged stored
+// form (read error, the object is dropped).
+template <class T>
+std::unique_ptr<T> GetTyped(tTVStream& s) {
+  std::unique_ptr<tStreamable> o = s.Get();
+  if (!o) return nullptr;
+  if (std::unique_ptr<T> t = TakeAs<T>(o)) return t;
+  s.SetWrongObject(*o);
+  return nullptr;
+}
 
 class tTVFileStream : public tTVStream {
  public:

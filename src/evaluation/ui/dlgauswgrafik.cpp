@@ -43,11 +43,6 @@ bool ParseInt(const QString& text, int& value) {
   return ok;
 }
 
-QString ExceptionText(const std::exception& e) {
-  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 tDlgAuswGrafik::tDlgAuswGrafik(tAWGrafPrintingContainer* container)
@@ -526,13 +521,7 @@ bool tDlgAuswGrafik::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 bool PrintingPreview(tAWGrafPrintingContainer* container) {
-  if (!container)
-    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
-  if (container->GetPageCount() == 0) {
-    ShowInfo(Text(383, QStringLiteral("Es sind keine Seiten zum Anzeigen vorhanden.")));
-    return false;
-  }
-  try {
+  return preview::RunPreview(container, [container] {
     tDlgAuswGrafik dlg(container);
     dlg.ContainerRefresh = [container] { container->Refresh(); };
     tAWGrafPrinting* chart = container->GetChart();
@@ -540,27 +529,12 @@ bool PrintingPreview(tAWGrafPrintingContainer* container) {
       if (chart) chart->RefreshChart();
     };
     dlg.exec();
-    return container->Printed;
-  } catch (const std::exception& e) {
-    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Druckvorschau).") + QLatin1Char('\r') +
-              ExceptionText(e));
-    return false;
-  }
+  });
 }
 
 bool PrintingPreview(tAWGrafPrinting* chart) {
-  if (!chart)
-    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
   tAWGrafPrintingContainer container;
-  container.Insert(static_cast<tPrinting*>(chart));
-  bool printed = false;
-  try {
-    PrintingPreview(&container);
-    printed = container.Printed;
-  } catch (...) {
-    container.RemoveAll();
-    throw;
-  }
-  container.RemoveAll();
-  return printed;
+  return preview::PreviewDocument(container, chart, [](tPrintingContainer* c) {
+    PrintingPreview(static_cast<tAWGrafPrintingContainer*>(c));
+  });
 }

@@ -53,19 +53,10 @@ constexpr uint32_t kFarbeHinweis = 0x808000;
 constexpr uint32_t kSchriftWeiss = 0xFFFFFF;
 
 template <class T>
-std::unique_ptr<T> Take(std::unique_ptr<tStreamable>& o) {
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
-template <class T>
 std::unique_ptr<T> CloneAs(const T* o) {
   if (!o) return nullptr;
   std::unique_ptr<tStreamable> c = o->Clone();
-  return Take<T>(c);
+  return TakeAs<T>(c);
 }
 
 void Damaged(tTVStream& s, uint16_t classId) {
@@ -229,20 +220,20 @@ void tAblaufabschnitt::Store(tTVStream& s) const {
 void tAblaufabschnitt::Load(tTVStream& s) {
   tKalkObject::Load(s);
   std::unique_ptr<tStreamable> o = s.Get();
-  FormelIdx = Take<tZeitFormelIdx>(o);
+  FormelIdx = TakeAs<tZeitFormelIdx>(o);
   if (o) Damaged(s, GetClassID());
   o = s.Get();
-  STDTextIdx = Take<tSTDTextIdx>(o);
+  STDTextIdx = TakeAs<tSTDTextIdx>(o);
   if (o) Damaged(s, GetClassID());
   o = s.Get();
   if (o && o->GetClassID() == kEFGWertListeClassID) {
     // The older layout has no time-kind data.
     AAData = MakeStreamable<tAAData>();
-    EFGWerte = Take<tEFGWertListe>(o);
+    EFGWerte = TakeAs<tEFGWertListe>(o);
   } else {
-    AAData = Take<tAAData>(o);
+    AAData = TakeAs<tAAData>(o);
     o = s.Get();
-    EFGWerte = Take<tEFGWertListe>(o);
+    EFGWerte = TakeAs<tEFGWertListe>(o);
   }
   if (!AAData) {
     Damaged(s, GetClassID());

@@ -26,18 +26,6 @@ std::unique_ptr<tDataValue> NeuerWert(tDataType Datentyp) {
   return v;
 }
 
-template <class T>
-std::unique_ptr<T> GetTyped(tTVStream& s) {
-  std::unique_ptr<tStreamable> o = s.Get();
-  if (!o) return nullptr;
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- tEFGGruppenEintrag ------------------------------------------------------------------

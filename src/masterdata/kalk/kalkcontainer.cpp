@@ -20,26 +20,6 @@
 
 namespace {
 
-// The object as T, taking ownership; nil (and o kept) for another class.
-template <class T>
-std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable>& o) {
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
-// The next object of the stream as T. nil stays nil; another class is a damaged stored form
-// (read error).
-template <class T>
-std::unique_ptr<T> ReadAs(tTVStream& s) {
-  std::unique_ptr<tStreamable> o = s.Get();
-  std::unique_ptr<T> t = TakeAs<T>(o);
-  if (o && s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
-  return t;
-}
-
 template <class T>
 std::unique_ptr<T> CopyOf(const T* source) {
   if (!source) return nullptr;
@@ -121,23 +101,23 @@ void tKalkObjectContainer::Store(tTVStream& s) const {
 void tKalkObjectContainer::Load(tTVStream& s) {
   tKalkObject::Load(s);
   KSTKostenListe.reset();
-  Listen = ReadAs<tKalkObjectListen>(s);
-  FreigabeInfo = ReadAs<tFreigabeInfo>(s);
+  Listen = GetTyped<tKalkObjectListen>(s);
+  FreigabeInfo = GetTyped<tFreigabeInfo>(s);
   // Older records have no cost-centre list settings: the third object is the PPS info.
   std::unique_ptr<tStreamable> o = s.Get();
   KSTStellen = TakeAs<tKSTStellen>(o);
   if (KSTStellen) {
-    PPSInfo = ReadAs<tPPSInfo>(s);
+    PPSInfo = GetTyped<tPPSInfo>(s);
   } else {
     KSTStellen = MakeStreamable<tKSTStellen>();
     PPSInfo = TakeAs<tPPSInfo>(o);
     if (o && s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
   }
-  EFGGruppen = ReadAs<tEFGGruppenListe>(s);
+  EFGGruppen = GetTyped<tEFGGruppenListe>(s);
   Reserviert1 = s.Get();
   Reserviert2 = s.Get();
-  KostenSummen = ReadAs<tKostenSummen>(s);
-  ZeitSummen = ReadAs<tZeitSummen>(s);
+  KostenSummen = GetTyped<tKostenSummen>(s);
+  ZeitSummen = GetTyped<tZeitSummen>(s);
   ReservedLongC = s.ReadU32();
   BindOwned();
   Ebene = 1;

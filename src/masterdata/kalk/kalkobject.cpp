@@ -109,24 +109,6 @@ void tKalkObject::Store(tTVStream& s) const {
   for (int i = 0; i < 4; ++i) s.Put(nullptr);
 }
 
-namespace {
-
-// The next object of the stream as T: nil gives nullptr; another class is a damaged stored
-// form (read error, the object is dropped).
-template <class T>
-std::unique_ptr<T> GetTyped(tTVStream& s) {
-  std::unique_ptr<tStreamable> o = s.Get();
-  if (!o) return nullptr;
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
-  return nullptr;
-}
-
-}  // namespace
-
 void tKalkObject::Load(tTVStream& s) {
   tKalkulationsObject::Load(s);
   Zeitfaktor = s.ReadDouble();

@@ -39,15 +39,6 @@ std::unique_ptr<T> CloneAs(const T* o) {
   return nullptr;
 }
 
-template <class T>
-std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable> o) {
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
 // The formula made from a formula record of the older files: 'P' a TOMBEL formula, else a
 // general formula. The record's texts are converted from the DOS character set first; a record
 // the formula refuses (a term code outside a byte, a wrong size) gives no formula.

@@ -13,15 +13,6 @@
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable>& o) {
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
 // A stored form that breaks off or holds the wrong object: read error, unless the stream
 // already has one.
 void Damaged(tTVStream& s, uint16_t classId) {

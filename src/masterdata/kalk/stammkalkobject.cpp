@@ -37,24 +37,6 @@ void tStammKalkObject::Store(tTVStream& s) const {
   s.Put(Mediacontainer.get());
 }
 
-namespace {
-
-// The next object of the stream as T: nil gives nullptr; an object of another class is a
-// damaged stored form (read error, the object is dropped).
-template <class T>
-std::unique_ptr<T> GetTyped(tTVStream& s) {
-  std::unique_ptr<tStreamable> o = s.Get();
-  if (!o) return nullptr;
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, o->GetClassID());
-  return nullptr;
-}
-
-}  // namespace
-
 void tStammKalkObject::Load(tTVStream& s) {
   tDbObject::Load(s);
   Datensatznummer = s.ReadI32();

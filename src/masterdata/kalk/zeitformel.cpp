@@ -12,15 +12,6 @@
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> TakeAs(std::unique_ptr<tStreamable>& o) {
-  if (auto* t = dynamic_cast<T*>(o.get())) {
-    o.release();
-    return std::unique_ptr<T>(t);
-  }
-  return nullptr;
-}
-
 void Damaged(tTVStream& s, uint16_t classId) {
   if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, classId);
 }

@@ -295,38 +295,14 @@ bool tDlgPreviewEx::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PrintingPreview(tPrintingContainer* container) {
-  if (!container)
-    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
-  if (container->GetPageCount() == 0) {
-    ShowInfo(PrintingText(383, QStringLiteral("Es sind keine Seiten zum Anzeigen vorhanden.")));
-    return false;
-  }
-  try {
+  return preview::RunPreview(container, [container] {
     tDlgPreviewEx dlg(container);
     dlg.OnRefresh = [container] { container->Refresh(); };
     dlg.exec();
-    return container->Printed;
-  } catch (const std::exception& e) {
-    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Druckvorschau).") + QLatin1Char('\r') +
-              (dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                  : QString::fromUtf8(e.what())));
-    return false;
-  }
+  });
 }
 
 bool PrintingPreviewDocument(tPrinting* printing) {
-  if (!printing)
-    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
   tPrintingContainer container;
-  container.Insert(printing);
-  bool printed = false;
-  try {
-    PrintingPreview(&container);
-    printed = container.Printed;
-  } catch (...) {
-    container.RemoveAll();
-    throw;
-  }
-  container.RemoveAll();
-  return printed;
+  return preview::PreviewDocument(container, printing, [](tPrintingContainer* c) { PrintingPreview(c); });
 }

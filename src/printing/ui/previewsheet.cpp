@@ -14,8 +14,10 @@
 #include <cmath>
 
 #include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
 #include "platform/printing/canvas.h"
 #include "printing/extendedprinter.h"
+#include "printing/printing.h"
 #include "printing/printingcontainer.h"
 #include "printing/printingtexts.h"
 
@@ -211,6 +213,38 @@ void RecentreAfterRestore(QDialog* dlg, bool& wasMaximized) {
                 std::max(0, g.y() + (g.height() - dlg->height()) / 2));
     }
   }
+}
+
+bool RunPreview(tPrintingContainer* container, const std::function<void()>& show) {
+  if (!container)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  if (container->GetPageCount() == 0) {
+    ShowInfo(PrintingText(383, QStringLiteral("Es sind keine Seiten zum Anzeigen vorhanden.")));
+    return false;
+  }
+  try {
+    show();
+    return container->Printed;
+  } catch (const std::exception& e) {
+    ShowError(QStringLiteral("Fehler bei der Anzeige des Dialogs (Druckvorschau).") + QLatin1Char('\r') +
+              QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool PreviewDocument(tPrintingContainer& container, tPrinting* printing,
+                     const std::function<void(tPrintingContainer*)>& preview) {
+  if (!printing)
+    throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("PrintingPreview"));
+  container.Insert(printing);
+  try {
+    preview(&container);
+  } catch (...) {
+    container.RemoveAll();
+    throw;
+  }
+  container.RemoveAll();
+  return container.Printed;
 }
 
 }  // namespace preview

@@ -16,6 +16,7 @@ class QScrollArea;
 class QToolButton;
 class QWidget;
 class tExtendedPrinter;
+class tPrinting;
 class tPrintingContainer;
 
 namespace preview {
@@ -63,5 +64,16 @@ bool ScrollKey(const tSheetArea& area, int key);
 
 // After a maximised window is restored it is centred on its screen.
 void RecentreAfterRestore(QDialog* dialog, bool& wasMaximized);
+
+// The frame of a preview: a nil container raises "Ungültige Druckobjektinstanz."
+// (PrintingPreview), a container without pages shows text 383, and a failure of the dialog is
+// shown as "Fehler bei der Anzeige des Dialogs (Druckvorschau)." + CR + message. `show` makes
+// and runs the dialog; the answer is whether the container was printed.
+bool RunPreview(tPrintingContainer* container, const std::function<void()>& show);
+
+// Previews one document in `container` (empty, made by the caller) through `preview`; the
+// document stays with its owner however the preview ends. A nil document raises as above.
+bool PreviewDocument(tPrintingContainer& container, tPrinting* printing,
+                     const std::function<void(tPrintingContainer*)>& preview);
 
 }  // namespace preview
