@@ -95,5 +95,6 @@ function(talu_add_test folder)
       DISCOVERY_TIMEOUT 30
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg"
                  TIMEOUT 300
+                 LABELS ${folder}
                  RUN_SERIAL ${ARG_SERIAL})
 endfunction()

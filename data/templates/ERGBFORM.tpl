@@ -1,4 +1,5 @@
-# Auswertungsergebnisse Mensch: data fields 0..102; labels 1..5 name the time kinds of the first table.
+# Auswertungsergebnisse Mensch: data fields 0..102; labels 1..5 take the codes of the time kinds
+# 1, 3, 4, 8, 9 (trg, tnb, thb, tnu, thu): label 1 stands on the trg row, 2..5 on the first table.
 T Auswertungsergebnisse Mensch
 B 0 0 1900 50
 L 5 5 740 40 0 Arial -24 1 0 Zeitarten
@@ -6,22 +7,22 @@ L 765 5 360 40 0 Arial -24 1 1 HM
 L 1145 5 360 40 0 Arial -24 1 1 min
 L 1525 5 370 40 0 Arial -24 1 1 % von L
 B 0 50 1900 46
-L 5 55 740 36 1 Arial -24 0 0 tnb
+L 5 55 740 36 2 Arial -24 0 0 tnb
 D 765 55 360 36 54 Arial -24 0 1
 D 1145 55 360 36 55 Arial -24 0 1
 D 1525 55 370 36 56 Arial -24 0 1
 B 0 96 1900 46
-L 5 101 740 36 2 Arial -24 0 0 thb
+L 5 101 740 36 3 Arial -24 0 0 thb
 D 765 101 360 36 57 Arial -24 0 1
 D 1145 101 360 36 58 Arial -24 0 1
 D 1525 101 370 36 59 Arial -24 0 1
 B 0 142 1900 46
-L 5 147 740 36 3 Arial -24 0 0 tnu
+L 5 147 740 36 4 Arial -24 0 0 tnu
 D 765 147 360 36 60 Arial -24 0 1
 D 1145 147 360 36 61 Arial -24 0 1
 D 1525 147 370 36 62 Arial -24 0 1
 B 0 188 1900 46
-L 5 193 740 36 4 Arial -24 0 0 thu
+L 5 193 740 36 5 Arial -24 0 0 thu
 D 765 193 360 36 63 Arial -24 0 1
 D 1145 193 360 36 64 Arial -24 0 1
 D 1525 193 370 36 65 Arial -24 0 1
@@ -60,7 +61,7 @@ L 5 549 740 36 0 Arial -24 0 0 Grundzeiten L
 D 765 549 360 36 0 Arial -24 0 1
 D 1145 549 360 36 1 Arial -24 0 1
 B 0 590 1900 46
-L 5 595 740 36 5 Arial -24 0 0 tw
+L 5 595 740 36 0 Arial -24 0 0 tw
 D 765 595 360 36 2 Arial -24 0 1
 D 1145 595 360 36 3 Arial -24 0 1
 B 0 636 1900 46
@@ -128,7 +129,7 @@ L 5 1293 740 36 0 Arial -24 0 0 trg ohne Zusatzzeiten
 D 765 1293 360 36 28 Arial -24 0 1
 D 1145 1293 360 36 29 Arial -24 0 1
 B 0 1334 1900 46
-L 5 1339 740 36 0 Arial -24 0 0 trg
+L 5 1339 740 36 1 Arial -24 0 0 trg
 D 765 1339 360 36 30 Arial -24 0 1
 D 1145 1339 360 36 31 Arial -24 0 1
 B 0 1380 1900 46

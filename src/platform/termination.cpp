@@ -30,6 +30,9 @@ void InstallTerminationHandler(std::function<void()> handler) {
     return;
   }
   gHandler = std::move(handler);
+  // A write beyond a file-size limit then fails with EFBIG and is reported like a full disk,
+  // instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (gPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, gPipe) != 0) return;
   gNotifier = std::make_unique<QSocketNotifier>(gPipe[1], QSocketNotifier::Read);
   QObject::connect(gNotifier.get(), &QSocketNotifier::activated, [] {

@@ -139,13 +139,23 @@ uint8_t tExtendedPrinter::GetPaperSize() const {
   }
 }
 
+namespace {
+
+// The message of a failed job step, followed by the device's own reason where it gives one.
+QString WithDeviceReason(const QString& message, const platform::tPrinterDevice& device) {
+  const QString reason = device.LastError();
+  return reason.isEmpty() ? message : message + QStringLiteral("\n") + reason;
+}
+
+}  // namespace
+
 void tExtendedPrinter::CheckPrinting() const {
   if (!device_->Printing()) throw Exception(QStringLiteral("Kein Druckauftrag begonnen."));
 }
 
 void tExtendedPrinter::BeginDoc() {
   if (!device_->BeginDoc())
-    throw Exception(QStringLiteral("Der Druckauftrag konnte nicht begonnen werden."));
+    throw Exception(WithDeviceReason(QStringLiteral("Der Druckauftrag konnte nicht begonnen werden."), *device_));
   currentMapMode_ = MeasureMapMode;
   SetPrnMapMode(1);
 }
@@ -164,7 +174,7 @@ void tExtendedPrinter::EndPage() {
 void tExtendedPrinter::EndDoc() {
   CheckPrinting();
   if (!device_->EndDoc())
-    throw Exception(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden."));
+    throw Exception(WithDeviceReason(QStringLiteral("Der Druckauftrag konnte nicht abgeschlossen werden."), *device_));
 }
 
 void tExtendedPrinter::Abort() {

@@ -6,6 +6,8 @@
 #include "study/tastatur.h"
 #include "study/zeitstudie.h"
 
+#include <memory>
+
 namespace {
 
 // Sequence numbers are 16-bit; any other number has no sequence text.
@@ -63,12 +65,17 @@ tErfassbogenInfo tErfassbogenQuellen::MakeInfo() const {
     info.LetzteZelle = Tastatur->Letzte;
   }
   info.AnzahlAblaeufe = Studie ? Studie->GetMaxAblaufNr() : 0;
-  info.DoGetText = [this](int32_t nr) { return GetSequenceText(nr); };
-  info.DoGetZA = [this](int32_t nr) { return GetSequenceTimeKindCode(nr); };
-  info.DoGetExtText = [this](int32_t nr, bool& found, QString& code, QString& text) {
-    GetSequenceCodeAndText(nr, found, code, text);
+  // The callbacks own a copy of the sources: the record outlives the object that made it (a
+  // print dialog's local), and the sources are two pointers to objects of the main window.
+  const auto quellen = std::make_shared<const tErfassbogenQuellen>(*this);
+  info.DoGetText = [quellen](int32_t nr) { return quellen->GetSequenceText(nr); };
+  info.DoGetZA = [quellen](int32_t nr) { return quellen->GetSequenceTimeKindCode(nr); };
+  info.DoGetExtText = [quellen](int32_t nr, bool& found, QString& code, QString& text) {
+    quellen->GetSequenceCodeAndText(nr, found, code, text);
   };
-  info.DoGetAblauftext = [this](int32_t nr) { return GetSequenceTextObject(nr); };
-  info.DoGetMakro = [this](int32_t key, QChar& c, QString& label, QString& name) { GetKeyInfo(key, c, label, name); };
+  info.DoGetAblauftext = [quellen](int32_t nr) { return quellen->GetSequenceTextObject(nr); };
+  info.DoGetMakro = [quellen](int32_t key, QChar& c, QString& label, QString& name) {
+    quellen->GetKeyInfo(key, c, label, name);
+  };
   return info;
 }

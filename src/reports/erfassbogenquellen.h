@@ -33,8 +33,8 @@ class tErfassbogenQuellen {
   void GetKeyInfo(int32_t key, QChar& character, QString& label, QString& name) const;
 
   // The record: the layout's key count, the first and last key of its first level, the study's
-  // highest own sequence number, and the callbacks above bound to this object (which must
-  // outlive the record's use).
+  // highest own sequence number, and the callbacks above bound to a copy of this object, so the
+  // record stays usable after this object is gone (the study and layout must outlive it).
   tErfassbogenInfo MakeInfo() const;
 
  private:

@@ -9,6 +9,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "common/testsupport.h"
 
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
@@ -110,4 +117,146 @@ TEST(PdfPrint, TwoPagesThroughTheContainerRenderWithPdftoppm) {
       for (int y = px(300); y < px(370); ++y) dark += img.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 20);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PDF file of the "PDF-Datei" printer: where it goes and what a failure leaves.
+
+namespace {
+
+// Points the desktop's documents folder at <home>/Documents for the life of the object.
+class DocumentsAt {
+ public:
+  explicit DocumentsAt(const QString& home)
+      : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+  }
+  ~DocumentsAt() {
+    qputenv("HOME", oldHome_);
+    if (oldConfig_.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig_);
+  }
+
+ private:
+  QByteArray oldHome_, oldConfig_;
+};
+
+// Prints the two-page report on the PDF printer under the job title "Bericht"; `pdfName` empty
+// lets the printer choose the file. Answers whether the container reported success.
+bool PrintReportToPdf(const QString& pdfName = QString()) {
+  auto device = std::make_unique<platform::tQtPrinterDevice>();
+  device->SetPrinterIndex(static_cast<int>(device->PrinterNames().size()) - 1);
+  if (!pdfName.isEmpty()) device->SetPdfFileName(pdfName);
+  tExtendedPrinter printer(std::move(device));
+  SetApplicationPrinter(&printer);
+  bool ok = false;
+  {
+    tPrintingContainer container;
+    auto report = MakePrinting<Report>();
+    report->SourceFileName = QStringLiteral("Bericht");
+    container.Insert(std::move(report));
+    ok = container.Print(1);
+  }
+  SetApplicationPrinter(nullptr);
+  return ok;
+}
+
+QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The files of a folder, hidden ones included (a left-over part file would be hidden).
+QStringList FilesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(PdfPrint, TheMissingDocumentsFolderIsCreatedAndTheMessageNamesTheFile) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  DocumentsAt at(home.path());
+  testsupport::presenter().clear();
+  ASSERT_TRUE(PrintReportToPdf());
+  const QString pdf = home.filePath(QStringLiteral("Documents/Bericht.pdf"));
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF"));
+  EXPECT_TRUE(ReadAll(pdf).trimmed().endsWith("%%EOF"));
+  EXPECT_EQ(FilesIn(home.filePath(QStringLiteral("Documents"))), QStringList{QStringLiteral("Bericht.pdf")});
+  const QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown[0].contains(pdf)) << shown[0].toStdString();
+}
+
+TEST(PdfPrint, AFolderThatCannotBeMadeNamesThePathAndTheReason) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  // "Documents" is a file here, so the folder cannot be made, for root too.
+  QFile blocker(home.filePath(QStringLiteral("Documents")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  DocumentsAt at(home.path());
+  testsupport::presenter().clear();
+  EXPECT_FALSE(PrintReportToPdf());
+  const QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(home.filePath(QStringLiteral("Documents")))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(Reason(ENOTDIR))) << shown[0].toStdString();
+  EXPECT_EQ(FilesIn(home.path()), QStringList{QStringLiteral("Documents")});
+}
+
+TEST(PdfPrint, AnUnwritableFolderNamesThePathAndKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the folder case above covers root";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old report");
+  old.close();
+  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  // The system's reason as the file layer words it.
+  QFile probe(dir.filePath(QStringLiteral("probe")));
+  ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+  const QString reason = probe.errorString();
+  testsupport::presenter().clear();
+  EXPECT_FALSE(PrintReportToPdf(pdf));
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(pdf)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(reason)) << shown[0].toStdString();
+  EXPECT_EQ(ReadAll(pdf), QByteArray("old report"));
+}
+
+TEST(PdfPrint, AFullDiskLeavesNoCutFileUnderTheFinalName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+  QFile old(pdf);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old report");
+  old.close();
+  // A file-size limit stands in for the full disk: every write beyond 4 KB fails with EFBIG.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit oldLimit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  struct rlimit small = oldLimit;
+  small.rlim_cur = 4096;
+  testsupport::presenter().clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = PrintReportToPdf(pdf);
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  const QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(pdf)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(Reason(EFBIG))) << shown[0].toStdString();
+  EXPECT_EQ(ReadAll(pdf), QByteArray("old report"));
+  EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("bericht.pdf")});
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <new>
 
 #include "base/stream/exceptions.h"
 #include "erfassbogensupport.h"
@@ -416,4 +418,36 @@ TEST_F(TPSheet, TheStudysTextsAndKeysAnswerTheCallbacks) {
   EXPECT_EQ(none.EintraegeProBogen, 0);
   none.DoGetMakro(1, key, label, name);
   EXPECT_EQ(key.unicode(), 0);
+}
+
+// A print dialog fills the record from a short-lived local: the callbacks must still answer from
+// the study after that object is gone and its storage is used for another one.
+TEST_F(TPSheet, TheCallbacksOutliveTheObjectThatMadeThem) {
+  studysupport::TestAccess access;
+  std::unique_ptr<tZeitstudie> study = samplestudies::KleineStudie();
+  ASSERT_NE(study, nullptr);
+  tTastatur layout;
+  layout.GetTasten().GetTaste(3)->Text = QStringLiteral("RÜST");
+  alignas(tErfassbogenQuellen) unsigned char storage[sizeof(tErfassbogenQuellen)];
+  auto* quellen = new (storage) tErfassbogenQuellen(study.get(), &layout);
+  const tErfassbogenInfo info = quellen->MakeInfo();
+  quellen->~tErfassbogenQuellen();
+  // Overwrite the storage: a pointer into it would now see neither study nor layout.
+  std::memset(storage, 0xA5, sizeof storage);
+  quellen = new (storage) tErfassbogenQuellen(nullptr, nullptr);
+
+  const uint16_t nr = study->GetAblauftextListe()->GetAblauftext(1)->GetNr();
+  const tAblauftext* t = study->GetAblauftext(nr);
+  EXPECT_EQ(info.DoGetText(nr), t->GetText());
+  EXPECT_EQ(info.DoGetAblauftext(nr), t);
+  bool found = false;
+  QString code, text;
+  info.DoGetExtText(nr, found, code, text);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(code, t->GetCode());
+  QChar key;
+  QString label, name;
+  info.DoGetMakro(3, key, label, name);
+  EXPECT_EQ(label, QStringLiteral("RÜST"));
+  quellen->~tErfassbogenQuellen();
 }

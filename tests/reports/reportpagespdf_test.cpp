@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -130,6 +131,44 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
       for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
     EXPECT_GT(dark, 200) << name.toStdString();
   }
+  // The results page (page 2) as text: each of the five time-kind labels stands on the line of
+  // its own value (trg with field 30, tnb 54, thb 57, tnu 60, thu 63).
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (!pdftotext.isEmpty()) {
+    QProcess t;
+    t.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                        QStringLiteral("2"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(t.waitForFinished(60000));
+    ASSERT_EQ(t.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(t.readAllStandardOutput()).split(u'\n');
+    tAPlatz& ap = *studie->GetAktAPlatz();
+    const tErgebnisWerte werte = BerechneErgebnisWerte(*studie);
+    const QRegularExpression columns(QStringLiteral("\\s{2,}"));
+    struct Row {
+      int kind, field;
+    };
+    int mitWert = 0;
+    for (const Row r : {Row{1, 30}, Row{3, 54}, Row{4, 57}, Row{8, 60}, Row{9, 63}}) {
+      const QString code = access.ownList.GetCode(0, r.kind);
+      const QString value = ErgebnisText(*studie, ap, r.field, werte).trimmed();
+      ASSERT_FALSE(code.isEmpty());
+      QStringList found;
+      for (const QString& line : lines) {
+        const QStringList cells = line.trimmed().split(columns);
+        if (cells.value(0) == code) found << line;
+      }
+      ASSERT_EQ(found.size(), 1) << code.toStdString() << ": " << found.join(u'|').toStdString();
+      const QStringList cells = found[0].trimmed().split(columns);
+      if (value.isEmpty()) {
+        EXPECT_EQ(cells.size(), 1) << found[0].toStdString();
+      } else {
+        ++mitWert;
+        EXPECT_EQ(cells.value(1), value) << code.toStdString() << ": " << found[0].toStdString();
+      }
+    }
+    EXPECT_GE(mitWert, 2);
+  }
+
   const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");
   QDir().mkpath(keep);
   QFile::remove(keep + QStringLiteral("/berichtseiten.pdf"));

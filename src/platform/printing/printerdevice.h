@@ -62,6 +62,9 @@ class tPrinterDevice {
   // The job canvas: the device origin is the top-left corner of the printable area; units are
   // device pixels. Null outside a job.
   virtual tDeviceCanvas* Canvas() = 0;
+  // Why the last job step failed, in words for the user (a path and the system's reason);
+  // empty when the device cannot tell.
+  virtual QString LastError() const { return QString(); }
 };
 
 // Makes the real printer device (installed by the widget layer; see platform/ui/qtprinterdevice.h).

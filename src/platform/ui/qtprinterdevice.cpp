@@ -2,15 +2,85 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/messagepresenter.h"
 
 namespace platform {
+
+namespace {
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Creates the folder and every missing folder above it; on failure the system's reason.
+bool MakeFolder(const QString& folder, QString& reason) {
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  QString path;
+  for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+    path += u'/' + part;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        reason = SystemReason(ENOTDIR);
+        return false;
+      }
+      continue;
+    }
+    if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+      reason = SystemReason(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A PDF written to its end closes with the end-of-file marker; a cut one does not.
+bool PdfComplete(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 16) return false;
+  f.seek(f.size() - 16);
+  return f.read(16).contains("%%EOF");
+}
+
+// Why a file could not be written to its end: the reason a further write into it meets (a full
+// disk, a file-size limit), else that it was cut.
+QString WriteFailureReason(const QString& file) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
+  if (fd < 0) return SystemReason(errno);
+  static const char probe[65536] = {};
+  QString reason;
+  if (::write(fd, probe, sizeof probe) < 0 || ::fsync(fd) != 0) reason = SystemReason(errno);
+  ::close(fd);
+  return reason.isEmpty() ? QStringLiteral("Die Datei wurde nicht vollständig geschrieben.") : reason;
+}
+
+bool SyncFile(const QString& file, QString& reason) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    reason = SystemReason(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // tQtPrinterDevice
@@ -107,16 +177,72 @@ bool tQtPrinterDevice::SetOrientation(int orientation) {
   return printer_->setPageOrientation(orientation ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+bool tQtPrinterDevice::BeginPdfFile() {
+  jobFile_ = QFileInfo(PdfFileName()).absoluteFilePath();
+  const QString folder = QFileInfo(jobFile_).absolutePath();
+  QString reason;
+  if (!MakeFolder(folder, reason)) {
+    error_ = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2").arg(folder, reason);
+    return false;
+  }
+  // The job writes a file of its own beside the final name; only a complete PDF is renamed.
+  QTemporaryFile part(folder + QStringLiteral("/.") + QFileInfo(jobFile_).fileName() +
+                      QStringLiteral(".XXXXXX.part"));
+  part.setAutoRemove(false);
+  if (!part.open()) {
+    error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
+                 .arg(jobFile_, part.errorString());
+    return false;
+  }
+  part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther);
+  partFile_ = part.fileName();
+  part.close();
+  printer_->setOutputFileName(partFile_);
+  return true;
+}
+
+void tQtPrinterDevice::DropPartFile() {
+  if (!partFile_.isEmpty()) QFile::remove(partFile_);
+  partFile_.clear();
+}
+
+bool tQtPrinterDevice::FinishPdfFile() {
+  QString reason;
+  if (!PdfComplete(partFile_)) reason = WriteFailureReason(partFile_);
+  else if (SyncFile(partFile_, reason) &&
+           ::rename(QFile::encodeName(partFile_).constData(), QFile::encodeName(jobFile_).constData()) != 0)
+    reason = SystemReason(errno);
+  if (!reason.isEmpty()) {
+    DropPartFile();
+    error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(jobFile_, reason);
+    return false;
+  }
+  partFile_.clear();
+  lastPdfFile_ = jobFile_;
+  if (pdfFileName_.isEmpty()) {
+    // The name was chosen here, not by the user: say where the file went.
+    MessageRequest request;
+    request.kind = MessageKind::Information;
+    request.text = QStringLiteral("Die PDF-Datei wurde gespeichert:\n%1").arg(jobFile_);
+    request.buttons = {{QStringLiteral("OK"), mrOk, QStringLiteral("OK")}};
+    messagePresenter().present(request);
+  }
+  return true;
+}
+
 bool tQtPrinterDevice::BeginDoc() {
   if (printing_) return false;
+  error_.clear();
   printer_->setDocName(title_);
-  if (IsPdfPrinter()) {
-    jobFile_ = PdfFileName();
-    printer_->setOutputFileName(jobFile_);
-  }
+  if (IsPdfPrinter() && !BeginPdfFile()) return false;
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
     painter_.reset();
+    if (IsPdfPrinter()) {
+      DropPartFile();
+      error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(jobFile_);
+    }
     return false;
   }
   canvas_ = tDeviceCanvas{painter_.get(), DpiX(), DpiY(), {}};
@@ -142,11 +268,12 @@ bool tQtPrinterDevice::EndPage() {
 
 bool tQtPrinterDevice::EndDoc() {
   if (!printing_) return false;
-  const bool ok = painter_->end();
+  bool ok = painter_->end();
   painter_.reset();
   canvas_ = {};
   printing_ = false;
   pageOpen_ = false;
+  if (IsPdfPrinter()) ok = FinishPdfFile() && ok;
   return ok;
 }
 
@@ -158,7 +285,7 @@ void tQtPrinterDevice::Abort() {
   canvas_ = {};
   printing_ = false;
   pageOpen_ = false;
-  if (IsPdfPrinter() && !jobFile_.isEmpty()) QFile::remove(jobFile_);
+  if (IsPdfPrinter()) DropPartFile();
 }
 
 void InstallQtPrinterDevice() {

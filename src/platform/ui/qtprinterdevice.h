@@ -20,9 +20,15 @@ class tQtPrinterDevice : public tPrinterDevice {
 
   static QString PdfPrinterName();  // "PDF-Datei"
 
-  // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf.
+  // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf, in the documents
+  // folder of the desktop's settings (created when missing). The PDF is written beside that name
+  // and renamed to it only when it is complete; a job on the chosen name tells the user where
+  // the file went.
   void SetPdfFileName(const QString& fileName) { pdfFileName_ = fileName; }
   QString PdfFileName() const;
+  // The file the last finished PDF job wrote; empty before one.
+  QString LastPdfFile() const { return lastPdfFile_; }
+  QString LastError() const override { return error_; }
   bool IsPdfPrinter() const;
 
   QStringList PrinterNames() const override { return names_; }
@@ -50,6 +56,9 @@ class tQtPrinterDevice : public tPrinterDevice {
 
  private:
   void MakePrinter();
+  bool BeginPdfFile();
+  bool FinishPdfFile();
+  void DropPartFile();
 
   QStringList names_;
   int index_ = 0;
@@ -58,7 +67,10 @@ class tQtPrinterDevice : public tPrinterDevice {
   tDeviceCanvas canvas_;
   QString title_;
   QString pdfFileName_;
-  QString jobFile_;
+  QString jobFile_;   // the final name of the running PDF job
+  QString partFile_;  // the file the running PDF job writes, renamed to jobFile_ when complete
+  QString lastPdfFile_;
+  QString error_;
   bool printing_ = false;
   bool pageOpen_ = false;
   int orientation_ = 0;
