@@ -260,3 +260,41 @@ TEST(PdfPrint, AFullDiskLeavesNoCutFileUnderTheFinalName) {
   EXPECT_EQ(ReadAll(pdf), QByteArray("old report"));
   EXPECT_EQ(FilesIn(dir.path()), QStringList{QStringLiteral("bericht.pdf")});
 }
+
+TEST(PdfPrint, ANameChosenByThePrinterNeverReplacesAnEarlierPdf) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  DocumentsAt at(home.path());
+  const QString docs = home.filePath(QStringLiteral("Documents"));
+  testsupport::presenter().clear();
+  ASSERT_TRUE(PrintReportToPdf());
+  const QByteArray first = ReadAll(docs + QStringLiteral("/Bericht.pdf"));
+  ASSERT_TRUE(first.startsWith("%PDF"));
+  ASSERT_TRUE(PrintReportToPdf());
+  ASSERT_TRUE(PrintReportToPdf());
+  EXPECT_EQ(FilesIn(docs), (QStringList{QStringLiteral("Bericht (2).pdf"), QStringLiteral("Bericht (3).pdf"),
+                                        QStringLiteral("Bericht.pdf")}));
+  EXPECT_EQ(ReadAll(docs + QStringLiteral("/Bericht.pdf")), first);
+  QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_TRUE(shown[1].endsWith(docs + QStringLiteral("/Bericht (2).pdf"))) << shown[1].toStdString();
+  EXPECT_TRUE(shown[2].endsWith(docs + QStringLiteral("/Bericht (3).pdf"))) << shown[2].toStdString();
+
+  // A print that fails on a full disk leaves the earlier files as they were.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit oldLimit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  struct rlimit small = oldLimit;
+  small.rlim_cur = 4096;
+  testsupport::presenter().clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = PrintReportToPdf();
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(FilesIn(docs).size(), 3);
+  EXPECT_EQ(ReadAll(docs + QStringLiteral("/Bericht.pdf")), first);
+  shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(Reason(EFBIG))) << shown[0].toStdString();
+}

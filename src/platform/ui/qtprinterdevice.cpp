@@ -207,12 +207,52 @@ void tQtPrinterDevice::DropPartFile() {
   partFile_.clear();
 }
 
+// Gives the complete part file the first free name of <base>.pdf, <base> (2).pdf, ...; never
+// replaces a file. Answers the name, or empty with the reason.
+QString tQtPrinterDevice::PlaceUnderFreeName(QString& reason) {
+  const QFileInfo info(jobFile_);
+  const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+  const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+  const QByteArray part = QFile::encodeName(partFile_);
+  for (int n = 1; n < 10000; ++n) {
+    const QString name = n == 1 ? jobFile_ : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    const QByteArray target = QFile::encodeName(name);
+    // A hard link fails when the name exists, so no file written meanwhile is replaced.
+    if (::link(part.constData(), target.constData()) == 0) {
+      ::unlink(part.constData());
+      return name;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
+      reason = SystemReason(errno);
+      return QString();
+    }
+    // A file system without hard links: take the name when it is free.
+    if (QFileInfo::exists(name)) continue;
+    if (::rename(part.constData(), target.constData()) == 0) return name;
+    reason = SystemReason(errno);
+    return QString();
+  }
+  reason = SystemReason(EEXIST);
+  return QString();
+}
+
 bool tQtPrinterDevice::FinishPdfFile() {
   QString reason;
-  if (!PdfComplete(partFile_)) reason = WriteFailureReason(partFile_);
-  else if (SyncFile(partFile_, reason) &&
-           ::rename(QFile::encodeName(partFile_).constData(), QFile::encodeName(jobFile_).constData()) != 0)
-    reason = SystemReason(errno);
+  if (!PdfComplete(partFile_)) {
+    reason = WriteFailureReason(partFile_);
+  } else if (SyncFile(partFile_, reason)) {
+    if (pdfFileName_.isEmpty()) {
+      // A name chosen here never replaces an earlier PDF.
+      const QString placed = PlaceUnderFreeName(reason);
+      if (!placed.isEmpty()) {
+        partFile_.clear();
+        jobFile_ = placed;
+      }
+    } else if (::rename(QFile::encodeName(partFile_).constData(), QFile::encodeName(jobFile_).constData()) != 0) {
+      reason = SystemReason(errno);
+    }
+  }
   if (!reason.isEmpty()) {
     DropPartFile();
     error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(jobFile_, reason);

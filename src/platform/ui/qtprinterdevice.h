@@ -22,8 +22,9 @@ class tQtPrinterDevice : public tPrinterDevice {
 
   // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf, in the documents
   // folder of the desktop's settings (created when missing). The PDF is written beside that name
-  // and renamed to it only when it is complete; a job on the chosen name tells the user where
-  // the file went.
+  // and renamed to it only when it is complete. A name chosen by the printer never replaces a
+  // file: the first free one of "<title>.pdf", "<title> (2).pdf", ... is taken, and the user is
+  // told which.
   void SetPdfFileName(const QString& fileName) { pdfFileName_ = fileName; }
   QString PdfFileName() const;
   // The file the last finished PDF job wrote; empty before one.
@@ -58,6 +59,7 @@ class tQtPrinterDevice : public tPrinterDevice {
   void MakePrinter();
   bool BeginPdfFile();
   bool FinishPdfFile();
+  QString PlaceUnderFreeName(QString& reason);
   void DropPartFile();
 
   QStringList names_;
