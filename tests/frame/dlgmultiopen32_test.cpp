@@ -192,6 +192,23 @@ TEST_F(OpenDialogTest, MustExistChecksTheNameWithTheTypesExtension) {
   EXPECT_EQ(d->GetFileName(), dir_ + QStringLiteral("da.KWS"));
 }
 
+TEST_F(OpenDialogTest, AFullPathConfirmedWithOkIsTakenAsItIs) {
+  QTemporaryDir other;
+  ASSERT_TRUE(other.isValid());
+  const QString elsewhere = other.filePath(QStringLiteral("STUDIE.NVO"));
+  QFile f(elsewhere);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  auto d = open(QStringLiteral("Studien|*.NVO"));
+  d->FileMustExist = true;
+  testsupport::presenter().clear();
+  d->EditFileName->setText(elsewhere);
+  QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->GetFileName(), elsewhere);
+}
+
 TEST_F(OpenDialogTest, OpenCheckRefusesMasksAndNamesWithoutExtension) {
   auto d = open(QStringLiteral("Alle|*.*"));
   for (const char* text : {"*.txt", ".profile", "abc"}) {

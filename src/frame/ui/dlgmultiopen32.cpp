@@ -741,7 +741,8 @@ bool tDlgMultiOpen32::CheckOk(bool close) {
   const QString mask = TypeMask(CBoxFileType->currentIndex());
   const QString maskExt = ExtensionOf(mask.split(QLatin1Char(';')).value(0));
   QString name = TrimStr(EditFileName->text());
-  FileName = WithSep(folder_) + name;
+  // A name typed with its full path is taken as it is.
+  FileName = QDir::isAbsolutePath(name) ? name : WithSep(folder_) + name;
   if (ExtensionOf(name).isEmpty()) FileName += maskExt;
   if (ExtensionOf(NamePartOf(FileName)).isEmpty()) FileName += mask.mid(1, 4);
   const QString namePart = NamePartOf(FileName);
