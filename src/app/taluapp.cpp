@@ -363,6 +363,14 @@ void tTaluApp::PathSettingsChanged(tBreloxApp* sender, int32_t changedKinds) {
 // ---------------------------------------------------------------- the current study
 
 std::unique_ptr<tZeitstudie> tTaluApp::LadeZeitstudie(const QString& fileName) {
+  {
+    // A file the user may not read is named with the system's reason; the current study stays.
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::ReadOnly)) {
+      ShowError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(fileName, probe.errorString()));
+      return nullptr;
+    }
+  }
   LadeDateiname = fileName;
   tLoadingFileNameScope hook([this] { return LadeDateiname; });
   bool ok = false;

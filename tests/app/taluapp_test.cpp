@@ -3,6 +3,8 @@
 // login that answers "Warden".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -623,6 +625,40 @@ TEST_F(MainWindow, OpenStudySetsUpTheDialogLoadsTheChosenStudyAndStoresItsFolder
   }
   EXPECT_EQ(w->Dateiname, andere + QStringLiteral("ZWEITE.NVO"));
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, AStudyThatCannotBeReadIsNamedWithTheReasonAndTheCurrentStudyStays) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  const QString gesperrt = daten + QStringLiteral("GESPERRT.NVO");
+  ASSERT_TRUE(QFile::copy(Beispiel(), gesperrt));
+  ASSERT_TRUE(QFile::setPermissions(gesperrt, QFileDevice::WriteOwner));
+  QFile probe(gesperrt);
+  ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
+  const QString expected =
+      QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(gesperrt, probe.errorString());
+  // Named on the command line: the message, then the empty study.
+  testsupport::presenter().clear();
+  {
+    auto w = Start({gesperrt});
+    EXPECT_EQ(w->Dateiname, QStringLiteral("STUDIE.NVO"));
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList{expected});
+  }
+  // Chosen in the open dialog: the message, and the study opened before stays current.
+  auto w = Start({Beispiel()});
+  testsupport::presenter().clear();
+  {
+    DialogScript script({[&](QDialog* d) {
+      auto* form = static_cast<tDlgMultiOpen32*>(d);
+      form->GoToFolder(daten, true);
+      form->EditFileName->setText(QStringLiteral("GESPERRT.NVO"));
+      form->BtnOk->click();
+    }});
+    w->ActionOeffnenZeitstudie->trigger();
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{expected});
+  EXPECT_EQ(w->Dateiname, Beispiel());
+  EXPECT_TRUE(w->Zeitstudie);
 }
 
 TEST_F(MainWindow, TheLoaderNamesTheStudyWhileLoadingAndTheHookIsRemovedAlsoOnFailure) {
