@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -375,7 +376,21 @@ QStringList readLines(const QString& fileName) {
   throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
 }
 
+// A file that is there but cannot be read, or that is read-only, is never written over: its
+// contents would be replaced by what this process could make of it.
+void checkRewritable(const QString& fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return;  // a new file
+  const QString message = QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName);
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly)) throw IniFileError(message + u'\n' + f.errorString());
+  if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
+    throw IniFileError(message + QStringLiteral("\nDie Datei ist schreibgeschützt."));
+}
+
 void writeLines(const QString& fileName, const QStringList& lines) {
+  checkRewritable(fileName);
   QByteArray bytes;
   for (const QString& l : lines) {
     bytes += EncodeWindows1252(l);

@@ -3,6 +3,8 @@
 // login that answers "Warden".
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -290,6 +292,47 @@ TEST_F(MainWindow, IdleShowsTheModifiedStudyAndRenamesChangedRawData) {
 }
 
 // ---------------------------------------------------------------- settings
+
+TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo) {
+  // A start writes the settings file once; it then holds every section the program knows.
+  { auto w = Start(); }
+  {
+    platform::TIniFile ini(Ini());
+    ini.WriteString(QStringLiteral("Fremd"), QStringLiteral("Schluessel"), QStringLiteral("bleibt"));
+  }
+  QFile f(Ini());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  const QString message = QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht "
+                                         "gesichert werden.").arg(Ini());
+  struct Case {
+    const char* name;
+    QFileDevice::Permissions permissions;
+    bool needsNonRoot;
+  };
+  for (const Case& c : {Case{"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup, false},
+                        Case{"unreadable", QFileDevice::WriteOwner, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] unreadable settings file: root reads every file\n";
+      continue;
+    }
+    ASSERT_TRUE(QFile::setPermissions(Ini(), c.permissions));
+    testsupport::presenter().clear();
+    {
+      auto w = Start();
+      // A changed setting must not make the program write over the file either.
+      w->App()->LastUser = QStringLiteral("Anderer");
+    }
+    ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(testsupport::presenter().texts().count(message), 1)
+        << testsupport::presenter().texts().join(u'|').toStdString();
+  }
+}
 
 TEST_F(MainWindow, StoredSettingsAreCheckedDeletedErasedAndKept) {
   {
