@@ -10,6 +10,7 @@
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
+#include "base/stream/tvstream.h"
 #include "base/text/fileroutines.h"
 #include "base/settings/fontsettings.h"
 #include "base/lang/languageeditorservices.h"
@@ -519,16 +520,20 @@ void tBreloxApp::ReadUserList() {
   if (FileExistsEx(file)) {
     int16_t status = 0;
     std::unique_ptr<TUserList> list;
+    // The messages name the file; the stream's own detail goes to the trace log.
+    const QString named = QStringLiteral("\r\"%1\"").arg(file);
     try {
+      const tStreamErrorsToLog quiet;
       list = LoadUserList(file, status);
       if (!list || status != 0) {
         list.reset();
-        ShowError(GetLanguageText(391) + QString::number(status) + GetLanguageText(385));
+        ShowError(GetLanguageText(391) + QString::number(status) + GetLanguageText(385) + named);
       }
     } catch (const std::exception&) {
       list.reset();
-      ShowError(status != 0 ? GetLanguageText(391) + QString::number(status) + GetLanguageText(385)
-                            : GetLanguageText(386));
+      ShowError((status != 0 ? GetLanguageText(391) + QString::number(status) + GetLanguageText(385)
+                             : GetLanguageText(386)) +
+                named);
     }
     UserList = std::move(list);
     userBase_ = UserList ? SnapshotUserList(*UserList) : tUserListSnapshot{};
@@ -572,22 +577,50 @@ void tBreloxApp::WriteUserList() {
 // ---------------------------------------------------------------------------------------
 // Search paths
 
+namespace {
+
+// Keeps a copy of a damaged file beside it ("<name>.defekt", else "<name>.defekt2", ...) before
+// it is replaced by the defaults; answers the copy's name, empty when none could be made.
+QString KeepDamagedFile(const QString& file) {
+  for (int n = 1; n < 100; ++n) {
+    const QString copy = file + QStringLiteral(".defekt") + (n == 1 ? QString() : QString::number(n));
+    if (QFileInfo::exists(copy)) continue;
+    return QFile::copy(file, copy) ? copy : QString();
+  }
+  return QString();
+}
+
+// The lines that name the damaged file and where its copy was kept.
+QString DamagedFileNote(const QString& file, const QString& kept) {
+  QString note = QStringLiteral("\r\"%1\"").arg(file);
+  if (!kept.isEmpty()) note += QStringLiteral("\rDie beschädigte Datei wurde als \"%1\" aufbewahrt.").arg(kept);
+  return note;
+}
+
+}  // namespace
+
 void tBreloxApp::ReadSuchpfade() {
   const QString file = GetSuchpfadFileName();
   std::unique_ptr<TPathSettingList> list;
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
-      list = LoadPathSettingList(file, status);
+      {
+        const tStreamErrorsToLog quiet;  // the message below names the file
+        list = LoadPathSettingList(file, status);
+      }
       if (list && status == 0) {
         list->SetBaseInfo(ExePath, ProductNo);
       } else {
-        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}));
+        const QString kept = KeepDamagedFile(file);
+        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
+                  DamagedFileNote(file, kept));
         list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
       }
       list->CompleteAllSettings();
     } catch (const std::exception&) {
-      ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393));
+      const QString kept = KeepDamagedFile(file);
+      ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393) + DamagedFileNote(file, kept));
       list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
     }
   } else {
@@ -649,14 +682,19 @@ void tBreloxApp::EditSuchpfade() {
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
-      list = LoadPathSettingList(file, status);
+      {
+        const tStreamErrorsToLog quiet;  // the message below names the file
+        list = LoadPathSettingList(file, status);
+      }
       if (list && status == 0) {
         if (PathSettings) list->SelectSetting(PathSettings->GetCurrentName());
         list->SetBaseInfo(ExePath, ProductNo);
       } else {
+        const QString kept = KeepDamagedFile(file);
         ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen. Die Datei mit "
                                               "den Suchpfadeinstellungen wird neu angelegt."),
-                               {status}));
+                               {status}) +
+                  DamagedFileNote(file, kept));
         list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
       }
     } catch (const std::exception&) {

@@ -5,6 +5,11 @@
 #include <QLabel>
 
 #include "appfixture.h"
+#include "base/lang/languagefile.h"
+#include "base/lang/languagetexts.h"
+#include "base/lang/messages.h"
+#include "base/stream/tvstream.h"
+#include "frame/userlist.h"
 #include "base/stream/exceptions.h"
 #include "base/text/stringroutines.h"
 #include "frame/breloxextensionlist.h"
@@ -422,4 +427,118 @@ TEST_F(AppFixture, AUserSettingOutOfRangeFailsTheStartWithItsMessage) {
   ASSERT_EQ(Shown().size(), 1);
   EXPECT_TRUE(Shown().front().contains(QStringLiteral("70000")));
   EXPECT_EQ(app->GetPathSettings(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Damaged own files: the user reads which file is damaged, never the stream's developer text.
+
+namespace {
+
+QByteArray ReadBytes(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& file, const QByteArray& bytes) {
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// A copy of `good` with two bytes "ei" (class id 26981) put where the reader takes them for a
+// class id; empty when no such place was found.
+QByteArray DamagedWithUnknownClass(const QString& file, const QByteArray& good,
+                                   const std::function<void(const QString&)>& load) {
+  QStringList reported;
+  SetStreamErrorReporter([&](const QString& m) { reported << m; });
+  QByteArray found;
+  for (int at = 0; at + 1 < good.size() && at < 4096 && found.isEmpty(); ++at) {
+    QByteArray bad = good;
+    bad[at] = 'e';
+    bad[at + 1] = 'i';
+    WriteBytes(file, bad);
+    reported.clear();
+    load(file);
+    if (!reported.isEmpty() && reported.front().contains(QStringLiteral("26981"))) found = bad;
+  }
+  SetStreamErrorReporter({});
+  WriteBytes(file, good);
+  return found;
+}
+
+}  // namespace
+
+TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBeside) {
+  Prepare();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+  }
+  const QString mpe = bin + QStringLiteral("TALUViewer.MPE");
+  const QByteArray goodPaths = ReadBytes(mpe);
+  const QByteArray badPaths = DamagedWithUnknownClass(mpe, goodPaths, [](const QString& f) {
+    int16_t status = 0;
+    LoadPathSettingList(f, status);
+  });
+  ASSERT_FALSE(badPaths.isEmpty());
+  const QByteArray goodUsers = ReadBytes(Use());
+  const QByteArray badUsers = DamagedWithUnknownClass(Use(), goodUsers, [](const QString& f) {
+    int16_t status = 0;
+    LoadUserList(f, status);
+  });
+  ASSERT_FALSE(badUsers.isEmpty());
+
+  // The program shows the stream's messages as error boxes.
+  SetStreamErrorReporter([](const QString& m) { ShowError(m); });
+  // A damaged path file: replaced by the defaults, the damaged one kept beside it and named.
+  WriteBytes(mpe, badPaths);
+  testsupport::presenter().clear();
+  {
+    auto app = Start();
+    EXPECT_FALSE(app->GetStartFailed());
+  }
+  QStringList shown = Shown();
+  ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_FALSE(shown[0].contains(QStringLiteral("registriert"))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(mpe)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(mpe + QStringLiteral(".defekt"))) << shown[0].toStdString();
+  EXPECT_EQ(ReadBytes(mpe + QStringLiteral(".defekt")), badPaths);
+  // The stream's own detail is in the trace log.
+  EXPECT_TRUE(ReadBytes(tmp.path() + QStringLiteral("/trace.log")).contains("(ID:26981)"));
+
+  // A damaged user file: the start fails with a message that names the file.
+  WriteBytes(Use(), badUsers);
+  testsupport::presenter().clear();
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+  }
+  shown = Shown();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("registriert"))) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown[0].contains(Use())) << shown[0].toStdString();
+
+  // A damaged language file: the message names it.
+  const QString lang = bin + QStringLiteral("TALUViewer.049");
+  const QByteArray badLang = DamagedWithUnknownClass(lang, ReadBytes(lang), [](const QString& f) {
+    try {
+      LoadLanguageFile(f, false);
+    } catch (const std::exception&) {
+    }
+  });
+  SetStreamErrorReporter([](const QString& m) { ShowError(m); });
+  EXPECT_FALSE(badLang.isEmpty());
+  if (!badLang.isEmpty()) {
+    WriteBytes(lang, badLang);
+    testsupport::presenter().clear();
+    QString message;
+    try {
+      OpenLanguageFile(lang);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_TRUE(message.contains(lang)) << message.toStdString();
+  }
+  SetStreamErrorReporter({});
 }

@@ -1,5 +1,7 @@
 #include "base/lang/languagetexts.h"
 
+#include "base/stream/tvstream.h"
+
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
 #include "base/lang/languagefile.h"
@@ -26,6 +28,7 @@ void OpenLanguageFile(const QString& fileName) {
   state().fileName = fileName;
   QString reason;
   try {
+    const tStreamErrorsToLog quiet;  // the message below names the file
     state().file = LoadLanguageFile(fileName, false);
     return;
   } catch (const Exception& e) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/settings/tracelog.h"
 #include "base/text/codepage.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/streamable.h"
@@ -41,7 +42,18 @@ std::function<void(const QString&)>& errorReporter() {
   static std::function<void(const QString&)> reporter;
   return reporter;
 }
+int gErrorsToLog = 0;  // open tStreamErrorsToLog scopes (main thread only)
+
+void reportStreamError(const QString& message) {
+  if (gErrorsToLog > 0)
+    WriteLog(message, tracelog::kPlain, true);
+  else if (errorReporter())
+    errorReporter()(message);
+}
 }  // namespace
+
+tStreamErrorsToLog::tStreamErrorsToLog() { ++gErrorsToLog; }
+tStreamErrorsToLog::~tStreamErrorsToLog() { --gErrorsToLog; }
 
 void SetStreamErrorReporter(std::function<void(const QString&)> reporter) {
   platform::noteHook("SetStreamErrorReporter", static_cast<bool>(reporter));
@@ -70,7 +82,7 @@ std::unique_ptr<tStreamable> tTVStream::Get() {
   if (id == 0 || GetStatus() != 0) return nullptr;
   if (FindStreamClass(id, true) == nullptr) {
     Status = streamstatus::UnregisteredClass;
-    if (errorReporter()) errorReporter()(QStringLiteral("Get mit nicht registriertem Object (ID:%1)!").arg(id));
+    reportStreamError(QStringLiteral("Get mit nicht registriertem Object (ID:%1)!").arg(id));
     return nullptr;
   }
   return GetObjectByID(id);

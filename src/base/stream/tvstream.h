@@ -206,5 +206,16 @@ class tSizeStream : public tTVStream {
 // installed by InstallBaseHooks. Without a reporter the stream only sets its status (-5).
 void SetStreamErrorReporter(std::function<void(const QString& message)> reporter);
 
+// While an object of this class lives, that message goes to the trace log instead: for the
+// readers of the program's own files (language, users, search paths), whose callers name the
+// damaged file in a message of their own.
+class tStreamErrorsToLog {
+ public:
+  tStreamErrorsToLog();
+  ~tStreamErrorsToLog();
+  tStreamErrorsToLog(const tStreamErrorsToLog&) = delete;
+  tStreamErrorsToLog& operator=(const tStreamErrorsToLog&) = delete;
+};
+
 // Appends the path separator unless the text already ends with one ("" becomes "/").
 void AddTrailingBackslash(QString& s);
