@@ -28,6 +28,32 @@ Ext Vorgabe(float sollzeit, float bzm, float ak) {
   return static_cast<Ext>(sollzeit) / static_cast<Ext>(bzm) * static_cast<Ext>(ak);
 }
 
+// The time with the surcharges of a machine or material work place: those of
+// tParameter::AddZuschlaege without the human-only ones (Zer, Zvp, Zunbe for te, Zrer for tr),
+// as CalcAuswertungZuschlaege builds te and tr for such a work place.
+Ext ZuschlaegeOhneMensch(uint8_t klasse, Ext t, const tParameter& p) {
+  const Ext zflex = p.GetZflex();
+  if (klasse == 1) {
+    Ext r = t + t * p.GetZrv() / 100;
+    if (p.GetFlexSchalter(6)) r += t * zflex / 100;
+    return r;
+  }
+  Ext r = t + t * (p.GetZvs() + p.GetZsonst()) / 100;
+  if (zflex > 0) {
+    if (p.GetFlexSchalter(5)) return r + r * zflex / 100;
+    int schalter = 7;
+    switch (klasse) {
+      case 4: schalter = 0; break;
+      case 5: schalter = 1; break;
+      case 9: schalter = 2; break;
+      case 10: schalter = 3; break;
+      default: break;
+    }
+    if (p.GetFlexSchalter(schalter)) r += t * zflex / 100;
+  }
+  return r;
+}
+
 }  // namespace
 
 void SumZAZeiten(tAPlatz* ap, bool accumulate, bool withMarked) {
@@ -92,7 +118,7 @@ void GetZAGruppenSummen(tZAGruppenSummen& sums, uint8_t listKind) {
                                sums.F);
 }
 
-float GetTeTrAA(tAblaufabschnitt& section, uint8_t zaKlasse, const tParameter& parameter) {
+float GetTeTrAA(tAblaufabschnitt& section, uint8_t zaKlasse, const tParameter& parameter, uint8_t listKind) {
   const float bzm = section.GetBZM(zaKlasse);
   const Ext t = bzm != 0.0f ? Vorgabe(section.GetSollzeit(zaKlasse), bzm, section.GetAK(zaKlasse)) : 0;
   switch (zaKlasse) {
@@ -102,7 +128,8 @@ float GetTeTrAA(tAblaufabschnitt& section, uint8_t zaKlasse, const tParameter& p
     case 9:
     case 10:
     case 14:
-      return static_cast<float>(parameter.AddZuschlaege(zaKlasse, t));
+      return static_cast<float>(listKind == kMensch ? parameter.AddZuschlaege(zaKlasse, t)
+                                                    : ZuschlaegeOhneMensch(zaKlasse, t, parameter));
     default:
       return 0.0f;
   }

@@ -36,8 +36,11 @@ void SumZAZeiten(tAPlatz* ap, bool accumulate, bool withMarked);
 void GetZAGruppenSummen(tZAGruppenSummen& sums, uint8_t listKind);
 
 // te (tr for class 1) of one section: target time / BZM * AK with the surcharges of the
-// class; 0 for a BZM of 0 and for classes other than 1, 4, 5, 9, 10, 14.
-float GetTeTrAA(tAblaufabschnitt& section, uint8_t zaKlasse, const tParameter& parameter);
+// class; 0 for a BZM of 0 and for classes other than 1, 4, 5, 9, 10, 14. `listKind` is the
+// time-kind group of the section's work place: a machine (1) or material (2) work place takes
+// only the surcharges its own te and tr take (Zvs, Zsonst, Zflex; Zrv and Zflex for tr), so
+// that its sections add up to them; a human work place (0) takes them all.
+float GetTeTrAA(tAblaufabschnitt& section, uint8_t zaKlasse, const tParameter& parameter, uint8_t listKind = 0);
 
 // Fills the record for the work place at the 1-based position: class sums from the
 // sections' target times (targets, AK and BZM recomputed), the surcharge amounts, te and tr.

@@ -338,7 +338,7 @@ void BelegeFreieListen(tZeitstudie* study, tFreiesDeckblatt* fd, bool mpSortAbla
       if (bzm > 0) aa->SZBZMAK = static_cast<Ext>(soll) / bzm * ak;
       aa->Bezugsmenge = bzm;
       aa->Arbeitskraefte = ak;
-      aa->TeTr = GetTeTrAA(*s, cs, parameter);
+      aa->TeTr = GetTeTrAA(*s, cs, parameter, g);
       aa->AnzMP = static_cast<uint16_t>(s->GetAnzahlMP());
       aa->AnzMPKen = static_cast<uint16_t>(s->GetAnzahlMitKennung());
       aa->AnzMPOhneKen = s->GetAnzahl();

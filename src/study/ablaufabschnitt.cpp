@@ -18,6 +18,12 @@
 
 namespace {
 
+using Ext = long double;
+
+// Each expression of the rating, target-time and workers calculations is evaluated in extended
+// precision and only its result is stored as a single (one rounding per stored value).
+float Single(Ext x) { return static_cast<float>(x); }
+
 bool IsLGKlasse(uint8_t klasse) { return klasse == 0 || klasse == 1 || klasse == 4 || klasse == 5; }
 
 // Whole number nearest to v, halves to the even neighbour.
@@ -337,15 +343,15 @@ void tAblaufabschnitt::CalcAKBZM(uint8_t klasse) {
       sa += a;
       sb += b;
     } else {
-      const float w = static_cast<float>(Punkte->GetEZKette(k)) * Punkte->GetLGKette(k, klasse) / 100.0f;
+      const float w = Single(static_cast<Ext>(Punkte->GetEZKette(k)) * Punkte->GetLGKette(k, klasse) / 100);
       t += w;
       // A chain quantity of 0 (taken as it is under option bit 3) would divide by 0: the
       // weighted quantity then falls back to 1.0 below.
       if (b == 0.0f)
         bzmNull = true;
       else
-        sbw += w / b;
-      saw += w * a;
+        sbw = Single(sbw + static_cast<Ext>(w) / b);
+      saw = Single(saw + static_cast<Ext>(w) * a);
     }
   }
   float rAK = 1.0f, rBZM = 1.0f;
@@ -404,7 +410,7 @@ void tAblaufabschnitt::UebertrageAKBZM() {
 
 float tAblaufabschnitt::GetSollzeit(uint8_t klasse, bool ohneEpsilonausgleich) {
   if (SollBerechnet) return SollCache;
-  const float m = GetMittelwert();
+  const Ext m = GetMittelwert();
   const uint16_t modus = LGEinst ? LGEinst->AuffuellModus : 1;
   float r = 100.0f;
   float p = 0.0f;
@@ -414,7 +420,7 @@ float tAblaufabschnitt::GetSollzeit(uint8_t klasse, bool ohneEpsilonausgleich) {
     const auto zaehle = [&](int k) {
       const tMesspunkt* mp = Punkt(k);
       if (!mp || mp->GetKennung() != 0 || !Punkte->IsLGGesetztKette(k)) return;
-      sum += Punkte->GetLGKette(k, klasse);
+      sum = Single(sum + static_cast<Ext>(Punkte->GetLGKette(k, klasse)));
       ++cnt;
     };
     if (IsLGKlasse(klasse) && Punkte) {
@@ -425,8 +431,8 @@ float tAblaufabschnitt::GetSollzeit(uint8_t klasse, bool ohneEpsilonausgleich) {
           if (Punkte->GetMesspunkt(k)->GetUBKennung() <= 1) zaehle(k);
       }
     }
-    r = cnt ? sum / static_cast<float>(cnt) : 100.0f;
-    p = m * r / 100.0f;
+    r = cnt ? Single(static_cast<Ext>(sum) / cnt) : 100.0f;
+    p = Single(m * r / 100);
   } else if (!GetGrundwerte() || GetGrundwerte()->Byte0 == 0) {
     float sum = 0.0f;
     int j = 0;
@@ -434,12 +440,12 @@ float tAblaufabschnitt::GetSollzeit(uint8_t klasse, bool ohneEpsilonausgleich) {
       const int k = MPListe.GetNr(i);
       const tMesspunkt* mp = Punkt(k);
       if (!mp || mp->GetKennung() != 0) continue;
-      sum += static_cast<float>(Punkte->GetEZKette(k)) * Punkte->GetLGKette(k, klasse);
+      sum = Single(sum + static_cast<Ext>(Punkte->GetEZKette(k)) * Punkte->GetLGKette(k, klasse));
       ++j;
     }
-    p = j ? sum / 100.0f / static_cast<float>(j) : 0.0f;
+    p = j ? Single(static_cast<Ext>(sum) / 100 / j) : 0.0f;
     // A mean of 0 cannot carry a rating: 100 then, never a division by 0.
-    r = (p > 0.0f && m != 0.0f) ? p / m * 100.0f : 100.0f;
+    r = (p > 0.0f && m != 0) ? Single(p / m * 100) : 100.0f;
   } else {
     float sum = 0.0f;
     int j = 0;
@@ -447,28 +453,29 @@ float tAblaufabschnitt::GetSollzeit(uint8_t klasse, bool ohneEpsilonausgleich) {
       const int k = MPListe.GetNr(i);
       const tMesspunkt* mp = Punkt(k);
       if (!mp || mp->GetKennung() != 0) continue;
-      sum += Punkte->GetLGKette(k, klasse);
+      sum = Single(sum + static_cast<Ext>(Punkte->GetLGKette(k, klasse)));
       ++j;
     }
-    r = j ? sum / static_cast<float>(j) : 100.0f;
-    p = m * r / 100.0f;
+    r = j ? Single(static_cast<Ext>(sum) / j) : 100.0f;
+    p = Single(m * r / 100);
   }
   const tEinstKalk& einst = StudyEinstKalk();
   if (einst.LGRundungAktiv) {
     const float t = std::trunc(r);
-    r = (static_cast<long double>(r) - t < einst.LGRundungsgrenze) ? t : t + 1.0f;
-    p = m * r / 100.0f;
+    r = (static_cast<Ext>(r) - t < einst.LGRundungsgrenze) ? t : t + 1.0f;
+    p = Single(m * r / 100);
   }
   SollBerechnet = true;
   LGCache = r;
   const uint16_t modusWort = GetGrundwerte() ? GetGrundwerte()->Modus : 0;
-  if (modusWort == 2 || (modusWort == 0 && !IsZuschlagsKlasse(klasse))) p *= static_cast<float>(GetAnzahl());
+  if (modusWort == 2 || (modusWort == 0 && !IsZuschlagsKlasse(klasse)))
+    p = Single(static_cast<Ext>(p) * GetAnzahl());
   if (!ohneEpsilonausgleich && !(GetGrundwerte() && GetGrundwerte()->GetOhneEpsilon()) &&
       einst.Epsilonausgleich && modusWort != 2 &&
       IsZuschlagsKlasse(klasse)) {
-    const float e = CalcEpsilon();
-    const float ziel = einst.Epsilonvorgabe;
-    if (e > ziel) p = einst.Diffzuschlag ? p + (e - ziel) * p / 100.0f : p + e * p / 100.0f;
+    const Ext e = CalcEpsilon();
+    const Ext ziel = einst.Epsilonvorgabe;
+    if (e > ziel) p = Single(einst.Diffzuschlag ? p + (e - ziel) * p / 100 : p + e * p / 100);
   }
   SollCache = p;
   return p;

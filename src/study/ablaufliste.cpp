@@ -202,10 +202,11 @@ float tAblaufListe::GetLG(uint8_t zaListe, bool mitKlasse1) {
       if (klasse == 0 || IsZAKlasseUnbeeinflussbar(klasse) || (klasse == 1 && !mitKlasse1)) return;
       const tGrundwerte* gw = a.GetGrundwerte();
       const uint16_t modus = gw ? gw->Modus : 0;
-      beobachtet += static_cast<float>(a.GetSumme());
+      beobachtet = static_cast<float>(beobachtet + static_cast<long double>(a.GetSumme()));
       // The work-place rating sums the target times without the epsilon surcharge.
       float p = a.GetSollzeit(klasse, true);
-      if (modus == 1 || (modus == 0 && IsZuschlagsKlasse(klasse))) p *= static_cast<float>(a.GetAnzahl());
+      if (modus == 1 || (modus == 0 && IsZuschlagsKlasse(klasse)))
+        p = static_cast<float>(static_cast<long double>(p) * a.GetAnzahl());
       soll += p;
       ++anzahl;
     });
@@ -214,7 +215,8 @@ float tAblaufListe::GetLG(uint8_t zaListe, bool mitKlasse1) {
     throw;
   }
   ResetSollzeit();
-  if (anzahl > 0 && beobachtet > 0.0f) return soll * 100.0f / beobachtet;
+  // Each sum is stored as a single; the quotient is evaluated in extended precision.
+  if (anzahl > 0 && beobachtet > 0.0f) return static_cast<float>(static_cast<long double>(soll) * 100 / beobachtet);
   return 100.0f;
 }
 

@@ -272,6 +272,54 @@ TEST_F(Evaluation, GetTeTrAAByClass) {
   EXPECT_EQ(GetTeTrAA(*a, 4, p), 0.0f);
 }
 
+// The per-section te (and tr) takes the surcharges of the work place's kind, so that the
+// sections add up to the work place's te and tr: a machine or material work place takes
+// neither Zer, Zvp and Zunbe nor Zrer. Grundfall with Zvs 3 and Zsonst 2 (+ 5 %) on a machine:
+// 105 + 210 + 52.5 + 52.5 = 420, tr 100 + Zrv 5 % = 105.
+TEST_F(Evaluation, SectionTeAddUpToTheWorkPlaceTe) {
+  struct Case {
+    const char* name;
+    uint8_t g;
+    std::vector<int> flex;  // switched on, with Zflex 10
+    float te, tr;
+  };
+  const Case cases[] = {
+      {"human", 0, {}, 484, 115},  // 120 + 240 + 62 + 62 (Zunbe 4 % on tnu, thu)
+      {"machine", 1, {}, 420, 105},
+      {"material", 2, {}, 420, 0},  // the material list has no setup kind
+      {"machine, flex 0 and 1", 1, {0, 1}, 450, 105},  // + 10 + 20
+      {"machine, flex 5", 1, {5}, 462, 105},           // 420 + 10 %
+      {"machine, flex 6", 1, {6}, 420, 115},           // tr + 10 % of trg
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto z = BaueStudie(access.ownList, c.g, Grundfall());
+    tParameter& p = z->GetParameter();
+    Zuschlaege(p);
+    if (!c.flex.empty()) p.SetZflex(10);
+    for (int s : c.flex) p.SetFlexSchalter(s, true);
+    tAuswertung a;
+    FillAuswertungAP(z.get(), 1, a);
+    EXPECT_NEAR(a.te, c.te, 1e-3);
+    EXPECT_NEAR(a.tr, c.tr, 1e-3);
+    tAPlatz* ap = z->GetAktAPlatz();
+    float te = 0, tr = 0;
+    for (int i = 1; i <= ap->GetAnzahlAblaufabschnitte(); ++i) {
+      tAblaufabschnitt* s = ap->GetAblaufabschnitt(i);
+      const uint8_t klasse = access.ownList.GetKlasse(c.g, s->GetZeitart(c.g));
+      (klasse == 1 ? tr : te) += GetTeTrAA(*s, klasse, p, c.g);
+    }
+    EXPECT_NEAR(te, c.te, 1e-3);
+    EXPECT_NEAR(tr, c.tr, 1e-3);
+  }
+  // Without the kind the section counts as human.
+  auto z = BaueStudie(access.ownList, 1, {{9, 100}});
+  Zuschlaege(z->GetParameter());
+  tAblaufabschnitt* s = z->GetAktAPlatz()->GetAblaufabschnitt(1);
+  EXPECT_FLOAT_EQ(GetTeTrAA(*s, 9, z->GetParameter()), 124);
+  EXPECT_FLOAT_EQ(GetTeTrAA(*s, 9, z->GetParameter(), 1), 105);
+}
+
 TEST_F(Evaluation, ConversionsIntoTheTeUnit) {
   tTeDisplaySettings& te = TeDisplaySettings();
   const tTeDisplaySettings alt = te;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -475,7 +479,45 @@ TEST_F(Charts, EveryChartKindRendersToPdf) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << k.name;
     EXPECT_TRUE(f.read(5).startsWith("%PDF")) << k.name;
-    EXPECT_GT(f.size(), 2000) << k.name;
+
+    // One landscape page holding the six rows of the table with their values.
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(file), QPdfDocument::Error::None) << k.name;
+    ASSERT_EQ(doc.pageCount(), 1) << k.name;
+    const QSizeF seite = doc.pagePointSize(0);
+    EXPECT_GT(seite.width(), seite.height()) << k.name;
+    // The PDF's text comes back glyph by glyph: compared without white space.
+    const QString text = doc.getAllText(0).text().remove(QRegularExpression(QStringLiteral("\\s")));
+    for (int i = 1; i <= 6; ++i) {
+      EXPECT_TRUE(text.contains(QStringLiteral("Zeile%1").arg(i))) << k.name << ": " << text.toStdString();
+      EXPECT_TRUE(text.contains(QStringLiteral("%1.00").arg(i))) << k.name;
+    }
+    // The pie labels its slices with their shares of 21: 6 / 21 = 28.57 %.
+    if (!k.bars) {
+      EXPECT_TRUE(text.contains(QStringLiteral("28.57%(6)"))) << k.name << ": " << text.toStdString();
+    }
+    // Colour mode fills bars and slices in colour; hatch mode draws in black on white only (below
+    // the page header, whose logo is coloured).
+    const QSize groesse(qRound(seite.width()), qRound(seite.height()));
+    QImage bild(groesse, QImage::Format_ARGB32);
+    bild.fill(Qt::white);
+    {
+      QPainter p(&bild);
+      p.drawImage(0, 0, doc.render(0, groesse));
+    }
+    int farbig = 0, dunkel = 0;
+    for (int y = bild.height() / 7; y < bild.height(); ++y)
+      for (int x = 0; x < bild.width(); ++x) {
+        const QColor c = bild.pixelColor(x, y);
+        const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+        if (hi - lo > 80) ++farbig;
+        if (hi < 100) ++dunkel;
+      }
+    if (k.colour)
+      EXPECT_GT(farbig, 500) << k.name;
+    else
+      EXPECT_EQ(farbig, 0) << k.name;
+    EXPECT_GT(dunkel, 200) << k.name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
 #include "dataengine/btrvoperations.h"
+#include "evaluation/auswertungswerte.h"
 #include "evaluation/freiesdeckblattfelder.h"
 #include "evaluation/stdbemerkungtext.h"
 #include "evaluationsupport.h"
@@ -23,6 +24,7 @@
 #include "study/ablauftext.h"
 #include "study/agendaitem.h"
 #include "study/aplatz.h"
+#include "study/auswertung.h"
 #include "study/deckblatt.h"
 #include "study/formasaa.h"
 #include "study/formasmp.h"
@@ -375,6 +377,99 @@ TEST_F(FreiesDeckblattFelder, SectionListByClassWordAndMode) {
   EXPECT_DOUBLE_EQ(static_cast<double>(l.GetAA(0)->Einzelzeit), 80);
   // The section order is back to the section key afterwards.
   EXPECT_EQ(ap->GetAblaufListe().GetSortOrder(), 0);
+}
+
+// The statistics columns of a section, worked out by hand: the five counted times 90, 110, 95,
+// 105, 100 (mean 100, SS 250) give epsilon sqrt(c(4) x 250 / 5) = 9.8536 % with c(4) = 1.94189, and
+// from NStrich = 5 the ten steps of n' end at 12.029, read as 12. The confidence range is
+// epsilon x mean / 100 = 9.8536 HM. A sixth, marked point of 300 is counted by "Anz. MP" and
+// "Anz. MP (Ken)" only.
+TEST_F(FreiesDeckblattFelder, SectionStatisticsColumns) {
+  auto z = BaueStudie(access.ownList, 0, {{4, 90, QStringLiteral("E1"), QStringLiteral("Messen")}});
+  tAPlatz* ap = z->GetAktAPlatz();
+  const auto kind = static_cast<uint8_t>(KindOfClass(access.ownList, 0, 4));
+  int32_t fz = ap->GetMPListe()->GetLetzteFZ();
+  for (int32_t zeit : {110, 95, 300, 105, 100}) {
+    fz += zeit;
+    auto p = std::make_unique<tTaluMesspunkt>(1, fz, 100, 1.0f, 1.0f, 0);
+    if (zeit == 300) p->SetKennung(1);
+    ap->AddMesspunkt(std::move(p), kind);
+  }
+  ASSERT_EQ(ap->GetAnzahlAblaufabschnitte(), 1);
+  access.einstKalk.Epsilonvorgabe = 5.0f;
+  auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
+  BelegeFreieListen(z.get(), fd.get(), false, false, true, GetAllZAKenWord());
+  ASSERT_EQ(fd->GetAAColl()->Count(), 1);
+  const tFormasAA& a = *fd->GetAAColl()->GetAA(0);
+  EXPECT_EQ(a.AnzMP, 6);
+  EXPECT_EQ(a.AnzMPKen, 1);
+  EXPECT_EQ(a.AnzMPOhneKen, 5);
+  EXPECT_NEAR(static_cast<double>(a.Epsilon), 9.8536, 1e-4);
+  EXPECT_NEAR(static_cast<double>(a.Vertrauensbereich), 9.8536, 1e-4);
+  EXPECT_EQ(a.NStrich, 12);
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.Einzelzeit), 100);  // the mean: mode word 0, class 4
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.Sollzeit), 100);
+  EXPECT_DOUBLE_EQ(static_cast<double>(a.Leistungsgrad), 100);
+
+  // A target that is met: n' 0; statistics off: epsilon and confidence range 0 as well.
+  access.einstKalk.Epsilonvorgabe = 10.0f;
+  ap->GetAblaufabschnitt(1)->SetBerechnet(false);
+  BelegeFreieListen(z.get(), fd.get(), false, false, true, GetAllZAKenWord());
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->NStrich, 0);
+  EXPECT_NEAR(static_cast<double>(fd->GetAAColl()->GetAA(0)->Epsilon), 9.8536, 1e-4);
+  z->GetGrundwerte().SetOhneEpsilon(true);
+  ap->GetAblaufabschnitt(1)->SetBerechnet(false);
+  BelegeFreieListen(z.get(), fd.get(), false, false, true, GetAllZAKenWord());
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->NStrich, 0);
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->Epsilon, 0);
+  EXPECT_EQ(fd->GetAAColl()->GetAA(0)->Vertrauensbereich, 0);
+}
+
+// Work place 2 of the large sample study is a machine work place. With every surcharge set, the
+// "te bzw. tr" of its sections (the human-only Zer, Zvp, Zunbe and Zrer left out, as for the work
+// place itself) add up to the work place's te and tr.
+TEST_F(FreiesDeckblattFelder, MachineSectionsOfTheLargeSampleAddUpToTheWorkPlace) {
+  bool ok = false;
+  auto z = LoadZeitstudie(QStringLiteral(TALU_BIN_DIR "/Daten/GROSS.NVO"), true, ok);
+  ASSERT_TRUE(ok && z) << "the build writes the sample studies";
+  z->SelectAPlatzNr(2);
+  tAPlatz* ap = z->GetAktAPlatz();
+  ASSERT_EQ(ap->GetNr(), 2);
+  ASSERT_EQ(ap->GetZAListe(), 1);
+  tParameter& p = z->GetParameter();
+  p.SetZer(10);
+  p.SetZvp(5);
+  p.SetZvs(3);
+  p.SetZsonst(2);
+  p.SetZunbe(4);
+  p.SetZrer(10);
+  p.SetZrv(5);
+  p.SetZflex(6);
+  p.SetFlexSchalter(0, true);
+  p.SetFlexSchalter(6, true);
+
+  tAuswertung werte;
+  FillAuswertungAP(z.get(), z->GetAktAPlatzPos(), werte);
+  ASSERT_GT(werte.te, 0);
+  ASSERT_GT(werte.tr, 0);
+  EXPECT_EQ(werte.ter, 0);
+  EXPECT_EQ(werte.tunbe, 0);
+
+  auto summe = [&](std::initializer_list<uint8_t> klassen) {
+    uint16_t word = 0;
+    for (uint8_t k : klassen) BuildZAKenWord(k, word);
+    auto fd = MakeStreamable<tFreiesDeckblatt>(z.get());
+    BelegeFreieListen(z.get(), fd.get(), false, false, true, word);
+    long double s = 0;
+    for (int i = 0; i < fd->GetAAColl()->Count(); ++i) s += fd->GetAAColl()->GetAA(i)->TeTr;
+    return std::pair{static_cast<double>(s), fd->GetAAColl()->Count()};
+  };
+  const auto [te, teAbschnitte] = summe({4, 5, 9, 10, 14});
+  const auto [tr, trAbschnitte] = summe({1});
+  EXPECT_GT(teAbschnitte, 1);
+  EXPECT_GT(trAbschnitte, 0);
+  EXPECT_NEAR(te, werte.te, werte.te * 1e-5);
+  EXPECT_NEAR(tr, werte.tr, werte.tr * 1e-5);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // error search, and a whole search over a folder of study files and broken files.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
@@ -242,3 +244,65 @@ TEST_F(TaluGrep, AFolderWithBrokenFilesKeepsOnlyTheMatchingStudies) {
   for (int i = 5; i < 8; ++i) EXPECT_TRUE(lines[i].endsWith(GetLanguageText(391))) << lines[i].toStdString();
   EXPECT_TRUE(lines[8].endsWith(GetLanguageText(413)));
 }
+
+// The search only reads: every examined file keeps its bytes and its modification time, for a
+// text search, an error search and both, over matching, non-matching and broken files; the
+// folder gains no file.
+TEST_F(TaluGrep, TheSearchLeavesTheExaminedFilesUnchanged) {
+  auto a = Studie(QStringLiteral("Montage"), QStringLiteral("Band 3"), QStringLiteral("x"), true);
+  auto b = Studie(QStringLiteral("Lackierung"), {}, QStringLiteral("y"));
+  Save(QStringLiteral("a.nvo"), *a);
+  const QString fb = Save(QStringLiteral("b.nvo"), *b);
+  QFile whole(fb);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  Write(QStringLiteral("c_halb.nvo"), whole.readAll().left(200));
+  whole.close();
+
+  // A modification time in the past, so that any write would show.
+  const QDateTime damals(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+  struct Stand {
+    QByteArray bytes;
+    QDateTime geaendert;
+  };
+  const auto stand = [&] {
+    std::map<QString, Stand> m;
+    for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files, QDir::Name)) {
+      QFile f(info.filePath());
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      m[info.fileName()] = {f.readAll(), QFileInfo(info.filePath()).lastModified()};
+    }
+    return m;
+  };
+  for (const QFileInfo& info : QDir(dir.path()).entryInfoList(QDir::Files)) {
+    QFile f(info.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(damals, QFileDevice::FileModificationTime));
+  }
+  const auto vorher = stand();
+  ASSERT_EQ(vorher.size(), 3u);
+  for (const auto& [name, s] : vorher) ASSERT_EQ(s.geaendert, damals) << name.toStdString();
+
+  for (uint8_t suchart : {kSucheText, kSucheFehler, uint8_t(kSucheText | kSucheFehler)}) {
+    SCOPED_TRACE(int(suchart));
+    tFileCollection32 files;
+    files.Path = QDir(dir.path()).absolutePath() + QStringLiteral("/*.nvo");
+    for (const QFileInfo& info : QDir(dir.path()).entryInfoList({QStringLiteral("*.nvo")}, QDir::Files, QDir::Name))
+      files.AddFile(std::make_unique<tFileItem32>(info));
+    testsupport::presenter().clear();
+    testsupport::presenter().enqueue(platform::mrYes);  // go on after the broken file
+    auto g = Grep(QStringLiteral("montage"));
+    g->Suchart = suchart;
+    g->Search(files, true);
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(files.Item(0)->FullName(), QStringLiteral("a.nvo"));
+
+    const auto nachher = stand();
+    ASSERT_EQ(nachher.size(), vorher.size());
+    for (const auto& [name, s] : vorher) {
+      ASSERT_EQ(nachher.count(name), 1u) << name.toStdString();
+      EXPECT_EQ(nachher.at(name).bytes, s.bytes) << name.toStdString();
+      EXPECT_EQ(nachher.at(name).geaendert, damals) << name.toStdString();
+    }
+  }
+}
+

@@ -122,44 +122,35 @@ TEST_F(ZeitCharts, RowsOfEveryChartFromAStudy) {
   }
 }
 
-QString Fmt(long double v) { return QString::number(static_cast<double>(v), 'f', 2); }
-
 TEST_F(ZeitCharts, SectionValues) {
-  // Section 1: basic-time class 4, observations 100 and 300, AK 2, BZM 4; section 2: class 1.
-  for (const uint16_t modus : {0, 1, 2}) {
-    auto z = Studie(liste(), {{4, {100, 300}, 2, 4}, {1, {50, 70}}}, true, modus);
-    tAblaufabschnitt* s1 = z->GetAktAPlatz()->GetAblaufabschnitt(1);
-    tAblaufabschnitt* s2 = z->GetAktAPlatz()->GetAblaufabschnitt(2);
-    ASSERT_TRUE(s1 && s2);
-    ASSERT_EQ(s1->GetAnzahl(), 2);
-    // Target times n times by the mode word 1, and by the mode word 0 for a basic-time class.
-    const auto soll = [&](tAblaufabschnitt* s, uint8_t k, bool times) {
-      return static_cast<long double>(s->GetSollzeit(k)) * (times ? s->GetAnzahl() : 1);
-    };
-    const long double soll1 = soll(s1, 4, modus != 2), soll2 = soll(s2, 1, modus == 1);
-    const long double perBzm1 = s1->GetAK(4) / static_cast<long double>(s1->GetBZM(4));
-    EXPECT_EQ(perBzm1, 0.5L);
-    const long double ti1 = modus == 2 ? s1->GetSumme() : s1->GetMittelwert();
-    const long double perBzm2 = s2->GetAK(1) / static_cast<long double>(s2->GetBZM(1));
-
+  // Section 1: basic-time class 4, observations 100 and 300 at rating 100, AK 2, BZM 4: mean 200,
+  // target 200 (400 under the mode word 2, which multiplies by n = 2), AK / BZM = 0.5. Section 2:
+  // class 1, observations 50 and 70: mean 60, target 120 under the mode words 0 and 2 (class 1 is
+  // no surcharge class), 60 under the mode word 1. The charts multiply the target by n under the
+  // mode word 1, and under 0 for a basic-time class; the tg chart never does.
+  struct Case {
+    uint16_t modus;
+    QStringList soll, sollProzent, szbzmak, tg, ti;
+  };
+  const Case cases[] = {
+      {0, {"400.00", "120.00"}, {"76.92", "23.08"}, {"200.00", "120.00"}, {"100.00"}, {"100.00"}},
+      {1, {"400.00", "120.00"}, {"76.92", "23.08"}, {"200.00", "120.00"}, {"100.00"}, {"100.00"}},
+      {2, {"400.00", "120.00"}, {"76.92", "23.08"}, {"200.00", "120.00"}, {"200.00"}, {"200.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modus);
+    auto z = Studie(liste(), {{4, {100, 300}, 2, 4}, {1, {50, 70}}}, true, c.modus);
     EXPECT_EQ(Column(*MakeZeitPrinting<tIstZeitPrinting>(z.get(), 0), 4), (QStringList{"400.00", "120.00"}));
-    EXPECT_EQ(Column(*MakeZeitPrinting<tSollZeitPrinting>(z.get(), 0), 4), (QStringList{Fmt(soll1), Fmt(soll2)}))
-        << modus;
-    EXPECT_EQ(Column(*MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 0), 4),
-              (QStringList{Fmt(soll1 * perBzm1), Fmt(soll2 * perBzm2)}))
-        << modus;
-    // tg and ti: only the basic-time section; tg never n times.
-    EXPECT_EQ(Column(*MakeZeitPrinting<tTGAnteilePrinting>(z.get(), 0), 4),
-              (QStringList{Fmt(s1->GetSollzeit(4) * perBzm1)}))
-        << modus;
-    EXPECT_EQ(Column(*MakeZeitPrinting<tTiAnteilePrinting>(z.get(), 0), 4), (QStringList{Fmt(ti1 * perBzm1)}))
-        << modus;
-    if (modus == 1) {
-      EXPECT_EQ(Fmt(soll1), QStringLiteral("400.00"));
-    }
-    if (modus == 2) {
-      EXPECT_EQ(Fmt(ti1 * perBzm1), QStringLiteral("200.00"));
-    }
+    EXPECT_EQ(Column(*MakeZeitPrinting<tIstZeitPrinting>(z.get(), 0), 5), (QStringList{"76.92", "23.08"}));
+    auto soll = MakeZeitPrinting<tSollZeitPrinting>(z.get(), 0);
+    EXPECT_EQ(Column(*soll, 4), c.soll);
+    EXPECT_EQ(Column(*soll, 5), c.sollProzent);
+    EXPECT_EQ(Column(*MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 0), 4), c.szbzmak);
+    // tg and ti: only the basic-time section.
+    EXPECT_EQ(Column(*MakeZeitPrinting<tTGAnteilePrinting>(z.get(), 0), 4), c.tg);
+    EXPECT_EQ(Column(*MakeZeitPrinting<tTiAnteilePrinting>(z.get(), 0), 4), c.ti);
+    // In minutes (unit 2): the SZ/BZM*AK total 320 HM is 3.20 min.
+    EXPECT_FLOAT_EQ(MakeZeitPrinting<tSZBZMAKPrinting>(z.get(), 2)->Total, 3.2f);
   }
   // A basic-time section with BZM 0 has the value 0 and no row in the tg chart.
   auto z = Studie(liste(), {{4, {100}}, {5, {80}}});

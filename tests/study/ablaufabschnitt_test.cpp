@@ -67,8 +67,8 @@ TEST_F(Abschnitt, TimeWeightedRatingAndTarget) {
   einst.LGRundungAktiv = true;
   einst.LGRundungsgrenze = 0.5L;
   a->ResetSollzeit();
-  EXPECT_FLOAT_EQ(a->GetSollzeit(0), 50.5f);
-  EXPECT_FLOAT_EQ(a->GetLG(0), 101.0f);
+  EXPECT_EQ(a->GetSollzeit(0), 50.5f);
+  EXPECT_EQ(a->GetLG(0), 101.0f);
 
   // Mode word 0 multiplies by the count for classes 0 and 2, not for class 4.
   gw.Modus = 0;
@@ -96,6 +96,62 @@ TEST_F(Abschnitt, PlainMeanOfRatings) {
   auto a = Abschnitt1();
   EXPECT_FLOAT_EQ(a->GetLG(0), 100.0f);
   EXPECT_FLOAT_EQ(a->GetSollzeit(0), 50.0f);
+}
+
+// Every expression of the rating and target time is evaluated in extended precision and stored
+// once: at rating 100 the target time is the mean to the last bit, whichever way it is reached.
+TEST_F(Abschnitt, RatingHundredGivesTheMeanBitForBit) {
+  for (int32_t ez : {200, 203, 205}) Punkt(ez, 100);
+  gw.Modus = 1;
+  auto a = Abschnitt1();
+  // 608 / 3 as a single.
+  ASSERT_EQ(a->GetMittelwert(), 202.6666717529296875f);
+  struct Case {
+    const char* weg;
+    uint8_t byte0;
+    bool runden;
+    uint16_t fuellModus;
+  };
+  for (const Case& c : {Case{"time-weighted", 0, false, 1}, Case{"mean of ratings", 1, false, 1},
+                        Case{"rounded", 0, true, 1}, Case{"fill mode 5", 0, false, 5},
+                        Case{"fill mode 6", 1, true, 6}}) {
+    SCOPED_TRACE(c.weg);
+    gw.Byte0 = c.byte0;
+    einst.LGRundungAktiv = c.runden;
+    einst.LGRundungsgrenze = 0.5L;
+    lg.AuffuellModus = c.fuellModus;
+    a->ResetSollzeit();
+    EXPECT_EQ(a->GetSollzeit(0), 202.6666717529296875f);
+    EXPECT_EQ(a->GetLG(0), 100.0f);
+  }
+  // Mode word 0 multiplies by the count: 3 x 202.66667 rounds to the sum itself.
+  gw.Modus = 0;
+  gw.Byte0 = 0;
+  einst.LGRundungAktiv = false;
+  lg.AuffuellModus = 1;
+  a->ResetSollzeit();
+  EXPECT_EQ(a->GetSollzeit(0), 608.0f);
+}
+
+// Time-weighted over five measurements with sum(time x rating) = 23443: p = 234.43 / 5 taken in
+// one step is 46.886 as a single (46.88600158...); dividing by 100 and by 5 as singles would give
+// 46.88599777. The rating follows from that p: 46.886001587 / 48 x 100.
+TEST_F(Abschnitt, TimeWeightedTargetIsRoundedOnce) {
+  // 30 x 80 + 43 x 101 + (50 + 55 + 62) x 100 = 23443; the times sum to 240, mean 48.
+  Punkt(30, 80);
+  Punkt(43, 101);
+  for (int32_t ez : {50, 55, 62}) Punkt(ez, 100);
+  gw.Modus = 1;
+  auto a = Abschnitt1();
+  ASSERT_EQ(a->GetMittelwert(), 48.0f);
+  EXPECT_EQ(a->GetSollzeit(0), 46.886001586914062f);
+  EXPECT_EQ(a->GetLG(0), 97.67916870117188f);
+  // The same section under the rating rounding: 97.68 becomes 98 and p = 48 x 98 / 100.
+  einst.LGRundungAktiv = true;
+  einst.LGRundungsgrenze = 0.5L;
+  a->ResetSollzeit();
+  EXPECT_EQ(a->GetLG(0), 98.0f);
+  EXPECT_EQ(a->GetSollzeit(0), 47.04f);
 }
 
 TEST_F(Abschnitt, EpsilonSurcharge) {

@@ -147,8 +147,10 @@ TDlgVZ::TDlgVZ(tZeitstudie* studie, QWidget* owner) : QDialog(owner), Studie(stu
   TabIndex = APTabSet->currentIndex();
   connect(APTabSet, &QTabBar::currentChanged, this, &TDlgVZ::APTabSetChange);
 
+  // The accumulators are refilled here as on every tab change, so that the setting "ARVerteil"
+  // decides whether marked points count in every view, the first one included.
   bool ok = false;
-  BelegeFelder(ok);
+  Refill(ok);
   if (!ok) {
     ShowInfo(GetLanguageText(2777));
     throw EGrundzeitNull(GetLanguageText(2778));

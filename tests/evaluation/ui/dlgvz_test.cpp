@@ -173,6 +173,37 @@ TEST_F(VZTest, MarkedPointsCountOnATabChangeWithARVerteil) {
   }
 }
 
+// The setting decides in every view: the first look at a work place and the look after a tab
+// change give the same Zv. Work place 1: G 400, Vsk 20 and a marked Vsk point of 20 more, so
+// Zsk (and Zv) is 20 * 100 / 400 = 5 % without the marked point and 40 * 100 / 400 = 10 % with it.
+TEST_F(VZTest, ZvIsTheSameBeforeAndAfterATabChange) {
+  auto z = BaueStudie(access.ownList, 0, {{4, 400}, {7, 20}});
+  tAPlatz* eins = z->GetAktAPlatz();
+  Punkt(access.ownList, *eins, 2, 7, eins->GetMPListe()->GetLetzteFZ(), 20, 2);
+  tAPlatz* zwei = z->AddAPlatz(2, 0, 0, QStringLiteral("zwei"));
+  Abschnitte(*z, *zwei, access.ownList, 10, {{4, 100}});
+  for (bool arVerteil : {false, true}) {
+    SCOPED_TRACE(arVerteil);
+    access.einstKalk.ARVerteil = arVerteil;
+    const QString zv = arVerteil ? T("   10.00 %") : T("    5.00 %");
+    const QString vsk = arVerteil ? T("   40.00") : T("   20.00");
+    z->SelectAPlatzNr(1);
+    TDlgAW aw(z.get(), nullptr);
+    Oeffne(aw.Auswertung1, {[&](QDialog* d) {
+             auto* vz = qobject_cast<TDlgVZ*>(d);
+             ASSERT_NE(vz, nullptr);
+             EXPECT_EQ(vz->Wert[TDlgVZ::kVsk]->text(), vsk);
+             EXPECT_EQ(vz->ZvErgebnis->text(), zv);
+             vz->APTabSet->setCurrentIndex(1);
+             EXPECT_EQ(vz->ZvErgebnis->text(), T("    0.00 %"));
+             vz->APTabSet->setCurrentIndex(0);
+             EXPECT_EQ(vz->Wert[TDlgVZ::kVsk]->text(), vsk);
+             EXPECT_EQ(vz->ZvErgebnis->text(), zv);
+             d->accept();
+           }});
+  }
+}
+
 // ---------------------------------------------------------------- time-kind analysis
 
 TEST_F(VZTest, TimeKindAnalysisGroupsInTheirOrder) {
