@@ -1,401 +1,405 @@
 # The cover sheet: data fields 0..128 are the cover-sheet fields 1..129, field 129 the program line.
+# The report scales this template to the client width and to the printable page height from y 260
+# (the height factor counts the 260 above it), so its design height fixes how far down the page the
+# sheet reaches: about 750 units end it 5 to 10 mm above the bottom margin on A4 and on Letter.
+# One unit of height prints about 2.8 to 3 times as high as one unit of width.
 T Deckblatt
-L 0 0 1200 50 0 Arial -36 1 0 Zeitaufnahme - Deckblatt
-D 1300 0 600 50 129 Arial -22 2 1
-B 0 60 380 70
-L 4 62 372 24 0 Arial -18 0 0 Ablage
-D 4 88 372 40 0 Arial -26 0 0
-B 380 60 380 70
-L 384 62 372 24 0 Arial -18 0 0 Entlohnung
-D 384 88 372 40 1 Arial -26 0 0
-B 760 60 380 70
-L 764 62 372 24 0 Arial -18 0 0 Zusätze
-D 764 88 372 40 2 Arial -26 0 0
-B 1140 60 380 70
-L 1144 62 372 24 0 Arial -18 0 0 Aufgabe
-D 1144 88 372 40 3 Arial -26 0 0
-B 1520 60 380 70
-L 1524 62 372 24 0 Arial -18 0 0 Auftrags-Nr.
-D 1524 88 372 40 4 Arial -26 0 0
-B 0 130 380 70
-L 4 132 372 24 0 Arial -18 0 0 Menge
-D 4 158 372 40 5 Arial -26 0 0
-B 380 130 380 70
-L 384 132 372 24 0 Arial -18 0 0 Abteilung
-D 384 158 372 40 6 Arial -26 0 0
-B 760 130 380 70
-L 764 132 372 24 0 Arial -18 0 0 Kostenstelle
-D 764 158 372 40 7 Arial -26 0 0
-B 1140 130 380 70
-L 1144 132 372 24 0 Arial -18 0 0 Datum(1)
-D 1144 158 372 40 8 Arial -26 0 0
-B 1520 130 380 70
-L 1524 132 372 24 0 Arial -18 0 0 Datum(2)
-D 1524 158 372 40 9 Arial -26 0 0
-B 0 200 380 70
-L 4 202 372 24 0 Arial -18 0 0 Datum(3)
-D 4 228 372 40 10 Arial -26 0 0
-B 380 200 380 70
-L 384 202 372 24 0 Arial -18 0 0 Beginn
-D 384 228 372 40 11 Arial -26 0 0
-B 760 200 380 70
-L 764 202 372 24 0 Arial -18 0 0 Anfangsmenge
-D 764 228 372 40 12 Arial -26 0 0
-B 1140 200 380 70
-L 1144 202 372 24 0 Arial -18 0 0 Ende
-D 1144 228 372 40 13 Arial -26 0 0
-B 1520 200 380 70
-L 1524 202 372 24 0 Arial -18 0 0 Endmenge
-D 1524 228 372 40 14 Arial -26 0 0
-L 0 290 600 40 0 Arial -26 3 0 Auswertung
-B 0 330 633 70
-L 4 332 625 24 0 Arial -18 0 0 Auswertung(1)
-D 4 358 625 40 15 Arial -26 0 0
-B 633 330 633 70
-L 637 332 625 24 0 Arial -18 0 0 Zeit(1)
-D 637 358 625 40 16 Arial -26 0 0
-B 1266 330 633 70
-L 1270 332 625 24 0 Arial -18 0 0 Anteil(1)
-D 1270 358 625 40 17 Arial -26 0 0
-B 0 400 633 70
-L 4 402 625 24 0 Arial -18 0 0 Auswertung(2)
-D 4 428 625 40 18 Arial -26 0 0
-B 633 400 633 70
-L 637 402 625 24 0 Arial -18 0 0 Zeit(2)
-D 637 428 625 40 19 Arial -26 0 0
-B 1266 400 633 70
-L 1270 402 625 24 0 Arial -18 0 0 Anteil(2)
-D 1270 428 625 40 20 Arial -26 0 0
-B 0 470 633 70
-L 4 472 625 24 0 Arial -18 0 0 Auswertung(3)
-D 4 498 625 40 21 Arial -26 0 0
-B 633 470 633 70
-L 637 472 625 24 0 Arial -18 0 0 Zeit(3)
-D 637 498 625 40 22 Arial -26 0 0
-B 1266 470 633 70
-L 1270 472 625 24 0 Arial -18 0 0 Anteil(3)
-D 1270 498 625 40 23 Arial -26 0 0
-B 0 540 633 70
-L 4 542 625 24 0 Arial -18 0 0 Grundzeit
-D 4 568 625 40 24 Arial -26 0 0
-B 633 540 633 70
-L 637 542 625 24 0 Arial -18 0 0 Anteil Grundzeit
-D 637 568 625 40 25 Arial -26 0 0
-B 1266 540 633 70
-L 1270 542 625 24 0 Arial -18 0 0 Erholzeit
-D 1270 568 625 40 26 Arial -26 0 0
-B 0 610 633 70
-L 4 612 625 24 0 Arial -18 0 0 Anteil Erholzeit
-D 4 638 625 40 27 Arial -26 0 0
-B 633 610 633 70
-L 637 612 625 24 0 Arial -18 0 0 Verteilzeit
-D 637 638 625 40 28 Arial -26 0 0
-B 1266 610 633 70
-L 1270 612 625 24 0 Arial -18 0 0 Anteil Verteilzeit
-D 1270 638 625 40 29 Arial -26 0 0
-B 0 680 633 70
-L 4 682 625 24 0 Arial -18 0 0 Summe andere Zuschläge
-D 4 708 625 40 30 Arial -26 0 0
-B 633 680 633 70
-L 637 682 625 24 0 Arial -18 0 0 Anteil andere Zuschläge
-D 637 708 625 40 31 Arial -26 0 0
-B 1266 680 633 70
-L 1270 682 625 24 0 Arial -18 0 0 Zeit je Einheit
-D 1270 708 625 40 32 Arial -26 0 0
-B 0 750 633 70
-L 4 752 625 24 0 Arial -18 0 0 Zeiteinheit
-D 4 778 625 40 33 Arial -26 0 0
-B 633 750 633 70
-L 637 752 625 24 0 Arial -18 0 0 Anteil Zeit je Einheit
-D 637 778 625 40 34 Arial -26 0 0
-B 1266 750 633 70
-L 1270 752 625 24 0 Arial -18 0 0 te
-D 1270 778 625 40 35 Arial -26 0 0
-B 0 820 633 70
-L 4 822 625 24 0 Arial -18 0 0 te Zeit
-D 4 848 625 40 36 Arial -26 0 0
-B 633 820 633 70
-L 637 822 625 24 0 Arial -18 0 0 te Einheit
-D 637 848 625 40 37 Arial -26 0 0
-B 1266 820 633 70
-L 1270 822 625 24 0 Arial -18 0 0 Anteil te
-D 1270 848 625 40 38 Arial -26 0 0
-B 0 890 633 70
-L 4 892 625 24 0 Arial -18 0 0 Rüstzeit
-D 4 918 625 40 39 Arial -26 0 0
-B 633 890 633 70
-L 637 892 625 24 0 Arial -18 0 0 Rüstzeit Einheit
-D 637 918 625 40 40 Arial -26 0 0
-B 1266 890 633 70
-L 1270 892 625 24 0 Arial -18 0 0 Anteil Rüstzeit
-D 1270 918 625 40 41 Arial -26 0 0
-L 0 980 600 40 0 Arial -26 3 0 Arbeitsverfahren
-B 0 1020 1900 70
-L 4 1022 1892 24 0 Arial -18 0 0 Arbeitsverfahren(1)
-D 4 1048 1892 40 42 Arial -26 0 0
-B 0 1090 1900 70
-L 4 1092 1892 24 0 Arial -18 0 0 Arbeitsverfahren(2)
-D 4 1118 1892 40 43 Arial -26 0 0
-B 0 1160 1900 70
-L 4 1162 1892 24 0 Arial -18 0 0 Arbeitsverfahren(3)
-D 4 1188 1892 40 44 Arial -26 0 0
-B 0 1230 1900 70
-L 4 1232 1892 24 0 Arial -18 0 0 Arbeitsverfahren(4)
-D 4 1258 1892 40 45 Arial -26 0 0
-B 0 1300 1900 70
-L 4 1302 1892 24 0 Arial -18 0 0 Arbeitsverfahren(5)
-D 4 1328 1892 40 46 Arial -26 0 0
-B 0 1370 1900 70
-L 4 1372 1892 24 0 Arial -18 0 0 Arbeitsverfahren(6)
-D 4 1398 1892 40 47 Arial -26 0 0
-L 0 1460 600 40 0 Arial -26 3 0 Arbeitsgegenstand
-O 0 1500 40 210 IMGARBEITSGEGENSTAND
-B 60 1500 460 70
-L 64 1502 452 24 0 Arial -18 0 0 Benennung(1)
-D 64 1528 452 40 48 Arial -26 0 0
-B 520 1500 460 70
-L 524 1502 452 24 0 Arial -18 0 0 Benennung(2)
-D 524 1528 452 40 53 Arial -26 0 0
-B 980 1500 460 70
-L 984 1502 452 24 0 Arial -18 0 0 Benennung(3)
-D 984 1528 452 40 58 Arial -26 0 0
-B 1440 1500 460 70
-L 1444 1502 452 24 0 Arial -18 0 0 Benennung(4)
-D 1444 1528 452 40 63 Arial -26 0 0
-B 60 1570 460 70
-L 64 1572 452 24 0 Arial -18 0 0 Werkstoff(1)
-D 64 1598 452 40 49 Arial -26 0 0
-B 520 1570 460 70
-L 524 1572 452 24 0 Arial -18 0 0 Werkstoff(2)
-D 524 1598 452 40 54 Arial -26 0 0
-B 980 1570 460 70
-L 984 1572 452 24 0 Arial -18 0 0 Werkstoff(3)
-D 984 1598 452 40 59 Arial -26 0 0
-B 1440 1570 460 70
-L 1444 1572 452 24 0 Arial -18 0 0 Werkstoff(4)
-D 1444 1598 452 40 64 Arial -26 0 0
-B 60 1640 460 70
-L 64 1642 452 24 0 Arial -18 0 0 Zustand(1)
-D 64 1668 452 40 50 Arial -26 0 0
-B 520 1640 460 70
-L 524 1642 452 24 0 Arial -18 0 0 Zustand(2)
-D 524 1668 452 40 55 Arial -26 0 0
-B 980 1640 460 70
-L 984 1642 452 24 0 Arial -18 0 0 Zustand(3)
-D 984 1668 452 40 60 Arial -26 0 0
-B 1440 1640 460 70
-L 1444 1642 452 24 0 Arial -18 0 0 Zustand(4)
-D 1444 1668 452 40 65 Arial -26 0 0
-B 60 1710 460 70
-L 64 1712 452 24 0 Arial -18 0 0 Zeichnungsnummer(1)
-D 64 1738 452 40 51 Arial -26 0 0
-B 520 1710 460 70
-L 524 1712 452 24 0 Arial -18 0 0 Zeichnungsnummer(2)
-D 524 1738 452 40 56 Arial -26 0 0
-B 980 1710 460 70
-L 984 1712 452 24 0 Arial -18 0 0 Zeichnungsnummer(3)
-D 984 1738 452 40 61 Arial -26 0 0
-B 1440 1710 460 70
-L 1444 1712 452 24 0 Arial -18 0 0 Zeichnungsnummer(4)
-D 1444 1738 452 40 66 Arial -26 0 0
-B 60 1780 460 70
-L 64 1782 452 24 0 Arial -18 0 0 Maße/Form/Gewicht(1)
-D 64 1808 452 40 52 Arial -26 0 0
-B 520 1780 460 70
-L 524 1782 452 24 0 Arial -18 0 0 Maße/Form/Gewicht(2)
-D 524 1808 452 40 57 Arial -26 0 0
-B 980 1780 460 70
-L 984 1782 452 24 0 Arial -18 0 0 Maße/Form/Gewicht(3)
-D 984 1808 452 40 62 Arial -26 0 0
-B 1440 1780 460 70
-L 1444 1782 452 24 0 Arial -18 0 0 Maße/Form/Gewicht(4)
-D 1444 1808 452 40 67 Arial -26 0 0
-L 0 1870 600 40 0 Arial -26 3 0 Mensch
-O 0 1910 40 210 IMGMENSCH
-B 60 1910 460 70
-L 64 1912 452 24 0 Arial -18 0 0 Name(1)
-D 64 1938 452 40 68 Arial -26 0 0
-B 520 1910 460 70
-L 524 1912 452 24 0 Arial -18 0 0 Name(2)
-D 524 1938 452 40 74 Arial -26 0 0
-B 980 1910 460 70
-L 984 1912 452 24 0 Arial -18 0 0 Name(3)
-D 984 1938 452 40 80 Arial -26 0 0
-B 1440 1910 460 70
-L 1444 1912 452 24 0 Arial -18 0 0 Name(4)
-D 1444 1938 452 40 86 Arial -26 0 0
-B 60 1980 460 70
-L 64 1982 452 24 0 Arial -18 0 0 Personal-Nr.(1)
-D 64 2008 452 40 69 Arial -26 0 0
-B 520 1980 460 70
-L 524 1982 452 24 0 Arial -18 0 0 Personal-Nr.(2)
-D 524 2008 452 40 75 Arial -26 0 0
-B 980 1980 460 70
-L 984 1982 452 24 0 Arial -18 0 0 Personal-Nr.(3)
-D 984 2008 452 40 81 Arial -26 0 0
-B 1440 1980 460 70
-L 1444 1982 452 24 0 Arial -18 0 0 Personal-Nr.(4)
-D 1444 2008 452 40 87 Arial -26 0 0
-B 60 2050 460 70
-L 64 2052 452 24 0 Arial -18 0 0 Geschlecht(1)
-D 64 2078 452 40 70 Arial -26 0 0
-B 520 2050 460 70
-L 524 2052 452 24 0 Arial -18 0 0 Geschlecht(2)
-D 524 2078 452 40 76 Arial -26 0 0
-B 980 2050 460 70
-L 984 2052 452 24 0 Arial -18 0 0 Geschlecht(3)
-D 984 2078 452 40 82 Arial -26 0 0
-B 1440 2050 460 70
-L 1444 2052 452 24 0 Arial -18 0 0 Geschlecht(4)
-D 1444 2078 452 40 88 Arial -26 0 0
-B 60 2120 460 70
-L 64 2122 452 24 0 Arial -18 0 0 Alter(1)
-D 64 2148 452 40 71 Arial -26 0 0
-B 520 2120 460 70
-L 524 2122 452 24 0 Arial -18 0 0 Alter(2)
-D 524 2148 452 40 77 Arial -26 0 0
-B 980 2120 460 70
-L 984 2122 452 24 0 Arial -18 0 0 Alter(3)
-D 984 2148 452 40 83 Arial -26 0 0
-B 1440 2120 460 70
-L 1444 2122 452 24 0 Arial -18 0 0 Alter(4)
-D 1444 2148 452 40 89 Arial -26 0 0
-B 60 2190 460 70
-L 64 2192 452 24 0 Arial -18 0 0 ähnliche Aufgaben(1)
-D 64 2218 452 40 72 Arial -26 0 0
-B 520 2190 460 70
-L 524 2192 452 24 0 Arial -18 0 0 ähnliche Aufgaben(2)
-D 524 2218 452 40 78 Arial -26 0 0
-B 980 2190 460 70
-L 984 2192 452 24 0 Arial -18 0 0 ähnliche Aufgaben(3)
-D 984 2218 452 40 84 Arial -26 0 0
-B 1440 2190 460 70
-L 1444 2192 452 24 0 Arial -18 0 0 ähnliche Aufgaben(4)
-D 1444 2218 452 40 90 Arial -26 0 0
-B 60 2260 460 70
-L 64 2262 452 24 0 Arial -18 0 0 untersuchte Aufgaben(1)
-D 64 2288 452 40 73 Arial -26 0 0
-B 520 2260 460 70
-L 524 2262 452 24 0 Arial -18 0 0 untersuchte Aufgaben(2)
-D 524 2288 452 40 79 Arial -26 0 0
-B 980 2260 460 70
-L 984 2262 452 24 0 Arial -18 0 0 untersuchte Aufgaben(3)
-D 984 2288 452 40 85 Arial -26 0 0
-B 1440 2260 460 70
-L 1444 2262 452 24 0 Arial -18 0 0 untersuchte Aufgaben(4)
-D 1444 2288 452 40 91 Arial -26 0 0
-L 0 2350 600 40 0 Arial -26 3 0 Betriebsmittel
-O 0 2390 40 210 IMGBETRIEBSMITTEL
-B 60 2390 460 70
-L 64 2392 452 24 0 Arial -18 0 0 Benennung/Typ(1)
-D 64 2418 452 40 92 Arial -26 0 0
-B 520 2390 460 70
-L 524 2392 452 24 0 Arial -18 0 0 Benennung/Typ(2)
-D 524 2418 452 40 97 Arial -26 0 0
-B 980 2390 460 70
-L 984 2392 452 24 0 Arial -18 0 0 Benennung/Typ(3)
-D 984 2418 452 40 102 Arial -26 0 0
-B 1440 2390 460 70
-L 1444 2392 452 24 0 Arial -18 0 0 Benennung/Typ(4)
-D 1444 2418 452 40 107 Arial -26 0 0
-B 60 2460 460 70
-L 64 2462 452 24 0 Arial -18 0 0 Anzahl(1)
-D 64 2488 452 40 93 Arial -26 0 0
-B 520 2460 460 70
-L 524 2462 452 24 0 Arial -18 0 0 Anzahl(2)
-D 524 2488 452 40 98 Arial -26 0 0
-B 980 2460 460 70
-L 984 2462 452 24 0 Arial -18 0 0 Anzahl(3)
-D 984 2488 452 40 103 Arial -26 0 0
-B 1440 2460 460 70
-L 1444 2462 452 24 0 Arial -18 0 0 Anzahl(4)
-D 1444 2488 452 40 108 Arial -26 0 0
-B 60 2530 460 70
-L 64 2532 452 24 0 Arial -18 0 0 Nr.(1)
-D 64 2558 452 40 94 Arial -26 0 0
-B 520 2530 460 70
-L 524 2532 452 24 0 Arial -18 0 0 Nr.(2)
-D 524 2558 452 40 99 Arial -26 0 0
-B 980 2530 460 70
-L 984 2532 452 24 0 Arial -18 0 0 Nr.(3)
-D 984 2558 452 40 104 Arial -26 0 0
-B 1440 2530 460 70
-L 1444 2532 452 24 0 Arial -18 0 0 Nr.(4)
-D 1444 2558 452 40 109 Arial -26 0 0
-B 60 2600 460 70
-L 64 2602 452 24 0 Arial -18 0 0 Baujahr(1)
-D 64 2628 452 40 95 Arial -26 0 0
-B 520 2600 460 70
-L 524 2602 452 24 0 Arial -18 0 0 Baujahr(2)
-D 524 2628 452 40 100 Arial -26 0 0
-B 980 2600 460 70
-L 984 2602 452 24 0 Arial -18 0 0 Baujahr(3)
-D 984 2628 452 40 105 Arial -26 0 0
-B 1440 2600 460 70
-L 1444 2602 452 24 0 Arial -18 0 0 Baujahr(4)
-D 1444 2628 452 40 110 Arial -26 0 0
-B 60 2670 460 70
-L 64 2672 452 24 0 Arial -18 0 0 Daten/Zustand(1)
-D 64 2698 452 40 96 Arial -26 0 0
-B 520 2670 460 70
-L 524 2672 452 24 0 Arial -18 0 0 Daten/Zustand(2)
-D 524 2698 452 40 101 Arial -26 0 0
-B 980 2670 460 70
-L 984 2672 452 24 0 Arial -18 0 0 Daten/Zustand(3)
-D 984 2698 452 40 106 Arial -26 0 0
-B 1440 2670 460 70
-L 1444 2672 452 24 0 Arial -18 0 0 Daten/Zustand(4)
-D 1444 2698 452 40 111 Arial -26 0 0
-B 0 2760 1300 70
-L 4 2762 1292 24 0 Arial -18 0 0 Umgebungseinflüße(1)
-D 4 2788 1292 40 112 Arial -26 0 0
-B 0 2830 1300 70
-L 4 2832 1292 24 0 Arial -18 0 0 Umgebungseinflüße(2)
-D 4 2858 1292 40 113 Arial -26 0 0
-B 0 2900 1300 70
-L 4 2902 1292 24 0 Arial -18 0 0 Bemerkungen(1)
-D 4 2928 1292 40 114 Arial -26 0 0
-B 0 2970 1300 70
-L 4 2972 1292 24 0 Arial -18 0 0 Bemerkungen(2)
-D 4 2998 1292 40 115 Arial -26 0 0
-B 0 3040 1300 70
-L 4 3042 1292 24 0 Arial -18 0 0 Bemerkungen(3)
-D 4 3068 1292 40 116 Arial -26 0 0
-B 0 3110 1300 70
-L 4 3112 1292 24 0 Arial -18 0 0 Arbeitsergebnis
-D 4 3138 1292 40 117 Arial -26 0 0
-B 1320 2760 580 420
-O 1330 2770 560 400 IMGDARSTELLUNG
-B 0 3200 950 70
-L 4 3202 942 24 0 Arial -18 0 0 Bearbeiter
-D 4 3228 942 40 118 Arial -26 0 0
-B 950 3200 950 70
-L 954 3202 942 24 0 Arial -18 0 0 Geprüft
-D 954 3228 942 40 119 Arial -26 0 0
-B 0 3270 633 70
-L 4 3272 625 24 0 Arial -18 0 0 Abschluß Tag
-D 4 3298 625 40 120 Arial -26 0 0
-B 633 3270 633 70
-L 637 3272 625 24 0 Arial -18 0 0 Abschluß Monat
-D 637 3298 625 40 121 Arial -26 0 0
-B 1266 3270 633 70
-L 1270 3272 625 24 0 Arial -18 0 0 Abschluß Jahr
-D 1270 3298 625 40 122 Arial -26 0 0
-B 0 3340 633 70
-L 4 3342 625 24 0 Arial -18 0 0 Gültig ab Tag
-D 4 3368 625 40 123 Arial -26 0 0
-B 633 3340 633 70
-L 637 3342 625 24 0 Arial -18 0 0 Gültig ab Monat
-D 637 3368 625 40 124 Arial -26 0 0
-B 1266 3340 633 70
-L 1270 3342 625 24 0 Arial -18 0 0 Gültig ab Jahr
-D 1270 3368 625 40 125 Arial -26 0 0
-B 0 3410 633 70
-L 4 3412 625 24 0 Arial -18 0 0 Gültig bis Tag
-D 4 3438 625 40 126 Arial -26 0 0
-B 633 3410 633 70
-L 637 3412 625 24 0 Arial -18 0 0 Gültig bis Monat
-D 637 3438 625 40 127 Arial -26 0 0
-B 1266 3410 633 70
-L 1270 3412 625 24 0 Arial -18 0 0 Gültig bis Jahr
-D 1270 3438 625 40 128 Arial -26 0 0
+L 0 0 1200 14 0 Arial -36 1 0 Zeitaufnahme - Deckblatt
+D 1300 0 600 14 129 Arial -22 2 1
+B 0 16 380 17
+L 4 17 372 6 0 Arial -16 0 0 Ablage
+D 4 23 372 9 0 Arial -24 0 0
+B 380 16 380 17
+L 384 17 372 6 0 Arial -16 0 0 Entlohnung
+D 384 23 372 9 1 Arial -24 0 0
+B 760 16 380 17
+L 764 17 372 6 0 Arial -16 0 0 Zusätze
+D 764 23 372 9 2 Arial -24 0 0
+B 1140 16 380 17
+L 1144 17 372 6 0 Arial -16 0 0 Aufgabe
+D 1144 23 372 9 3 Arial -24 0 0
+B 1520 16 380 17
+L 1524 17 372 6 0 Arial -16 0 0 Auftrags-Nr.
+D 1524 23 372 9 4 Arial -24 0 0
+B 0 33 380 17
+L 4 34 372 6 0 Arial -16 0 0 Menge
+D 4 40 372 9 5 Arial -24 0 0
+B 380 33 380 17
+L 384 34 372 6 0 Arial -16 0 0 Abteilung
+D 384 40 372 9 6 Arial -24 0 0
+B 760 33 380 17
+L 764 34 372 6 0 Arial -16 0 0 Kostenstelle
+D 764 40 372 9 7 Arial -24 0 0
+B 1140 33 380 17
+L 1144 34 372 6 0 Arial -16 0 0 Datum(1)
+D 1144 40 372 9 8 Arial -24 0 0
+B 1520 33 380 17
+L 1524 34 372 6 0 Arial -16 0 0 Datum(2)
+D 1524 40 372 9 9 Arial -24 0 0
+B 0 50 380 17
+L 4 51 372 6 0 Arial -16 0 0 Datum(3)
+D 4 57 372 9 10 Arial -24 0 0
+B 380 50 380 17
+L 384 51 372 6 0 Arial -16 0 0 Beginn
+D 384 57 372 9 11 Arial -24 0 0
+B 760 50 380 17
+L 764 51 372 6 0 Arial -16 0 0 Anfangsmenge
+D 764 57 372 9 12 Arial -24 0 0
+B 1140 50 380 17
+L 1144 51 372 6 0 Arial -16 0 0 Ende
+D 1144 57 372 9 13 Arial -24 0 0
+B 1520 50 380 17
+L 1524 51 372 6 0 Arial -16 0 0 Endmenge
+D 1524 57 372 9 14 Arial -24 0 0
+L 0 69 600 9 0 Arial -26 3 0 Auswertung
+B 0 79 633 17
+L 4 80 625 6 0 Arial -16 0 0 Auswertung(1)
+D 4 86 625 9 15 Arial -24 0 0
+B 633 79 633 17
+L 637 80 625 6 0 Arial -16 0 0 Zeit(1)
+D 637 86 625 9 16 Arial -24 0 0
+B 1266 79 634 17
+L 1270 80 626 6 0 Arial -16 0 0 Anteil(1)
+D 1270 86 626 9 17 Arial -24 0 0
+B 0 96 633 17
+L 4 97 625 6 0 Arial -16 0 0 Auswertung(2)
+D 4 103 625 9 18 Arial -24 0 0
+B 633 96 633 17
+L 637 97 625 6 0 Arial -16 0 0 Zeit(2)
+D 637 103 625 9 19 Arial -24 0 0
+B 1266 96 634 17
+L 1270 97 626 6 0 Arial -16 0 0 Anteil(2)
+D 1270 103 626 9 20 Arial -24 0 0
+B 0 113 633 17
+L 4 114 625 6 0 Arial -16 0 0 Auswertung(3)
+D 4 120 625 9 21 Arial -24 0 0
+B 633 113 633 17
+L 637 114 625 6 0 Arial -16 0 0 Zeit(3)
+D 637 120 625 9 22 Arial -24 0 0
+B 1266 113 634 17
+L 1270 114 626 6 0 Arial -16 0 0 Anteil(3)
+D 1270 120 626 9 23 Arial -24 0 0
+B 0 130 475 17
+L 4 131 467 6 0 Arial -16 0 0 Grundzeit
+D 4 137 467 9 24 Arial -24 0 0
+B 475 130 475 17
+L 479 131 467 6 0 Arial -16 0 0 Anteil Grundzeit
+D 479 137 467 9 25 Arial -24 0 0
+B 950 130 475 17
+L 954 131 467 6 0 Arial -16 0 0 Erholzeit
+D 954 137 467 9 26 Arial -24 0 0
+B 1425 130 475 17
+L 1429 131 467 6 0 Arial -16 0 0 Anteil Erholzeit
+D 1429 137 467 9 27 Arial -24 0 0
+B 0 147 475 17
+L 4 148 467 6 0 Arial -16 0 0 Verteilzeit
+D 4 154 467 9 28 Arial -24 0 0
+B 475 147 475 17
+L 479 148 467 6 0 Arial -16 0 0 Anteil Verteilzeit
+D 479 154 467 9 29 Arial -24 0 0
+B 950 147 475 17
+L 954 148 467 6 0 Arial -16 0 0 Summe andere Zuschläge
+D 954 154 467 9 30 Arial -24 0 0
+B 1425 147 475 17
+L 1429 148 467 6 0 Arial -16 0 0 Anteil andere Zuschläge
+D 1429 154 467 9 31 Arial -24 0 0
+B 0 164 475 17
+L 4 165 467 6 0 Arial -16 0 0 Zeit je Einheit
+D 4 171 467 9 32 Arial -24 0 0
+B 475 164 475 17
+L 479 165 467 6 0 Arial -16 0 0 Zeiteinheit
+D 479 171 467 9 33 Arial -24 0 0
+B 950 164 475 17
+L 954 165 467 6 0 Arial -16 0 0 Anteil Zeit je Einheit
+D 954 171 467 9 34 Arial -24 0 0
+B 1425 164 475 17
+L 1429 165 467 6 0 Arial -16 0 0 te
+D 1429 171 467 9 35 Arial -24 0 0
+B 0 181 633 17
+L 4 182 625 6 0 Arial -16 0 0 te Zeit
+D 4 188 625 9 36 Arial -24 0 0
+B 633 181 633 17
+L 637 182 625 6 0 Arial -16 0 0 te Einheit
+D 637 188 625 9 37 Arial -24 0 0
+B 1266 181 634 17
+L 1270 182 626 6 0 Arial -16 0 0 Anteil te
+D 1270 188 626 9 38 Arial -24 0 0
+B 0 198 633 17
+L 4 199 625 6 0 Arial -16 0 0 Rüstzeit
+D 4 205 625 9 39 Arial -24 0 0
+B 633 198 633 17
+L 637 199 625 6 0 Arial -16 0 0 Rüstzeit Einheit
+D 637 205 625 9 40 Arial -24 0 0
+B 1266 198 634 17
+L 1270 199 626 6 0 Arial -16 0 0 Anteil Rüstzeit
+D 1270 205 626 9 41 Arial -24 0 0
+L 0 217 600 9 0 Arial -26 3 0 Arbeitsverfahren
+B 0 227 950 17
+L 4 228 942 6 0 Arial -16 0 0 Arbeitsverfahren(1)
+D 4 234 942 9 42 Arial -24 0 0
+B 950 227 950 17
+L 954 228 942 6 0 Arial -16 0 0 Arbeitsverfahren(2)
+D 954 234 942 9 43 Arial -24 0 0
+B 0 244 950 17
+L 4 245 942 6 0 Arial -16 0 0 Arbeitsverfahren(3)
+D 4 251 942 9 44 Arial -24 0 0
+B 950 244 950 17
+L 954 245 942 6 0 Arial -16 0 0 Arbeitsverfahren(4)
+D 954 251 942 9 45 Arial -24 0 0
+B 0 261 950 17
+L 4 262 942 6 0 Arial -16 0 0 Arbeitsverfahren(5)
+D 4 268 942 9 46 Arial -24 0 0
+B 950 261 950 17
+L 954 262 942 6 0 Arial -16 0 0 Arbeitsverfahren(6)
+D 954 268 942 9 47 Arial -24 0 0
+L 0 280 600 9 0 Arial -26 3 0 Arbeitsgegenstand
+O 0 290 40 85 IMGARBEITSGEGENSTAND
+B 60 290 460 17
+L 64 291 452 6 0 Arial -16 0 0 Benennung(1)
+D 64 297 452 9 48 Arial -24 0 0
+B 520 290 460 17
+L 524 291 452 6 0 Arial -16 0 0 Benennung(2)
+D 524 297 452 9 53 Arial -24 0 0
+B 980 290 460 17
+L 984 291 452 6 0 Arial -16 0 0 Benennung(3)
+D 984 297 452 9 58 Arial -24 0 0
+B 1440 290 460 17
+L 1444 291 452 6 0 Arial -16 0 0 Benennung(4)
+D 1444 297 452 9 63 Arial -24 0 0
+B 60 307 460 17
+L 64 308 452 6 0 Arial -16 0 0 Werkstoff(1)
+D 64 314 452 9 49 Arial -24 0 0
+B 520 307 460 17
+L 524 308 452 6 0 Arial -16 0 0 Werkstoff(2)
+D 524 314 452 9 54 Arial -24 0 0
+B 980 307 460 17
+L 984 308 452 6 0 Arial -16 0 0 Werkstoff(3)
+D 984 314 452 9 59 Arial -24 0 0
+B 1440 307 460 17
+L 1444 308 452 6 0 Arial -16 0 0 Werkstoff(4)
+D 1444 314 452 9 64 Arial -24 0 0
+B 60 324 460 17
+L 64 325 452 6 0 Arial -16 0 0 Zustand(1)
+D 64 331 452 9 50 Arial -24 0 0
+B 520 324 460 17
+L 524 325 452 6 0 Arial -16 0 0 Zustand(2)
+D 524 331 452 9 55 Arial -24 0 0
+B 980 324 460 17
+L 984 325 452 6 0 Arial -16 0 0 Zustand(3)
+D 984 331 452 9 60 Arial -24 0 0
+B 1440 324 460 17
+L 1444 325 452 6 0 Arial -16 0 0 Zustand(4)
+D 1444 331 452 9 65 Arial -24 0 0
+B 60 341 460 17
+L 64 342 452 6 0 Arial -16 0 0 Zeichnungsnummer(1)
+D 64 348 452 9 51 Arial -24 0 0
+B 520 341 460 17
+L 524 342 452 6 0 Arial -16 0 0 Zeichnungsnummer(2)
+D 524 348 452 9 56 Arial -24 0 0
+B 980 341 460 17
+L 984 342 452 6 0 Arial -16 0 0 Zeichnungsnummer(3)
+D 984 348 452 9 61 Arial -24 0 0
+B 1440 341 460 17
+L 1444 342 452 6 0 Arial -16 0 0 Zeichnungsnummer(4)
+D 1444 348 452 9 66 Arial -24 0 0
+B 60 358 460 17
+L 64 359 452 6 0 Arial -16 0 0 Maße/Form/Gewicht(1)
+D 64 365 452 9 52 Arial -24 0 0
+B 520 358 460 17
+L 524 359 452 6 0 Arial -16 0 0 Maße/Form/Gewicht(2)
+D 524 365 452 9 57 Arial -24 0 0
+B 980 358 460 17
+L 984 359 452 6 0 Arial -16 0 0 Maße/Form/Gewicht(3)
+D 984 365 452 9 62 Arial -24 0 0
+B 1440 358 460 17
+L 1444 359 452 6 0 Arial -16 0 0 Maße/Form/Gewicht(4)
+D 1444 365 452 9 67 Arial -24 0 0
+L 0 377 600 9 0 Arial -26 3 0 Mensch
+O 0 387 40 102 IMGMENSCH
+B 60 387 460 17
+L 64 388 452 6 0 Arial -16 0 0 Name(1)
+D 64 394 452 9 68 Arial -24 0 0
+B 520 387 460 17
+L 524 388 452 6 0 Arial -16 0 0 Name(2)
+D 524 394 452 9 74 Arial -24 0 0
+B 980 387 460 17
+L 984 388 452 6 0 Arial -16 0 0 Name(3)
+D 984 394 452 9 80 Arial -24 0 0
+B 1440 387 460 17
+L 1444 388 452 6 0 Arial -16 0 0 Name(4)
+D 1444 394 452 9 86 Arial -24 0 0
+B 60 404 460 17
+L 64 405 452 6 0 Arial -16 0 0 Personal-Nr.(1)
+D 64 411 452 9 69 Arial -24 0 0
+B 520 404 460 17
+L 524 405 452 6 0 Arial -16 0 0 Personal-Nr.(2)
+D 524 411 452 9 75 Arial -24 0 0
+B 980 404 460 17
+L 984 405 452 6 0 Arial -16 0 0 Personal-Nr.(3)
+D 984 411 452 9 81 Arial -24 0 0
+B 1440 404 460 17
+L 1444 405 452 6 0 Arial -16 0 0 Personal-Nr.(4)
+D 1444 411 452 9 87 Arial -24 0 0
+B 60 421 460 17
+L 64 422 452 6 0 Arial -16 0 0 Geschlecht(1)
+D 64 428 452 9 70 Arial -24 0 0
+B 520 421 460 17
+L 524 422 452 6 0 Arial -16 0 0 Geschlecht(2)
+D 524 428 452 9 76 Arial -24 0 0
+B 980 421 460 17
+L 984 422 452 6 0 Arial -16 0 0 Geschlecht(3)
+D 984 428 452 9 82 Arial -24 0 0
+B 1440 421 460 17
+L 1444 422 452 6 0 Arial -16 0 0 Geschlecht(4)
+D 1444 428 452 9 88 Arial -24 0 0
+B 60 438 460 17
+L 64 439 452 6 0 Arial -16 0 0 Alter(1)
+D 64 445 452 9 71 Arial -24 0 0
+B 520 438 460 17
+L 524 439 452 6 0 Arial -16 0 0 Alter(2)
+D 524 445 452 9 77 Arial -24 0 0
+B 980 438 460 17
+L 984 439 452 6 0 Arial -16 0 0 Alter(3)
+D 984 445 452 9 83 Arial -24 0 0
+B 1440 438 460 17
+L 1444 439 452 6 0 Arial -16 0 0 Alter(4)
+D 1444 445 452 9 89 Arial -24 0 0
+B 60 455 460 17
+L 64 456 452 6 0 Arial -16 0 0 ähnliche Aufgaben(1)
+D 64 462 452 9 72 Arial -24 0 0
+B 520 455 460 17
+L 524 456 452 6 0 Arial -16 0 0 ähnliche Aufgaben(2)
+D 524 462 452 9 78 Arial -24 0 0
+B 980 455 460 17
+L 984 456 452 6 0 Arial -16 0 0 ähnliche Aufgaben(3)
+D 984 462 452 9 84 Arial -24 0 0
+B 1440 455 460 17
+L 1444 456 452 6 0 Arial -16 0 0 ähnliche Aufgaben(4)
+D 1444 462 452 9 90 Arial -24 0 0
+B 60 472 460 17
+L 64 473 452 6 0 Arial -16 0 0 untersuchte Aufgaben(1)
+D 64 479 452 9 73 Arial -24 0 0
+B 520 472 460 17
+L 524 473 452 6 0 Arial -16 0 0 untersuchte Aufgaben(2)
+D 524 479 452 9 79 Arial -24 0 0
+B 980 472 460 17
+L 984 473 452 6 0 Arial -16 0 0 untersuchte Aufgaben(3)
+D 984 479 452 9 85 Arial -24 0 0
+B 1440 472 460 17
+L 1444 473 452 6 0 Arial -16 0 0 untersuchte Aufgaben(4)
+D 1444 479 452 9 91 Arial -24 0 0
+L 0 491 600 9 0 Arial -26 3 0 Betriebsmittel
+O 0 501 40 85 IMGBETRIEBSMITTEL
+B 60 501 460 17
+L 64 502 452 6 0 Arial -16 0 0 Benennung/Typ(1)
+D 64 508 452 9 92 Arial -24 0 0
+B 520 501 460 17
+L 524 502 452 6 0 Arial -16 0 0 Benennung/Typ(2)
+D 524 508 452 9 97 Arial -24 0 0
+B 980 501 460 17
+L 984 502 452 6 0 Arial -16 0 0 Benennung/Typ(3)
+D 984 508 452 9 102 Arial -24 0 0
+B 1440 501 460 17
+L 1444 502 452 6 0 Arial -16 0 0 Benennung/Typ(4)
+D 1444 508 452 9 107 Arial -24 0 0
+B 60 518 460 17
+L 64 519 452 6 0 Arial -16 0 0 Anzahl(1)
+D 64 525 452 9 93 Arial -24 0 0
+B 520 518 460 17
+L 524 519 452 6 0 Arial -16 0 0 Anzahl(2)
+D 524 525 452 9 98 Arial -24 0 0
+B 980 518 460 17
+L 984 519 452 6 0 Arial -16 0 0 Anzahl(3)
+D 984 525 452 9 103 Arial -24 0 0
+B 1440 518 460 17
+L 1444 519 452 6 0 Arial -16 0 0 Anzahl(4)
+D 1444 525 452 9 108 Arial -24 0 0
+B 60 535 460 17
+L 64 536 452 6 0 Arial -16 0 0 Nr.(1)
+D 64 542 452 9 94 Arial -24 0 0
+B 520 535 460 17
+L 524 536 452 6 0 Arial -16 0 0 Nr.(2)
+D 524 542 452 9 99 Arial -24 0 0
+B 980 535 460 17
+L 984 536 452 6 0 Arial -16 0 0 Nr.(3)
+D 984 542 452 9 104 Arial -24 0 0
+B 1440 535 460 17
+L 1444 536 452 6 0 Arial -16 0 0 Nr.(4)
+D 1444 542 452 9 109 Arial -24 0 0
+B 60 552 460 17
+L 64 553 452 6 0 Arial -16 0 0 Baujahr(1)
+D 64 559 452 9 95 Arial -24 0 0
+B 520 552 460 17
+L 524 553 452 6 0 Arial -16 0 0 Baujahr(2)
+D 524 559 452 9 100 Arial -24 0 0
+B 980 552 460 17
+L 984 553 452 6 0 Arial -16 0 0 Baujahr(3)
+D 984 559 452 9 105 Arial -24 0 0
+B 1440 552 460 17
+L 1444 553 452 6 0 Arial -16 0 0 Baujahr(4)
+D 1444 559 452 9 110 Arial -24 0 0
+B 60 569 460 17
+L 64 570 452 6 0 Arial -16 0 0 Daten/Zustand(1)
+D 64 576 452 9 96 Arial -24 0 0
+B 520 569 460 17
+L 524 570 452 6 0 Arial -16 0 0 Daten/Zustand(2)
+D 524 576 452 9 101 Arial -24 0 0
+B 980 569 460 17
+L 984 570 452 6 0 Arial -16 0 0 Daten/Zustand(3)
+D 984 576 452 9 106 Arial -24 0 0
+B 1440 569 460 17
+L 1444 570 452 6 0 Arial -16 0 0 Daten/Zustand(4)
+D 1444 576 452 9 111 Arial -24 0 0
+B 0 588 1300 17
+L 4 589 1292 6 0 Arial -16 0 0 Umgebungseinflüße(1)
+D 4 595 1292 9 112 Arial -24 0 0
+B 0 605 1300 17
+L 4 606 1292 6 0 Arial -16 0 0 Umgebungseinflüße(2)
+D 4 612 1292 9 113 Arial -24 0 0
+B 0 622 1300 17
+L 4 623 1292 6 0 Arial -16 0 0 Bemerkungen(1)
+D 4 629 1292 9 114 Arial -24 0 0
+B 0 639 1300 17
+L 4 640 1292 6 0 Arial -16 0 0 Bemerkungen(2)
+D 4 646 1292 9 115 Arial -24 0 0
+B 0 656 1300 17
+L 4 657 1292 6 0 Arial -16 0 0 Bemerkungen(3)
+D 4 663 1292 9 116 Arial -24 0 0
+B 0 673 1300 17
+L 4 674 1292 6 0 Arial -16 0 0 Arbeitsergebnis
+D 4 680 1292 9 117 Arial -24 0 0
+B 1320 588 580 102
+O 1330 590 560 98 IMGDARSTELLUNG
+B 0 690 950 17
+L 4 691 942 6 0 Arial -16 0 0 Bearbeiter
+D 4 697 942 9 118 Arial -24 0 0
+B 950 690 950 17
+L 954 691 942 6 0 Arial -16 0 0 Geprüft
+D 954 697 942 9 119 Arial -24 0 0
+B 0 707 633 17
+L 4 708 625 6 0 Arial -16 0 0 Abschluß Tag
+D 4 714 625 9 120 Arial -24 0 0
+B 633 707 633 17
+L 637 708 625 6 0 Arial -16 0 0 Abschluß Monat
+D 637 714 625 9 121 Arial -24 0 0
+B 1266 707 634 17
+L 1270 708 626 6 0 Arial -16 0 0 Abschluß Jahr
+D 1270 714 626 9 122 Arial -24 0 0
+B 0 724 633 17
+L 4 725 625 6 0 Arial -16 0 0 Gültig ab Tag
+D 4 731 625 9 123 Arial -24 0 0
+B 633 724 633 17
+L 637 725 625 6 0 Arial -16 0 0 Gültig ab Monat
+D 637 731 625 9 124 Arial -24 0 0
+B 1266 724 634 17
+L 1270 725 626 6 0 Arial -16 0 0 Gültig ab Jahr
+D 1270 731 626 9 125 Arial -24 0 0
+B 0 741 633 17
+L 4 742 625 6 0 Arial -16 0 0 Gültig bis Tag
+D 4 748 625 9 126 Arial -24 0 0
+B 633 741 633 17
+L 637 742 625 6 0 Arial -16 0 0 Gültig bis Monat
+D 637 748 625 9 127 Arial -24 0 0
+B 1266 741 634 17
+L 1270 742 626 6 0 Arial -16 0 0 Gültig bis Jahr
+D 1270 748 626 9 128 Arial -24 0 0

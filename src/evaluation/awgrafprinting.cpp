@@ -256,7 +256,15 @@ void tAWGrafPrinting::DrawTable(int32_t pageNo) {
     if (c->Visible) {
       Cell.Right = Cell.Left + c->Width;
       SetTextCell(false);
+      // A caption wider than its cell is written smaller in the steps of FitFont (-31, -27)
+      // rather than cut: the value captions with the unit "h/100" would lose their first letter
+      // and read as another value ("Z/BZM*AK" for "SZ/BZM*AK").
+      platform::tCanvasFont& font = r.GetFont();
+      const int hoehe = font.Height;
+      for (int k = 0; k < 2 && r.TextWidth(c->Caption) > TextRect.Right - TextRect.Left; ++k)
+        font.Height += font.Height < 0 ? 4 : -4;
       WriteCellText(c->Caption, c->Alignment);
+      font.Height = hoehe;
       const int d = anyVisible ? 10 : 0;
       r.MoveTo(Cell.Left - d, Cell.Top);
       r.LineTo(Cell.Right, Cell.Top);

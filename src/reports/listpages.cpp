@@ -22,6 +22,7 @@
 #include "reports/reportchoices.h"
 #include "reports/ubmpcollection.h"
 #include "reports/umbruch.h"
+#include "reports/zelleneinpassung.h"
 #include "study/ablaufabschnitt.h"
 #include "study/ablauftext.h"
 #include "study/aplatz.h"
@@ -106,6 +107,11 @@ class tTabelle {
   const tSpalte& operator[](size_t i) const { return s_[i]; }
   size_t size() const { return s_.size(); }
   void Text(size_t i, int top, int bottom, const QString& t) const { Zelle(r_, s_[i], top, bottom, t); }
+  // A value: made smaller rather than cut when it is wider than its cell.
+  void Wert(size_t i, int top, int bottom, const QString& t) const {
+    const tZellenEinpassung passend(r_, t, s_[i].Right - s_[i].Left - 1);
+    Zelle(r_, s_[i], top, bottom, t);
+  }
   static void Zelle(tMetaFileRecorder& r, const tSpalte& s, int top, int bottom, const QString& t) {
     r.SetTextAlign(s.Rechts ? TA_RIGHT : TA_LEFT);
     r.TextRect(tRect{s.Left, top, s.Right, bottom}, s.Rechts ? s.Right - 1 : s.Left + 1, top + 1, t);
@@ -251,11 +257,11 @@ void TPageMPKen::Draw() {
     const tPunktInfo info = PunktInfo(*Studie, *ap, *mp);
     const int top = bottom + D;
     bottom = top + R;
-    t.Text(0, top, bottom, IntW(pos, 5));
-    t.Text(1, top, bottom, IntW(mp->GetAANr(), 5));
-    t.Text(2, top, bottom, info.ZACode);
-    t.Text(3, top, bottom, FloatW(3, 0, liste->GetLGKette(pos, info.Klasse)));
-    t.Text(4, top, bottom, IntW(liste->GetEZKette(pos), 7));
+    t.Wert(0, top, bottom, IntW(pos, 5));
+    t.Wert(1, top, bottom, IntW(mp->GetAANr(), 5));
+    t.Wert(2, top, bottom, info.ZACode);
+    t.Wert(3, top, bottom, FloatW(3, 0, liste->GetLGKette(pos, info.Klasse)));
+    t.Wert(4, top, bottom, IntW(liste->GetEZKette(pos), 7));
     t.Text(5, top, bottom, info.Text ? info.Text->GetCode() : QString());
     t.Text(6, top, bottom, info.Text ? info.Text->GetText() : QString());
     tStoerungsTexte* stoerung = StoerungsTexte();
@@ -317,6 +323,9 @@ void TPageMPChrono::Draw() {
   auto text = [&](Sp s, int top, int bottom, const QString& v) {
     if (idx[s] >= 0) t.Text(static_cast<size_t>(idx[s]), top, bottom, v);
   };
+  auto wert = [&](Sp s, int top, int bottom, const QString& v) {
+    if (idx[s] >= 0) t.Wert(static_cast<size_t>(idx[s]), top, bottom, v);
+  };
 
   // Running numbers within the section, counted in list order up to this page.
   const int anzahl = liste.Count();
@@ -376,16 +385,16 @@ void TPageMPChrono::Draw() {
     }
     int top = bottom + D;
     bottom = top + R;
-    text(cNr, top, bottom, IntW(j, 5));
-    text(cAA, top, bottom, IntW(mp->GetAANr(), 5));
-    if (mitNr) text(cLfd, top, bottom, IntW(lfd[static_cast<size_t>(j)], 5));
-    text(cBem, top, bottom, IntW(mp->GetBemerkungNr(), 2));
+    wert(cNr, top, bottom, IntW(j, 5));
+    wert(cAA, top, bottom, IntW(mp->GetAANr(), 5));
+    if (mitNr) wert(cLfd, top, bottom, IntW(lfd[static_cast<size_t>(j)], 5));
+    wert(cBem, top, bottom, IntW(mp->GetBemerkungNr(), 2));
     if (mitUB) {
       const uint8_t ub = mp->GetUBKennung();
       text(cUB, top, bottom, ub >= 1 && ub <= 3 ? GetLanguageText(1756 + ub) : QStringLiteral("--"));
     }
-    text(cZA, top, bottom, info.ZACode);
-    text(cZeit, top, bottom, IntW(item->Zeit, 7));
+    wert(cZA, top, bottom, info.ZACode);
+    wert(cZeit, top, bottom, IntW(item->Zeit, 7));
     long double lg;
     QString lgText;
     if (mitUB) {
@@ -396,16 +405,16 @@ void TPageMPChrono::Draw() {
       lgText = FloatW(3, 0, lg);
     }
     if (mp->IsLGGesetzt()) r.GetFont().Style = platform::fsBold | platform::fsItalic;
-    text(cLG, top, bottom, lgText);
+    wert(cLG, top, bottom, lgText);
     r.GetFont().Style = 0;
-    text(cDauer, top, bottom, IntW(item->Dauer, 7));
-    text(cNZ, top, bottom, FloatW(7, 2, lg * item->Dauer / 100));
+    wert(cDauer, top, bottom, IntW(item->Dauer, 7));
+    wert(cNZ, top, bottom, FloatW(7, 2, lg * item->Dauer / 100));
     tAblaufabschnitt* aa = info.Abschnitt;
     const long double ak = aa ? (aa->IsAKFest() ? aa->GetAK(4) : mp->GetAK()) : 1.0L;
     const long double bzm = aa ? (aa->IsBZMFest() ? aa->GetBZM(4) : mp->GetBZM()) : 1.0L;
-    text(cAK, top, bottom, FloatW(7, 2, ak));
-    text(cBZM, top, bottom, FloatW(7, 2, bzm));
-    text(cKen, top, bottom, mp->GetKennung() != 0 ? IntW(mp->GetKennung(), 2) : QStringLiteral("  "));
+    wert(cAK, top, bottom, FloatW(7, 2, ak));
+    wert(cBZM, top, bottom, FloatW(7, 2, bzm));
+    wert(cKen, top, bottom, mp->GetKennung() != 0 ? IntW(mp->GetKennung(), 2) : QStringLiteral("  "));
     text(cCode, top, bottom, info.Text ? info.Text->GetCode() : QString());
     // The sequence text's lines, then the supplement's, each further one in a row of its own.
     const int maxZeilen = platz / (R + D);
@@ -470,10 +479,10 @@ void TPageZusZeiten::Draw() {
     const int top = bottom + D;
     bottom = top + R;
     if (!z) return;
-    t.Text(0, top, bottom, IntW(pos, 5));
+    t.Wert(0, top, bottom, IntW(pos, 5));
     t.Text(1, top, bottom, z->GetText1());
     t.Text(2, top, bottom, z->GetText2());
-    t.Text(3, top, bottom, FloatW(8, 2, z->GetZeit()));
+    t.Wert(3, top, bottom, FloatW(8, 2, z->GetZeit()));
   };
   auto summe = [&](const tZusZeitenListe& l) {
     const int top = bottom + D;
@@ -649,18 +658,18 @@ void TPageZAAnteil::Draw() {
       t.Text(0, top, bottom, QStringLiteral(" "));
       t.Text(1, top, bottom, QStringLiteral(" "));
       t.Text(2, top, bottom, GetLanguageText(1792));
-      t.Text(3, top, bottom, FloatW(8, 0, gesamt));
-      t.Text(4, top, bottom, FloatW(8, 2, 100));
+      t.Wert(3, top, bottom, FloatW(8, 0, gesamt));
+      t.Wert(4, top, bottom, FloatW(8, 2, 100));
       break;
     }
     const tZA* za = anteile.GetZA(gruppe, h);
     if (!za) continue;
     const double a = anteil(h);
-    t.Text(0, top, bottom, IntW(h, 5));
-    t.Text(1, top, bottom, TrimStr(anteile.GetCode(gruppe, h)));
-    t.Text(2, top, bottom, anteile.GetName(gruppe, h));
-    t.Text(3, top, bottom, FloatW(8, 0, za->Summe));
-    t.Text(4, top, bottom, FloatW(8, 2, a));
+    t.Wert(0, top, bottom, IntW(h, 5));
+    t.Wert(1, top, bottom, TrimStr(anteile.GetCode(gruppe, h)));
+    t.Wert(2, top, bottom, anteile.GetName(gruppe, h));
+    t.Wert(3, top, bottom, FloatW(8, 0, za->Summe));
+    t.Wert(4, top, bottom, FloatW(8, 2, a));
     const tRect balken{balkenX, top, balkenX + static_cast<int>(std::lround(a / 100 * G)), bottom};
     if (farbig) {
       DrawIndexRectangle(&r, balken, h, false);

@@ -9,6 +9,7 @@
 #include "masterdata/lgeinstellung.h"
 #include "printing/extendedprinter.h"
 #include "printing/header.h"
+#include "reports/zelleneinpassung.h"
 #include "study/ablauftext.h"
 #include "study/agendaitem.h"
 #include "study/aplatz.h"
@@ -84,6 +85,16 @@ void TUPPart::Right(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, 
   PrintJob->Recorder->SetTextAlign(0);
 }
 
+void TUPPart::WertLeft(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text) {
+  const tZellenEinpassung passend(*PrintJob->Recorder, text, x2 - x1 - 2 * indent);
+  Left(x1, y1, x2, y2, indent, text);
+}
+
+void TUPPart::WertRight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text) {
+  const tZellenEinpassung passend(*PrintJob->Recorder, text, x2 - x1 - 2 * indent);
+  Right(x1, y1, x2, y2, indent, text);
+}
+
 void TUPPart::Bold(bool on) { PrintJob->Recorder->GetFont().Style = on ? platform::fsBold : 0; }
 
 void TUPPart::LabelledCount(int32_t top, int label, int widthText, int count) {
@@ -152,8 +163,8 @@ void TUPPartTimes::Draw() {
     if (index >= PeriodenAnzahl(Studie)) return;
     const tAgendaItem* p = Periode(Studie, index);
     if (!p) return;
-    Left(x1, Y, x2, Y + 50, 20, p->GetStartDatumStr() + QStringLiteral(" - ") + p->GetStartZeitStr());
-    Left(x3, Y, x4, Y + 50, 20, p->GetEndeDatumStr() + QStringLiteral(" - ") + p->GetEndeZeitStr());
+    WertLeft(x1, Y, x2, Y + 50, 20, p->GetStartDatumStr() + QStringLiteral(" - ") + p->GetStartZeitStr());
+    WertLeft(x3, Y, x4, Y + 50, 20, p->GetEndeDatumStr() + QStringLiteral(" - ") + p->GetEndeZeitStr());
   };
   periode(LinksIndex, 0, 380, 400, 780);
   if (ZweiSpalten) periode(RechtsIndex, w - 800, w - 420, w - 400, w - 20);
@@ -190,9 +201,9 @@ void TUPPartMP::Draw() {
   auto zelle = [&](int i, const QString& text) {
     const int32_t x = i * kMPAbstand;
     if (i == 2)
-      Left(x, Y, x + kMPZelle, Y + 50, 20, text);
+      WertLeft(x, Y, x + kMPZelle, Y + 50, 20, text);
     else
-      Right(x, Y, x + kMPZelle, Y + 50, 1, text);
+      WertRight(x, Y, x + kMPZelle, Y + 50, 1, text);
   };
   zelle(0, QString::number(MPIndex));
   tAPlatz* ap = APlatzAt(Studie, APlatzPos);
@@ -235,7 +246,7 @@ void TUPPartATCaption::Draw() {
 void TUPPartAT::Draw() {
   TUPPart::Draw();
   const int32_t w = W();
-  Right(0, Y, 150, Y + 50, 1, QString::number(AblaufNr));
+  WertRight(0, Y, 150, Y + 50, 1, QString::number(AblaufNr));
   const tAblauftextListe* liste = Studie ? Studie->GetAblauftextListe() : nullptr;
   if (!liste || AblaufNr < 0 || AblaufNr > liste->Count()) return;
   const tAblauftext* t = liste->FindNr(static_cast<uint16_t>(AblaufNr));
@@ -265,11 +276,11 @@ void TUPPartANCaption::Draw() {
 
 void TUPPartAN::Draw() {
   TUPPart::Draw();
-  Right(0, Y, 130, Y + 50, 1, QString::number(EintragNr));
+  WertRight(0, Y, 130, Y + 50, 1, QString::number(EintragNr));
   if (ProtokollAnzahl(Studie) <= 0) return;
   const tProtokollItemBase* e = Studie->GetProtokoll().GetEintrag(EintragNr - 1);
   if (!e) return;
-  Right(150, Y, 280, Y + 50, 1, QString::number(e->APlatzNr));
+  WertRight(150, Y, 280, Y + 50, 1, QString::number(e->APlatzNr));
   Left(300, Y, W() - 20, Y + 50, 20, e->GetZeile());
 }
 

@@ -34,6 +34,9 @@ class TUPPart {
   int32_t W() const;
   void Left(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text);
   void Right(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text);
+  // The same for a value: made smaller rather than cut when it is wider than its cell.
+  void WertLeft(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text);
+  void WertRight(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int indent, const QString& text);
   void Bold(bool on);
   // A bold label in a cell from 0 as wide as text `widthText` says, then the number.
   void LabelledCount(int32_t top, int label, int widthText, int count);

@@ -107,6 +107,40 @@ TEST_F(Charts, FitFontShrinksInTwoStepsAtMost) {
   recorder.EndTestPage();
 }
 
+// A column caption wider than its text area is written 4 smaller, at most twice, instead of being
+// cut at the left of a right-aligned cell; captions that fit keep -35, and the next caption
+// starts from -35 again.
+TEST_F(Charts, ACaptionWiderThanItsCellIsWrittenSmaller) {
+  const QString lang = QStringLiteral("SZ/BZM*AK [h/100]");
+  const QString sehrLang = QStringLiteral("SZ/BZM*AK [h/100] und noch viel mehr Text");
+  auto chart = MakeAWGrafPrinting<TestChart>(
+      std::vector<Spalte>{{QStringLiteral("Nr."), 2, 100, {QStringLiteral("1")}},
+                          {lang, 2, 300, {QStringLiteral("1.00")}},
+                          {sehrLang, 2, 300, {QStringLiteral("2.00")}},
+                          {QStringLiteral("%"), 2, 150, {QStringLiteral("100.00")}}},
+      std::vector<std::tuple<int, QString, double>>{{1, QStringLiteral("1"), 1.0}});
+  const Page p = Record(*chart, 1);
+  auto kopf = [&](const QString& t) {
+    const auto calls = p.TextCalls(t);
+    EXPECT_FALSE(calls.empty()) << t.toStdString();  // the header's caption comes first
+    return calls.empty() ? platform::tCanvasCall{} : calls[0];
+  };
+  EXPECT_EQ(kopf(QStringLiteral("Nr.")).FontHeight, -35);
+  const auto c = kopf(lang);
+  EXPECT_GT(c.FontHeight, -35);  // -31 or -27, whichever fits the 290 of the text area
+  tMetaFileRecorder messen;
+  messen.Printer = printer.printer.get();
+  messen.StartTestPage();
+  messen.GetFont().Name = QStringLiteral("Arial");
+  messen.GetFont().Height = c.FontHeight;
+  EXPECT_LE(messen.TextWidth(lang), 290);
+  messen.GetFont().Height = c.FontHeight - 4;
+  EXPECT_GT(messen.TextWidth(lang), 290);
+  messen.EndTestPage();
+  EXPECT_EQ(kopf(sehrLang).FontHeight, -27);  // no smaller than the second step
+  EXPECT_EQ(kopf(QStringLiteral("%")).FontHeight, -35);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Value collection
 

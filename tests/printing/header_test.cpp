@@ -48,7 +48,7 @@ class Header : public PrintingTest {
   void SetUp() override {
     PrintingTest::SetUp();
     RegisterPrintingTestClasses();
-    // The page line's wording ("Seite %d von %d") is a language text: the test needs the file.
+    // The page line's wording ("Seite %d/%d") is a language text: the test needs the file.
     if (!IsLanguageFileOpen()) OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
     ASSERT_TRUE(IsLanguageFileOpen());
     settings.Text1 = QStringLiteral("Kopf links");
@@ -148,7 +148,7 @@ TEST_F(Header, StyleZeroPutsTheLogoLeftAndTheInformationRight) {
     ASSERT_NE(c, nullptr) << t.toStdString();
     EXPECT_GE(c->Args[0], 1640) << t.toStdString();
   }
-  const tCanvasCall* page = TextCall(calls, QStringLiteral("Seite 3 von 12"));
+  const tCanvasCall* page = TextCall(calls, QStringLiteral("Seite 3/12"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->FontHeight, -30);
   EXPECT_GE(page->Args[5], 130);

@@ -138,6 +138,60 @@ TEST_F(TemplatePages, CoverSheetFieldsObjectsAndPlacement) {
   EXPECT_TRUE(medium);
 }
 
+// The shipped cover sheet is scaled to the printable page height but placed at y 260, so its
+// own design height decides where it ends: on A4 and on Letter, with the program's default
+// margins, with and without unprintable margins, every box and text of it lies inside the client
+// area, down to the bottom row (the work result beside the picture frame), and the sheet still
+// fills the page.
+TEST_F(TemplatePages, ShippedCoverSheetFitsTheClientAreaOfA4AndLetter) {
+  ShippedVorlage(QStringLiteral("DECK.CFM"));
+  auto z = samplestudies::KleineStudie();
+  choices.LoadBitmaps();
+  struct Fall {
+    const char* name;
+    QSizeF paper;
+    double unprintable;
+  };
+  for (const Fall& f : {Fall{"A4", {2100, 2970}, 0}, Fall{"Letter", {2159, 2794}, 0},
+                        Fall{"A4 with printer margins", {2100, 2970}, 42},
+                        Fall{"Letter with printer margins", {2159, 2794}, 64}}) {
+    SCOPED_TRACE(f.name);
+    doc.reset();
+    SetApplicationPrinter(nullptr);
+    auto dev = std::make_unique<platform::tLoggingPrinterDevice>(f.paper, f.unprintable, f.unprintable,
+                                                                 f.unprintable, f.unprintable);
+    printer = std::make_unique<tExtendedPrinter>(std::move(dev));
+    printer->SetOffsetLeft(200);  // the program's default margins from the paper edge
+    printer->SetOffsetTop(200);
+    printer->SetOffsetRight(100);
+    printer->SetOffsetBottom(200);
+    SetApplicationPrinter(printer.get());
+    doc = MakePrinting<reportpages::Doc>();
+    const int32_t w = printer->GetClientWidth(), h = printer->GetClientHeight();
+    Record(std::make_unique<TPageDeckblatt>(doc.get(), 1, &choices, z.get()));
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    int unten = 0, rechts = 0;  // lowest and rightmost extent of the boxes and text cells
+    for (const auto& c : log.Calls) {
+      if (c.Op != u"Rectangle" && c.Op != u"TextRect") continue;
+      const int top = -c.Args[1], bottom = -c.Args[3];
+      if (top < 260) continue;  // the page header
+      EXPECT_GE(std::min(c.Args[0], c.Args[2]), 0) << c.ToString().toStdString();
+      unten = std::max(unten, bottom);
+      rechts = std::max(rechts, std::max(c.Args[0], c.Args[2]));
+    }
+    EXPECT_LE(unten, h);
+    EXPECT_GT(unten, h - 250);  // not shrunk: the sheet reaches down to the last 25 mm
+    // The scale maps the last unit of the widest box (its left + width - 1) to the client width,
+    // so its right edge lies one unit beyond.
+    EXPECT_LE(rechts, w + 1);
+    // The bottom row: the work result's label and the picture frame beside it end on the page.
+    const auto* ergebnis = Text(QStringLiteral("Arbeitsergebnis"));
+    ASSERT_NE(ergebnis, nullptr);
+    EXPECT_LE(-ergebnis->Args[3], h);
+    EXPECT_GT(Y(*ergebnis), 2000);
+  }
+}
+
 class ResultFields : public TemplatePages {
  protected:
   std::unique_ptr<tZeitstudie> Studie(uint8_t gruppe) {
