@@ -223,7 +223,7 @@ QString tALPartAA::Inhalt(int col, bool& zahl) {
     case 18: return QString::number(a.GetNStrich());
     case 19: return Fmt(8, d, conv(bzm > 0 ? ez / bzm * a.GetAK(k) : 0));
     case 20: return Fmt(8, d, conv(bzm > 0 ? sz / bzm * a.GetAK(k) : 0));
-    case 21: return Fmt(8, d, conv(Studie ? GetTeTrAA(a, k, Studie->GetParameter()) : 0));
+    case 21: return Fmt(8, d, conv(Studie ? GetTeTrAA(a, k, Studie->GetParameter(), APlatz ? APlatz->GetZAListe() : 0) : 0));
     default: zahl = false; return {};
   }
 }

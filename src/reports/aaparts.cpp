@@ -390,7 +390,7 @@ void tPartAA::Draw() {
         break;
       }
       case aaoTrTe:
-        werte.push_back({kurz, zeit(Studie ? GetTeTrAA(a, k, Studie->GetParameter()) : 0), unit});
+        werte.push_back({kurz, zeit(Studie ? GetTeTrAA(a, k, Studie->GetParameter(), APlatz ? APlatz->GetZAListe() : 0) : 0), unit});
         break;
       case aaoLG:
         werte.push_back({kurz, Fmt(6, 2, a.GetLG(k)), QStringLiteral("%")});
