@@ -136,6 +136,7 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   EFGGruppen = CopyOf(src->GetEFGGruppen());
   KostenSummen = CopyOf(src->KostenSummen.get());
   ZeitSummen = CopyOf(src->ZeitSummen.get());
+  if (ZeitSummen && src->ZeitSummen) ZeitSummen->UebernimmHerkunft(*src->ZeitSummen);
   BindOwned();
   SetListenDatenbank();
   tKalkObject::Assign(source);
@@ -162,6 +163,7 @@ std::unique_ptr<tDbObject> tKalkObjectContainer::CreateCopy() const {
     theirs->Eintraege.Insert(std::unique_ptr<tStreamable>(e.release()));
   }
   theirs->SetContainer(c);
+  if (c->ZeitSummen && ZeitSummen) c->ZeitSummen->UebernimmHerkunft(*ZeitSummen);
   if (tEFGGruppenListe* g = c->GetEigeneEFGGruppen())
     for (auto it = ausgelassen.rbegin(); it != ausgelassen.rend(); ++it) {
       g->RemoveAbschnitt(static_cast<int16_t>(*it));
@@ -443,9 +445,15 @@ void tKalkObjectContainer::InvalidateZeitSummen(bool Deep) {
   if (ZeitSummen) ZeitSummen->Invalidate(Deep);
 }
 
+void tKalkObjectContainer::KindGelesen() {
+  if (ZeitSummen) ZeitSummen->KlaereHerkunft();
+}
+
 // ---- costs -------------------------------------------------------------------------------
 
 double tKalkObjectContainer::GetKosten(int Art) {
+  // An inactive container costs nothing, whatever its children cost.
+  if (!IsAktiv()) return 0;
   if (GetChildCount() == 0) return tKalkObject::GetKosten(Art);
   const double q = Stueckzahl;
   double k = 0;
@@ -459,6 +467,7 @@ double tKalkObjectContainer::GetKosten(int Art) {
 }
 
 bool tKalkObjectContainer::IsKostenberechnungOK() {
+  if (!IsAktiv()) return true;
   if (GetChildCount() == 0) return tKalkObject::IsKostenberechnungOK();
   return KostenSummen->IsOK();
 }

@@ -401,6 +401,16 @@ long double tArbeitsplan::GetTe() {
   return std::nearbyint(te / 60.0) * 60.0;
 }
 
+double tArbeitsplan::GetKosten(int Art) {
+  if (!GetArbeitsplanRundung() || !IsAktiv() || GetChildCount() == 0) return tKalkEbene::GetKosten(Art);
+  const double f = static_cast<double>(SichererQuotient(GetTe(), tKalkEbene::GetTe()));
+  switch (Art) {
+    case 2: case 5: case 8: return tKalkEbene::GetKosten(Art) * f;
+    case 3: case 6: case 9: return tKalkEbene::GetKosten(Art - 1) * f + tKalkEbene::GetKosten(Art - 2);
+    default: return tKalkEbene::GetKosten(Art);
+  }
+}
+
 std::unique_ptr<tArbeitsplan> tArbeitsplan::CreateFromSatz60(const QByteArray& Quelle, tFieldDDFListe* Felder,
                                                              const tVorgangsListe60& Vorgaenge) {
   const QByteArray R = Satz(Quelle, kArbeitsplan60Size);

@@ -131,6 +131,10 @@ class tArbeitsplan : public tKalkEbene {
   std::unique_ptr<tStammKalkObject> CreateChild() override;
   // With the work-plan rounding on, te to the nearest multiple of 60 (halves to even).
   long double GetTe() override;
+  // With the rounding on, the variable costs summed over the operations follow the rounded
+  // te: they are scaled by rounded te ÷ unrounded te (0 when te is 0). Without operations the
+  // costs come from the plan's own ta, which is rounded already.
+  double GetKosten(int Art) override;
   uint16_t GetKindKlasse() const override { return kVorgangClassID; }
   int16_t GetKindEbene() const override { return 2; }
 

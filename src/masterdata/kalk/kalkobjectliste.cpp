@@ -48,6 +48,7 @@ tKalkObject* tKalkObjectIdx::GetObject() {
       o.release();
       Child.reset(k);
       Child->Parent = Container;
+      if (Container) Container->KindGelesen();
     }
   }
   return Child.get();
