@@ -15,6 +15,7 @@
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kstkosten.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stammdatenobject.h"
 #include "masterdata/kalk/userinfo.h"
 
@@ -118,6 +119,7 @@ void tKalkObjectContainer::Load(tTVStream& s) {
   Reserviert2 = s.Get();
   KostenSummen = GetTyped<tKostenSummen>(s);
   ZeitSummen = GetTyped<tZeitSummen>(s);
+  ladepruefung::Rest(s, 4, GetClassID());
   ReservedLongC = s.ReadU32();
   BindOwned();
   Ebene = 1;

@@ -19,6 +19,7 @@
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/stdtextauswahl.h"
 #include "masterdata/kalk/userinfo.h"
@@ -185,6 +186,7 @@ void tVorgang::Load(tTVStream& s) {
   Zusatztext2 = s.ReadStr();
   Zusatztext1 = s.ReadStr();
   Zusatztext3 = s.ReadStr();
+  ladepruefung::Rest(s, 2, GetClassID());
   Zusatzwort = s.ReadU16();
   Ebene = 1;
 }
