@@ -310,7 +310,8 @@ void tVorgang::RegisterEFGGruppen() {
     if (tKalkObject* k = GetChildObject(i)) k->RegisterEFGGruppen();
 }
 
-std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Quelle, tFieldDDFListe* Felder) {
+std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Quelle, tFieldDDFListe* Felder,
+                                                   const tBauStelle60& Stelle) {
   const QByteArray R = Satz(Quelle.Record, kVorgang60Size);
   auto v = MakeStreamable<tVorgang>();
   v->AssignStamps60(reinterpret_cast<const uint8_t*>(R.constData()));
@@ -357,6 +358,7 @@ std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Que
     FelderUebernehmen(*v, Felder, R, Felder->GetFirstFieldNo(), 5, 60, vg60::Felder);
   }
   for (int i = 1; i <= Quelle.Abschnitte.Count(); ++i) {
+    if (Stelle) Stelle(0, i);
     QByteArray s = Satz(*Quelle.Abschnitte.GetRecord(i), kAbschnitt60Size);
     const int jahr = formelrecord::I16(s, 73);
     const int monat = formelrecord::I16(s, 75);
@@ -368,6 +370,7 @@ std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Que
     }
     v->AddChildObject(tAblaufabschnitt::CreateFromSatz60(s));
   }
+  if (Stelle) Stelle(0, 0);
   v->RegisterEFGGruppen();
   for (int i = 1; i <= v->GetChildCount(); ++i)
     if (auto* a = dynamic_cast<tAblaufabschnitt*>(v->GetChildObject(i))) a->SetNeuberechnen(false);
@@ -414,7 +417,8 @@ double tArbeitsplan::GetKosten(int Art) {
 }
 
 std::unique_ptr<tArbeitsplan> tArbeitsplan::CreateFromSatz60(const QByteArray& Quelle, tFieldDDFListe* Felder,
-                                                             const tVorgangsListe60& Vorgaenge) {
+                                                             const tVorgangsListe60& Vorgaenge,
+                                                             const tBauStelle60& Stelle) {
   const QByteArray R = Satz(Quelle, kArbeitsplan60Size);
   auto a = MakeStreamable<tArbeitsplan>();
   a->Ebene = 2;
@@ -429,8 +433,15 @@ std::unique_ptr<tArbeitsplan> tArbeitsplan::CreateFromSatz60(const QByteArray& Q
     FelderUebernehmen(*a, Felder, R, static_cast<uint16_t>(erste + 40), 20, 40, 724);
     FelderUebernehmen(*a, Felder, R, static_cast<uint16_t>(erste + 60), 10, 80, 1524);
   }
-  for (int i = 1; i <= Vorgaenge.Count(); ++i)
-    a->AddChildObject(tVorgang::CreateFromSatz60(*Vorgaenge.GetVorgang(i), Felder));
+  for (int i = 1; i <= Vorgaenge.Count(); ++i) {
+    tBauStelle60 abschnitt;
+    if (Stelle) {
+      Stelle(i, 0);
+      abschnitt = [&Stelle, i](int, int n) { Stelle(i, n); };
+    }
+    a->AddChildObject(tVorgang::CreateFromSatz60(*Vorgaenge.GetVorgang(i), Felder, abschnitt));
+  }
+  if (Stelle) Stelle(0, 0);
   Durchrechnen(*a);
   return a;
 }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/fields/classfield.h"
@@ -69,6 +70,11 @@ class tKalkEbene : public tKalkObjectContainer {
   std::unique_ptr<tKalkObject> AlsKind(std::unique_ptr<tStammKalkObject> Object) const;
 };
 
+// Told by the version-6.0 constructors what they are building, so that a failure can be placed:
+// the operation (1-based in the list; 0 the work plan itself) and its section record (1-based;
+// 0 the operation itself).
+using tBauStelle60 = std::function<void(int Vorgang, int Abschnitt)>;
+
 class tVorgang : public tKalkEbene {
  public:
   tVorgang();
@@ -78,7 +84,9 @@ class tVorgang : public tKalkEbene {
   // From a version-6.0 operation with its remark and section records; the user fields come
   // through the field dictionary (nil: none). Raises ERangeError for a value outside its
   // range (an influence-factor number outside 1..6, a stamp above 255).
-  static std::unique_ptr<tVorgang> CreateFromSatz60(const tImportVorgang60& Satz, tFieldDDFListe* Felder);
+  // Stelle (when given) hears (0, n) before section record n is built and (0, 0) after them.
+  static std::unique_ptr<tVorgang> CreateFromSatz60(const tImportVorgang60& Satz, tFieldDDFListe* Felder,
+                                                    const tBauStelle60& Stelle = {});
 
   uint16_t GetClassID() const override { return kVorgangClassID; }
   QString GetClassCaption() const override { return QStringLiteral("Arbeitsvorgang"); }
@@ -120,8 +128,11 @@ class tArbeitsplan : public tKalkEbene {
 
   // From a 2500-byte version-6.0 work-plan record and its operations; code and text stay
   // empty.
+  // Stelle (when given) hears (i, 0) before operation i is built, (i, n) before its section
+  // record n, and (0, 0) after the operations.
   static std::unique_ptr<tArbeitsplan> CreateFromSatz60(const QByteArray& Satz, tFieldDDFListe* Felder,
-                                                        const tVorgangsListe60& Vorgaenge);
+                                                        const tVorgangsListe60& Vorgaenge,
+                                                        const tBauStelle60& Stelle = {});
 
   uint16_t GetClassID() const override { return kArbeitsplanClassID; }
   QString GetClassCaption() const override { return QStringLiteral("Arbeitsplan"); }
