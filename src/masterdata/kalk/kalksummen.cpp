@@ -133,17 +133,27 @@ void tZeitSummen::RecalcAll() {
 }
 
 void tZeitSummen::KlaereHerkunft() {
-  bool offen = false;
-  for (const tZeitSatz& r : Saetze)
-    offen = offen || r.TrgHerkunft == tZeitHerkunft::Unbekannt || r.TgHerkunft == tZeitHerkunft::Unbekannt;
+  // A time of 0 falls back to 0 either way: only a time other than 0 needs the children.
+  bool fragTrg = false;
+  bool fragTg = false;
+  for (tZeitSatz& r : Saetze) {
+    if (r.TrgHerkunft == tZeitHerkunft::Unbekannt) {
+      if (r.Trg == 0) r.TrgHerkunft = tZeitHerkunft::Eigen;
+      else fragTrg = true;
+    }
+    if (r.TgHerkunft == tZeitHerkunft::Unbekannt) {
+      if (r.Tg == 0) r.TgHerkunft = tZeitHerkunft::Eigen;
+      else fragTg = true;
+    }
+  }
   // Reading the children reads further children, which calls here again: one pass is enough.
-  if (!offen || !Liste || Klaerend) return;
+  if ((!fragTrg && !fragTg) || !Liste || Klaerend) return;
   Klaerend = true;
   bool trg = false;
   bool tg = false;
   try {
-    trg = Liste->AnyHasTrg();
-    tg = Liste->AnyHasTg();
+    trg = fragTrg && Liste->AnyHasTrg();
+    tg = fragTg && Liste->AnyHasTg();
   } catch (...) {
     Klaerend = false;
     throw;
