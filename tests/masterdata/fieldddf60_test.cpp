@@ -81,6 +81,11 @@ TEST_F(FieldDDF, SlotsConvertByTheirType) {
       {"ÄNDERUNGSNAME", 25, "Meier", false, dtShortString},
       {"Menge", 26, "12,5", false, dtDouble},
       {"Menge", 26, "12.5", true, dtDouble},
+      // Words the number conversion also takes are no numbers of a free field.
+      {"Menge", 26, "nan", false, dtDouble},
+      {"Menge", 26, "-INF", false, dtDouble},
+      {"Menge", 26, "1e999", false, dtDouble},
+      {"Dauer", 30, "inf", false, dtZeit8},
       {"Dauer", 29, " 3.25 ", true, dtZeit8},
       {"Dauer", 32, "x", false, dtZeit8},
       {"Frei", 28, "ja", true, dtBoolean},

@@ -382,7 +382,14 @@ TEST_F(Import60, ACostCentreThatCannotBeBuiltEndsTheImportAndKeepsWhatWasStored)
   auto db = tKostenstellenDB::Create(0);
   tKSTImport imp(folder, db.get());
   Anzeige a;
-  EXPECT_THROW(imp.Run(a), ERangeError);
+  try {
+    imp.Run(a);
+    ADD_FAILURE() << "the damaged cost centre was imported";
+  } catch (const ERangeError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Fehler in der Datei ") + folder +
+                               QStringLiteral("MASCHINE.DAT bei Kostenstelle 2 (K2):\rBereichsüberschreitung bei "
+                                              "Stempel-Wert 300.\rBis dahin übernommene Kostenstellen: 1."));
+  }
   auto alle = Alle(*db);
   ASSERT_EQ(alle.size(), 1u);
   EXPECT_EQ(alle[0]->Code, QStringLiteral("K1"));
@@ -603,4 +610,68 @@ TEST_F(Import60Run, TheVersion6ConstructorsBuildOperationsAndWorkPlans) {
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(plan->GetChildCount(), 5);
   EXPECT_EQ(dbimage::StampDatum(plan->ChangeStamp()).Jahr, 2001);
+}
+
+// A damaged record ends the import with a message that names the file, the plan, the operation
+// (number and code) and the section record, and how many plans were stored before; the
+// exception keeps its kind and nothing stored goes.
+TEST_F(Import60Run, AFailureNamesFileRecordAndWhatWasStoredBefore) {
+  auto vorgang = [](uint32_t plan, uint16_t nr, uint16_t ablaeufe, const QByteArray& code) {
+    QByteArray r = Vorgang(plan, nr, ablaeufe, 0);
+    r[204] = static_cast<char>(code.size());
+    r.replace(205, code.size(), code);
+    return r;
+  };
+  QByteArray kaputt = Ablauf(2, 8, 2);
+  Put16(kaputt, 89, 300);  // change month above 255
+  WriteOldFile(Path("ABC1A.APL"), 2500, kKeyNummer, {Plan(7, 1), Plan(8, 2), Plan(9, 0)});
+  WriteOldFile(Path("ABC2A.APL"), 1000, kKeyVorgang,
+               {vorgang(7, 1, 0, "V-1"), vorgang(8, 1, 0, "V-1"), vorgang(8, 2, 2, "V-2")});
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {Ablauf(2, 8, 1), kaputt});
+  auto db = OpenDb(true, "plan.dat");
+  {
+    tAplanImport imp(folder, db.get(), QStringLiteral("ABC"));
+    AnteilAnzeige a;
+    try {
+      imp.Run(a);
+      ADD_FAILURE() << "the damaged section was imported";
+    } catch (const ERangeError& e) {
+      const QString m = e.Message();
+      EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler in der Datei ") + folder + QStringLiteral("ABC3A.APL bei ") +
+                               QStringLiteral("Arbeitsplan 8, Vorgang 2 (V-2), Ablaufabschnitt 2:\r")))
+          << m.toStdString();
+      EXPECT_TRUE(m.contains(QStringLiteral("\rBereichsüberschreitung"))) << m.toStdString();
+      EXPECT_TRUE(m.endsWith(QStringLiteral("\rBis dahin übernommene Arbeitspläne: 1."))) << m.toStdString();
+    }
+    EXPECT_EQ(imp.Uebernommen, 1);
+  }
+  int gespeichert = 0;
+  for (int32_t nr = 1; nr < 50; ++nr) gespeichert += db->GetObject(nr, false) ? 1 : 0;
+  EXPECT_EQ(gespeichert, 1 + 1);  // plan 7 and its operation
+
+  // A section record the operation announces but the file lacks: the reading fails.
+  QFile::remove(Path("ABC3A.APL"));
+  WriteOldFile(Path("ABC3A.APL"), 500, kKeyAblauf, {});
+  tAplanImport again(folder, db.get(), QStringLiteral("ABC"));
+  AnteilAnzeige b;
+  const QString m = Message([&] { again.Run(b); });
+  EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler in der Datei ") + folder +
+                           QStringLiteral("ABC3A.APL bei Arbeitsplan 8, Vorgang 2 (V-2):\r")))
+      << m.toStdString();
+  EXPECT_TRUE(m.endsWith(QStringLiteral("\rBis dahin übernommene Arbeitspläne: 1."))) << m.toStdString();
+
+  // A standard operation that cannot be built names its record in the same way.
+  QByteArray std2 = StdVorgang(2, 0, 0);
+  Put16(std2, 89, 300);
+  std2[204] = 2;
+  std2.replace(205, 2, "S2");
+  WriteOldFile(Path("STDVOR2S.STD"), 1000, kKeyNummer, {StdVorgang(1, 0, 0), std2});
+  WriteOldFile(Path("STDVOR3S.STD"), 500, kKeyStdAblauf, {});
+  auto vorgaenge = OpenDb(true, "vorgang.dat");
+  tSTDVorImport std(folder, vorgaenge.get());
+  Anzeige c;
+  EXPECT_EQ(Message([&] { std.Run(c); }),
+            QStringLiteral("Fehler in der Datei ") + folder +
+                QStringLiteral("STDVOR2S.STD bei Standardvorgang 2 (S2):\rBereichsüberschreitung bei Stempel-Wert 300."
+                               "\rBis dahin übernommene Standardvorgänge: 1."));
 }

@@ -212,6 +212,25 @@ TEST_F(Stammdaten, DeletedChildLeavesTheDatabaseWithTheNextUpdate) {
   EXPECT_FALSE(db->GetObject(b, false));
 }
 
+// A damaged list entry naming the record itself is no child: deleting the record deletes its
+// real children and the record once, without following the entry into itself.
+TEST_F(Stammdaten, ARecordWhoseListNamesItselfIsDeletedOnce) {
+  auto db = OpenDb();
+  EntryDatabase() = db.get();
+  auto p = MakeStreamable<tParent>();
+  p->AddChild(Child("A"));
+  db->InsertObject(p.get(), true);
+  const int32_t nr = p->GetRecordNo();
+  const int32_t a = p->Liste(0).Entry(1)->Datensatz;
+  p->Liste(0).Add(MakeStreamable<tTestIdx>(0, nr, QStringLiteral("P")));
+  ASSERT_TRUE(db->UpdateObject(p.get(), true, false));
+  std::unique_ptr<tDbObject> back = db->GetObject(nr, false);
+  ASSERT_TRUE(back);
+  db->DeleteObject(back.get());
+  EXPECT_FALSE(db->GetObject(nr, false));
+  EXPECT_FALSE(db->GetObject(a, false));
+}
+
 TEST_F(Stammdaten, AnUnloadedKeyEntryIsStoredUnchanged) {
   auto db = OpenDb();
   EntryDatabase() = db.get();

@@ -6,6 +6,7 @@
 #include "base/fields/datavalue.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/tvstream.h"
+#include "dataengine/btrievedatei.h"
 #include "masterdata/kalk/bemerkung.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/userinfo.h"
@@ -270,6 +271,28 @@ TEST_F(StammKalk, BeforeInsertNumbersAfterTheLastRecordOnIndex10) {
   auto stored = db->GetObject(c->GetRecordNo(), false);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->GetNummer(), 41);
+}
+
+namespace {
+// A record that notes whether its number is drawn inside the insert's transaction.
+class tTransaktionsKalk : public tTestKalk {
+ public:
+  void BeforeInsert(tObjectDatenbank* Database) override {
+    Tiefe = tBtrieveDatei::GetTransactionDepth();
+    tTestKalk::BeforeInsert(Database);
+  }
+  int Tiefe = -1;
+};
+}  // namespace
+
+// Two writers must not draw the same number: it is drawn inside the insert's transaction.
+TEST_F(StammKalk, BeforeInsertDrawsTheNumberInsideTheTransaction) {
+  auto db = OpenDb();
+  auto a = MakeStreamable<tTransaktionsKalk>();
+  db->InsertObject(a.get(), true);
+  EXPECT_EQ(a->Tiefe, 1);
+  EXPECT_EQ(a->GetNummer(), 1);
+  EXPECT_EQ(tBtrieveDatei::GetTransactionDepth(), 0);
 }
 
 namespace {

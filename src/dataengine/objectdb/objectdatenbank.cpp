@@ -554,13 +554,15 @@ std::unique_ptr<tDbObject> tObjectDatenbank::Navigate(int Op) {
 
 void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
   CheckWritable();
-  ObjectFile->SetKeyNumber(IsObjectPath() ? AccessPath : 0);
-  Object->BeforeInsert(this);
   // A failed insert leaves the object as it was (no number, no stamps).
   std::array<uint8_t, kRecordImageSize> before;
   std::memcpy(before.data(), Object->Image(), kRecordImageSize);
   BeginTransaction();
   try {
+    // The object draws its number inside the transaction: another writer cannot draw the same
+    // one before this insert is committed.
+    Object->BeforeInsert(this);
+    ObjectFile->SetKeyNumber(IsObjectPath() ? AccessPath : 0);
     ObjectFile->InsertObject(Object, SetStamps);
     Object->AfterInsert(this, SetStamps);
     ObjectFile->UpdateObject(Object, false, true);

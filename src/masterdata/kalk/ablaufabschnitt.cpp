@@ -16,6 +16,7 @@
 #include "masterdata/kalk/berechnungsfehler.h"
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/efgwert.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stammdaten.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/zeitformel.h"
@@ -243,6 +244,8 @@ void tAblaufabschnitt::Load(tTVStream& s) {
     Damaged(s, GetClassID());
     EFGWerte = MakeStreamable<tEFGWertListe>();
   }
+  // EZ, the two caches, the EZ factor, the reserved byte and the state end the record.
+  ladepruefung::Rest(s, 4 * 8 + 2, GetClassID());
   EZ = s.ReadDouble();
   TgCache = s.ReadDouble();
   TrgCache = s.ReadDouble();
@@ -264,6 +267,7 @@ void tAblaufabschnitt::VerknuepfeWerte() {
   // Links to definitions of an earlier formula or text are dropped first.
   for (int i = 1; i <= EFGWerte->Count(); ++i) {
     tEFGWert* w = EFGWerte->GetWert(i);
+    if (!w) continue;
     w->Zeitformel = nullptr;
     w->SetEFG(nullptr);
     w->Abschnitt = this;

@@ -11,6 +11,7 @@
 #include "masterdata/kalk/bemerkung.h"
 #include "masterdata/kalk/efgwert.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/zeitformel.h"
 #include "media/mediaitem.h"
 
@@ -73,6 +74,7 @@ void tEFGGruppe::Store(tTVStream& s) const {
 
 void tEFGGruppe::Load(tTVStream& s) {
   tSortedCollection::Load(s);
+  ladepruefung::NurEintraege<tEFGGruppenEintrag>(*this, s, kEFGGruppeClassID);
   Name = s.ReadStr();
   Wert = GetTyped<tDataValue>(s);
   Minimum = GetTyped<tDataValue>(s);
@@ -273,6 +275,7 @@ void tEFGGruppenListe::Store(tTVStream& s) const {
 
 void tEFGGruppenListe::Load(tTVStream& s) {
   tSortedWordCollection::Load(s);
+  ladepruefung::NurEintraege<tEFGGruppe>(*this, s, kEFGGruppenListeClassID);
   Name = s.ReadStr();
   Bemerkung = GetTyped<tBemerkung>(s);
   Medien = GetTyped<tMediaItems>(s);

@@ -6,6 +6,7 @@
 #include "base/stream/tvstream.h"
 #include "base/text/realformats.h"
 #include "masterdata/kalk/efg.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stammkalkobject.h"
 #include "masterdata/kalk/zeitformel.h"
 
@@ -133,6 +134,11 @@ bool tEFGWert::SetGruppe(int16_t G, bool Notify) {
 
 const void* tEFGWertListe::KeyOf(const tStreamable* item) const {
   return &static_cast<const tEFGWert*>(item)->EFGNummer;
+}
+
+void tEFGWertListe::Load(tTVStream& s) {
+  tSortedWordCollection::Load(s);
+  ladepruefung::NurEintraege<tEFGWert>(*this, s, kEFGWertListeClassID);
 }
 
 tEFGWert* tEFGWertListe::GetWert(int Index) const {

@@ -64,6 +64,8 @@ class tEFGWertListe : public tSortedWordCollection {
   uint16_t GetClassID() const override { return kEFGWertListeClassID; }
   QString GetClassCaption() const override { return QString(); }
   const void* KeyOf(const tStreamable* item) const override;
+  // Every item read must be a tEFGWert; otherwise read error 30105 and no items.
+  void Load(tTVStream& s) override;
 
   tEFGWert* GetWert(int Index) const;  // 1-based, nullptr outside
   tEFGWert* FindWert(int16_t EFGNummer) const;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/fields/classfield.h"
@@ -113,10 +114,11 @@ std::unique_ptr<tDataValue> ParseFieldValue60(const tFieldDDFItem& Item, const Q
     case dtPChar: value->Set(text); break;
     case dtDouble:
     case dtZeit8: {
-      // The plain conversion with a decimal point; "12,5" is no number.
+      // The plain conversion with a decimal point; "12,5" is no number, and neither are the
+      // words the conversion also takes ("nan", "inf").
       bool ok = false;
       const double d = text.toDouble(&ok);
-      if (!ok) return nullptr;
+      if (!ok || !std::isfinite(d)) return nullptr;
       value->Set(d);
       break;
     }

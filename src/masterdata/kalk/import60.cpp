@@ -8,6 +8,7 @@
 #include "base/lang/messages.h"
 #include "base/text/codepage.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/formula/formelrecord.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
@@ -41,6 +42,33 @@ void PutU32(uint8_t* p, int at, uint32_t v) { std::memcpy(p + at, &v, 4); }
 
 uint8_t KeyLength(uint8_t KeyNo, std::initializer_list<uint8_t> Lengths) {
   return KeyNo < Lengths.size() ? *(Lengths.begin() + KeyNo) : 0;
+}
+
+// Code of a version-6.0 (standard) operation record: the string at 204, converted and trimmed.
+QString VorgangCode(const QByteArray& Satz) {
+  return OemToUnicode(formelrecord::StrBytes(Satz, 204, 21)).trimmed();
+}
+
+// The message of a failed import: where it stopped, the failure's own message, and how many
+// objects were stored before. Satz names the record ("Arbeitsplan 7, Vorgang 2 (V2)"); empty
+// when no main record was read yet.
+QString ImportFehler(const tImportStelle60& Stelle, const QString& Satz, const QString& Meldung,
+                     const QString& Gespeichert, int Anzahl) {
+  QString ort = QStringLiteral("Fehler in der Datei ") + Stelle.Datei.trimmed();
+  if (!Satz.isEmpty()) ort += (Stelle.Nach ? QStringLiteral(" nach ") : QStringLiteral(" bei ")) + Satz;
+  return ort + QStringLiteral(":") + u'\r' + Meldung + u'\r' + QStringLiteral("Bis dahin übernommene ") +
+         Gespeichert + QStringLiteral(": ") + QString::number(Anzahl) + QStringLiteral(".");
+}
+
+// The operation and section part of a record's name.
+QString VorgangTeil(int Vorgang, uint32_t Nummer, const QString& Code, int Abschnitt) {
+  QString t;
+  if (Vorgang > 0) {
+    t += QStringLiteral(", Vorgang ") + QString::number(Nummer);
+    if (!Code.isEmpty()) t += QStringLiteral(" (") + Code + u')';
+  }
+  if (Abschnitt > 0) t += QStringLiteral(", Ablaufabschnitt ") + QString::number(Abschnitt);
+  return t;
 }
 
 }  // namespace
@@ -124,23 +152,26 @@ namespace {
 
 // The version-6.0 constructors of the operation and the work plan.
 std::unique_ptr<tDbObject> ErzeugeStdVorgang(const QByteArray& Satz, const tAblaufListe60& Abschnitte,
-                                             const QByteArray* Bemerkung, tFieldDDFListe* Felder) {
+                                             const QByteArray* Bemerkung, tFieldDDFListe* Felder,
+                                             const calc::tBauStelle60& Stelle) {
   tImportVorgang60 vorgang;
   vorgang.Record = Satz;
   if (Bemerkung) vorgang.SetBemerkung(*Bemerkung);
   vorgang.Abschnitte = Abschnitte;
-  return calc::tVorgang::CreateFromSatz60(vorgang, Felder);
-}
-
-std::unique_ptr<tDbObject> ErzeugeArbeitsplan(const QByteArray& Satz, tFieldDDFListe* Felder,
-                                              tVorgangsListe60& Vorgaenge) {
-  return calc::tArbeitsplan::CreateFromSatz60(Satz, Felder, Vorgaenge);
+  return calc::tVorgang::CreateFromSatz60(vorgang, Felder, Stelle);
 }
 
 }  // namespace
 
 tSTDVorImport::tSTDVorImport(const QString& Folder, tKalkDatenbank* Db)
-    : BemerkungBuffer(kBemerkung60Size, '\0'), Datenbank(Db), Erzeuge(ErzeugeStdVorgang) {
+    : BemerkungBuffer(kBemerkung60Size, '\0'), Datenbank(Db) {
+  Erzeuge = [this](const QByteArray& Satz, const tAblaufListe60& Abschnitte, const QByteArray* Bemerkung,
+                   tFieldDDFListe* Felder) {
+    return ErzeugeStdVorgang(Satz, Abschnitte, Bemerkung, Felder, [this](int, int Abschnitt) {
+      Stelle.Abschnitt = Abschnitt;
+      Stelle.Datei = (Abschnitt > 0 ? Ablaeufe->GetFileName() : Vorgaenge->GetFileName());
+    });
+  };
   Vorgaenge = tBtrieveDatei::Make<tSTDVorDb60>(Folder + QStringLiteral("STDVOR2S.STD"));
   Ablaeufe = tBtrieveDatei::Make<tSTDAblDb60>(Folder + QStringLiteral("STDVOR3S.STD"));
   Bemerkungen = OpenBemerkungen60(Folder + QStringLiteral("STDVORBS.STD"));
@@ -170,25 +201,50 @@ void tSTDVorImport::ReadBemerkung() {
 }
 
 void tSTDVorImport::Run(tImportAnzeige60& Anzeige) {
+  Uebernommen = 0;
+  Stelle = {};
+  Stelle.Datei = Vorgaenge->GetFileName();
   const uint32_t count = Vorgaenge->GetRecordCount(0);
   if (count == 0) return;
   Anzeige.Start(QStringLiteral("Standardvorgänge werden übernommen..."), static_cast<int32_t>(count));
-  bool more = Vorgaenge->GetFirst();
-  if (more) {
+  // Reads the sections and the remark of the standard operation just read.
+  auto zumSatz = [this] {
+    Stelle = {};
+    Stelle.Nummer = U32(Vorgaenge->Satz(), import60::Nummer);
+    Stelle.Gelesen = true;
+    Stelle.Datei = Ablaeufe->GetFileName();
     LoadAbschnitte();
+    if (Bemerkungen) Stelle.Datei = Bemerkungen->GetFileName();
     ReadBemerkung();
-  }
-  bool go = Anzeige.Step();
-  while (more && go) {
-    std::unique_ptr<tDbObject> vorgang = Erzeuge(Vorgaenge->SatzBytes(), Abschnitte, Bemerkung(), Felder.get());
-    Datenbank->InsertObject(vorgang.get(), false);
-    vorgang.reset();
-    more = Vorgaenge->GetNext();
-    if (more) {
-      LoadAbschnitte();
-      ReadBemerkung();
+    Stelle.Datei = Vorgaenge->GetFileName();
+  };
+  try {
+    bool more = Vorgaenge->GetFirst();
+    if (more) zumSatz();
+    bool go = Anzeige.Step();
+    while (more && go) {
+      std::unique_ptr<tDbObject> vorgang = Erzeuge(Vorgaenge->SatzBytes(), Abschnitte, Bemerkung(), Felder.get());
+      Stelle.Abschnitt = 0;
+      Stelle.Datei = Datenbank->GetObjectFile().GetFileName();
+      Datenbank->InsertObject(vorgang.get(), false);
+      ++Uebernommen;
+      vorgang.reset();
+      Stelle.Datei = Vorgaenge->GetFileName();
+      Stelle.Nach = true;
+      more = Vorgaenge->GetNext();
+      if (more) zumSatz();
+      go = Anzeige.Step();
     }
-    go = Anzeige.Step();
+  } catch (Exception& e) {
+    QString satz;
+    if (Stelle.Gelesen) {
+      satz = QStringLiteral("Standardvorgang ") + QString::number(Stelle.Nummer);
+      if (const QString code = VorgangCode(Vorgaenge->SatzBytes()); !code.isEmpty())
+        satz += QStringLiteral(" (") + code + u')';
+      satz += VorgangTeil(0, 0, {}, Stelle.Abschnitt);
+    }
+    e.SetMessage(ImportFehler(Stelle, satz, e.Message(), QStringLiteral("Standardvorgänge"), Uebernommen));
+    throw;
   }
 }
 
@@ -207,9 +263,33 @@ void tKSTImport::Run(tImportAnzeige60& Anzeige) {
   const uint32_t count = Kostenstellen->GetRecordCount(0);
   if (count == 0) return;
   Anzeige.Start(QStringLiteral("Kostenstellen werden übernommen..."), static_cast<int32_t>(count));
+  Stelle = {};
+  Stelle.Datei = Kostenstellen->GetFileName();
+  try {
+    Einlesen(Anzeige);
+  } catch (Exception& e) {
+    QString satz;
+    if (Stelle.Gelesen) {
+      satz = QStringLiteral("Kostenstelle ") + QString::number(Stelle.Nummer);
+      const QString code = OemToUnicode(formelrecord::StrBytes(Kostenstellen->SatzBytes(), 110, 16)).trimmed();
+      if (!code.isEmpty())
+        satz += QStringLiteral(" (") + code + u')';
+    }
+    e.SetMessage(ImportFehler(Stelle, satz, e.Message(), QStringLiteral("Kostenstellen"), Uebernommen));
+    throw;
+  }
+  if (Uebersprungen > 0)
+    ShowWarning(QStringLiteral("%1 Kostenstelle(n) konnte(n) nicht gespeichert werden und wurde(n) nicht übernommen.")
+                    .arg(Uebersprungen));
+}
+
+void tKSTImport::Einlesen(tImportAnzeige60& Anzeige) {
   bool more = Kostenstellen->GetFirst();
   bool go = Anzeige.Step();
   while (more && go) {
+    Stelle.Nummer = U32(Kostenstellen->Satz(), import60::Nummer);
+    Stelle.Gelesen = true;
+    Stelle.Nach = false;
     // A record that cannot be built ends the import.
     std::unique_ptr<tKostenstelle> k =
         tKostenstelle::CreateFromSatz60(Kostenstellen->Satz(), kKostenstelle60Size, Felder.get());
@@ -228,18 +308,24 @@ void tKSTImport::Run(tImportAnzeige60& Anzeige) {
       ++Uebersprungen;
     }
     k.reset();
+    Stelle.Nach = true;
     more = Kostenstellen->GetNext();
     go = Anzeige.Step();
   }
-  if (Uebersprungen > 0)
-    ShowWarning(QStringLiteral("%1 Kostenstelle(n) konnte(n) nicht gespeichert werden und wurde(n) nicht übernommen.")
-                    .arg(Uebersprungen));
 }
 
 // ---------------------------------------------------------------------- work plans
 
-tAplanImport::tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QString& Prefix)
-    : Datenbank(Db), Erzeuge(ErzeugeArbeitsplan) {
+tAplanImport::tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QString& Prefix) : Datenbank(Db) {
+  Erzeuge = [this](const QByteArray& Satz, tFieldDDFListe* Felder, tVorgangsListe60& Liste) -> std::unique_ptr<tDbObject> {
+    return calc::tArbeitsplan::CreateFromSatz60(Satz, Felder, Liste, [this](int Vorgang, int Abschnitt) {
+      Stelle.Vorgang = Vorgang;
+      Stelle.Abschnitt = Abschnitt;
+      Stelle.Datei = (Abschnitt > 0   ? Ablaeufe->GetFileName()
+                      : Vorgang > 0 ? VorgangDatei->GetFileName()
+                                    : Plaene->GetFileName());
+    });
+  };
   const QString base = Folder + Prefix;
   Plaene = tBtrieveDatei::Make<tAplanDb60>(base + QStringLiteral("1A.APL"));
   VorgangDatei = tBtrieveDatei::Make<tVorgangDb60>(base + QStringLiteral("2A.APL"));
@@ -256,6 +342,7 @@ void tAplanImport::LoadVorgaenge() {
   const uint8_t* plan = Plaene->Satz();
   if (U16(plan, import60::VorgangAnzahl) == 0) return;
   const uint32_t planNr = U32(plan, import60::Nummer);
+  Stelle.Datei = VorgangDatei->GetFileName();
   // The count only decides whether operations are read: every consecutive record of the
   // plan is taken.
   uint8_t key[10];
@@ -273,6 +360,8 @@ void tAplanImport::LoadVorgaenge() {
     const auto* satz = reinterpret_cast<const uint8_t*>(v->Record.constData());
     if (U16(satz, import60::AblaufAnzahl) == 0) continue;
     const uint32_t vorgangNr = U16(satz, import60::VorgangNr);
+    Stelle.Datei = Ablaeufe->GetFileName();
+    Stelle.Vorgang = i;
     PutU16(key, 0, 1);
     PutU32(key, 2, vorgangNr);
     PutU32(key, 6, planNr);
@@ -283,14 +372,18 @@ void tAplanImport::LoadVorgaenge() {
              U32(Ablaeufe->Satz(), import60::AblaufPlanNr) == planNr);
   }
 
+  Stelle.Vorgang = 0;
   if (!Bemerkungen) return;
   for (int i = 1; i <= Vorgaenge->Count(); ++i) {
     tImportVorgang60* v = Vorgaenge->GetVorgang(i);
     const uint32_t nr = U32(reinterpret_cast<const uint8_t*>(v->Record.constData()), import60::BemerkungNr);
     if (nr == 0) continue;
+    Stelle.Datei = Bemerkungen->GetFileName();
+    Stelle.Vorgang = i;
     Bemerkungen->ReadBemerkung(nr);
     v->SetBemerkung(Bemerkungen->SatzBytes());
   }
+  Stelle.Vorgang = 0;
 }
 
 void tAplanImport::Run(tImportAnzeige60& Anzeige) {
@@ -309,24 +402,53 @@ void tAplanImport::Run(tImportAnzeige60& Anzeige) {
   } caching(provider);
   Anzeige.StartAnteile();
   Anzeige.Start(QStringLiteral("Arbeitspläne werden übernommen..."), static_cast<int32_t>(count));
-  auto tick = [] { return static_cast<int32_t>(platform::clock().Milliseconds()); };
-  int32_t t0 = tick();
-  bool more = Plaene->GetFirst();
-  if (more) LoadVorgaenge();
-  bool go = Anzeige.Step();
-  while (more && go) {
-    const int32_t t1 = tick();
-    Anzeige.AddLesen(t1 - t0);
-    std::unique_ptr<tDbObject> plan = Erzeuge(Plaene->SatzBytes(), Felder.get(), *Vorgaenge);
-    const int32_t t2 = tick();
-    Anzeige.AddErzeugen(t2 - t1);
-    Datenbank->InsertObject(plan.get(), false);
-    t0 = tick();
-    Anzeige.AddSpeichern(t0 - t2);
-    plan.reset();
-    more = Plaene->GetNext();
-    if (more) LoadVorgaenge();
-    go = Anzeige.Step();
+  Uebernommen = 0;
+  Stelle = {};
+  Stelle.Datei = Plaene->GetFileName();
+  // Reads the operations, sections and remarks of the plan just read.
+  auto zumSatz = [this] {
+    Stelle = {};
+    Stelle.Nummer = U32(Plaene->Satz(), import60::Nummer);
+    Stelle.Gelesen = true;
+    LoadVorgaenge();
+    Stelle.Datei = Plaene->GetFileName();
+  };
+  try {
+    auto tick = [] { return static_cast<int32_t>(platform::clock().Milliseconds()); };
+    int32_t t0 = tick();
+    bool more = Plaene->GetFirst();
+    if (more) zumSatz();
+    bool go = Anzeige.Step();
+    while (more && go) {
+      const int32_t t1 = tick();
+      Anzeige.AddLesen(t1 - t0);
+      std::unique_ptr<tDbObject> plan = Erzeuge(Plaene->SatzBytes(), Felder.get(), *Vorgaenge);
+      const int32_t t2 = tick();
+      Anzeige.AddErzeugen(t2 - t1);
+      Stelle.Vorgang = 0;
+      Stelle.Abschnitt = 0;
+      Stelle.Datei = Datenbank->GetObjectFile().GetFileName();
+      Datenbank->InsertObject(plan.get(), false);
+      ++Uebernommen;
+      t0 = tick();
+      Anzeige.AddSpeichern(t0 - t2);
+      plan.reset();
+      Stelle.Datei = Plaene->GetFileName();
+      Stelle.Nach = true;
+      more = Plaene->GetNext();
+      if (more) zumSatz();
+      go = Anzeige.Step();
+    }
+  } catch (Exception& e) {
+    QString satz;
+    if (Stelle.Gelesen) {
+      satz = QStringLiteral("Arbeitsplan ") + QString::number(Stelle.Nummer);
+      if (tImportVorgang60* v = Vorgaenge ? Vorgaenge->GetVorgang(Stelle.Vorgang) : nullptr)
+        satz += VorgangTeil(Stelle.Vorgang, static_cast<uint16_t>(formelrecord::I16(v->Record, import60::VorgangNr)),
+                            VorgangCode(v->Record), Stelle.Abschnitt);
+    }
+    e.SetMessage(ImportFehler(Stelle, satz, e.Message(), QStringLiteral("Arbeitspläne"), Uebernommen));
+    throw;
   }
 }
 

@@ -180,6 +180,20 @@ using tErzeugeVorgang60 = std::function<std::unique_ptr<tDbObject>(
 using tErzeugeAplan60 =
     std::function<std::unique_ptr<tDbObject>(const QByteArray& Satz, tFieldDDFListe* Felder, tVorgangsListe60& Vorgaenge)>;
 
+// Where an import stands, so that a failure names the place: the file read (or the file of the
+// record being built, or the database stored into), the number of the main record in hand
+// (Gelesen: one was read), and for work plans and standard operations the operation (1-based
+// in the plan's list) and its section record (1-based). Nach: the failure came while reading on
+// after that record.
+struct tImportStelle60 {
+  QString Datei;
+  uint32_t Nummer = 0;
+  bool Gelesen = false;
+  bool Nach = false;
+  int Vorgang = 0;
+  int Abschnitt = 0;
+};
+
 // Standard operations into the standard-operation database.
 class tSTDVorImport {
  public:
@@ -188,7 +202,9 @@ class tSTDVorImport {
   tSTDVorImport(const QString& Folder, tKalkDatenbank* Db);
   ~tSTDVorImport();
   // Builds and stores one object per standard operation, keeping the old stamps; the first
-  // failure ends the import, what was stored before stays.
+  // failure ends the import, what was stored before stays. The failure's exception goes on
+  // with the file, the record and the number of operations stored before it put in front of
+  // its message.
   void Run(tImportAnzeige60& Anzeige);
 
   // The section records of the current standard operation (its count 0: none).
@@ -205,7 +221,10 @@ class tSTDVorImport {
   tAblaufListe60 Abschnitte;
   QByteArray BemerkungBuffer;
   tKalkDatenbank* Datenbank;  // not owned
+  // The version-6.0 constructor of the operation, telling Stelle which section it builds.
   tErzeugeVorgang60 Erzeuge;
+  tImportStelle60 Stelle;
+  int Uebernommen = 0;  // stored by the last run
 };
 
 // Cost centres into the cost-centre database. A record whose insert fails is skipped.
@@ -214,6 +233,8 @@ class tKSTImport {
   // Opens Folder + MASCHINE.DAT, then reads the field dictionary.
   tKSTImport(const QString& Folder, tKalkDatenbank* Db);
   ~tKSTImport();
+  // A cost centre that cannot be built ends the import; its exception goes on with the file,
+  // the record and the number of cost centres stored before put in front of its message.
   void Run(tImportAnzeige60& Anzeige);
 
   std::unique_ptr<tKSTDb60> Kostenstellen;
@@ -221,6 +242,11 @@ class tKSTImport {
   tKalkDatenbank* Datenbank;  // not owned
   int Uebernommen = 0;        // inserted by the last run
   int Uebersprungen = 0;      // skipped by the last run
+  tImportStelle60 Stelle;
+
+ private:
+  // The loop over the old records.
+  void Einlesen(tImportAnzeige60& Anzeige);
 };
 
 // Work plans with their operations into the work-plan database.
@@ -231,7 +257,9 @@ class tAplanImport {
   tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QString& Prefix);
   ~tAplanImport();
   // Builds and stores one object per work plan, with the master-data provider's caching on
-  // meanwhile, and gives the "Anteile" window the time of each phase.
+  // meanwhile, and gives the "Anteile" window the time of each phase. A failure ends the
+  // import as for the standard operations, its message naming file, plan, operation and
+  // section and the number of plans stored before.
   void Run(tImportAnzeige60& Anzeige);
 
   // The operations of the current work plan with their section records and remarks.
@@ -244,7 +272,11 @@ class tAplanImport {
   std::unique_ptr<tFieldDDFListe> Felder;
   std::unique_ptr<tVorgangsListe60> Vorgaenge;
   tKalkDatenbank* Datenbank;  // not owned
+  // The version-6.0 constructor of the work plan, telling Stelle which operation and section
+  // it builds.
   tErzeugeAplan60 Erzeuge;
+  tImportStelle60 Stelle;
+  int Uebernommen = 0;  // stored by the last run
 };
 
 // The prefix of a chosen work-plan file name (without folder, trimmed): a name without "."

@@ -15,6 +15,7 @@
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kstkosten.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stammdatenobject.h"
 #include "masterdata/kalk/userinfo.h"
 
@@ -118,6 +119,7 @@ void tKalkObjectContainer::Load(tTVStream& s) {
   Reserviert2 = s.Get();
   KostenSummen = GetTyped<tKostenSummen>(s);
   ZeitSummen = GetTyped<tZeitSummen>(s);
+  ladepruefung::Rest(s, 4, GetClassID());
   ReservedLongC = s.ReadU32();
   BindOwned();
   Ebene = 1;
@@ -136,6 +138,7 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   EFGGruppen = CopyOf(src->GetEFGGruppen());
   KostenSummen = CopyOf(src->KostenSummen.get());
   ZeitSummen = CopyOf(src->ZeitSummen.get());
+  if (ZeitSummen && src->ZeitSummen) ZeitSummen->UebernimmHerkunft(*src->ZeitSummen);
   BindOwned();
   SetListenDatenbank();
   tKalkObject::Assign(source);
@@ -162,6 +165,7 @@ std::unique_ptr<tDbObject> tKalkObjectContainer::CreateCopy() const {
     theirs->Eintraege.Insert(std::unique_ptr<tStreamable>(e.release()));
   }
   theirs->SetContainer(c);
+  if (c->ZeitSummen && ZeitSummen) c->ZeitSummen->UebernimmHerkunft(*ZeitSummen);
   if (tEFGGruppenListe* g = c->GetEigeneEFGGruppen())
     for (auto it = ausgelassen.rbegin(); it != ausgelassen.rend(); ++it) {
       g->RemoveAbschnitt(static_cast<int16_t>(*it));
@@ -443,9 +447,15 @@ void tKalkObjectContainer::InvalidateZeitSummen(bool Deep) {
   if (ZeitSummen) ZeitSummen->Invalidate(Deep);
 }
 
+void tKalkObjectContainer::KindGelesen() {
+  if (ZeitSummen) ZeitSummen->KlaereHerkunft();
+}
+
 // ---- costs -------------------------------------------------------------------------------
 
 double tKalkObjectContainer::GetKosten(int Art) {
+  // An inactive container costs nothing, whatever its children cost.
+  if (!IsAktiv()) return 0;
   if (GetChildCount() == 0) return tKalkObject::GetKosten(Art);
   const double q = Stueckzahl;
   double k = 0;
@@ -459,6 +469,7 @@ double tKalkObjectContainer::GetKosten(int Art) {
 }
 
 bool tKalkObjectContainer::IsKostenberechnungOK() {
+  if (!IsAktiv()) return true;
   if (GetChildCount() == 0) return tKalkObject::IsKostenberechnungOK();
   return KostenSummen->IsOK();
 }

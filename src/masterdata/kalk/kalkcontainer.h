@@ -104,6 +104,7 @@ class tKalkObjectContainer : public tKalkObject {
   // The own groups, else the parent's.
   tEFGGruppenListe* GetEFGGruppen() const override;
   void InvalidateZeitSummen(bool Deep) override;
+  void KindGelesen() override;
 
   // Added operations, in slot order.
   virtual bool IsPPSFreigegeben();

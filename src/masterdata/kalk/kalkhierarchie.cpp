@@ -19,6 +19,7 @@
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/ladepruefung.h"
 #include "masterdata/kalk/stdtext.h"
 #include "masterdata/kalk/stdtextauswahl.h"
 #include "masterdata/kalk/userinfo.h"
@@ -185,6 +186,7 @@ void tVorgang::Load(tTVStream& s) {
   Zusatztext2 = s.ReadStr();
   Zusatztext1 = s.ReadStr();
   Zusatztext3 = s.ReadStr();
+  ladepruefung::Rest(s, 2, GetClassID());
   Zusatzwort = s.ReadU16();
   Ebene = 1;
 }
@@ -308,7 +310,8 @@ void tVorgang::RegisterEFGGruppen() {
     if (tKalkObject* k = GetChildObject(i)) k->RegisterEFGGruppen();
 }
 
-std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Quelle, tFieldDDFListe* Felder) {
+std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Quelle, tFieldDDFListe* Felder,
+                                                   const tBauStelle60& Stelle) {
   const QByteArray R = Satz(Quelle.Record, kVorgang60Size);
   auto v = MakeStreamable<tVorgang>();
   v->AssignStamps60(reinterpret_cast<const uint8_t*>(R.constData()));
@@ -355,6 +358,7 @@ std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Que
     FelderUebernehmen(*v, Felder, R, Felder->GetFirstFieldNo(), 5, 60, vg60::Felder);
   }
   for (int i = 1; i <= Quelle.Abschnitte.Count(); ++i) {
+    if (Stelle) Stelle(0, i);
     QByteArray s = Satz(*Quelle.Abschnitte.GetRecord(i), kAbschnitt60Size);
     const int jahr = formelrecord::I16(s, 73);
     const int monat = formelrecord::I16(s, 75);
@@ -366,6 +370,7 @@ std::unique_ptr<tVorgang> tVorgang::CreateFromSatz60(const tImportVorgang60& Que
     }
     v->AddChildObject(tAblaufabschnitt::CreateFromSatz60(s));
   }
+  if (Stelle) Stelle(0, 0);
   v->RegisterEFGGruppen();
   for (int i = 1; i <= v->GetChildCount(); ++i)
     if (auto* a = dynamic_cast<tAblaufabschnitt*>(v->GetChildObject(i))) a->SetNeuberechnen(false);
@@ -401,8 +406,19 @@ long double tArbeitsplan::GetTe() {
   return std::nearbyint(te / 60.0) * 60.0;
 }
 
+double tArbeitsplan::GetKosten(int Art) {
+  if (!GetArbeitsplanRundung() || !IsAktiv() || GetChildCount() == 0) return tKalkEbene::GetKosten(Art);
+  const double f = static_cast<double>(SichererQuotient(GetTe(), tKalkEbene::GetTe()));
+  switch (Art) {
+    case 2: case 5: case 8: return tKalkEbene::GetKosten(Art) * f;
+    case 3: case 6: case 9: return tKalkEbene::GetKosten(Art - 1) * f + tKalkEbene::GetKosten(Art - 2);
+    default: return tKalkEbene::GetKosten(Art);
+  }
+}
+
 std::unique_ptr<tArbeitsplan> tArbeitsplan::CreateFromSatz60(const QByteArray& Quelle, tFieldDDFListe* Felder,
-                                                             const tVorgangsListe60& Vorgaenge) {
+                                                             const tVorgangsListe60& Vorgaenge,
+                                                             const tBauStelle60& Stelle) {
   const QByteArray R = Satz(Quelle, kArbeitsplan60Size);
   auto a = MakeStreamable<tArbeitsplan>();
   a->Ebene = 2;
@@ -417,8 +433,15 @@ std::unique_ptr<tArbeitsplan> tArbeitsplan::CreateFromSatz60(const QByteArray& Q
     FelderUebernehmen(*a, Felder, R, static_cast<uint16_t>(erste + 40), 20, 40, 724);
     FelderUebernehmen(*a, Felder, R, static_cast<uint16_t>(erste + 60), 10, 80, 1524);
   }
-  for (int i = 1; i <= Vorgaenge.Count(); ++i)
-    a->AddChildObject(tVorgang::CreateFromSatz60(*Vorgaenge.GetVorgang(i), Felder));
+  for (int i = 1; i <= Vorgaenge.Count(); ++i) {
+    tBauStelle60 abschnitt;
+    if (Stelle) {
+      Stelle(i, 0);
+      abschnitt = [&Stelle, i](int, int n) { Stelle(i, n); };
+    }
+    a->AddChildObject(tVorgang::CreateFromSatz60(*Vorgaenge.GetVorgang(i), Felder, abschnitt));
+  }
+  if (Stelle) Stelle(0, 0);
   Durchrechnen(*a);
   return a;
 }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "base/fields/classfield.h"
@@ -69,6 +70,11 @@ class tKalkEbene : public tKalkObjectContainer {
   std::unique_ptr<tKalkObject> AlsKind(std::unique_ptr<tStammKalkObject> Object) const;
 };
 
+// Told by the version-6.0 constructors what they are building, so that a failure can be placed:
+// the operation (1-based in the list; 0 the work plan itself) and its section record (1-based;
+// 0 the operation itself).
+using tBauStelle60 = std::function<void(int Vorgang, int Abschnitt)>;
+
 class tVorgang : public tKalkEbene {
  public:
   tVorgang();
@@ -78,7 +84,9 @@ class tVorgang : public tKalkEbene {
   // From a version-6.0 operation with its remark and section records; the user fields come
   // through the field dictionary (nil: none). Raises ERangeError for a value outside its
   // range (an influence-factor number outside 1..6, a stamp above 255).
-  static std::unique_ptr<tVorgang> CreateFromSatz60(const tImportVorgang60& Satz, tFieldDDFListe* Felder);
+  // Stelle (when given) hears (0, n) before section record n is built and (0, 0) after them.
+  static std::unique_ptr<tVorgang> CreateFromSatz60(const tImportVorgang60& Satz, tFieldDDFListe* Felder,
+                                                    const tBauStelle60& Stelle = {});
 
   uint16_t GetClassID() const override { return kVorgangClassID; }
   QString GetClassCaption() const override { return QStringLiteral("Arbeitsvorgang"); }
@@ -120,8 +128,11 @@ class tArbeitsplan : public tKalkEbene {
 
   // From a 2500-byte version-6.0 work-plan record and its operations; code and text stay
   // empty.
+  // Stelle (when given) hears (i, 0) before operation i is built, (i, n) before its section
+  // record n, and (0, 0) after the operations.
   static std::unique_ptr<tArbeitsplan> CreateFromSatz60(const QByteArray& Satz, tFieldDDFListe* Felder,
-                                                        const tVorgangsListe60& Vorgaenge);
+                                                        const tVorgangsListe60& Vorgaenge,
+                                                        const tBauStelle60& Stelle = {});
 
   uint16_t GetClassID() const override { return kArbeitsplanClassID; }
   QString GetClassCaption() const override { return QStringLiteral("Arbeitsplan"); }
@@ -131,6 +142,10 @@ class tArbeitsplan : public tKalkEbene {
   std::unique_ptr<tStammKalkObject> CreateChild() override;
   // With the work-plan rounding on, te to the nearest multiple of 60 (halves to even).
   long double GetTe() override;
+  // With the rounding on, the variable costs summed over the operations follow the rounded
+  // te: they are scaled by rounded te ÷ unrounded te (0 when te is 0). Without operations the
+  // costs come from the plan's own ta, which is rounded already.
+  double GetKosten(int Art) override;
   uint16_t GetKindKlasse() const override { return kVorgangClassID; }
   int16_t GetKindEbene() const override { return 2; }
 

@@ -510,13 +510,15 @@ void tKalkObject::UpdateKostenstelle() {
 }
 
 double tKalkObject::GetKosten(int Art) {
-  if (Art < 1 || Art > 9) return 0;
+  if (Art < 1 || Art > 9 || !IsAktiv()) return 0;
   std::shared_ptr<tKostenstelle> k = GetKostenstelle();
   if (!k) return 0;
   return KalkKosten(Art, GetTr(), GetTa(), k->Lohnstundensatz, k->Maschinenstundensatz);
 }
 
-bool tKalkObject::IsKostenberechnungOK() { return IsZeitberechnungOK() && GetKostenstelle() != nullptr; }
+bool tKalkObject::IsKostenberechnungOK() {
+  return !IsAktiv() || (IsZeitberechnungOK() && GetKostenstelle() != nullptr);
+}
 
 void tKalkObject::SetAktiv(bool Value) {
   bool hadTrg = false;

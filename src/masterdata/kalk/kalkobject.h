@@ -104,8 +104,10 @@ class tKalkObject : public tKalkulationsObject {
   // Own code, else the parent's, else empty.
   virtual QString GetKostenstellenCode() const;
   virtual void SetKostenstellenCode(const QString& Text);
-  // Cost kind 1..9 (labour, machine, together; fixed, variable, sum); 0 without cost centre.
+  // Cost kind 1..9 (labour, machine, together; fixed, variable, sum); 0 without cost centre
+  // and for an inactive object.
   virtual double GetKosten(int Art);
+  // True for an inactive object (it has no costs to calculate).
   virtual bool IsKostenberechnungOK();
   virtual void InvalidateKosten(bool Deep);
   virtual uint32_t GetTypMaske() const { return 0; }
@@ -130,6 +132,9 @@ class tKalkObject : public tKalkulationsObject {
   // Marks the remembered times out of date (a container's time sums, Deep: those of every
   // container below too; a section sets its recompute flag); nothing here.
   virtual void InvalidateZeitSummen(bool /*Deep*/) {}
+  // A child of this object was just read from its database; nothing here (a container then
+  // settles where the times it read with itself came from).
+  virtual void KindGelesen() {}
   tParameter* GetEigeneParameter() const { return Parameter.get(); }
   tReferenzInfo* GetReferenzInfo() const { return Referenz.get(); }
   tKostenberechnung* GetKostenberechnung() const { return Kostenberechnung.get(); }

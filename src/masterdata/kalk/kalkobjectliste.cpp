@@ -7,6 +7,7 @@
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/kalkcontainer.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/ladepruefung.h"
 
 // ---- tKalkObjectIdx ----------------------------------------------------------------------
 
@@ -48,6 +49,7 @@ tKalkObject* tKalkObjectIdx::GetObject() {
       o.release();
       Child.reset(k);
       Child->Parent = Container;
+      if (Container) Container->KindGelesen();
     }
   }
   return Child.get();
@@ -91,6 +93,7 @@ void tKalkObjectListe::Store(tTVStream& s) const { Eintraege.Store(s); }
 
 void tKalkObjectListe::Load(tTVStream& s) {
   Eintraege.Load(s);
+  ladepruefung::NurEintraege<tKalkObjectIdx>(Eintraege, s, kKalkObjectListeClassID);
   Entfernt.FreeAll();
 }
 

@@ -31,6 +31,8 @@ void tZeitSummen::Load(tTVStream& s) {
     r.Tr = s.ReadDouble();
     r.Tg = s.ReadDouble();
     r.Te = s.ReadDouble();
+    r.TrgHerkunft = tZeitHerkunft::Unbekannt;
+    r.TgHerkunft = tZeitHerkunft::Unbekannt;
   }
 }
 
@@ -41,18 +43,26 @@ void tZeitSummen::Recalc(tZeitSatz& r) {
   }
   tParameter* p = Container ? Container->GetParameter() : nullptr;
   bool ok = true;
+  // A time that was the children's sum falls back to 0 once no child contributes to it any
+  // more; only a time entered for the container itself stays.
   if (Liste && Liste->AnyHasTrg()) {
     r.Trg = static_cast<double>(Liste->SumTrg());
     r.Tr = static_cast<double>(Liste->SumTr());
+    r.TrgHerkunft = tZeitHerkunft::Summe;
     ok = Liste->AllZeitberechnungOK();
   } else {
+    if (r.TrgHerkunft == tZeitHerkunft::Summe) r.Trg = 0;
+    r.TrgHerkunft = tZeitHerkunft::Eigen;
     r.Tr = p ? static_cast<double>(p->AddZuschlaege(1, r.Trg)) : r.Trg;
   }
   if (Liste && Liste->AnyHasTg()) {
     r.Tg = static_cast<double>(Liste->SumTgAuftrag());
     r.Te = static_cast<double>(Liste->SumTa());
+    r.TgHerkunft = tZeitHerkunft::Summe;
     ok = ok && Liste->AllZeitberechnungOK();
   } else {
+    if (r.TgHerkunft == tZeitHerkunft::Summe) r.Tg = 0;
+    r.TgHerkunft = tZeitHerkunft::Eigen;
     r.Te = p ? static_cast<double>(p->AddZuschlaege(4, r.Tg)) : r.Tg;
   }
   r.OK = ok ? 1 : 0;
@@ -74,6 +84,7 @@ bool tZeitSummen::IsOK() { return Aktuell().OK != 0; }
 void tZeitSummen::SetTrg(double X) {
   if (Liste && Liste->AnyHasTrg()) return;
   tZeitSatz& r = Satz();
+  r.TrgHerkunft = tZeitHerkunft::Eigen;
   if (r.Trg == X) return;
   r.Trg = X;
   if (Container) Container->Invalidate(false);
@@ -82,6 +93,7 @@ void tZeitSummen::SetTrg(double X) {
 void tZeitSummen::SetTg(double X) {
   if (Liste && Liste->AnyHasTg()) return;
   tZeitSatz& r = Satz();
+  r.TgHerkunft = tZeitHerkunft::Eigen;
   if (r.Tg == X) return;
   r.Tg = X;
   if (Container) Container->Invalidate(false);
@@ -118,6 +130,46 @@ void tZeitSummen::RecalcAll() {
     if (Saetze[i].Veraltet) Recalc(Saetze[i]);
   }
   Index = keep;
+}
+
+void tZeitSummen::KlaereHerkunft() {
+  // A time of 0 falls back to 0 either way: only a time other than 0 needs the children.
+  bool fragTrg = false;
+  bool fragTg = false;
+  for (tZeitSatz& r : Saetze) {
+    if (r.TrgHerkunft == tZeitHerkunft::Unbekannt) {
+      if (r.Trg == 0) r.TrgHerkunft = tZeitHerkunft::Eigen;
+      else fragTrg = true;
+    }
+    if (r.TgHerkunft == tZeitHerkunft::Unbekannt) {
+      if (r.Tg == 0) r.TgHerkunft = tZeitHerkunft::Eigen;
+      else fragTg = true;
+    }
+  }
+  // Reading the children reads further children, which calls here again: one pass is enough.
+  if ((!fragTrg && !fragTg) || !Liste || Klaerend) return;
+  Klaerend = true;
+  bool trg = false;
+  bool tg = false;
+  try {
+    trg = fragTrg && Liste->AnyHasTrg();
+    tg = fragTg && Liste->AnyHasTg();
+  } catch (...) {
+    Klaerend = false;
+    throw;
+  }
+  Klaerend = false;
+  for (tZeitSatz& r : Saetze) {
+    if (r.TrgHerkunft == tZeitHerkunft::Unbekannt) r.TrgHerkunft = trg ? tZeitHerkunft::Summe : tZeitHerkunft::Eigen;
+    if (r.TgHerkunft == tZeitHerkunft::Unbekannt) r.TgHerkunft = tg ? tZeitHerkunft::Summe : tZeitHerkunft::Eigen;
+  }
+}
+
+void tZeitSummen::UebernimmHerkunft(const tZeitSummen& Other) {
+  for (size_t i = 0; i < Saetze.size(); ++i) {
+    Saetze[i].TrgHerkunft = Other.Saetze[i].TrgHerkunft;
+    Saetze[i].TgHerkunft = Other.Saetze[i].TgHerkunft;
+  }
 }
 
 // ---- tKostenSummen -----------------------------------------------------------------------

@@ -16,6 +16,10 @@ class tKalkObjectListe;
 inline constexpr uint16_t kKostenSummenClassID = 30215;
 inline constexpr uint16_t kZeitSummenClassID = 30217;
 
+// Where a basic time of a record came from (not stored): entered for the container itself,
+// summed over its children, or not known yet (a record just read, until its children are).
+enum class tZeitHerkunft : uint8_t { Eigen, Summe, Unbekannt };
+
 struct tZeitSatz {
   uint8_t OK = 0;
   uint8_t Veraltet = 0;
@@ -23,6 +27,8 @@ struct tZeitSatz {
   double Tr = 0;
   double Tg = 0;
   double Te = 0;
+  tZeitHerkunft TrgHerkunft = tZeitHerkunft::Eigen;
+  tZeitHerkunft TgHerkunft = tZeitHerkunft::Eigen;
 };
 
 class tZeitSummen : public tStreamable {
@@ -32,7 +38,8 @@ class tZeitSummen : public tStreamable {
   explicit tZeitSummen(LoadingTag t) : tStreamable(t) {}
   uint16_t GetClassID() const override { return kZeitSummenClassID; }
   void Store(tTVStream& s) const override;
-  // A record index outside 0..2 reads as 0.
+  // A record index outside 0..2 reads as 0. Whether the times read were entered or summed is
+  // not stored: it is settled by KlaereHerkunft once the children can be read.
   void Load(tTVStream& s) override;
 
   double GetTrg();
@@ -47,6 +54,12 @@ class tZeitSummen : public tStreamable {
   void SetTe(double X);
   void Invalidate(bool Deep);
   void RecalcAll();
+  // Settles, from the children as they are now, whether the times of records read from a
+  // stream were summed (a child contributes such a time) or entered. Called when the first
+  // child of a container read from its database is read, before anything below can change.
+  void KlaereHerkunft();
+  // Takes over where the times of Other's records came from (Other holds the same children).
+  void UebernimmHerkunft(const tZeitSummen& Other);
   void SetOwner(tKalkObject* C, tKalkObjectListe* L) {
     Container = C;
     Liste = L;
@@ -61,6 +74,7 @@ class tZeitSummen : public tStreamable {
   tZeitSatz& Satz() { return Saetze[Index <= 2 ? Index : 0]; }
   tZeitSatz& Aktuell();
   void Recalc(tZeitSatz& r);
+  bool Klaerend = false;
 };
 
 class tKostenSummen : public tStreamable {

@@ -102,7 +102,8 @@ void tKSTKostenListe::AddKosten(const QString& Code, double Lohn, double Maschin
 
 void tKSTKostenListe::Collect(tStammKalkObject* Object) {
   auto* k = dynamic_cast<tKalkObject*>(Object);
-  if (!k) return;
+  // An inactive object and all below it contribute nothing.
+  if (!k || !k->IsAktiv()) return;
   const double zf = Zeitfaktor, zt = Zeitteiler, sz = Stueckzahl, tt = TeTeiler;
   const int n = Object->GetChildCount();
   if (n > 0) {

@@ -477,6 +477,10 @@ void tStammdatenObject::BeforeDelete(tObjectDatenbank* Database) {
   tStammdatenObjectListe& list = Liste(0);
   auto drop = [&](int32_t nr) {
     if (nr <= 0) return;
+    // An entry naming this record or one of its owners (a damaged list) is no child: following
+    // it would delete the record again from inside its own deletion, without end.
+    for (const tStammdatenObject* a = this; a; a = a->Besitzer)
+      if (a->GetRecordNo() == nr && (!a->GetDatenbank() || a->GetDatenbank() == Database)) return;
     if (std::unique_ptr<tDbObject> stored = Database->GetObject(nr, false)) Database->DeleteObject(stored.get());
   };
   for (int i = 1; i <= list.GeloeschtCount(); ++i) drop(list.GetGeloescht(i)->Datensatz);
