@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStandardItemModel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "app/runviewer.h"
 #include "app/taluapp.h"
 #include "appsupport.h"
+#include "base/lang/languagefile.h"
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
@@ -217,6 +220,52 @@ TEST_F(MainWindow, AStudyWithAChangedChecksumShowsTheMessageAndTheEmptyStudyBeco
             QStringList{QStringLiteral("Die Zeitstudie ") + file +
                         QStringLiteral(" wurde unzulässig geändert.\rDie Datei kann nicht mehr gelesen werden.")});
   EXPECT_FALSE(platform::hookInstalled(QStringLiteral("SetLoadingFileNameHook")));
+}
+
+// The open dialog's captions and the language texts they come from.
+void ExpectOpenDialogCaptions(tDlgMultiOpen32& f) {
+  QStandardItemModel* m = f.ListModel();
+  const std::pair<QString, int> captions[] = {
+      {f.BtnOk->text(), 289},        {f.BtnCancel->text(), 736},    {f.BtnHelp->text(), 417},
+      {f.LblFileName->text(), 37},   {f.LblFileType->text(), 38},   {f.LblDrives->text(), 41},
+      {f.LblFolders->text(), 42},    {m->horizontalHeaderItem(0)->text(), 203},
+      {m->horizontalHeaderItem(1)->text(), 847}, {m->horizontalHeaderItem(2)->text(), 848}};
+  for (const auto& [caption, nr] : captions) {
+    EXPECT_FALSE(caption.isEmpty()) << nr;
+    EXPECT_EQ(caption, GetLanguageText(nr)) << nr;
+  }
+}
+
+// As in a real start, the window and its open dialog are built before the application object
+// loads the language file; a later language change reaches the dialog too.
+TEST_F(MainWindow, TheOpenDialogTakesItsCaptionsFromTheLanguageLoadedAtTheStartAndLater) {
+  CloseLanguageFile();
+  ASSERT_EQ(GetLanguageText(37), QString());
+  auto w = Start();
+  ASSERT_TRUE(w->OpenDialog);
+  tDlgMultiOpen32& f = *w->OpenDialog->Form();
+  ExpectOpenDialogCaptions(f);
+  EXPECT_EQ(f.LblFileName->text(), QStringLiteral("Dateiname:"));
+  EXPECT_EQ(f.LblFolders->text(), QStringLiteral("Ordner:"));
+
+  // A second language file whose texts all differ from the German ones.
+  const uint8_t andere = 1;
+  const QString andereDatei = GetLanguageFileName(bin, QStringLiteral("TALUViewer"), andere);
+  {
+    auto deutsch = LoadLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    ASSERT_TRUE(deutsch);
+    tLanguageFile neu;
+    for (int nr = 1; nr <= deutsch->GetCount(); ++nr) neu.AddText(QStringLiteral("X ") + deutsch->GetText(nr));
+    SaveLanguageFile(andereDatei, &neu);
+  }
+  struct tZurueck {
+    tTaluApp* w;
+    ~tZurueck() { w->App()->SetLanguage(kLanguageGerman); }
+  } zurueck{w.get()};
+  w->App()->SetLanguage(andere);
+  ASSERT_EQ(w->App()->GetLanguage(), andere) << testsupport::presenter().texts().join(u'|').toStdString();
+  ExpectOpenDialogCaptions(f);
+  EXPECT_EQ(f.LblFileName->text(), QStringLiteral("X Dateiname:"));
 }
 
 TEST_F(MainWindow, HandlersOfTheApplicationObject) {
