@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -121,8 +122,6 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
   ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/ordner")));
   Put(tmp.path() + QStringLiteral("/leer.NVO"), QByteArray());
   Put(tmp.path() + QStringLiteral("/text.NVO"), QByteArray("TALU 3.0\r\nkeine Zeitstudie\r\n"));
-  Put(tmp.path() + QStringLiteral("/gesperrt.NVO"), QByteArray(100, '\x17'));
-  QFile::setPermissions(tmp.path() + QStringLiteral("/gesperrt.NVO"), QFileDevice::WriteOwner);
   Put(tmp.path() + QStringLiteral("/mit Blank äöü.NVO"), QByteArray("kein Inhalt"));
   const QStringList cases[] = {{},
                                {QString()},
@@ -130,7 +129,6 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
                                {tmp.path() + QStringLiteral("/ordner")},
                                {tmp.path() + QStringLiteral("/leer.NVO")},
                                {tmp.path() + QStringLiteral("/text.NVO")},
-                               {tmp.path() + QStringLiteral("/gesperrt.NVO")},
                                {tmp.path() + QStringLiteral("/mit Blank äöü.NVO")}};
   for (const QStringList& params : cases) {
     SCOPED_TRACE(params.join(u' ').toStdString());
@@ -148,6 +146,38 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
     EXPECT_EQ(w->LblBenutzer->text(), QStringLiteral("Warden"));
     EXPECT_EQ(w->APlatzNrBeimLaden, 1);
   }
+}
+
+// A study file the user may not read: the window starts with the empty study. The file holds a
+// readable study, so the case fails if the file is read after all.
+TEST_F(MainWindow, AStudyFileWithoutReadPermissionGivesTheEmptyStudy) {
+  const QString file = tmp.path() + QStringLiteral("/gesperrt.NVO");
+  ASSERT_TRUE(QFile::copy(Beispiel(), file));
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+  if (QFile probe(file); probe.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "this user reads files without read permission (root): the case cannot be shown";
+  auto w = Start({file});
+  ASSERT_TRUE(w->Zeitstudie);
+  EXPECT_EQ(w->Dateiname, QStringLiteral("STUDIE.NVO"));
+  EXPECT_EQ(w->LblMaxFZ->text(), QString());
+}
+
+// The largest progress time of all work places, not only of the current one.
+TEST_F(MainWindow, MaxFZShowsTheLargestProgressTimeOfAllWorkPlaces) {
+  tZeitstudie z(true);
+  tAPlatz* zweiter = z.AddAPlatz(2, 0, 0, QStringLiteral("AP 2"));
+  const std::pair<tAPlatz*, std::vector<int32_t>> punkte[] = {{z.GetAPlatzListe().GetAPlatz(1), {120, 480}},
+                                                            {zweiter, {300, 1234}}};
+  for (const auto& [ap, fzs] : punkte) {
+    uint16_t aa = 1;
+    for (int32_t fz : fzs) ap->AddMesspunkt(std::make_unique<tTaluMesspunkt>(aa++, fz, 100, 1.0f, 1.0f, 0), 1);
+    ap->RebuildAblaufabschnitte();
+  }
+  z.SelectAPlatzNr(1);
+  auto w = Start({Speichere(z, QStringLiteral("MAXFZ.NVO"))});
+  ASSERT_EQ(w->Zeitstudie->GetAPlatzListe().Count(), 2);
+  EXPECT_EQ(w->LblMaxFZText->text(), QStringLiteral("Max. FZ"));
+  EXPECT_EQ(w->LblMaxFZ->text(), QStringLiteral("1234 HM"));
 }
 
 TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) {
@@ -175,8 +205,8 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
   EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral("  1"));
   EXPECT_EQ(w->LblMaxFZText->text(), QStringLiteral("Max. FZ"));
-  EXPECT_EQ(w->LblMaxFZ->text(), QString::number(w->Zeitstudie->GetAPlatzListe().GetMaxFZ(true)) + QStringLiteral(" HM"));
-  EXPECT_GE(w->Zeitstudie->GetAPlatzListe().GetMaxFZ(true), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]* HM$")).match(w->LblMaxFZ->text()).hasMatch())
+      << w->LblMaxFZ->text().toStdString();  // its value: MaxFZShowsTheLargestProgressTimeOfAllWorkPlaces
   // The sample carries study information: it counts as protected.
   EXPECT_EQ(w->LblGeschuetzt->text(), GetLanguageText(1440));
   EXPECT_EQ(w->LblErfassungstyp->text(), tZeitstudie::GetErfassungstypName(w->Zeitstudie->GetErfassungstyp()));
