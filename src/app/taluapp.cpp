@@ -336,6 +336,8 @@ void tTaluApp::FormShow() {
 
 void tTaluApp::LanguageChanged() {
   SetCaptions();
+  // The open dialog was built with the window, before the start loaded the language file.
+  if (OpenDialog) OpenDialog->Form()->BelegeCaptions();
   // Called during the application object's creation too, before any study exists.
   if (Zeitstudie) {
     SetFileName(Dateiname);

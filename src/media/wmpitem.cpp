@@ -91,7 +91,7 @@ void tWMPItem::StartStop() {
 }
 
 void tWMPItem::ShowFullScreen() {
-  if (tMediaItemView* view = ExistingView()) view->ShowFullScreen();
+  if (tMediaItemView* view = View()) view->ShowFullScreen();
 }
 
 void InitWMPItemUnit() {

@@ -89,6 +89,11 @@ float StudentTFaktor(float f) {
   return static_cast<float>(std::exp(kTExp * (ff - kTFuenf) / (s * s)) - kEins);
 }
 
+float NStrichSchritt(float nStrich, long double v, float vorgabe) {
+  const long double r = (kZ95 + kZ99 / (nStrich - 1.0L)) * v / vorgabe;
+  return static_cast<float>(r * r);
+}
+
 float tEpsilon::CalcEpsilon() {
   NStrich = 0;
   if (Grundwerte && Grundwerte->GetOhneEpsilon()) return 0;
@@ -113,10 +118,7 @@ float tEpsilon::CalcEpsilon() {
   if (epsilon >= target) {
     const long double v = std::sqrt(static_cast<long double>(ss) / (n - 1)) * 100.0L / m;
     NStrich = n;
-    for (int step = 0; step < kNStrichSchritte; ++step) {
-      const long double r = (kZ95 + kZ99 / (NStrich - 1.0L)) * v / target;
-      NStrich = static_cast<float>(r * r);
-    }
+    for (int step = 0; step < kNStrichSchritte; ++step) NStrich = NStrichSchritt(NStrich, v, target);
   } else {
     NStrich = 0;
   }

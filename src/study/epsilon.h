@@ -72,3 +72,6 @@ class tEpsilon : public tStreamable {
 // The factor c(f) of the Student-t approximation for f degrees of freedom: t^2 = f x c(f)
 // approximates the square of the two-sided 95 % quantile.
 float StudentTFaktor(float f);
+// One of the ten steps toward n': ((1.96 + 2.576 / (n' - 1)) x v / vorgabe)^2 as a 32-bit
+// float, v the coefficient of variation in percent and vorgabe the epsilon target.
+float NStrichSchritt(float nStrich, long double v, float vorgabe);

@@ -265,16 +265,7 @@ void tZeitstudie::Load(tTVStream& s) {
   // 10: optional parts of old files.
   bool deckblattGelesen = false;
   if (alt) {
-    for (int teil = 0; teil < 2 && !amEnde() && s.GetStatus() == 0; ++teil) {
-      const uint16_t id = s.ReadU16();
-      if (id == kAblauftextListeClassID) {
-        auto liste = LoadFelder<tAblauftextListe>(s);
-        if (s.GetStatus() == 0) UebernehmeAblauftexte(*liste);
-      } else if (id == kDeckblattClassID) {
-        Deckblatt = LoadFelder<tDeckblatt>(s);
-        deckblattGelesen = true;
-      }
-    }
+    deckblattGelesen = LeseAngehaengteTeile(s, datenEnde);
     if (s.GetStatus() != 0) return;
   }
 
@@ -322,7 +313,12 @@ void tZeitstudie::Load(tTVStream& s) {
   KWSFile = std::make_unique<tKWSFile>();
   FreiesDeckblatt.reset();
   bool neuesFreiesDeckblatt = true;
-  if (!amEnde() && !alt) {
+  // With parts appended after the directory the trailer no longer closes the stream; the
+  // directory is then found where it starts.
+  const auto amVerzeichnis = [&] {
+    return datenEnde == s.GetSize() && tStreamDirectory::DirectoryEndAt(s) >= 0;
+  };
+  if (!amEnde() && !alt && !amVerzeichnis()) {
     const int64_t pos = s.GetPosition();
     const uint16_t id = s.ReadU16();
     s.SetPosition(pos);
@@ -334,7 +330,7 @@ void tZeitstudie::Load(tTVStream& s) {
       frei->InitAfterLoad(this);
       FreiesDeckblatt = std::move(frei);
       neuesFreiesDeckblatt = false;
-      mitDateiSatz = !amEnde();
+      mitDateiSatz = !amEnde() && !amVerzeichnis();
     }
     if (mitDateiSatz) {
       auto record = s.GetAs<tKWSFile>();
@@ -346,14 +342,59 @@ void tZeitstudie::Load(tTVStream& s) {
     }
   }
   if (neuesFreiesDeckblatt && ClassDictionaryAccess()) FreiesDeckblatt = MakeStreamable<tFreiesDeckblatt>(this);
+  if (s.GetStatus() == 0 && !alt && s.GetPosition() < datenEnde) LeseTeileNachDemVerzeichnis(s, datenEnde);
   // The parts end where the directory starts (old files may leave bytes unread): parts that
-  // overran it, or bytes between the file record and the directory, are damage.
-  if (s.GetStatus() == 0 && (s.GetPosition() > datenEnde || (!alt && s.GetPosition() != datenEnde)))
-    s.SetError(streamstatus::ReadError, 0);
+  // overran it are damage.
+  if (s.GetStatus() == 0 && s.GetPosition() > datenEnde) s.SetError(streamstatus::ReadError, 0);
   if (s.GetStatus() != 0) return;
 
   Version = version;
   NachDemLaden(alt, altProtokoll);
+}
+
+bool tZeitstudie::LeseAngehaengteTeile(tTVStream& s, int64_t ende) {
+  bool deckblattGelesen = false;
+  for (int teil = 0; teil < 2 && s.GetPosition() < ende && s.GetStatus() == 0; ++teil) {
+    const uint16_t id = s.ReadU16();
+    if (id == kAblauftextListeClassID) {
+      auto liste = LoadFelder<tAblauftextListe>(s);
+      if (s.GetStatus() == 0) UebernehmeAblauftexte(*liste);
+    } else if (id == kDeckblattClassID) {
+      // The fields replace the sheet's; the sheet keeps its media items.
+      auto blatt = LoadFelder<tDeckblatt>(s);
+      if (s.GetStatus() == 0)
+        for (int nr = 1; nr <= kDeckblattFelder; ++nr) Deckblatt->SetFeldText(nr, blatt->GetFeld(nr));
+      deckblattGelesen = true;
+    }
+  }
+  return deckblattGelesen;
+}
+
+void tZeitstudie::LeseTeileNachDemVerzeichnis(tTVStream& s, int64_t datenEnde) {
+  // Raw data received with "Übernahme in Urdaten" carry the open study's sequence texts and
+  // cover sheet after the device's directory, which then no longer closes the stream. Bytes
+  // after the file record are therefore read only when the data do not end in a trailer and
+  // a whole directory starts right there; anything else is damage.
+  const int64_t size = s.GetSize();
+  const int64_t nachVerzeichnis = datenEnde == size ? tStreamDirectory::DirectoryEndAt(s) : -1;
+  if (nachVerzeichnis < 0) {
+    s.SetError(streamstatus::ReadError, 0);
+    return;
+  }
+  // The parts run to the end of the stream, where a read that is cut short goes unnoticed:
+  // they are read from a copy with one byte more, so a part that runs past the end leaves
+  // the copy's position beyond it.
+  s.SetPosition(nachVerzeichnis);
+  const int64_t laenge = size - nachVerzeichnis;
+  tTVMemoryStream teile;
+  teile.ConvertOem = s.ConvertOem;
+  teile.SetData(s.ReadBytes(static_cast<int32_t>(laenge)) + QByteArray(1, '\0'));
+  LeseAngehaengteTeile(teile, laenge);
+  if (teile.GetStatus() != 0)
+    s.SetError(teile.GetStatus(), teile.ErrorInfo);
+  else if (teile.GetPosition() > laenge)
+    s.SetError(streamstatus::ReadError, 0);
+  s.SetPosition(size);
 }
 
 void tZeitstudie::NachDemLaden(bool alt, const tProtokollListeAlt& altProtokoll) {

@@ -173,6 +173,12 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
   void DeckblattAusPerioden();
   void KehrwertBZM();
   void NachDemLaden(bool alt, const tProtokollListeAlt& altProtokoll);
+  // Up to two parts stored as class id and fields before `ende`: a sequence-text list is
+  // merged into the own texts, a cover sheet's fields replace the sheet's; other ids are
+  // passed over. True when a cover sheet was read.
+  bool LeseAngehaengteTeile(tTVStream& s, int64_t ende);
+  // Bytes after the file record of a file from "2.00" on (see the definition).
+  void LeseTeileNachDemVerzeichnis(tTVStream& s, int64_t datenEnde);
 
   tAPlatz* AktAPlatz = nullptr;  // owned by the work-place list
   uint16_t AktAPlatzPos = 1;

@@ -1,5 +1,7 @@
 #include "study/zyklus.h"
 
+#include <algorithm>
+
 #include "base/stream/streamregistry.h"
 #include "study/mpliste.h"
 #include "study/zyklusdefinition.h"
@@ -154,6 +156,39 @@ bool tZyklus::Schritt(int16_t& position, uint16_t& naechste) const {
   return false;
 }
 
+bool tZyklus::SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) const {
+  // The steps walk a range up from the value they enter it with to its "to" (a range whose
+  // "to" is not above its "from" holds that "from" alone), then enter the next range at its
+  // "from", the first one after the last. So the values met, in order, are: the rest of the
+  // current range, the following ranges whole, and round to the current range again from its
+  // "from". Looking at each range once finds the first state that the walk would meet with
+  // a, however large the ranges are.
+  const int anzahl = Definition->Count();
+  const int p = position;
+  const int n = naechste;
+  const auto treffen = [&](int k, int von, int bis) {
+    if (a < von || a > bis) return false;
+    position = static_cast<int16_t>(k);
+    naechste = a;
+    return true;
+  };
+  // The rest of the current range (a position outside the list counts as the range 1..1).
+  if (treffen(p, n + 1, Definition->GetBis(p))) return true;
+  const bool innen = p < anzahl;
+  const int folgende = innen ? anzahl - 1 : anzahl;
+  for (int i = 0; i < folgende; ++i) {
+    const int k = innen ? (p + 1 + i) % anzahl : i;
+    const int von = Definition->GetVon(k);
+    if (treffen(k, von, std::max<int>(von, Definition->GetBis(k)))) return true;
+  }
+  if (!innen) return false;
+  // The current range from its "from". The walk stops when it comes back to the starting
+  // value, but the values from there on were met first in the rest of the range (and a is
+  // not the starting value); a walk that never comes back meets no new states after this.
+  const int von = Definition->GetVon(p);
+  return treffen(p, von, std::max<int>(von, Definition->GetBis(p)));
+}
+
 void tZyklus::AddPunkt(int i, tMPListe* liste) {
   const tMesspunkt* p = liste->GetMesspunkt(i);
   if (p && p->GetKennung() != 0) Unterbrochen = 1;
@@ -188,19 +223,11 @@ uint16_t tZyklus::CheckAANr(int i, tMPListe* liste) {
     AddPunkt(i, liste);
     return NaechsteAANr;
   }
-  // Does a lie ahead? Step on from the current state until a turns up or the walk is back
-  // where it started; the walk is bounded for a damaged definition.
+  // Does a lie ahead? That is, would stepping on from the current state meet a before it
+  // comes back to that state?
   int16_t pos = Position;
   uint16_t naechste = NaechsteAANr;
-  bool gefunden = false;
-  for (int n = 0; n < (1 << 22); ++n) {
-    Schritt(pos, naechste);
-    if (naechste == a) {
-      gefunden = true;
-      break;
-    }
-    if (pos == Position && naechste == NaechsteAANr) break;
-  }
+  const bool gefunden = SucheVoraus(a, pos, naechste);
   if (gefunden) {
     Position = pos;
     NaechsteAANr = naechste;

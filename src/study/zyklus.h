@@ -74,6 +74,9 @@ class tZyklus : public tEpsilon {
   void ResetPosition();
   // One step along the definition; true when it completed the definition.
   bool Schritt(int16_t& position, uint16_t& naechste) const;
+  // Whether stepping on from (position, naechste) meets the AA number a before it comes back
+  // to that state; if so, the state where it does. Costs one look at each range.
+  bool SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) const;
   void AddPunkt(int i, tMPListe* liste);
 
   tZyklusDefinition* Definition = nullptr;  // not owned

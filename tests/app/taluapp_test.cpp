@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStandardItemModel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +24,7 @@
 #include "app/runviewer.h"
 #include "app/taluapp.h"
 #include "appsupport.h"
+#include "base/lang/languagefile.h"
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
@@ -122,8 +126,6 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
   ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/ordner")));
   Put(tmp.path() + QStringLiteral("/leer.NVO"), QByteArray());
   Put(tmp.path() + QStringLiteral("/text.NVO"), QByteArray("TALU 3.0\r\nkeine Zeitstudie\r\n"));
-  Put(tmp.path() + QStringLiteral("/gesperrt.NVO"), QByteArray(100, '\x17'));
-  QFile::setPermissions(tmp.path() + QStringLiteral("/gesperrt.NVO"), QFileDevice::WriteOwner);
   Put(tmp.path() + QStringLiteral("/mit Blank äöü.NVO"), QByteArray("kein Inhalt"));
   const QStringList cases[] = {{},
                                {QString()},
@@ -131,7 +133,6 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
                                {tmp.path() + QStringLiteral("/ordner")},
                                {tmp.path() + QStringLiteral("/leer.NVO")},
                                {tmp.path() + QStringLiteral("/text.NVO")},
-                               {tmp.path() + QStringLiteral("/gesperrt.NVO")},
                                {tmp.path() + QStringLiteral("/mit Blank äöü.NVO")}};
   for (const QStringList& params : cases) {
     SCOPED_TRACE(params.join(u' ').toStdString());
@@ -149,6 +150,38 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
     EXPECT_EQ(w->LblBenutzer->text(), QStringLiteral("Warden"));
     EXPECT_EQ(w->APlatzNrBeimLaden, 1);
   }
+}
+
+// A study file the user may not read: the window starts with the empty study. The file holds a
+// readable study, so the case fails if the file is read after all.
+TEST_F(MainWindow, AStudyFileWithoutReadPermissionGivesTheEmptyStudy) {
+  const QString file = tmp.path() + QStringLiteral("/gesperrt.NVO");
+  ASSERT_TRUE(QFile::copy(Beispiel(), file));
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+  if (QFile probe(file); probe.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "this user reads files without read permission (root): the case cannot be shown";
+  auto w = Start({file});
+  ASSERT_TRUE(w->Zeitstudie);
+  EXPECT_EQ(w->Dateiname, QStringLiteral("STUDIE.NVO"));
+  EXPECT_EQ(w->LblMaxFZ->text(), QString());
+}
+
+// The largest progress time of all work places, not only of the current one.
+TEST_F(MainWindow, MaxFZShowsTheLargestProgressTimeOfAllWorkPlaces) {
+  tZeitstudie z(true);
+  tAPlatz* zweiter = z.AddAPlatz(2, 0, 0, QStringLiteral("AP 2"));
+  const std::pair<tAPlatz*, std::vector<int32_t>> punkte[] = {{z.GetAPlatzListe().GetAPlatz(1), {120, 480}},
+                                                            {zweiter, {300, 1234}}};
+  for (const auto& [ap, fzs] : punkte) {
+    uint16_t aa = 1;
+    for (int32_t fz : fzs) ap->AddMesspunkt(std::make_unique<tTaluMesspunkt>(aa++, fz, 100, 1.0f, 1.0f, 0), 1);
+    ap->RebuildAblaufabschnitte();
+  }
+  z.SelectAPlatzNr(1);
+  auto w = Start({Speichere(z, QStringLiteral("MAXFZ.NVO"))});
+  ASSERT_EQ(w->Zeitstudie->GetAPlatzListe().Count(), 2);
+  EXPECT_EQ(w->LblMaxFZText->text(), QStringLiteral("Max. FZ"));
+  EXPECT_EQ(w->LblMaxFZ->text(), QStringLiteral("1234 HM"));
 }
 
 TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) {
@@ -176,8 +209,8 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
   EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral("  1"));
   EXPECT_EQ(w->LblMaxFZText->text(), QStringLiteral("Max. FZ"));
-  EXPECT_EQ(w->LblMaxFZ->text(), QString::number(w->Zeitstudie->GetAPlatzListe().GetMaxFZ(true)) + QStringLiteral(" HM"));
-  EXPECT_GE(w->Zeitstudie->GetAPlatzListe().GetMaxFZ(true), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]* HM$")).match(w->LblMaxFZ->text()).hasMatch())
+      << w->LblMaxFZ->text().toStdString();  // its value: MaxFZShowsTheLargestProgressTimeOfAllWorkPlaces
   // The sample carries study information: it counts as protected.
   EXPECT_EQ(w->LblGeschuetzt->text(), GetLanguageText(1440));
   EXPECT_EQ(w->LblErfassungstyp->text(), tZeitstudie::GetErfassungstypName(w->Zeitstudie->GetErfassungstyp()));
@@ -221,6 +254,52 @@ TEST_F(MainWindow, AStudyWithAChangedChecksumShowsTheMessageAndTheEmptyStudyBeco
             QStringList{QStringLiteral("Die Zeitstudie ") + file +
                         QStringLiteral(" wurde unzulässig geändert.\rDie Datei kann nicht mehr gelesen werden.")});
   EXPECT_FALSE(platform::hookInstalled(QStringLiteral("SetLoadingFileNameHook")));
+}
+
+// The open dialog's captions and the language texts they come from.
+void ExpectOpenDialogCaptions(tDlgMultiOpen32& f) {
+  QStandardItemModel* m = f.ListModel();
+  const std::pair<QString, int> captions[] = {
+      {f.BtnOk->text(), 289},        {f.BtnCancel->text(), 736},    {f.BtnHelp->text(), 417},
+      {f.LblFileName->text(), 37},   {f.LblFileType->text(), 38},   {f.LblDrives->text(), 41},
+      {f.LblFolders->text(), 42},    {m->horizontalHeaderItem(0)->text(), 203},
+      {m->horizontalHeaderItem(1)->text(), 847}, {m->horizontalHeaderItem(2)->text(), 848}};
+  for (const auto& [caption, nr] : captions) {
+    EXPECT_FALSE(caption.isEmpty()) << nr;
+    EXPECT_EQ(caption, GetLanguageText(nr)) << nr;
+  }
+}
+
+// As in a real start, the window and its open dialog are built before the application object
+// loads the language file; a later language change reaches the dialog too.
+TEST_F(MainWindow, TheOpenDialogTakesItsCaptionsFromTheLanguageLoadedAtTheStartAndLater) {
+  CloseLanguageFile();
+  ASSERT_EQ(GetLanguageText(37), QString());
+  auto w = Start();
+  ASSERT_TRUE(w->OpenDialog);
+  tDlgMultiOpen32& f = *w->OpenDialog->Form();
+  ExpectOpenDialogCaptions(f);
+  EXPECT_EQ(f.LblFileName->text(), QStringLiteral("Dateiname:"));
+  EXPECT_EQ(f.LblFolders->text(), QStringLiteral("Ordner:"));
+
+  // A second language file whose texts all differ from the German ones.
+  const uint8_t andere = 1;
+  const QString andereDatei = GetLanguageFileName(bin, QStringLiteral("TALUViewer"), andere);
+  {
+    auto deutsch = LoadLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    ASSERT_TRUE(deutsch);
+    tLanguageFile neu;
+    for (int nr = 1; nr <= deutsch->GetCount(); ++nr) neu.AddText(QStringLiteral("X ") + deutsch->GetText(nr));
+    SaveLanguageFile(andereDatei, &neu);
+  }
+  struct tZurueck {
+    tTaluApp* w;
+    ~tZurueck() { w->App()->SetLanguage(kLanguageGerman); }
+  } zurueck{w.get()};
+  w->App()->SetLanguage(andere);
+  ASSERT_EQ(w->App()->GetLanguage(), andere) << testsupport::presenter().texts().join(u'|').toStdString();
+  ExpectOpenDialogCaptions(f);
+  EXPECT_EQ(f.LblFileName->text(), QStringLiteral("X Dateiname:"));
 }
 
 TEST_F(MainWindow, HandlersOfTheApplicationObject) {

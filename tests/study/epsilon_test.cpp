@@ -79,8 +79,16 @@ TEST_F(Epsilon, TheWorkedExample) {
   const float eps = s.CalcEpsilon();
   EXPECT_NEAR(eps, 9.8536f, 0.0001);
   EXPECT_TRUE(s.IsBerechnet());
-  // Ten steps from n = 5: 16.952, 11.252, 12.224, 11.985, 12.040, 12.027, 12.030, 12.029 ...
-  EXPECT_NEAR(s.NStrich, 12.029f, 0.0005);
+  // Ten steps from n = 5, with v = 7.9057 (s in percent of the mean) and the target 5.0; the
+  // series keeps the tenth.
+  const long double v = std::sqrt(250.0L / 4) * 100.0L / 100.0L;
+  const float schritte[] = {16.952f, 11.252f, 12.224f, 11.985f, 12.040f, 12.027f, 12.030f, 12.029f, 12.029f, 12.029f};
+  float n = 5;
+  for (float erwartet : schritte) {
+    n = NStrichSchritt(n, v, 5.0f);
+    EXPECT_NEAR(n, erwartet, 0.0005) << "after " << (&erwartet - schritte + 1) << " steps";
+  }
+  EXPECT_EQ(s.NStrich, n);
   EXPECT_EQ(s.GetNStrich(), 12);
 
   // Target met: nothing more is needed.

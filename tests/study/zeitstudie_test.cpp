@@ -668,6 +668,59 @@ TEST_F(Zeitstudie, MessagesWhileLoadingNameTheFile) {
       << testsupport::presenter().shown()[0].text.toStdString();
 }
 
+// Raw data received with "Übernahme in Urdaten": the open study's sequence texts and cover
+// sheet follow the device's directory, each as class id and fields.
+TEST_F(Zeitstudie, TextsAndCoverSheetAfterTheDirectoryAreRead) {
+  auto offen = samplestudies::KleineStudie();
+  const QByteArray texte = PutBytes(*offen->GetAblauftextListe());
+  const QByteArray blatt = PutBytes(offen->GetDeckblatt());
+  auto roh = samplestudies::Rohdaten();
+  roh->GetDeckblatt().SetFeld(9, QStringLiteral("01.07.2008"));
+  roh->GetDeckblatt().GetMediaItems()->Add(QStringLiteral("bild.png"), true);
+  const QByteArray rohBytes = StudienBytes(*roh);
+  ASSERT_GT(offen->GetMaxAblaufNr(), roh->GetMaxAblaufNr());
+  const uint16_t neuerText = offen->GetMaxAblaufNr();
+
+  struct Fall {
+    const char* name;
+    QByteArray anhang;
+    bool mitTexten;
+    bool mitBlatt;
+  };
+  const Fall faelle[] = {{"texts and cover sheet", texte + blatt, true, true},
+                         {"cover sheet and texts", blatt + texte, true, true},
+                         {"texts", texte, true, false},
+                         {"cover sheet", blatt, false, true}};
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    auto z = LadeOk(rohBytes + f.anhang);
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->GetErfassungstyp(), 5);
+    EXPECT_EQ(z->GetAPlatzListe().GetAPlatz(1)->GetMPListe()->Count(), samplestudies::kRohPunkte);
+    EXPECT_EQ(z->GetAblauftextText(neuerText), f.mitTexten ? offen->GetAblauftextText(neuerText) : QString());
+    EXPECT_EQ(z->GetAblauftextText(1), roh->GetAblauftextText(1));  // the device's own text stays
+    EXPECT_EQ(z->GetDeckblatt().GetFeld(4), f.mitBlatt ? offen->GetDeckblatt().GetFeld(4) : QString());
+    EXPECT_EQ(z->GetDeckblatt().GetFeld(9), f.mitBlatt ? offen->GetDeckblatt().GetFeld(9) : QStringLiteral("01.07.2008"));
+    // The raw data's media items stay with the cover sheet.
+    ASSERT_EQ(z->GetDeckblatt().GetMediaItems()->Count(), 1);
+  }
+
+  // What the directory refuses stays refused: a damaged trailer before the parts, bytes
+  // between the file record and the directory, parts cut short.
+  const int start = static_cast<int>(qFromLittleEndian<uint32_t>(rohBytes.constData() + rohBytes.size() - 12));
+  QByteArray marke = rohBytes;
+  marke[marke.size() - 1] = '#';
+  QByteArray davor = rohBytes;
+  davor.insert(start, QByteArray(2, '\0'));
+  const QByteArray damaged[] = {marke + texte, davor + texte, rohBytes + texte.left(texte.size() - 3)};
+  for (const QByteArray& d : damaged) {
+    SCOPED_TRACE(&d - damaged);
+    int16_t status = 0;
+    LadeDaten(d, status);
+    EXPECT_EQ(status, streamstatus::ReadError);
+  }
+}
+
 TEST_F(Zeitstudie, TheSamplesLoadCleanly) {
   struct Fall {
     const char* datei;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <vector>
 
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
@@ -31,11 +32,15 @@ const QString kEinzeln = QStringLiteral("Der Arbeitsplatz enthält Daten vom Erf
 const QString kAlle =
     QStringLiteral("Einer der Arbeitsplätze enthält Daten vom Erfaßgerät. Bitte die Plätze einzeln löschen!");
 
-// A study whose work places hold three points each: entered by hand (true) or by a device.
-std::unique_ptr<tZeitstudie> Studie(std::initializer_list<bool> handeingabe) {
+// A study whose work places (numbered as given, or 1, 2, ...) hold three points each: entered
+// by hand (true) or by a device.
+std::unique_ptr<tZeitstudie> Studie(std::initializer_list<bool> handeingabe, std::vector<uint16_t> nummern = {}) {
   auto z = std::make_unique<tZeitstudie>(true);
-  uint16_t nr = 1;
+  for (uint16_t nr = 1; nummern.size() < handeingabe.size(); ++nr) nummern.push_back(nr);
+  if (nummern.front() != 1) z->GetAPlatzListe().DeleteAPlatz(1);
+  auto nummer = nummern.begin();
   for (bool hand : handeingabe) {
+    const uint16_t nr = *nummer++;
     tAPlatz* ap = nr == 1 ? z->GetAPlatzListe().GetAPlatz(1) : z->AddAPlatz(nr, 0, 0, QStringLiteral("AP %1").arg(nr));
     for (int i = 1; i <= 3; ++i) {
       auto mp = std::make_unique<tTaluMesspunkt>(static_cast<uint16_t>(i), i * 100, 100, 1.0f, 1.0f, 0);
@@ -43,11 +48,16 @@ std::unique_ptr<tZeitstudie> Studie(std::initializer_list<bool> handeingabe) {
       ap->AddMesspunkt(std::move(mp), 1);
     }
     ap->RebuildAblaufabschnitte();
-    ++nr;
   }
-  z->SelectAPlatzNr(1);
+  z->SetAktAPlatz(z->GetAPlatzListe().GetAPlatz(1));
   z->ClearModified();
   return z;
+}
+
+std::vector<uint16_t> Nummern(const tZeitstudie& z) {
+  std::vector<uint16_t> n;
+  for (int i = 1; i <= z.GetAPlatzListe().Count(); ++i) n.push_back(z.GetAPlatzListe().GetAPlatzNr(i));
+  return n;
 }
 
 class Loeschen : public ::testing::Test {
@@ -125,6 +135,70 @@ TEST_F(Loeschen, OneOfThreeManualWorkPlacesGoesWithoutAQuestion) {
   EXPECT_EQ(z->GetAPlatzListe().GetAPlatzNr(2), 3);
   EXPECT_EQ(z->GetAktAPlatz(), z->GetAPlatzListe().GetAPlatz(1));
   EXPECT_TRUE(z->IsModified());
+}
+
+// Gaps in the numbering are normal (this dialog makes them): the list shows the work places
+// by position, the current one is preselected, and OK deletes exactly the chosen one.
+TEST_F(Loeschen, WorkPlacesWithNumberingGapsAreChosenByPosition) {
+  const std::vector<uint16_t> nummern{1, 3, 4};
+  for (int aktuell = 0; aktuell < 3; ++aktuell) {
+    for (int gewaehlt = 0; gewaehlt < 3; ++gewaehlt) {
+      SCOPED_TRACE(testing::Message() << "current " << nummern[aktuell] << ", chosen " << nummern[gewaehlt]);
+      auto z = Studie({true, true, true}, nummern);
+      z->SelectAPlatzNr(nummern[aktuell]);
+      z->ClearModified();
+      tDlgLoeschen dlg(*z);
+      ASSERT_EQ(dlg.APCombo->count(), 3);
+      EXPECT_EQ(dlg.APCombo->currentIndex(), aktuell);
+      EXPECT_TRUE(dlg.APCombo->currentText().startsWith(GetLanguageText(1023) + QString::number(nummern[aktuell]) +
+                                                        QStringLiteral(": ")))
+          << dlg.APCombo->currentText().toStdString();
+      dlg.EinAPRBtn->click();
+      dlg.APCombo->setCurrentIndex(gewaehlt);
+      ASSERT_TRUE(dlg.LoeschenDurchfuehren());
+      std::vector<uint16_t> rest = nummern;
+      rest.erase(rest.begin() + gewaehlt);
+      EXPECT_EQ(Nummern(*z), rest);
+      EXPECT_EQ(z->GetAktAPlatz(), z->GetAPlatzListe().GetAPlatz(1));
+    }
+  }
+}
+
+// Nothing is cleared when no work place goes: no choice, the device-data question answered
+// no, or device data among all work places.
+TEST_F(Loeschen, ARefusalClearsNothing) {
+  auto z = Studie({false, true}, {2, 5});
+  z->GetDeckblatt().SetFeld(3, QStringLiteral("Auftrag"));
+  z->GetBeschreibung().AddChar('B');
+  const auto bleibt = [&] {
+    EXPECT_EQ(z->GetDeckblatt().GetFeld(3), QStringLiteral("Auftrag"));
+    EXPECT_TRUE(z->GetBeschreibung().HasText());
+    EXPECT_EQ(Nummern(*z), (std::vector<uint16_t>{2, 5}));
+    EXPECT_FALSE(z->IsModified());
+  };
+  {
+    tDlgLoeschen dlg(*z);
+    ASSERT_TRUE(dlg.Deckblattcheck->isChecked());
+    ASSERT_TRUE(dlg.BemSeiteCheck->isChecked());
+    EXPECT_FALSE(dlg.LoeschenDurchfuehren());  // all: work place 2 holds device data
+    EXPECT_EQ(Texte(), QStringList{kAlle});
+    bleibt();
+    dlg.EinAPRBtn->click();
+    dlg.APCombo->setCurrentIndex(-1);
+    EXPECT_FALSE(dlg.LoeschenDurchfuehren());
+    bleibt();
+    dlg.APCombo->setCurrentIndex(0);
+    testsupport::presenter().enqueue(mrNo);
+    EXPECT_FALSE(dlg.LoeschenDurchfuehren());
+    EXPECT_EQ(Texte(), (QStringList{kAlle, kEinzeln}));
+    bleibt();
+    // Yes: the cover sheet, the description and work place 2 go.
+    testsupport::presenter().enqueue(mrYes);
+    EXPECT_TRUE(dlg.LoeschenDurchfuehren());
+  }
+  EXPECT_EQ(z->GetDeckblatt().GetFeld(3), QString());
+  EXPECT_FALSE(z->GetBeschreibung().HasText());
+  EXPECT_EQ(Nummern(*z), std::vector<uint16_t>{5});
 }
 
 TEST_F(Loeschen, DeviceDataAreDeletedOnlySinglyAndOnTheUsersWord) {

@@ -148,7 +148,8 @@ class ZentralogDialog : public ::testing::Test {
     d.SendDataBlocks(data, blockSize, false);
     d.Release();
   }
-  void ExpectReceivedStudy(const QString& file) {
+  // bytesAsReceived: the file holds exactly the received bytes (nothing was written after them).
+  void ExpectReceivedStudy(const QString& file, bool bytesAsReceived = true) {
     ASSERT_TRUE(host.current);
     EXPECT_EQ(host.currentName, file);
     EXPECT_TRUE(host.current->IsModified());
@@ -160,6 +161,7 @@ class ZentralogDialog : public ::testing::Test {
     ASSERT_TRUE(ap && sentAp);
     EXPECT_EQ(ap->GetMPListe()->Count(), samplestudies::kRohPunkte);
     EXPECT_EQ(ap->GetAnzahlAblaufabschnitte(), sentAp->GetAnzahlAblaufabschnitte());
+    if (!bytesAsReceived) return;
     // The file holds exactly the bytes received.
     tCachedStream s(file, 0, true, false);
     ASSERT_EQ(s.GetStatus(), 0);
@@ -284,19 +286,33 @@ TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
   EXPECT_TRUE(dlg->cbDeckblatt->isChecked());
   EXPECT_FALSE(dlg->cbDeckblatt->isEnabled());
 
-  // The study file with objects after its directory is not read back by the loader: the file
-  // stays, the loader's message shows and the save dialog comes again (cancel, yes).
+  // The received bytes, then the open study's texts and cover sheet: the file opens with both,
+  // as the new current study and again from the disk.
+  auto offen = samplestudies::KleineStudie();
+  const uint16_t neuerText = offen->GetMaxAblaufNr();
+  ASSERT_TRUE(samplestudies::Rohdaten()->GetAblauftextText(neuerText).isEmpty());
   host.answers = {Saved("MITTEXT.KWS")};
-  testsupport::presenter().enqueue(mrOk);
-  testsupport::presenter().enqueue(mrYes);
   EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
-  tCachedStream s(Saved("MITTEXT.KWS"), 0, true, false);
-  ASSERT_EQ(s.GetStatus(), 0);
-  const QByteArray expected = data + studysupport::PutBytes(*host.current->GetAblauftextListe()) +
-                              studysupport::PutBytes(host.current->GetDeckblatt());
-  EXPECT_EQ(testsupport::hex(s.Data()), testsupport::hex(expected));
-  EXPECT_EQ(host.requests.size(), 2u);
   EXPECT_EQ(dlg->LStatus->text(), kErfolg);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join('|').toStdString();
+  EXPECT_EQ(host.requests.size(), 1u);
+  {
+    tCachedStream s(Saved("MITTEXT.KWS"), 0, true, false);
+    ASSERT_EQ(s.GetStatus(), 0);
+    const QByteArray expected =
+        data + studysupport::PutBytes(*offen->GetAblauftextListe()) + studysupport::PutBytes(offen->GetDeckblatt());
+    EXPECT_EQ(testsupport::hex(s.Data()), testsupport::hex(expected));
+  }
+  ExpectReceivedStudy(Saved("MITTEXT.KWS"), false);
+  bool ok = false;
+  auto wieder = LoadZeitstudie(Saved("MITTEXT.KWS"), false, ok);
+  ASSERT_TRUE(ok && wieder);
+  for (tZeitstudie* z : {host.current.get(), wieder.get()}) {
+    EXPECT_EQ(z->GetAblauftextText(neuerText), offen->GetAblauftextText(neuerText));
+    EXPECT_EQ(z->GetAblauftextCode(neuerText), offen->GetAblauftextCode(neuerText));
+    EXPECT_EQ(z->GetDeckblatt().GetFeld(4), QStringLiteral("Bohren von Flanschen"));
+    EXPECT_EQ(z->GetAPlatzListe().GetAPlatz(1)->GetMPListe()->Count(), samplestudies::kRohPunkte);
+  }
 
   // Unchecking gives the take-over boxes back.
   dlg->CBoxTexteKWS->setChecked(false);

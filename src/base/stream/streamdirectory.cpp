@@ -115,3 +115,21 @@ bool tStreamDirectory::IsAtDirectory(tTVStream& s) {
   const int64_t start = TrailerStart(s);
   return start >= 0 && start == s.GetPosition();
 }
+
+int64_t tStreamDirectory::DirectoryEndAt(tTVStream& s) {
+  if (s.GetStatus() != 0) return -1;
+  const int64_t start = s.GetPosition();
+  tStreamDirectory dir;
+  dir.tSortedCollection::Load(s);
+  int64_t end = -1;
+  if (s.GetStatus() == 0) {
+    const int64_t recorded = s.ReadU32();
+    const QByteArray marker = s.ReadBytes(8);
+    if (s.GetStatus() == 0 && recorded == start && marker == Marker()) end = s.GetPosition();
+  }
+  // Only a look: whatever the attempt read, the stream goes on as before.
+  s.Status = 0;
+  s.ErrorInfo = 0;
+  s.Seek(start, 0);
+  return end;
+}

@@ -45,6 +45,10 @@ class tStreamDirectory : public tSortedCollection {
   void Load(tTVStream& s) override;
   // True when s ends in a valid trailer whose directory start is the current position.
   static bool IsAtDirectory(tTVStream& s);
+  // Where a directory that starts at the current position of s ends: after its entries and a
+  // trailer that records this position; -1 when no such directory starts there. Position
+  // and status of s are unchanged (a stream with an error answers -1).
+  static int64_t DirectoryEndAt(tTVStream& s);
 
   // The entry of a name (normalised here), or nullptr.
   tStreamItem* Find(const QString& name) const;

@@ -229,11 +229,11 @@ tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
   ActPropertiesSep->setVisible(false);
   ActProperties->setVisible(false);
 
-  SetTexts();
+  BelegeCaptions();
   LanguageProjectEditor = new TLanguageProjectEditor(this);
   LanguageProjectEditor->Categories = QStringList{QStringLiteral("Dateidialog")};
   LanguageProjectEditor->OnCompiled = [this](TLanguageProjectEditor*) {
-    SetTexts();
+    BelegeCaptions();
     setWindowTitle(Title);
   };
 
@@ -286,7 +286,7 @@ tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
 
 tDlgMultiOpen32::~tDlgMultiOpen32() = default;
 
-void tDlgMultiOpen32::SetTexts() {
+void tDlgMultiOpen32::BelegeCaptions() {
   setWindowTitle(GetLanguageText(28));
   BtnOk->setText(GetLanguageText(289));
   BtnCancel->setText(GetLanguageText(736));

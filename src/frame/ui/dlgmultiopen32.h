@@ -49,6 +49,9 @@ class tDlgMultiOpen32 : public QDialog {
 
   // Back to the initial values; the list is emptied.
   void ResetState();
+  // Sets the form's captions, hints and column headers from the loaded language file (the
+  // owner calls it again when another language file was loaded).
+  void BelegeCaptions();
   void SetGrep(tGrepBaseClass32* searchObject, tGrepNotify32 searchEvent);
 
   // The full file name after OK (folder, name field and extension).
@@ -136,7 +139,6 @@ class tDlgMultiOpen32 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void SetTexts();
   void DoShow();
   void Refresh(bool byType);
   void FillList();

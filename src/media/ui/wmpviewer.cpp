@@ -1,10 +1,18 @@
 #include "media/ui/wmpviewer.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
+#include "base/text/delphiformat.h"
+#include "frame/breloxapp.h"
 #include "media/ui/audioplayer.h"
+#include "media/ui/imageenviewer.h"
 #include "platform/messagepresenter.h"
 
 tAudioPlayerPanel* tWMPViewer::Player() const { return static_cast<tAudioPlayerPanel*>(Control()); }
@@ -15,18 +23,19 @@ void tWMPViewer::ApplyPopupMenu(QMenu* menu) {
   if (tAudioPlayerPanel* p = Player()) p->SetPopupMenu(menu);
 }
 
+void ApplyWMPOptions(tAudioPlayerPanel& p, const tWMPItem& item) {
+  p.SetShowControls(item.GetOption(moControls));
+  p.SetShowAudioControls(item.GetOption(moAudioControls));
+  p.SetShowPositionControls(item.GetOption(moPositionControls));
+  p.SetShowStatusBar(item.GetOption(moStatusBar));
+  p.SetShowTracker(item.GetOption(moSeekBar));
+  p.SetAutoRewind(item.GetOption(moAutoRewind));
+  p.SetPlayCount(item.GetOption(moLoop) ? 0 : 1);
+  p.SetDisplaySize(item.GetOption(moFitSize) ? 4 : 0);
+}
+
 void tWMPViewer::OptionsChanged() {
-  tAudioPlayerPanel* p = Player();
-  if (!p) return;
-  const tWMPItem& item = AudioItem();
-  p->SetShowControls(item.GetOption(moControls));
-  p->SetShowAudioControls(item.GetOption(moAudioControls));
-  p->SetShowPositionControls(item.GetOption(moPositionControls));
-  p->SetShowStatusBar(item.GetOption(moStatusBar));
-  p->SetShowTracker(item.GetOption(moSeekBar));
-  p->SetAutoRewind(item.GetOption(moAutoRewind));
-  p->SetPlayCount(item.GetOption(moLoop) ? 0 : 1);
-  p->SetDisplaySize(item.GetOption(moFitSize) ? 4 : 0);
+  if (tAudioPlayerPanel* p = Player()) ApplyWMPOptions(*p, AudioItem());
 }
 
 void tWMPViewer::LoadControl() {
@@ -77,7 +86,15 @@ void tWMPViewer::StartStop() {
 }
 
 void tWMPViewer::ShowFullScreen() {
-  if (tAudioPlayerPanel* p = Player()) p->SetDisplaySize(3);
+  // The panel is paused while the full-screen view plays the file.
+  if (tAudioPlayerPanel* p = Player(); p && p->PlayState() == 2) p->Pause();
+  try {
+    if (Item().GetFullPath().isEmpty()) throw Exception(QStringLiteral("Datei kann nicht geöffnet werden."));
+    tDlgFullScreenAudio dlg(AudioItem());
+    dlg.exec();
+  } catch (const Exception& e) {
+    ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Vollbildansicht).\r\n") + e.Message());
+  }
 }
 
 void tWMPViewer::FillOptionsMenu(QMenu* menu) {
@@ -113,3 +130,56 @@ void tWMPViewer::UpdateOptionsMenu(QMenu* menu, bool) {
     if (tag >= 2 && tag <= 10) a->setChecked(AudioItem().GetOption(options[tag]));
   }
 }
+
+// ---------------------------------------------------------------- full-screen view
+
+tDlgFullScreenAudio::tDlgFullScreenAudio(const tWMPItem& item) : QDialog(QApplication::activeWindow()) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setWindowState(Qt::WindowMaximized);
+  setWindowTitle(DelphiFormat(QStringLiteral("Wiedergabe: %S"), {item.GetFullPath()}));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setMinimumHeight(20);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  barLayout->addStretch();
+  BtnClose = new QToolButton(bar);
+  BtnClose->setToolTip(QStringLiteral("Schließen"));
+  BtnClose->setAutoRaise(true);
+  barLayout->addWidget(BtnClose);
+  layout->addWidget(bar);
+  player_ = new tAudioPlayerPanel(this);
+  layout->addWidget(player_, 1);
+  ApplyWMPOptions(*player_, item);
+  player_->SetDisplaySize(3);
+  player_->View->OnDoubleClick = [this] { close(); };
+  connect(BtnClose, &QToolButton::clicked, this, &QDialog::close);
+  player_->Load(item.GetFullPath());
+  player_->OnError = [](const QString& description) {
+    ShowError(QStringLiteral("Fehler beim Anzeigen der Datei.\r\n") + description);
+  };
+}
+
+tDlgFullScreenAudio::~tDlgFullScreenAudio() = default;
+
+void tDlgFullScreenAudio::showEvent(QShowEvent* event) {
+  if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
+  QDialog::showEvent(event);
+  player_->Play();
+}
+
+void tDlgFullScreenAudio::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void tDlgFullScreenAudio::mouseDoubleClickEvent(QMouseEvent*) { close(); }

@@ -102,7 +102,9 @@ void tDlgLoeschen::FormCreate() {
   QStringList namen;
   studie_.FillAPlatzListe(namen, false);
   APCombo->addItems(namen);
-  if (tAPlatz* ap = studie_.GetAktAPlatz()) APCombo->setCurrentIndex(ap->GetNr() - 1);
+  // The list holds the work places by position, and numbers may have gaps.
+  if (tAPlatz* ap = studie_.GetAktAPlatz())
+    if (const int pos = studie_.GetAPlatzListe().IndexOfAPlatz(ap->GetNr()); pos > 0) APCombo->setCurrentIndex(pos - 1);
 
   if (HasData) {
     MPCheck->setChecked(true);
@@ -160,6 +162,32 @@ bool tDlgLoeschen::LoeschenDurchfuehren() {
     return false;
   if (!ausgewaehlt) return false;
 
+  // Which work places go is settled before anything is deleted: a refusal (no work place
+  // chosen, the device-data question answered no, device data among all of them) leaves the
+  // study as it was and the dialog open.
+  tAPlatzListe& liste = studie_.GetAPlatzListe();
+  const bool einzeln = EinAPRBtn->isChecked() && MPCheck->isChecked();
+  const bool alle = !einzeln && (!HasData || MPCheck->isChecked());
+  uint16_t einzelNr = 0;
+  if (einzeln) {
+    // 5: the work place at the chosen list position.
+    const int pos = APCombo->currentIndex() + 1;
+    if (pos < 1 || pos > liste.Count()) return false;
+    if (HatGeraetedaten(studie_, pos) &&
+        !AskYesNo(QStringLiteral("Der Arbeitsplatz enthält Daten vom Erfaßgerät.\rWirklich löschen ?")))
+      return false;
+    einzelNr = liste.GetAPlatzNr(pos);
+  } else if (alle) {
+    // 6: every work place, unless one holds device data.
+    for (int i = 1; i <= liste.Count(); ++i) {
+      if (HatGeraetedaten(studie_, i)) {
+        ShowError(QStringLiteral(
+            "Einer der Arbeitsplätze enthält Daten vom Erfaßgerät. Bitte die Plätze einzeln löschen!"));
+        return false;
+      }
+    }
+  }
+
   // 3, 4.
   if (Deckblattcheck->isChecked()) {
     studie_.GetDeckblatt().ClearFelder(false);
@@ -170,27 +198,12 @@ bool tDlgLoeschen::LoeschenDurchfuehren() {
     studie_.SetModified(true);
   }
 
-  tAPlatzListe& liste = studie_.GetAPlatzListe();
-  if (EinAPRBtn->isChecked() && MPCheck->isChecked()) {
-    // 5: one work place.
-    const int pos = APCombo->currentIndex() + 1;
-    if (pos < 1 || pos > liste.Count()) return true;
-    if (HatGeraetedaten(studie_, pos) &&
-        !AskYesNo(QStringLiteral("Der Arbeitsplatz enthält Daten vom Erfaßgerät.\rWirklich löschen ?")))
-      return false;
+  if (einzeln) {
     studie_.SetAktAPlatz(nullptr);
-    liste.DeleteAPlatz(liste.GetAPlatzNr(pos));
+    liste.DeleteAPlatz(einzelNr);
     ResetStudie();
     studie_.SetModified(true);
-  } else if (!HasData || MPCheck->isChecked()) {
-    // 6: every work place, unless one holds device data.
-    for (int i = 1; i <= liste.Count(); ++i) {
-      if (HatGeraetedaten(studie_, i)) {
-        ShowError(QStringLiteral(
-            "Einer der Arbeitsplätze enthält Daten vom Erfaßgerät. Bitte die Plätze einzeln löschen!"));
-        return false;
-      }
-    }
+  } else if (alle) {
     studie_.SetAktAPlatz(nullptr);
     for (int i = liste.Count(); i >= 1; --i) liste.DeleteAPlatz(liste.GetAPlatzNr(i));
     if (tAblauftextListe* texte = studie_.GetAblauftextListe())

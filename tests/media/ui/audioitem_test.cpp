@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 
 #include "common/testsupport.h"
 #include "media/ui/audioplayer.h"
@@ -133,13 +138,97 @@ TEST(WMPItem, StartStopHidingAndTheOptionsMenu) {
             QStringLiteral("Start/Stopp|-|Steuerelemente|Steuerelemente (Audio)|Steuerelemente (Position)|Statuszeile|"
                            "Suchleiste|-|Rücklauf nach Wiedergabe|Endlosschleife|-|Größe anpassen|Vollbild"));
   EXPECT_EQ(checked.join(u','), QStringLiteral("2,3,5,6,7,9"));  // "Vollbild" never
-  shown.item->SetOption(moFullScreen, true);
-  EXPECT_EQ(p->GetDisplaySize(), 3);
-  shown.viewer->UpdateOptionsMenu(&menu, false);
+}
+
+namespace {
+// Runs `show` and, once a full-screen audio view is the modal window, `look` at it; then
+// closes it with Escape. A safety timer closes any modal window after 10 s.
+bool WithFullScreenView(const std::function<void()>& show, const std::function<void(tDlgFullScreenAudio&)>& look) {
+  bool seen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dlg = dynamic_cast<tDlgFullScreenAudio*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    poll.stop();
+    seen = true;
+    look(*dlg);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &esc);
+  });
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  safety.start(10000);
+  poll.start(20);
+  show();
+  return seen;
+}
+}  // namespace
+
+TEST(WMPItem, FullScreenPlaysOverTheWholeScreenAndEscapeCloses) {
+  tMediaUiBase base;
+  const QString file = base.Path() + QStringLiteral("lang.wav");
+  mediafixtures::WriteWav(file, 3000);
+  testsupport::presenter().clear();
+  tShownAudio shown(file);
+  tAudioPlayerPanel* p = shown.Player();
+  ASSERT_NE(p, nullptr);
+  shown.item->SetOption(moLoop, true);
+  shown.item->SetOption(moStatusBar, false);
+  p->Play();
+  QMenu menu;
+  shown.viewer->FillOptionsMenu(&menu);
+  QAction* vollbild = nullptr;
   for (QAction* a : menu.actions())
-    if (a->data().toInt() == 10) {
-      EXPECT_FALSE(a->isChecked());
-    }
+    if (a->data().toInt() == 10) vollbild = a;
+  ASSERT_NE(vollbild, nullptr);
+
+  int panelState = -1, state = -1, displaySize = -1, playCount = -1;
+  bool frameless = false, maximized = false, statusBar = true, closeButton = false;
+  QString playing;
+  const bool seen = WithFullScreenView([&] { vollbild->trigger(); }, [&](tDlgFullScreenAudio& dlg) {
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.Player()->PlayState() == 2, 10000);
+    panelState = p->PlayState();
+    state = dlg.Player()->PlayState();
+    playing = dlg.Player()->GetFileName();
+    displaySize = dlg.Player()->GetDisplaySize();
+    playCount = dlg.Player()->GetPlayCount();
+    statusBar = dlg.Player()->StatusBar->isVisibleTo(&dlg);
+    closeButton = dlg.BtnClose->isVisibleTo(&dlg);
+    frameless = dlg.windowFlags().testFlag(Qt::FramelessWindowHint);
+    maximized = dlg.windowState().testFlag(Qt::WindowMaximized);
+  });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(panelState, 1);  // the panel was paused for it
+  EXPECT_EQ(playing, file);
+  EXPECT_EQ(displaySize, 3);
+  EXPECT_EQ(playCount, 0);  // the item's switches: endless, no status line
+  EXPECT_FALSE(statusBar);
+  EXPECT_TRUE(closeButton);
+  EXPECT_TRUE(frameless);
+  EXPECT_TRUE(maximized);
+  EXPECT_FALSE(QApplication::activeModalWidget());
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+  // The entry never carries a check mark.
+  shown.viewer->UpdateOptionsMenu(&menu, false);
+  EXPECT_FALSE(vollbild->isChecked());
+
+  // An item that was never shown has its full-screen view too; a file that cannot be played
+  // gives the message and no window.
+  auto bare = tWMPItem::CreateForFile(file);
+  EXPECT_TRUE(WithFullScreenView([&] { bare->SetOption(moFullScreen, true); }, [](tDlgFullScreenAudio&) {}));
+  const QString bad = base.Path() + QStringLiteral("kaputt.wav");
+  mediafixtures::WriteBytes(bad, mediafixtures::RandomBytes(3000));
+  testsupport::presenter().clear();
+  auto broken = tWMPItem::CreateForFile(bad);
+  EXPECT_FALSE(WithFullScreenView([&] { broken->SetOption(moFullScreen, true); }, [](tDlgFullScreenAudio&) {}));
+  ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(
+      QStringLiteral("Fehler beim Anzeigen des Dialogs (Vollbildansicht).\r\n")))
+      << testsupport::presenter().texts()[0].toStdString();
 }
 
 TEST(WMPItem, LoadErrorsAreKeptLaterErrorsAreShown) {
