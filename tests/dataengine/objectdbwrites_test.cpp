@@ -254,6 +254,32 @@ TEST_F(ObjectDbWrites, AWriteLeftHalfIsSettledByTheNextWrite) {
   EXPECT_EQ(Records(Path("objekte.dat.idx"), true), EntriesCalledFor(*db));
 }
 
+// A marked record that can no longer be read as an object (damaged on disk) keeps its entries
+// and does not stop the next write.
+TEST_F(ObjectDbWrites, ADamagedMarkedRecordBlocksNoWrite) {
+  auto db = Prepare(Path("objekte.dat"));  // B (2) was written last: its marks are there
+  {
+    uint8_t pos[rm::kPosBlockSize] = {};
+    QByteArray name = QFile::encodeName(Path("objekte.dat"));
+    uint16_t len = 0;
+    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    std::vector<uint8_t> rec(4096);
+    int32_t key = 2;
+    len = static_cast<uint16_t>(rec.size());
+    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec.data(), len, &key, 0), 0);
+    dbimage::SetI32(rec.data(), dbimage::StoredLength, 100);
+    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec.data(), len, &key, 0), 0);
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+  }
+  const auto entries = Records(Path("objekte.dat.idx"), true);
+  auto c = MakeObj(QStringLiteral("C"));
+  db->InsertObject(c.get(), true);
+  EXPECT_EQ(c->GetRecordNo(), 3);
+  auto after = Records(Path("objekte.dat.idx"), true);
+  EXPECT_EQ(after.size(), entries.size() + 1);  // B's entry stays, C's is new
+  EXPECT_TRUE(std::includes(after.begin(), after.end(), entries.begin(), entries.end()));
+}
+
 // Writes inside the caller's own transaction keep their marks until it ends; when its
 // object-file commit fails, the next opening settles every one of them.
 TEST_F(ObjectDbWrites, WritesOfAnOuterTransactionAreSettledTogether) {

@@ -1,10 +1,9 @@
 #include "dataengine/objectdb/objectdatenbank.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
 #include <set>
-
-#include <QRandomGenerator>
 
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
@@ -686,7 +685,16 @@ void tObjectDatenbank::SettleWriteMarks() {
   std::set<int32_t> records(marks.begin(), marks.end());
   for (const int32_t no : records) {
     if (no < 1) continue;
-    std::unique_ptr<tDbObject> o = ObjectFile->ReadByRecordNo(no);
+    std::unique_ptr<tDbObject> o;
+    try {
+      o = ObjectFile->ReadByRecordNo(no);
+    } catch (const Exception&) {
+      // A record that is there but cannot be read as an object keeps its entries (reading it
+      // reports the damage) and blocks no write; a failure of the record manager ends this one.
+      const int16_t status = ObjectFile->GetStatus();
+      if (status != 0 && status != rm::stDataBufferTooShort) throw;
+      continue;
+    }
     if (o)
       IndexFile->UpdateEntries(o.get());
     else
