@@ -8,6 +8,7 @@
 
 int tBtrieveDatei::TransactionDepth = 0;
 bool tBtrieveDatei::TransactionAborted = false;
+uint32_t tBtrieveDatei::TransactionSerial = 0;
 
 namespace {
 constexpr uint16_t kOpOpen = 0;
@@ -26,6 +27,7 @@ constexpr uint16_t kOpAbort = 21;
 constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusEndOfFile = 9;
+constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
 constexpr int kMaxKeyBlocks = 119;
@@ -161,6 +163,7 @@ int tBtrieveDatei::BeginTransaction(bool WithLocks) {
     Execute(WithLocks ? kOpBeginWithLocks : kOpBegin, NoBuffer, len, NoBuffer, 0);
     CheckStatus();
     TransactionAborted = false;
+    ++TransactionSerial;
   }
   return ++TransactionDepth;
 }
@@ -175,13 +178,19 @@ int tBtrieveDatei::EndTransaction() {
   return --TransactionDepth;
 }
 
+// A failed end leaves the depth for the caller's abort to count down. By then the record
+// manager has ended its transaction itself and answers the abort with status 39 (no
+// transaction): nothing is left to undo, so that is no error. The depth is counted down
+// before any other error of the abort is raised, so it never sticks above 0.
 int tBtrieveDatei::AbortTransaction() {
   if (TransactionDepth < 1) return TransactionDepth;
   if (!TransactionAborted) {
     uint16_t len = 0;
     Execute(kOpAbort, NoBuffer, len, NoBuffer, 0);
-    CheckStatus();
     TransactionAborted = true;
+    --TransactionDepth;
+    if (Status != kStatusNoTransaction) CheckStatus();
+    return TransactionDepth;
   }
   return --TransactionDepth;
 }

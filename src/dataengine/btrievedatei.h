@@ -71,11 +71,16 @@ class tBtrieveDatei {
   uint16_t GetRecordLengthField() const { return RecordLength; }
 
   // Transactions shared by all files of the process; each returns the depth after the call.
+  // An end whose commit fails raises and leaves the depth for the caller's abort to count
+  // down; that abort then counts down without an error (the record manager has no
+  // transaction left by then).
   int BeginTransaction(bool WithLocks);
   int EndTransaction();
   int AbortTransaction();
   static int GetTransactionDepth() { return TransactionDepth; }
   static bool IsTransactionAborted() { return TransactionAborted; }
+  // Counts the record-manager transactions this process began (the outermost begins).
+  static uint32_t GetTransactionSerial() { return TransactionSerial; }
 
   void SavePosition();
   void RestorePosition();
@@ -107,4 +112,5 @@ class tBtrieveDatei {
 
   static int TransactionDepth;
   static bool TransactionAborted;
+  static uint32_t TransactionSerial;
 };

@@ -207,6 +207,44 @@ TEST_F(BtrieveDatei, NestedTransactionsIssueOneBeginAndOneEnd) {
             QStringLiteral("Fehler 4 (Schlüssel nicht gefunden) bei Operation 5 (Get equal)."));
 }
 
+// A commit that fails ends the record manager's transaction: the end raises with the real
+// cause and leaves the depth to the caller's abort, which counts it down without an error.
+TEST_F(BtrieveDatei, AFailedEndLeavesTheDepthToTheAbort) {
+  file = Open(Path("t.dat"));
+  auto other = Open(Path("t2.dat"));
+  rm::SetCommitHook([](const std::string& path) -> int16_t {
+    return QString::fromStdString(path).endsWith(QStringLiteral("t2.dat")) ? rm::stDiskFull : 0;
+  });
+  ops.clear();
+  file->BeginTransaction(true);
+  file->Insert(1, 0);
+  other->Insert(1, 0);
+  EXPECT_EQ(MessageOf([&] { file->EndTransaction(); }), QStringLiteral("Fehler 18 () bei Operation 20 ()."));
+  EXPECT_EQ(tBtrieveDatei::GetTransactionDepth(), 1);
+  EXPECT_EQ(file->AbortTransaction(), 0);
+  EXPECT_EQ(ops, (std::vector<uint16_t>{1219, 2, 2, 20, 21}));
+  rm::SetCommitHook({});
+  // The file written first was committed before the other's commit failed.
+  EXPECT_EQ(file->GetRecordCount(0), 1u);
+  EXPECT_EQ(other->GetRecordCount(0), 0u);
+  // Transactions work as before: this one is undone whole.
+  file->BeginTransaction(false);
+  other->Insert(2, 0);
+  EXPECT_EQ(file->AbortTransaction(), 0);
+  EXPECT_EQ(other->GetRecordCount(0), 0u);
+  // An abort the record manager refuses for another reason still counts down, then raises.
+  file->BeginTransaction(false);
+  SetBtrvEngineEntry([](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
+    if (op == rm::opAbortTransaction) {
+      CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
+      return int16_t(rm::stIoError);
+    }
+    return CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
+  });
+  EXPECT_EQ(MessageOf([&] { file->AbortTransaction(); }), QStringLiteral("Fehler 2 () bei Operation 21 ()."));
+  EXPECT_EQ(tBtrieveDatei::GetTransactionDepth(), 0);
+}
+
 TEST_F(BtrieveDatei, LongFileNamesAreNotCut) {
   QString sub = dir.path();
   for (int i = 0; i < 3; ++i) {

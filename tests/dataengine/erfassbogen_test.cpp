@@ -101,8 +101,13 @@ TEST_F(SheetData, ScalarFieldsOfEntriesMacrosAndTheSheet) {
     auto value = Read(path.get());
     EXPECT_EQ(value->GetText(), QString::fromLatin1(expected));
   }
-  sheet.FileName = QStringLiteral("A:Studie.nvo");
-  EXPECT_EQ(sheet.GetDateinameOhnePfad(), QStringLiteral("Studie.nvo"));
+  // The name without its path, through the field as a printout reads it; "/" separates
+  // folders here, backslash and drive colon in names from Windows.
+  auto shortName = fieldtest::Path(kErfassbogenClassID, {MakeFieldID(kErfassbogenClassID, erfbgfield::DateinameOhnePfad)});
+  for (const char* name : {"/a/b/STUDIE.NVO", "A:STUDIE.NVO", "STUDIE.NVO", "C:\\x/y\\STUDIE.NVO", "/a/b:c/STUDIE.NVO"}) {
+    sheet.FileName = QString::fromLatin1(name);
+    EXPECT_EQ(Read(shortName.get())->GetText(), QStringLiteral("STUDIE.NVO")) << name;
+  }
 }
 
 TEST_F(SheetData, ListIndexZeroLeavesNoValue) {

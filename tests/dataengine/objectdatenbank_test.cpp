@@ -358,10 +358,11 @@ TEST_F(ObjectDatenbank, AFailedInsertLeavesNothing) {
   db->CreateIndex(std::move(d));
   auto first = MakeObj(QStringLiteral("A"));
   db->InsertObject(first.get(), true);
-  // The engine refuses the index entry's insert (the second insert of the operation).
+  // The engine refuses the index entry's insert (the third insert of the operation, after
+  // the write mark and the object).
   int inserts = 0;
   SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
-    if (op == rm::opInsert && ++inserts == 2) return int16_t(rm::stDiskFull);
+    if (op == rm::opInsert && ++inserts == 3) return int16_t(rm::stDiskFull);
     return CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
   });
   auto o = MakeObj(QStringLiteral("B"));
@@ -371,7 +372,7 @@ TEST_F(ObjectDatenbank, AFailedInsertLeavesNothing) {
   EXPECT_EQ(o->GetRecordNo(), 0);
   EXPECT_EQ(tBtrieveDatei::GetTransactionDepth(), 0);
   EXPECT_FALSE(db->GetObject(2, false));
-  EXPECT_EQ(db->GetIndexFile().GetRecordCount(0), 1u);
+  EXPECT_EQ(db->GetIndexFile().GetRecordCount(0), 2u);  // record 1 and the marks of its insert (0)
   db->InsertObject(o.get(), true);
   EXPECT_EQ(o->GetRecordNo(), 2);
 }

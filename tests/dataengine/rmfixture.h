@@ -9,6 +9,7 @@
 #include "common/testsupport.h"
 #include "dataengine/btrvoperations.h"
 #include "dataengine/recordmanageraccess.h"
+#include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 
 class RecordManagerFixture : public ::testing::Test {
@@ -30,6 +31,7 @@ class RecordManagerFixture : public ::testing::Test {
     BufferLimit = kDefaultBufferLimit;
   }
   void TearDown() override {
+    platform::recordmanager::SetCommitHook({});
     BtrvReset();
     SetBtrvEngineEntry({});
     SetBtrvTextSource({});

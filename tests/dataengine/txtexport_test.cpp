@@ -239,6 +239,28 @@ TEST_F(TxtExport, WriteFailuresAndMissingParts) {
             QStringLiteral("Ungültige Dateninstanz."));
 }
 
+// A stored fixed length beyond the longest text (here 2^31 - 1) is no column that can be
+// written: the column's write error, nothing written, no gigabytes asked for.
+TEST_F(TxtExport, AFixedLengthBeyondTheLongestTextGivesTheWriteError) {
+  version.FileName = QStringLiteral("aus.txt");
+  tTxtExportText* t = AddText(QStringLiteral("x"), kExportFixed, 999999);
+  EXPECT_EQ(Line().size(), 999999 + 2);  // the widest column still goes, then the line break
+  t->Length = 1000000;
+  EXPECT_EQ(formtest::MessageOf([&] { Line(); }),
+            QStringLiteral("Fehler (-4) beim Schreiben der Daten für Textspalte \"Textspalte\" in Datei \"aus.txt\"."));
+  t->Length = 10;
+  tTxtExportField* f = AddField(fName, kExportFixed, 0x7FFFFFFF);
+  const QString fieldError =
+      QStringLiteral("Fehler (-4) beim Schreiben der Daten für Spalte \"Name\" in Datei \"aus.txt\".");
+  tTVMemoryStream out;
+  EXPECT_EQ(formtest::MessageOf([&] { container->Export(&record, &out, 0); }), fieldError);
+  EXPECT_EQ(out.Data(), QByteArray("x         "));  // the columns before it only
+  QByteArray header;
+  EXPECT_EQ(formtest::MessageOf([&] { f->GetHeaderText(header); }), fieldError);
+  f->LengthOption = kExportDelimited;  // the length counts only for the fixed option
+  EXPECT_EQ(Line(), QByteArray("x         Hammer\r\n"));
+}
+
 TEST_F(TxtExport, LayoutOneBecomesOneMainContainerAndStoresAsLayoutThree) {
   // A text column (26054) with LengthOption, Length and Text.
   Bytes column;

@@ -1,6 +1,7 @@
 // The record manager at the level of its call: operation sequences with their statuses.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "platform/recordmanager/recordmanager.h"
@@ -344,6 +346,55 @@ TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
   ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
   ASSERT_EQ(fb.Open(b), 0);
   EXPECT_EQ(Walk(fb, 0), (std::vector<int32_t>{4}));
+}
+
+// The files of a transaction commit in the order of their first write (a file only read
+// comes last); a failed commit rolls back that file and those after it and ends the
+// transaction. A write the file-size limit refuses is a full disk (18).
+TEST_F(RecordManager, FilesCommitInTheOrderOfTheirFirstWrite) {
+  const std::string a = Path("fa.dat"), b = Path("fb.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  std::vector<std::string> order;
+  int16_t answer = 0;
+  rm::SetCommitHook([&](const std::string& path) -> int16_t {
+    order.push_back(path.substr(path.size() - 6));
+    return order.size() == 1 ? answer : 0;
+  });
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  EXPECT_EQ(fa.Op(rm::opGetFirst, 0), rm::stEndOfFile);  // a joins first, by a read
+  ASSERT_EQ(fb.Insert(B<int32_t>(1)), 0);
+  ASSERT_EQ(fa.Insert(B<int32_t>(2)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"fb.dat", "fa.dat"}));
+
+  order.clear();
+  answer = rm::stDiskFull;
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  ASSERT_EQ(fa.Insert(B<int32_t>(3)), 0);
+  ASSERT_EQ(fb.Insert(B<int32_t>(4)), 0);
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stDiskFull);
+  EXPECT_EQ(order, (std::vector<std::string>{"fa.dat"}));  // fb is rolled back, not asked
+  EXPECT_EQ(Transaction(rm::opAbortTransaction), rm::stNoTransaction);
+  rm::SetCommitHook({});
+  EXPECT_EQ(Walk(fa, 0), (std::vector<int32_t>{2}));
+  EXPECT_EQ(Walk(fb, 0), (std::vector<int32_t>{1}));
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  void (*old)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &none);
+  const int16_t full = fa.Insert(B<int32_t>(5));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old);
+  EXPECT_EQ(full, rm::stDiskFull);
+  ASSERT_EQ(fa.Insert(B<int32_t>(5)), 0);
+  EXPECT_EQ(Walk(fa, 0), (std::vector<int32_t>{2, 5}));
 }
 
 TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {

@@ -69,6 +69,21 @@ bool CheckLengthOption(uint8_t option, int32_t length, const QString& start, con
   }
 }
 
+// The widest fixed-length column: the longest text the system keeps. A larger length (from a
+// damaged or hostile definition) would ask for gigabytes of memory; such a column cannot be
+// written and gives its write error with the stream's write-error status.
+constexpr int32_t kMaxFixedLength = kMaxLongStrLength;
+const QString kTextColumnWriteError =
+    QStringLiteral("Fehler (%D) beim Schreiben der Daten für Textspalte \"%S\" in Datei \"%S\".");
+const QString kColumnWriteError = QStringLiteral("Fehler (%D) beim Schreiben der Daten für Spalte \"%S\" in Datei \"%S\".");
+
+void CheckFixedLength(uint8_t option, int32_t length, const QString& format, const QString& column,
+                      const tTxtExportVersion* version) {
+  if (option != kExportFixed || length <= kMaxFixedLength) return;
+  throw Exception(DelphiFormat(format, {static_cast<int>(streamstatus::WriteError), column,
+                                        version ? version->FileName : QString()}));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ tTxtExportVersion
@@ -353,6 +368,7 @@ bool tTxtExportText::SetAttributes(const tAttributeSet& set, const tFormularObje
 void tTxtExportText::GetHeaderText(QByteArray& text) {
   tTxtExportVersion* v = ExportVersion();
   QString t = GetName();
+  CheckFixedLength(LengthOption, Length, kTextColumnWriteError, t, v);
   if (LengthOption == kExportFixed) t = PadStr(t, Length, u' ', true);
   if (v && !v->Quote.isEmpty()) t = v->Quote + t + v->Quote;
   if (LengthOption == kExportEnclosed) t = Start + t + End;
@@ -368,12 +384,11 @@ bool tTxtExportText::Check(QStringList* messages) {
 void tTxtExportText::Export(tStreamable*, tTVStream* stream, int32_t) {
   if (!stream) throw EDevException(kInvalidStream, QStringLiteral("tTxtExportText.Export"));
   tTxtExportVersion* v = ExportVersion();
+  CheckFixedLength(LengthOption, Length, kTextColumnWriteError, GetName(), v);
   QString t = Text;
   if (LengthOption == kExportFixed) t = PadStr(t, Length, u' ', true);
   if (LengthOption == kExportEnclosed) t = Start + t + End;
-  WriteChecked(*stream, ConvertToCharSet(t, v ? v->CharSet : 0),
-               QStringLiteral("Fehler (%D) beim Schreiben der Daten für Textspalte \"%S\" in Datei \"%S\"."),
-               GetName(), true);
+  WriteChecked(*stream, ConvertToCharSet(t, v ? v->CharSet : 0), kTextColumnWriteError, GetName(), true);
 }
 
 // ------------------------------------------------------------------ tTxtExportField
@@ -496,6 +511,7 @@ void tTxtExportField::GetHeaderText(QByteArray& text) {
   if (merged && !merged->Visible) return;
   tTxtExportVersion* v = ExportVersion();
   QString t = GetName();
+  CheckFixedLength(LengthOption, Length, kColumnWriteError, t, v);
   if (LengthOption == kExportFixed) t = PadStr(t, Length, u' ', true);
   if (merged && merged->UpperCase) t = UpperCaseAnsi(t);
   if (v && !v->Quote.isEmpty()) t = v->Quote + t + v->Quote;
@@ -535,6 +551,7 @@ void tTxtExportField::Export(tStreamable* dataObject, tTVStream* stream, int32_t
   const uint8_t type = Path ? Path->GetDataType() : 0;
   if (type == 0 || !merged) throw EDevException(QStringLiteral("Ungültiges Datenfeld."), routine);
   tTxtExportVersion* v = ExportVersion();
+  CheckFixedLength(LengthOption, Length, kColumnWriteError, GetName(), v);
 
   QString text;
   {
@@ -559,7 +576,5 @@ void tTxtExportField::Export(tStreamable* dataObject, tTVStream* stream, int32_t
     if (v && !v->Quote.isEmpty()) text = v->Quote + text + v->Quote;
   }
   if (LengthOption == kExportEnclosed) text = Start + text + End;
-  WriteChecked(*stream, ConvertToCharSet(text, v ? v->CharSet : 0),
-               QStringLiteral("Fehler (%D) beim Schreiben der Daten für Spalte \"%S\" in Datei \"%S\"."),
-               GetName(), true);
+  WriteChecked(*stream, ConvertToCharSet(text, v ? v->CharSet : 0), kColumnWriteError, GetName(), true);
 }

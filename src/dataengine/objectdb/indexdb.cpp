@@ -94,11 +94,12 @@ void tIndexDb::InsertEntries(const tDbObject* Object, const std::bitset<256>& Do
     if (!Done.test(static_cast<uint8_t>(IndexList->IndexNumberAt(i)))) InsertEntry(i, Object);
 }
 
-void tIndexDb::DeleteEntries(const tDbObject* Object) {
+void tIndexDb::DeleteEntries(const tDbObject* Object) { DeleteEntriesOf(Object->GetRecordNo()); }
+
+void tIndexDb::DeleteEntriesOf(int32_t no) {
   if (IndexList->Count() == 0) return;
   const uint8_t oldKey = KeyNumber;
   SetKeyNumber(0);
-  const int32_t no = Object->GetRecordNo();
   for (;;) {
     dbimage::SetI32(KeyBuffer.data(), 0, no);
     uint16_t len = kIndexEntrySize;
@@ -146,6 +147,71 @@ void tIndexDb::UpdateEntries(const tDbObject* Object) {
   if (Status == rm::stKeyNotFound || Status == rm::stEndOfFile) Status = 0;
   CheckStatus();
   InsertEntries(Object, done);
+  SetKeyNumber(oldKey);
+}
+
+// A mark: record number 0, index number 0, class 0 and index flags 0 (offsets 0 to 66); the
+// marked record number at 67, the owner's process number at 71 and transaction at 79.
+namespace {
+constexpr int kMarkRecordNo = kIndexKeyPartOffset;
+constexpr int kMarkProcess = kIndexKeyPartOffset + 4;
+constexpr int kMarkTransaction = kIndexKeyPartOffset + 12;
+
+tIndexDb::tWriteMarkOwner MarkOwner(const uint8_t* entry) {
+  tIndexDb::tWriteMarkOwner o;
+  std::memcpy(&o.Process, entry + kMarkProcess, 8);
+  o.Transaction = static_cast<uint32_t>(dbimage::GetI32(entry, kMarkTransaction));
+  return o;
+}
+
+bool IsWriteMark(const uint8_t* entry) { return dbimage::GetI32(entry, 0) == 0 && dbimage::GetU16(entry, 4) == 0; }
+}  // namespace
+
+void tIndexDb::AddWriteMark(int32_t RecordNo, const tWriteMarkOwner& Owner) {
+  std::memset(RecordBuffer.data(), 0, kIndexEntrySize);
+  dbimage::SetI32(RecordBuffer.data(), kMarkRecordNo, RecordNo);
+  std::memcpy(RecordBuffer.data() + kMarkProcess, &Owner.Process, 8);
+  dbimage::SetI32(RecordBuffer.data(), kMarkTransaction, static_cast<int32_t>(Owner.Transaction));
+  uint16_t len = kIndexEntrySize;
+  Execute(rm::opInsert, RecordBuffer.data(), len, KeyBuffer.data(), rm::kKeyNoCurrencyChange);
+  CheckStatus();
+}
+
+std::vector<int32_t> tIndexDb::ReadWriteMarks(const tWriteMarkOwner& Except) {
+  const uint8_t oldKey = KeyNumber;
+  SetKeyNumber(1);
+  std::vector<int32_t> marks;
+  uint16_t len = kIndexEntrySize;
+  Execute(rm::opGetEqual, RecordBuffer.data(), len, KeyBuffer.data(), 1);
+  while (Status == 0 && dbimage::GetU16(RecordBuffer.data(), 4) == 0) {
+    if (IsWriteMark(RecordBuffer.data()) && !(MarkOwner(RecordBuffer.data()) == Except))
+      marks.push_back(dbimage::GetI32(RecordBuffer.data(), kMarkRecordNo));
+    len = kIndexEntrySize;
+    Execute(rm::opGetNext, RecordBuffer.data(), len, KeyBuffer.data(), 1);
+  }
+  if (Status == rm::stKeyNotFound || Status == rm::stEndOfFile) Status = 0;
+  CheckStatus();
+  SetKeyNumber(oldKey);
+  return marks;
+}
+
+void tIndexDb::RemoveWriteMarks(const tWriteMarkOwner& Except) {
+  const uint8_t oldKey = KeyNumber;
+  SetKeyNumber(1);
+  uint16_t len = kIndexEntrySize;
+  Execute(rm::opGetEqual, RecordBuffer.data(), len, KeyBuffer.data(), 1);
+  while (Status == 0 && dbimage::GetU16(RecordBuffer.data(), 4) == 0) {
+    if (IsWriteMark(RecordBuffer.data()) && !(MarkOwner(RecordBuffer.data()) == Except)) {
+      len = kIndexEntrySize;
+      Execute(rm::opDelete, RecordBuffer.data(), len, KeyBuffer.data(), 1);
+      CheckStatus();
+    }
+    // After a delete the position in the key stays, so the walk goes on from there.
+    len = kIndexEntrySize;
+    Execute(rm::opGetNext, RecordBuffer.data(), len, KeyBuffer.data(), 1);
+  }
+  if (Status == rm::stKeyNotFound || Status == rm::stEndOfFile) Status = 0;
+  CheckStatus();
   SetKeyNumber(oldKey);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dataengine/btrievedatei.h"
 #include "dataengine/objectdb/indexdefinition.h"
@@ -33,6 +34,7 @@ class tIndexDb : public tBtrieveDatei {
   void InsertEntry(int Position, const tStreamable* Object);
   void InsertEntries(const tDbObject* Object, const std::bitset<256>& Done);
   void DeleteEntries(const tDbObject* Object);
+  void DeleteEntriesOf(int32_t RecordNo);
   void UpdateEntries(const tDbObject* Object);
   const uint8_t* GetEntryBuffer() const { return RecordBuffer.data(); }
   int32_t EntryRecordNo() const { return dbimage::GetI32(RecordBuffer.data(), 0); }
@@ -48,6 +50,19 @@ class tIndexDb : public tBtrieveDatei {
                    const tIndexProgress& Progress);
 
   tIndexList* GetIndexList() const { return IndexList.get(); }
+
+  // Write marks: entries with record number 0 and index number 0 that name a record an
+  // object-database write changes and the transaction that wrote them (Owner). Their index
+  // flag bytes are 0, so they belong to no index. The current key stays selected.
+  struct tWriteMarkOwner {
+    uint64_t Process = 0;      // a number drawn once per process
+    uint32_t Transaction = 0;  // the process's transaction serial
+    bool operator==(const tWriteMarkOwner&) const = default;
+  };
+  void AddWriteMark(int32_t RecordNo, const tWriteMarkOwner& Owner);
+  // The record numbers of the marks of other owners than Except, and removing them.
+  std::vector<int32_t> ReadWriteMarks(const tWriteMarkOwner& Except);
+  void RemoveWriteMarks(const tWriteMarkOwner& Except);
 
  protected:
   friend class tBtrieveDatei;

@@ -1,7 +1,9 @@
 #include "dataengine/objectdb/objectdatenbank.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
@@ -28,6 +30,16 @@ bool ChangeDiffers(const uint8_t* record, const uint8_t* stamp) {
 }
 
 int32_t PieceLimit() { return std::max<int32_t>(1, BufferLimit); }
+
+// The owner of the write marks this process makes in its current transaction.
+tIndexDb::tWriteMarkOwner CurrentMarkOwner() {
+  static const uint64_t process = [] {
+    uint64_t n = 0;
+    while (n == 0) n = QRandomGenerator::system()->generate64();
+    return n;
+  }();
+  return {process, tBtrieveDatei::GetTransactionSerial()};
+}
 }  // namespace
 
 // ---------------------------------------------------------------- tDBMemoryStream
@@ -284,6 +296,31 @@ std::unique_ptr<tDbObject> tObjectDb::Navigate(int Op) {
   return o;
 }
 
+std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
+  const uint8_t key = KeyNumber;
+  const std::vector<uint8_t> keyBuffer = KeyBuffer;
+  const uint32_t saved = SavedPosition;
+  const bool valid = PositionValid;
+  const uint8_t savedKey = SavedKeyNumber;
+  auto restore = [&] {
+    SetKeyNumber(key);
+    KeyBuffer = keyBuffer;
+    SavedPosition = saved;
+    PositionValid = valid;
+    SavedKeyNumber = savedKey;
+  };
+  std::unique_ptr<tDbObject> o;
+  try {
+    SetKeyNumber(0);
+    o = FindObject(0, &RecordNo);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return o;
+}
+
 int32_t tObjectDb::NextRecordNumber() {
   uint8_t key[4] = {};
   uint16_t len = kRecordImageSize;
@@ -471,6 +508,12 @@ tObjectDatenbank::tObjectDatenbank(const QString& fileName, const QString& name,
 void tObjectDatenbank::Open() {
   ObjectFile = tBtrieveDatei::Make<tObjectDb>(FileName, this, 0);
   IndexFile = tBtrieveDatei::Make<tIndexDb>(FileName, ObjectFile->ReadIndexList(), 0);
+  // A write that was cut off between the commits of the two files is settled now.
+  try {
+    if (!IndexFile->ReadWriteMarks({}).empty()) SettleWriteMarksNow();
+  } catch (const std::exception&) {
+    // An index file that cannot be read here fails the next operation with its own error.
+  }
   CreateDefaultIndex();
   std::unique_ptr<tDbObject> o = ObjectFile->ReadControlObject(2);
   std::unique_ptr<tDbObjectUserList> users;
@@ -558,18 +601,24 @@ void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
   std::array<uint8_t, kRecordImageSize> before;
   std::memcpy(before.data(), Object->Image(), kRecordImageSize);
   BeginTransaction();
+  bool ending = false;
   try {
     // The object draws its number inside the transaction: another writer cannot draw the same
     // one before this insert is committed.
     Object->BeforeInsert(this);
     ObjectFile->SetKeyNumber(IsObjectPath() ? AccessPath : 0);
+    SettleWriteMarks();
+    const int32_t expected = ObjectFile->NextRecordNumber();
+    IndexFile->AddWriteMark(expected, CurrentMarkOwner());
     ObjectFile->InsertObject(Object, SetStamps);
+    if (Object->GetRecordNo() != expected) IndexFile->AddWriteMark(Object->GetRecordNo(), CurrentMarkOwner());
     Object->AfterInsert(this, SetStamps);
     ObjectFile->UpdateObject(Object, false, true);
     IndexFile->InsertEntries(Object, {});
+    ending = true;
     EndTransaction();
   } catch (...) {
-    AbortTransaction();
+    AbortWrite(ending);
     Object->SetImage(before.data());
     throw;
   }
@@ -578,19 +627,27 @@ void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
 
 bool tObjectDatenbank::UpdateObject(tDbObject* Object, bool SetChangeStamp, bool OnlyIfUnchanged) {
   CheckWritable();
+  // A failed update leaves the object's record image (stamps) as it was.
+  std::array<uint8_t, kRecordImageSize> before;
+  std::memcpy(before.data(), Object->Image(), kRecordImageSize);
   BeginTransaction();
+  bool ending = false;
   try {
+    SettleWriteMarks();
     // Someone else changed the record meanwhile: neither the entries nor the record change.
     if (OnlyIfUnchanged && ObjectFile->StoredStampDiffers(Object)) {
       EndTransaction();
       return false;
     }
+    IndexFile->AddWriteMark(Object->GetRecordNo(), CurrentMarkOwner());
     Object->BeforeUpdate(this, SetChangeStamp, 0);
     IndexFile->UpdateEntries(Object);
     ObjectFile->UpdateObject(Object, SetChangeStamp, false);
+    ending = true;
     EndTransaction();
   } catch (...) {
-    AbortTransaction();
+    AbortWrite(ending);
+    Object->SetImage(before.data());
     throw;
   }
   if (Object->GetRecordNo() == LockedRecordNo) LockedRecordNo = 0;
@@ -600,13 +657,17 @@ bool tObjectDatenbank::UpdateObject(tDbObject* Object, bool SetChangeStamp, bool
 void tObjectDatenbank::DeleteObject(tDbObject* Object) {
   CheckWritable();
   BeginTransaction();
+  bool ending = false;
   try {
+    SettleWriteMarks();
+    IndexFile->AddWriteMark(Object->GetRecordNo(), CurrentMarkOwner());
     Object->BeforeDelete(this);
     IndexFile->DeleteEntries(Object);
     ObjectFile->DeleteObject(Object);
+    ending = true;
     EndTransaction();
   } catch (...) {
-    AbortTransaction();
+    AbortWrite(ending);
     throw;
   }
   if (UserInfo) UserInfo->RemoveMarks(Object);
@@ -616,6 +677,56 @@ void tObjectDatenbank::DeleteObject(tDbObject* Object) {
 void tObjectDatenbank::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, const tIndexProgress& Progress) {
   IndexFile->CreateIndex(std::move(Definition), *ObjectFile, Progress);
   ObjectFile->WriteIndexList(GetIndexList());
+}
+
+void tObjectDatenbank::SettleWriteMarks() {
+  // The marks of the current transaction belong to writes not committed yet (an outer
+  // transaction of the caller, or a write from a hook of this one): they stay.
+  const std::vector<int32_t> marks = IndexFile->ReadWriteMarks(CurrentMarkOwner());
+  if (marks.empty()) return;
+  std::set<int32_t> records(marks.begin(), marks.end());
+  for (const int32_t no : records) {
+    if (no < 1) continue;
+    std::unique_ptr<tDbObject> o;
+    try {
+      o = ObjectFile->ReadByRecordNo(no);
+    } catch (const Exception&) {
+      // A record that is there but cannot be read as an object keeps its entries (reading it
+      // reports the damage) and blocks no write; a failure of the record manager ends this one.
+      const int16_t status = ObjectFile->GetStatus();
+      if (status != 0 && status != rm::stDataBufferTooShort) throw;
+      continue;
+    }
+    if (o)
+      IndexFile->UpdateEntries(o.get());
+    else
+      IndexFile->DeleteEntriesOf(no);
+  }
+  IndexFile->RemoveWriteMarks(CurrentMarkOwner());
+}
+
+void tObjectDatenbank::SettleWriteMarksNow() noexcept {
+  try {
+    BeginTransaction();
+    try {
+      SettleWriteMarks();
+      EndTransaction();
+    } catch (...) {
+      AbortWrite(false);
+      throw;
+    }
+  } catch (...) {
+    // The marks stay; the next write or opening settles them.
+  }
+}
+
+void tObjectDatenbank::AbortWrite(bool Ending) noexcept {
+  try {
+    AbortTransaction();
+  } catch (...) {
+    // The write's own error is the one to report.
+  }
+  if (Ending && tBtrieveDatei::GetTransactionDepth() == 0) SettleWriteMarksNow();
 }
 
 tIndexDefinition* tObjectDatenbank::GetCurrentIndexDefinition() const {

@@ -2,6 +2,18 @@
 // The object database: tDbObject objects of any registered class in one record-manager file
 // (the object file) and their additional indexes in the index file.
 //
+// A write (insert, update, delete) changes both files in one record-manager transaction, but
+// the record manager commits the two files one after the other, in the order of their first
+// write. Every write therefore writes the index file first: it settles the write marks that
+// earlier transactions left there and marks the record it is about to change
+// (tIndexDb::AddWriteMark), so the index file commits first and the object file last. The
+// object file is the authority: when its commit fails, or the process dies between the two
+// commits, the index file holds the marks, and the marked records' index entries are made to
+// match the object file again (SettleWriteMarks): at once after a failed end when possible,
+// else at the next write or opening of the database. So a write is stored whole or, in both
+// files, not at all. Marks stay after a write until the next write or opening settles them;
+// settling a record whose entries already match writes nothing but the removal of its marks.
+//
 // An object is stored as its stream image (class id, then the object's stored form). The
 // first 133 bytes are the fixed part of a variable-length record, so that the file's four
 // keys lie on header fields (0 record number, 1 owner number, 2 class-info id and number,
@@ -58,6 +70,9 @@ class tObjectDb : public tBtrieveDatei {
   // key, 5 last.
   std::unique_ptr<tDbObject> Navigate(int Op);
   int32_t NextRecordNumber();
+  // The object with that record number, or nothing; the current key, its buffer and the
+  // saved position stay as they were, so a walk goes on undisturbed.
+  std::unique_ptr<tDbObject> ReadByRecordNo(int32_t RecordNo);
 
   void InsertObject(tDbObject* Object, bool SetStamps);
   void InsertControl(tDbObject* Control);
@@ -165,6 +180,14 @@ class tObjectDatenbank {
 
  private:
   std::unique_ptr<tDbObject> ObjectByRecordNo(int32_t RecordNo);
+  // Brings the index entries of every record marked by an earlier transaction in line with
+  // the object file and removes those marks. The first step of every write.
+  void SettleWriteMarks();
+  // SettleWriteMarks in a transaction of its own; a failure leaves the marks for later.
+  void SettleWriteMarksNow() noexcept;
+  // Aborts after a failed write without hiding its error; after a failed end the marks are
+  // settled at once.
+  void AbortWrite(bool Ending) noexcept;
 };
 
 // Registers the object-database classes: 27008, 27012 to 27016, 27019, 27020, 27022 to 27027.

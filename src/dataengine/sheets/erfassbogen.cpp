@@ -1,5 +1,7 @@
 #include "dataengine/sheets/erfassbogen.h"
 
+#include <algorithm>
+
 #include "base/fields/classinfo.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/exceptions.h"
@@ -110,8 +112,11 @@ bool tErfassbogen::TransferFieldData(tFieldPath* path, tDataValue* value, bool t
 QString tErfassbogen::GetDateiname() { return {}; }
 
 QString tErfassbogen::GetDateinameOhnePfad() {
+  // Names of this system's own files carry "/" between folders; names taken over from
+  // Windows carry a backslash or a drive colon.
   const QString name = GetDateiname();
-  const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':')));
+  const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')),
+                                  name.lastIndexOf(QLatin1Char(':'))});
   return name.mid(cut + 1);
 }
 

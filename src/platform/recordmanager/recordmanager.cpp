@@ -188,6 +188,20 @@ int16_t StatusOfSqlite(int rc) {
   }
 }
 
+// The status of a failed call on `db`, made right after it with errno cleared before it: a
+// write the file system refused for want of space (or beyond the file-size limit) is a full
+// disk, whatever SQLite made of it (a refused write is an I/O error to SQLite, and it does
+// not always keep the system error).
+int16_t StatusOfSqlite(sqlite3* db, int rc) {
+  const int err = errno;
+  const int primary = rc & 0xff;
+  if (db && (primary == SQLITE_IOERR || primary == SQLITE_FULL)) {
+    const int system = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : err;
+    if (system == ENOSPC || system == EFBIG || system == EDQUOT) return stDiskFull;
+  }
+  return StatusOfSqlite(rc);
+}
+
 void Check(int rc) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw StatusError{StatusOfSqlite(rc)};
 }
@@ -223,10 +237,11 @@ class Stmt {
   }
   // One step: true when a row is there. Errors throw.
   bool Step() {
+    errno = 0;
     const int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const int16_t st = StatusOfSqlite(rc);
+    const int16_t st = StatusOfSqlite(sqlite3_db_handle(s_), rc);
     Reset();
     throw StatusError{st};
   }
@@ -275,6 +290,7 @@ struct SharedFile {
   bool keysDirty = false;     // a transaction was rolled back: the key list is read again
   int handles = 0;
   bool inTransaction = false;  // joined the client's transaction
+  uint64_t firstWrite = 0;     // when it was first written in the client's transaction (0 not yet)
   Handle* exclusive = nullptr;
   std::map<int64_t, Handle*> locks;  // record locks: record address -> holder
   std::set<int64_t> writtenInTransaction;  // records written in the transaction, locked until its end
@@ -460,6 +476,11 @@ class Engine {
   bool transaction_ = false;
   int16_t transactionFailed_ = stOk;  // status of a write that failed inside the transaction
   std::vector<std::shared_ptr<SharedFile>> joined_;
+  uint64_t writes_ = 0;  // first writes of files in the client's transaction, counted
+  CommitHook commitHook_;
+
+ public:
+  void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 };
 
 Engine& TheEngine() {
@@ -987,6 +1008,7 @@ int16_t Engine::Change(SharedFile& f, bool partial, F&& body) {
   if (transaction_) {
     if (transactionFailed_ != stOk) return transactionFailed_;
     JoinTransaction(f);
+    if (!f.firstWrite) f.firstWrite = ++writes_;
     if (partial) Exec(f.db, "SAVEPOINT rm_op");
     int16_t s;
     try {
@@ -1008,8 +1030,9 @@ int16_t Engine::Change(SharedFile& f, bool partial, F&& body) {
     CheckKeys(f);  // the keys another process may have added: every index gets the record
     s = body();
     if (s == stOk) {
+      errno = 0;
       const int rc = sqlite3_exec(f.db, "COMMIT", nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) s = StatusOfSqlite(rc);
+      if (rc != SQLITE_OK) s = StatusOfSqlite(f.db, rc);
       committed = rc == SQLITE_OK;
     }
   } catch (...) {
@@ -1028,6 +1051,7 @@ void Engine::FailTransaction(int16_t status) {
     sqlite3_exec(joined->db, "ROLLBACK", nullptr, nullptr, nullptr);
     joined->keysDirty = true;
     joined->inTransaction = false;
+    joined->firstWrite = 0;
     ClearLocks(*joined);
   }
   joined_.clear();
@@ -1041,17 +1065,26 @@ int16_t Engine::BeginTransaction() {
   return stOk;
 }
 
+// The files commit one after the other, in the order they were first written in the
+// transaction (files only read come last; they have nothing to lose). A failed commit rolls
+// back that file and every file after it and ends the transaction all the same: the files
+// committed before it stay committed, which callers that write several files must allow for.
 int16_t Engine::EndTransaction(bool commit) {
   if (!transaction_) return stNoTransaction;
   int16_t result = commit ? transactionFailed_ : int16_t{stOk};
   transactionFailed_ = stOk;
+  std::stable_sort(joined_.begin(), joined_.end(), [](const auto& a, const auto& b) {
+    return (a->firstWrite ? a->firstWrite : UINT64_MAX) < (b->firstWrite ? b->firstWrite : UINT64_MAX);
+  });
   for (auto& f : joined_) {
     if (!f->inTransaction) continue;
     StopCursors(*f);
+    if (commit && result == stOk && commitHook_) result = commitHook_(f->path);
     if (commit && result == stOk) {
+      errno = 0;
       const int rc = sqlite3_exec(f->db, "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
-        result = StatusOfSqlite(rc);
+        result = StatusOfSqlite(f->db, rc);
         sqlite3_exec(f->db, "ROLLBACK", nullptr, nullptr, nullptr);
         f->keysDirty = true;
       } else {
@@ -1062,8 +1095,10 @@ int16_t Engine::EndTransaction(bool commit) {
       f->keysDirty = true;
     }
     f->inTransaction = false;
+    f->firstWrite = 0;
     ClearLocks(*f);  // locks taken in a transaction end with it
   }
+  writes_ = 0;
   joined_.clear();
   transaction_ = false;
   for (auto it = files_.begin(); it != files_.end();)
@@ -1775,6 +1810,8 @@ int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void
 }
 
 bool IsRecordManagerFile(const std::filesystem::path& path) { return IsOurs(path); }
+
+void SetCommitHook(CommitHook hook) { TheEngine().SetCommitHook(std::move(hook)); }
 
 void PackChunkWrite(uint8_t* out, const ChunkRectangle& r) {
   PutU32(out, kChunkRectangleIndirect);

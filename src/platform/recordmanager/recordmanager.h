@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace platform::recordmanager {
@@ -200,5 +201,13 @@ bool IsRecordManagerFile(const std::filesystem::path& path);
 // and the key is missing. Nothing happens when the registry cannot be written.
 extern const char* const kSettingsKey;
 void WriteSettingsKeyIfMissing();
+
+// The end of a transaction commits its files one after the other, in the order each was
+// first written in it. A hook set here is asked before each of these commits with the file's
+// path; a status other than 0 fails that commit as a failed write of the file would (the file
+// and those after it are rolled back). For tests of failed and interrupted commits; an empty
+// function removes it.
+using CommitHook = std::function<int16_t(const std::string& path)>;
+void SetCommitHook(CommitHook hook);
 
 }  // namespace platform::recordmanager
