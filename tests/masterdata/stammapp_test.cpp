@@ -199,6 +199,42 @@ TEST_F(StammAppStart, TariffMigrationWritesIntoTheMasterDataFolder) {
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Sonstige_Einstellungen"), QString::fromLatin1(key))) << key;
 }
 
+TEST_F(StammAppStart, AFailedTariffMigrationIsShownAndKeepsTheOldKeys) {
+  const QString section = QStringLiteral("Sonstige_Einstellungen");
+  {
+    platform::TIniFile ini(Ini());
+    ini.WriteString(section, QStringLiteral("TarifZuschlagTu"), QStringLiteral("1"));
+    ini.WriteString(section, QStringLiteral("TarifZu1"), QStringLiteral("30"));
+  }
+  // A folder in place of "Zuschlag.glo" cannot be written over, by root neither: it stands
+  // for a master-data folder the user may not write to.
+  ASSERT_TRUE(QDir().mkpath(folderA + QStringLiteral("Zuschlag.glo/belegt")));
+  {
+    std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+    EXPECT_FALSE(app->GetStartFailed());
+    EXPECT_FALSE(app->TarifZuschlagTu);
+    const QStringList shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Zuschlagsparameterdatei"))) << shown[0].toStdString();
+  }
+  {
+    platform::TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("TarifZuschlagTu"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("TarifZu1"), QString()), QStringLiteral("30"));
+  }
+  // The next start that can write the file migrates the kept keys and only then deletes them.
+  ASSERT_TRUE(QDir(folderA + QStringLiteral("Zuschlag.glo")).removeRecursively());
+  std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+  ASSERT_FALSE(app->GetStartFailed());
+  EXPECT_TRUE(TakeMessages().isEmpty());
+  std::unique_ptr<tParameter> p = LoadParameterFile(folderA + QStringLiteral("Zuschlag.glo"));
+  ASSERT_GE(p->Bereiche->GetCount(), 1);
+  EXPECT_EQ(p->Bereiche->GetBereich(0)->Zuschlag, 30);
+  platform::TIniFile ini(Ini());
+  EXPECT_FALSE(ini.ValueExists(section, QStringLiteral("TarifZuschlagTu")));
+  EXPECT_FALSE(ini.ValueExists(section, QStringLiteral("TarifZu1")));
+}
+
 TEST_F(StammAppStart, TariffRangesAreWrittenInOrder) {
   {
     platform::TIniFile ini(Ini());
