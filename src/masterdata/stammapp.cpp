@@ -186,31 +186,37 @@ QString tStammApp::GetKalkDatenPfad() const {
   return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
 }
 
-QString tStammApp::GetAVKatalogDatei() const { return GetStammdatenPfad() + QStringLiteral("standard.kat"); }
-QString tStammApp::GetEFGKatalogDatei() const { return GetStammdatenPfad() + QStringLiteral("efg.kat"); }
+// The fixed names are found in any case (FindFileAnyCase): master-data folders copied from
+// the earlier system hold "STANDARD.KAT" and the like.
+QString tStammApp::GetAVKatalogDatei() const {
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("standard.kat"));
+}
+QString tStammApp::GetEFGKatalogDatei() const {
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("efg.kat"));
+}
 
 QString tStammApp::GetStdTextDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("standard.t") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("standard.t") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("stan") + code4 + QStringLiteral(".dat");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("stan") + code4 + QStringLiteral(".dat"));
 }
 
 QString tStammApp::GetFormelDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("formel.d") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("formel.d") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("frm") + code4 + QStringLiteral(".dat");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("frm") + code4 + QStringLiteral(".dat"));
 }
 
 QString tStammApp::GetAFormelDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("aformel.d") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("aformel.d") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("afrm") + code4 + QStringLiteral(".DAT");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("afrm") + code4 + QStringLiteral(".DAT"));
 }
 
 void tStammApp::MainFormCreated() {
