@@ -175,6 +175,30 @@ TEST_F(StammAppStart, MainFormSwitchesLongCodesOffAndKeepsTheRatingRounding) {
   EXPECT_NEAR(static_cast<double>(app->EinstKalk->LGRundungsgrenze), 0.1, 1e-12);
 }
 
+TEST_F(StammAppStart, ProgramFilesCopiedInAnotherCaseAreUsed) {
+  // A program folder from another system: language, user and settings files in upper case.
+  ASSERT_TRUE(QFile::rename(bin + QStringLiteral("TALUViewer.049"), bin + QStringLiteral("TALUVIEWER.049")));
+  ASSERT_TRUE(QFile::rename(bin + QStringLiteral("TALUViewer.USE"), bin + QStringLiteral("TALUVIEWER.USE")));
+  {
+    platform::TIniFile ini(bin + QStringLiteral("TALUVIEWER.INI"));
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen_ANNA"), QStringLiteral("LGRundung"), QStringLiteral("2"));
+  }
+  {
+    std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+    ASSERT_FALSE(app->GetStartFailed()) << TakeMessages().join(u'|').toStdString();
+    app->MainFormCreated();
+    EXPECT_TRUE(app->EinstKalk->LGRundungAktiv);
+    app->MainFormClosing();
+  }
+  // Everything was read from and written back into the files as they are named.
+  const QStringList files = QDir(bin).entryList(QDir::Files);
+  for (const char* name : {"TALUViewer.INI", "TALUViewer.USE", "TALUViewer.049"})
+    EXPECT_FALSE(files.contains(QString::fromLatin1(name))) << name;
+  platform::TIniFile ini(bin + QStringLiteral("TALUVIEWER.INI"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen_ANNA"), QStringLiteral("LGRundungAktiv"), QString()),
+            QStringLiteral("1"));
+}
+
 TEST_F(StammAppStart, TariffMigrationWritesIntoTheMasterDataFolder) {
   {
     platform::TIniFile ini(Ini());
