@@ -297,6 +297,8 @@ void SetClassDictionary(std::unique_ptr<tClassDictionary> dictionary) {
   SetClassDictionaryAccess(ClassDictionary ? &gDictionaryAccess : nullptr);
 }
 
+QString tClassDictionary::FileName() const { return FindFileAnyCase(Directory + kFileName); }
+
 void FreeClassDictionary() {
   tClassDictionary* d = ClassDictionary;
   ClassDictionary = nullptr;
@@ -307,7 +309,7 @@ void FreeClassDictionary() {
 void UpdateClassDictionaryFor(const QString& folder, bool writable) {
   const QString dir = folder.isEmpty() ? AddBackslash(QCoreApplication::applicationDirPath())
                                        : AddBackslash(folder);
-  if (!FileExistsEx(dir + tClassDictionary::kFileName))
+  if (!FileExistsEx(FindFileAnyCase(dir + tClassDictionary::kFileName)))
     FreeClassDictionary();
   else if (ClassDictionary)
     ClassDictionary->ReadDictionaryFile(folder);

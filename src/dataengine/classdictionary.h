@@ -65,7 +65,8 @@ class tClassDictionary {
   QString GetDirectory() const { return Directory; }
   tClassInfo* GetClassInfo(uint16_t classNo) const;
   void GetDataClassName(uint16_t classNo, QString& name);
-  QString FileName() const { return Directory + kFileName; }
+  // The dictionary file of Directory, its name found in any case (FindFileAnyCase).
+  QString FileName() const;
 
   QString Directory;
   uint8_t Writable = 0;

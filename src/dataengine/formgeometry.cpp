@@ -74,9 +74,8 @@ bool PointInRect(const platform::tRect& r, const QPoint& p) {
   return r.Left <= p.x() && p.x() <= r.Right && r.Top <= p.y() && p.y() <= r.Bottom;
 }
 
-void ResizeRect(int32_t dx, int32_t dy, int handle, const platform::tRect& rect,
-                platform::tRect& result) {
-  result = rect;
+platform::tRect ResizeRectByHandle(const platform::tRect& rect, int handle, int32_t dx, int32_t dy) {
+  platform::tRect result = rect;
   switch (handle) {
     case 1: result.Left += dx; result.Top += dy; break;
     case 2: result.Left += dx; result.Bottom += dy; break;
@@ -88,6 +87,7 @@ void ResizeRect(int32_t dx, int32_t dy, int handle, const platform::tRect& rect,
     case 8: result.Bottom += dy; break;
     default: break;
   }
+  return result;
 }
 
 int32_t GetLineLength(const tLine& l) {

@@ -38,8 +38,7 @@ bool RectEqual(const platform::tRect& a, const platform::tRect& b);
 bool PointInRect(const platform::tRect& rect, const QPoint& point);
 // The rectangle with the edges of a resize handle moved: 1 left and top, 2 left and bottom,
 // 3 right and top, 4 right and bottom, 5 left, 6 top, 7 right, 8 bottom; others leave it.
-void ResizeRect(int32_t dx, int32_t dy, int handle, const platform::tRect& rect,
-                platform::tRect& result);
+platform::tRect ResizeRectByHandle(const platform::tRect& rect, int handle, int32_t dx, int32_t dy);
 // Length rounded to the nearest whole number (halves to even).
 int32_t GetLineLength(const tLine& line);
 // Direction from (X1, Y1) to (X2, Y2) in whole degrees, counter-clockwise from the positive x

@@ -339,7 +339,8 @@ int tBreloxApp::InstallOk() {
 }
 
 void tBreloxApp::KonvertINIFiles() {
-  const QString oldFile = ExePath + QFileInfo(ExeFile).completeBaseName() + QStringLiteral(".INI");
+  const QString oldFile =
+      FindFileAnyCase(ExePath + QFileInfo(ExeFile).completeBaseName() + QStringLiteral(".INI"));
   const QString appFile = GetIniFileName();
   if (!FileExistsEx(oldFile)) return;
   if (UpperCaseGerman(oldFile.trimmed()) == UpperCaseGerman(appFile.trimmed())) return;

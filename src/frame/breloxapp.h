@@ -20,6 +20,7 @@
 
 #include "base/settings/breloxinifile.h"
 #include "base/collections/collection.h"
+#include "base/text/fileroutines.h"
 #include "base/settings/inifont.h"
 #include "base/settings/zahlenformat.h"
 #include "frame/pathsettinglist.h"
@@ -153,10 +154,12 @@ class tBreloxApp {
   const QString& GetExePath() const { return ExePath; }
   const QString& GetTitle() const { return Title; }
   void SetTitle(const QString& title) { Title = title; }
-  QString GetIniFileName() const { return ExePath + AppName + QStringLiteral(".INI"); }
-  QString GetHelpFileName() const { return ExePath + AppName + QStringLiteral(".HLP"); }
-  QString GetUserFileName() const { return ExePath + AppName + QStringLiteral(".USE"); }
-  QString GetSuchpfadFileName() const { return ExePath + AppName + QStringLiteral(".MPE"); }
+  // The program's files, their names found in any case (FindFileAnyCase): a program folder
+  // copied from another system may hold "TALUVIEWER.INI".
+  QString GetIniFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".INI")); }
+  QString GetHelpFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".HLP")); }
+  QString GetUserFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".USE")); }
+  QString GetSuchpfadFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".MPE")); }
   bool LanguageFileExists(uint8_t language) const;
 
   // The settings file on `fileName`; with the user list every section is the user's.

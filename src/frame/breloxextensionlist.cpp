@@ -24,7 +24,7 @@ constexpr BuiltIn kBuiltIns[] = {
 QString fileIn(const QString& directory) {
   QString dir = directory;
   AddTrailingBackslash(dir);
-  return dir + QLatin1String(kBreloxExtFileName);
+  return FindFileAnyCase(dir + QLatin1String(kBreloxExtFileName));
 }
 
 // The list of the file, or nullptr when it cannot be read completely (a missing file, a

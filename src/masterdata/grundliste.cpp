@@ -12,6 +12,7 @@ namespace {
 
 constexpr QChar kMittelpunkt(0x00B7);
 constexpr int kMaxZeile = 255;
+constexpr char kDateiende = 26;
 
 const tGrundtext* AsGrundtext(const void* key) { return static_cast<const tGrundtext*>(key); }
 
@@ -38,8 +39,10 @@ bool ReadKatalogLines(const QString& fileName, int rawPrefix, QStringList& lines
   readOk = true;
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray all = f.readAll();
+  QByteArray all = f.readAll();
   readOk = f.error() == QFileDevice::NoError;
+  // Text files of the earlier system end at their first end-of-file byte (26, Ctrl-Z).
+  if (const qsizetype eof = all.indexOf(kDateiende); eof >= 0) all.truncate(eof);
   if (all.isEmpty()) return true;
   QList<QByteArray> raw = all.split('\n');
   // A final line end closes the last line and starts none.

@@ -84,5 +84,6 @@ QString TrimKatalogText(const QString& s);
 
 // The lines of a text file in the DOS code page, each cut to 255 characters; in the
 // four-character mode `rawPrefix` leading bytes of every line are taken without conversion
-// (they hold packed code bytes). False when the file cannot be opened or read.
+// (they hold packed code bytes). The text ends at the first end-of-file byte (26). False when
+// the file cannot be opened or read.
 bool ReadKatalogLines(const QString& fileName, int rawPrefix, QStringList& lines, bool& readOk);

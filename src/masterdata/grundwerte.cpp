@@ -92,7 +92,7 @@ bool tGrundwerte::CheckZAKlasse(uint8_t klasse) const {
 void LoadDefaultGrundwerte(tGrundwerte* values) {
   tStammAppAccess* app = StammAppAccess();
   if (!values || !app) return;
-  const QString fileName = app->GetExePath() + QStringLiteral("TALU.ZS");
+  const QString fileName = FindFileAnyCase(app->GetExePath() + QStringLiteral("TALU.ZS"));
   if (FileExistsEx(fileName)) {
     tTVFileStream s(fileName, tTVFileStream::ModeRead);
     std::unique_ptr<tStreamable> read;

@@ -73,7 +73,7 @@ void tLGEinstellung::Assign(const tLGEinstellung& other) {
 void LoadDefaultLGEinstellung(tLGEinstellung* settings) {
   tStammAppAccess* app = StammAppAccess();
   if (!settings || !app) return;
-  const QString fileName = app->GetExePath() + QStringLiteral("TALU.LG");
+  const QString fileName = FindFileAnyCase(app->GetExePath() + QStringLiteral("TALU.LG"));
   if (!FileExistsEx(fileName)) return;
   tTVFileStream s(fileName, tTVFileStream::ModeRead);
   std::unique_ptr<tStreamable> read;

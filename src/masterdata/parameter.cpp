@@ -391,7 +391,7 @@ void LoadDefaultParameters(tParameter* parameters) {
   parameters->Clear();
   const tStammAppAccess* app = StammAppAccess();
   if (!app || app->GetStammdatenPfad().isEmpty()) return;
-  const QString fileName = app->GetStammdatenPfad() + QString::fromLatin1(kZuschlagDateiName);
+  const QString fileName = FindFileAnyCase(app->GetStammdatenPfad() + QString::fromLatin1(kZuschlagDateiName));
   if (!FileExistsEx(fileName)) return;
   const std::unique_ptr<tParameter> read = LoadParameterFile(fileName);
   parameters->Assign(read.get());
@@ -402,7 +402,7 @@ void SaveDefaultParameters(const tParameter* parameters) {
     throw EDevException(QStringLiteral("Ungültige Parameterinstanz."), QStringLiteral("SaveDefaultParameters"));
   const tStammAppAccess* app = StammAppAccess();
   const QString folder = app ? app->GetStammdatenPfad() : QString();
-  SaveParameter(folder + QString::fromLatin1(kZuschlagDateiName), parameters);
+  SaveParameter(FindFileAnyCase(folder + QString::fromLatin1(kZuschlagDateiName)), parameters);
 }
 
 void RegisterParameterClasses() {

@@ -10,11 +10,13 @@
 #include "base/lang/messages.h"
 #include "base/text/pascalstr.h"
 #include "base/settings/tracelog.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/classdictionary.h"
 #include "masterdata/einstkalk.h"
 #include "masterdata/grundliste.h"
 #include "masterdata/parameter.h"
 #include "masterdata/zaliste.h"
+#include "platform/inifile.h"
 
 namespace {
 
@@ -37,6 +39,12 @@ bool ReadCodeZahl(const QString& digits, int& value) {
   }
   value = 0;
   return false;
+}
+
+QString ErrorText(const std::exception& e) {
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+  if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e)) return ini->message();
+  return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -84,8 +92,15 @@ void tStammApp::ReadINIFile(tBreloxCustomIniFile* ini) {
   TarifZu1 = static_cast<float>(ini->ReadFloat(section, QStringLiteral("TarifZu1"), 25));
   TarifZu2 = static_cast<float>(ini->ReadFloat(section, QStringLiteral("TarifZu2"), 20));
   TarifZu3 = static_cast<float>(ini->ReadFloat(section, QStringLiteral("TarifZu3"), 0));
+  // Keys that ask for a migration stay until its result is stored: a start that cannot
+  // store it must not lose them.
+  if (!TarifZuschlagTu) DeleteTarifKeys(*ini);
+}
+
+void tStammApp::DeleteTarifKeys(tBreloxCustomIniFile& ini) const {
+  const QString section = QString::fromLatin1(kSonstigeEinstellungen);
   for (const char* key : {"TarifZuschlagTu", "TarifGrenze1", "TarifGrenze2", "TarifZu1", "TarifZu2", "TarifZu3"})
-    ini->DeleteKey(section, QString::fromLatin1(key));
+    ini.DeleteKey(section, QString::fromLatin1(key));
 }
 
 void tStammApp::ReadINIFileUser(tBreloxCustomIniFile* ini) {
@@ -97,18 +112,25 @@ void tStammApp::ReadINIFileUser(tBreloxCustomIniFile* ini) {
 void tStammApp::MigrateTarifZuschlag() {
   if (!TarifZuschlagTu) return;
   TarifZuschlagTu = false;
-  tParameter parameters;
-  LoadDefaultParameters(&parameters);
-  parameters.TuVereinbart = true;
-  parameters.Bereiche->Clear();
-  std::vector<std::pair<long double, long double>> ranges;
-  ranges.emplace_back(TarifGrenze1, TarifZu1);
-  if (TarifGrenze1 < 100) ranges.emplace_back(TarifGrenze2, TarifZu2);
-  if (TarifGrenze2 < 100) ranges.emplace_back(100, TarifZu3);
-  // The list is kept in ascending order of the upper limits.
-  std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [grenze, zuschlag] : ranges) parameters.Bereiche->Add(tLoadingScope::CreateGrenze(grenze, zuschlag));
-  SaveDefaultParameters(&parameters);
+  try {
+    tParameter parameters;
+    LoadDefaultParameters(&parameters);
+    parameters.TuVereinbart = true;
+    parameters.Bereiche->Clear();
+    std::vector<std::pair<long double, long double>> ranges;
+    ranges.emplace_back(TarifGrenze1, TarifZu1);
+    if (TarifGrenze1 < 100) ranges.emplace_back(TarifGrenze2, TarifZu2);
+    if (TarifGrenze2 < 100) ranges.emplace_back(100, TarifZu3);
+    // The list is kept in ascending order of the upper limits.
+    std::stable_sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [grenze, zuschlag] : ranges)
+      parameters.Bereiche->Add(tLoadingScope::CreateGrenze(grenze, zuschlag));
+    SaveDefaultParameters(&parameters);
+    DeleteTarifKeys(*CreateIniFile(nullptr, GetIniFileName()));
+  } catch (const std::exception& e) {
+    // The program starts all the same; the old keys are still there for the next start.
+    ShowError(ErrorText(e));
+  }
 }
 
 void tStammApp::PathSettingsChanged(int32_t changedKinds) {
@@ -164,31 +186,37 @@ QString tStammApp::GetKalkDatenPfad() const {
   return p && !p->Directory.isEmpty() ? AddBackslash(p->Directory) : QString();
 }
 
-QString tStammApp::GetAVKatalogDatei() const { return GetStammdatenPfad() + QStringLiteral("standard.kat"); }
-QString tStammApp::GetEFGKatalogDatei() const { return GetStammdatenPfad() + QStringLiteral("efg.kat"); }
+// The fixed names are found in any case (FindFileAnyCase): master-data folders copied from
+// the earlier system hold "STANDARD.KAT" and the like.
+QString tStammApp::GetAVKatalogDatei() const {
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("standard.kat"));
+}
+QString tStammApp::GetEFGKatalogDatei() const {
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("efg.kat"));
+}
 
 QString tStammApp::GetStdTextDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("standard.t") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("standard.t") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("stan") + code4 + QStringLiteral(".dat");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("stan") + code4 + QStringLiteral(".dat"));
 }
 
 QString tStammApp::GetFormelDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("formel.d") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("formel.d") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("frm") + code4 + QStringLiteral(".dat");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("frm") + code4 + QStringLiteral(".dat"));
 }
 
 QString tStammApp::GetAFormelDatei(const QString& code) const {
   if (code.size() != 2) return {};
-  if (!LongCodes) return GetStammdatenPfad() + QStringLiteral("aformel.d") + code;
+  if (!LongCodes) return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("aformel.d") + code);
   QString code4;
   ConvertCode2ToCode4(code, code4);
-  return GetStammdatenPfad() + QStringLiteral("afrm") + code4 + QStringLiteral(".DAT");
+  return FindFileAnyCase(GetStammdatenPfad() + QStringLiteral("afrm") + code4 + QStringLiteral(".DAT"));
 }
 
 void tStammApp::MainFormCreated() {

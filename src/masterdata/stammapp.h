@@ -31,7 +31,9 @@ class tStammApp : public tBtrieveApp, public tStammAppAccess {
             uint8_t dictionaryWritable);
   ~tStammApp() override;
 
-  // Reads the old tariff keys of section "Sonstige_Einstellungen" once and deletes them.
+  // Reads the old tariff keys of section "Sonstige_Einstellungen". Keys that ask for no
+  // migration ("TarifZuschlagTu" false) are deleted at once; the others stay until the
+  // migrated defaults are stored.
   void ReadINIFile(tBreloxCustomIniFile* ini) override;
   // Writes the migrated tariff defaults when the master-data folder is already known.
   void ReadINIFileUser(tBreloxCustomIniFile* ini) override;
@@ -105,8 +107,11 @@ class tStammApp : public tBtrieveApp, public tStammAppAccess {
 
  private:
   // Writes the surcharge defaults from the old tariff keys into "Zuschlag.glo" of the
-  // master-data folder, once that folder is known; the flag is reset in any case.
+  // master-data folder, once that folder is known, and then deletes the old keys; the flag
+  // is reset in any case. A failure is shown and ends nothing: the old keys stay, so that the
+  // next start tries again.
   void MigrateTarifZuschlag();
+  void DeleteTarifKeys(tBreloxCustomIniFile& ini) const;
 };
 
 // The application object typed as the master-data application (nullptr outside its life).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/text/numbertexts.h"
@@ -158,7 +159,7 @@ QString BuildStdBemerkungKey(const QString& text) {
 
 QString GetStdBemerkungDatei() {
   const QString folder = StammApp() ? StammApp()->GetStammdatenPfad() : QString();
-  return folder + QStringLiteral("bemerk.dat");
+  return FindFileAnyCase(folder + QStringLiteral("bemerk.dat"));
 }
 
 QString GetAltBemerkungDatei(const QString& code) {
@@ -168,9 +169,9 @@ QString GetAltBemerkungDatei(const QString& code) {
   if (app && app->GetLongCodes()) {
     QString code4;
     ConvertCode2ToCode4(code.left(2), code4);
-    return folder + QStringLiteral("bem") + code4 + QStringLiteral(".dat");
+    return FindFileAnyCase(folder + QStringLiteral("bem") + code4 + QStringLiteral(".dat"));
   }
-  return folder + QStringLiteral("bemerk.t") + code.left(2);
+  return FindFileAnyCase(folder + QStringLiteral("bemerk.t") + code.left(2));
 }
 
 // ---------------------------------------------------------------- messages and file

@@ -243,7 +243,7 @@ bool CheckZAKenWord(uint8_t klasse, uint16_t word) {
 }
 
 void LoadZeitartenDateien(const QString& folder, std::unique_ptr<tZAListe>& list) {
-  const QString listFile = folder + QStringLiteral("zeitart.glo");
+  const QString listFile = FindFileAnyCase(folder + QStringLiteral("zeitart.glo"));
   if (FileExistsEx(listFile)) {
     tTVFileStream s(listFile, tTVFileStream::ModeRead);
     if (s.Status != 0) {
@@ -257,7 +257,7 @@ void LoadZeitartenDateien(const QString& folder, std::unique_ptr<tZAListe>& list
     list = std::make_unique<tZAListe>(true);
   }
 
-  const QString colorFile = folder + QStringLiteral("Zeitarten.dca");
+  const QString colorFile = FindFileAnyCase(folder + QStringLiteral("Zeitarten.dca"));
   if (FileExistsEx(colorFile)) {
     try {
       list->Farben = LoadColorAllocations(colorFile);

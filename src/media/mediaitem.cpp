@@ -417,11 +417,12 @@ QString ResolveMediaFile(const QString& relativePath, const QString& fileName) {
     QString result;
     if (!relativePath.isEmpty()) {
       ExpandFileNameIn(base, relativePath, result);
+      result = FindFileAnyCase(result);
       if (isExistingFile(result)) return result;
     }
     const QString name = namePart(fileName.isEmpty() ? relativePath : fileName);
     if (!name.isEmpty()) {
-      result = AddBackslash(base) + name;
+      result = FindFileAnyCase(AddBackslash(base) + name);
       if (isExistingFile(result)) return result;
       QString dir = AddBackslash(base);
       if (FindFileInTree(dir, name)) return AddBackslash(dir) + name;

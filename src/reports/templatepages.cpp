@@ -7,6 +7,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/tvstream.h"
+#include "base/text/fileroutines.h"
 #include "base/text/numbertexts.h"
 #include "base/text/stringroutines.h"
 #include "evaluation/auswertungswerte.h"
@@ -81,7 +82,7 @@ void SetVorlagenVerzeichnis(const QString& folder) { Verzeichnis() = folder; }
 std::unique_ptr<TCommandList> LadeVorlage(const QString& name) {
   QString dir = VorlagenVerzeichnis();
   if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\')) dir += u'/';
-  const QString datei = dir + name;
+  const QString datei = FindFileAnyCase(dir + name);
   if (!QFileInfo(datei).isFile()) {
     ShowInfo(GetLanguageText(1980) + name + GetLanguageText(2801));
     return nullptr;

@@ -18,9 +18,14 @@ tTextDatei::tTextDatei(const QString& fileName) : File_(fileName) {
 
 bool tTextDatei::Fill() {
   if (Pos_ < Buffer_.size()) return true;
-  if (!File_.isOpen()) return false;
+  if (!File_.isOpen() || Dateiende_) return false;
   Buffer_ = File_.read(kPuffer);
   Pos_ = 0;
+  // The text ends at the first end-of-file byte (26, Ctrl-Z), as DOS text files did.
+  if (const qsizetype eof = Buffer_.indexOf(char(26)); eof >= 0) {
+    Buffer_.truncate(eof);
+    Dateiende_ = true;
+  }
   return !Buffer_.isEmpty();
 }
 

@@ -2,8 +2,9 @@
 // Reading the old text formats of studies the way a Pascal text file reads them: lines that
 // end in CR LF (a lone CR or LF also ends a line), short strings of at most 255 characters,
 // fixed-width fields that stop at the line end, and decimal numbers separated by blanks or
-// line ends. An input error (a missing file, reading past the end, a number that cannot be
-// read) is kept until it is cleared, and every read after it reads nothing.
+// line ends. The text ends at the first end-of-file byte (26, Ctrl-Z) or at the end of the
+// file, whichever comes first. An input error (a missing file, reading past the end, a number
+// that cannot be read) is kept until it is cleared, and every read after it reads nothing.
 //
 // The file is read through a small buffer: an endless line or a huge file costs time in
 // proportion to its size but no memory beyond the buffer and the 255 characters kept.
@@ -48,6 +49,8 @@ class tTextDatei {
   QByteArray Buffer_;
   int Pos_ = 0;
   bool Fehler_ = false;
+  // The end-of-file byte was met: nothing after it is read.
+  bool Dateiende_ = false;
 };
 
 // The bytes of a line without trailing blanks and without the blanks and middle dots (183) at

@@ -17,6 +17,7 @@
 #include "base/lang/messages.h"
 #include "base/collections/range.h"
 #include "base/settings/tracelog.h"
+#include "base/text/fileroutines.h"
 #include "platform/hooks.h"
 #include "platform/inifile.h"
 #include "platform/serial/portdevices.h"
@@ -59,7 +60,8 @@ void ReadComPortListSettings(const QString& breloxIniFileName) {
 }
 
 void InitComPortEnumeratorUnit() {
-  ReadComPortListSettings(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BRELOX.ini")));
+  ReadComPortListSettings(
+      FindFileAnyCase(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BRELOX.ini"))));
 }
 
 // --- the Linux device source ---

@@ -61,9 +61,7 @@ TEST(FormGeometry, Rectangles) {
       {9, {10, 20, 30, 40}}, {-1, {10, 20, 30, 40}},
   };
   for (const auto& c : cases) {
-    tRect out{0, 0, 0, 0};
-    ResizeRect(1, 2, c.handle, r, out);
-    EXPECT_EQ(out, c.result) << "handle " << c.handle;
+    EXPECT_EQ(ResizeRectByHandle(r, c.handle, 1, 2), c.result) << "handle " << c.handle;
   }
 }
 

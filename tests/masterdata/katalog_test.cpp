@@ -186,6 +186,29 @@ TEST_F(Katalog, StandardTextColumns) {
   EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
+TEST_F(Katalog, TextFilesEndAtTheEndOfFileByte) {
+  // Files of the earlier system often end in the byte 26; nothing from there on is read.
+  WriteFile(File("efg.kat"), QByteArray("01 Gewicht\r\n\x1a"));
+  WriteFile(File("standard.kat"), QByteArray("03 Montage\x1a\r\n04 nach dem Ende\r\n"));
+  WriteFile(File("standard.t03"), StdLine("03", "12", "A", "Schrauben", {}, "H") + "\r\n\x1a");
+  bool ok = false;
+  tEFGListe efg(100, 50);
+  efg.LoadFromFile(File("efg.kat"), true, ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(efg.Count(), 1);
+  EXPECT_EQ(efg.GetItem(1)->Text, QStringLiteral("Gewicht"));
+  tAVListe av(100, 50);
+  av.LoadFromFile(File("standard.kat"), false, ok);
+  ASSERT_EQ(av.Count(), 1);
+  EXPECT_EQ(av.GetItem(1)->Text, QStringLiteral("Montage"));
+  tStandardliste texts(100, 50);
+  texts.LoadFromFile(File("standard.t03"), ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(texts.Count(), 1);
+  EXPECT_EQ(texts.GetItem(1)->Text, QStringLiteral("Schrauben"));
+  EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 TEST_F(Katalog, FindTrimsTheNumberButNotTheAddition) {
   tStandardliste list(100, 10);
   const std::array<QString, 6> none;
@@ -225,12 +248,14 @@ TEST_F(Katalog, StandardTextStoredForm) {
 }
 
 TEST_F(Katalog, LinesOfAnyLengthAndBytesParse) {
-  // Every byte value, empty lines, lone carriage returns and lines far beyond 255 characters.
+  // Every byte value but the end-of-file byte 26, empty lines, lone carriage returns and
+  // lines far beyond 255 characters.
   QByteArray data;
   for (int n = 0; n < 300; ++n) {
     QByteArray line;
     for (int i = 0; i < n; ++i) line += static_cast<char>((n * 7 + i * 13) & 0xFF);
     line.replace('\n', 'x');
+    line.replace('\x1a', 'y');
     data += line + (n % 3 == 0 ? "\r\n" : "\n");
   }
   WriteFile(File("bad.kat"), data);

@@ -538,8 +538,10 @@ TEST_F(Kostenstellen, FormulaRecordsBecomeTheFormulaOfTheirMethodCode) {
   EXPECT_TRUE(p.CreateAFormel(idx('A').get()));
   p.SetCaching(false);
 
-  // A TOMBEL record whose first term code does not fit a byte gives no formula.
+  // A TOMBEL record whose first term (coefficient 1) has a code that does not fit a byte
+  // gives no formula.
   QByteArray bad = FormelDatei(kTombelSatzSize, {stored});
+  bad[196] = char(0x81);  // b1 = 1 as a 6-byte real
   bad[234] = char(0x2C);  // 300, little endian
   bad[235] = char(0x01);
   masterdatasupport::WriteFile(app.GetFormelDatei(QStringLiteral("01")), bad);

@@ -175,6 +175,30 @@ TEST_F(StammAppStart, MainFormSwitchesLongCodesOffAndKeepsTheRatingRounding) {
   EXPECT_NEAR(static_cast<double>(app->EinstKalk->LGRundungsgrenze), 0.1, 1e-12);
 }
 
+TEST_F(StammAppStart, ProgramFilesCopiedInAnotherCaseAreUsed) {
+  // A program folder from another system: language, user and settings files in upper case.
+  ASSERT_TRUE(QFile::rename(bin + QStringLiteral("TALUViewer.049"), bin + QStringLiteral("TALUVIEWER.049")));
+  ASSERT_TRUE(QFile::rename(bin + QStringLiteral("TALUViewer.USE"), bin + QStringLiteral("TALUVIEWER.USE")));
+  {
+    platform::TIniFile ini(bin + QStringLiteral("TALUVIEWER.INI"));
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen_ANNA"), QStringLiteral("LGRundung"), QStringLiteral("2"));
+  }
+  {
+    std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+    ASSERT_FALSE(app->GetStartFailed()) << TakeMessages().join(u'|').toStdString();
+    app->MainFormCreated();
+    EXPECT_TRUE(app->EinstKalk->LGRundungAktiv);
+    app->MainFormClosing();
+  }
+  // Everything was read from and written back into the files as they are named.
+  const QStringList files = QDir(bin).entryList(QDir::Files);
+  for (const char* name : {"TALUViewer.INI", "TALUViewer.USE", "TALUViewer.049"})
+    EXPECT_FALSE(files.contains(QString::fromLatin1(name))) << name;
+  platform::TIniFile ini(bin + QStringLiteral("TALUVIEWER.INI"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen_ANNA"), QStringLiteral("LGRundungAktiv"), QString()),
+            QStringLiteral("1"));
+}
+
 TEST_F(StammAppStart, TariffMigrationWritesIntoTheMasterDataFolder) {
   {
     platform::TIniFile ini(Ini());
@@ -197,6 +221,42 @@ TEST_F(StammAppStart, TariffMigrationWritesIntoTheMasterDataFolder) {
   platform::TIniFile ini(Ini());
   for (const char* key : {"TarifZuschlagTu", "TarifGrenze1", "TarifGrenze2", "TarifZu1", "TarifZu2", "TarifZu3"})
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Sonstige_Einstellungen"), QString::fromLatin1(key))) << key;
+}
+
+TEST_F(StammAppStart, AFailedTariffMigrationIsShownAndKeepsTheOldKeys) {
+  const QString section = QStringLiteral("Sonstige_Einstellungen");
+  {
+    platform::TIniFile ini(Ini());
+    ini.WriteString(section, QStringLiteral("TarifZuschlagTu"), QStringLiteral("1"));
+    ini.WriteString(section, QStringLiteral("TarifZu1"), QStringLiteral("30"));
+  }
+  // A folder in place of "Zuschlag.glo" cannot be written over, by root neither: it stands
+  // for a master-data folder the user may not write to.
+  ASSERT_TRUE(QDir().mkpath(folderA + QStringLiteral("Zuschlag.glo/belegt")));
+  {
+    std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+    EXPECT_FALSE(app->GetStartFailed());
+    EXPECT_FALSE(app->TarifZuschlagTu);
+    const QStringList shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Zuschlagsparameterdatei"))) << shown[0].toStdString();
+  }
+  {
+    platform::TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("TarifZuschlagTu"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("TarifZu1"), QString()), QStringLiteral("30"));
+  }
+  // The next start that can write the file migrates the kept keys and only then deletes them.
+  ASSERT_TRUE(QDir(folderA + QStringLiteral("Zuschlag.glo")).removeRecursively());
+  std::unique_ptr<tStammApp> app = CreateStammApp(Params(), {}, 0);
+  ASSERT_FALSE(app->GetStartFailed());
+  EXPECT_TRUE(TakeMessages().isEmpty());
+  std::unique_ptr<tParameter> p = LoadParameterFile(folderA + QStringLiteral("Zuschlag.glo"));
+  ASSERT_GE(p->Bereiche->GetCount(), 1);
+  EXPECT_EQ(p->Bereiche->GetBereich(0)->Zuschlag, 30);
+  platform::TIniFile ini(Ini());
+  EXPECT_FALSE(ini.ValueExists(section, QStringLiteral("TarifZuschlagTu")));
+  EXPECT_FALSE(ini.ValueExists(section, QStringLiteral("TarifZu1")));
 }
 
 TEST_F(StammAppStart, TariffRangesAreWrittenInOrder) {

@@ -112,6 +112,19 @@ TEST(MediaItem, FullPathFindsMovedFilesAndInfoFallsBackToStoredName) {
   EXPECT_EQ(ResolveMediaFile(QString(), QString()), QString());
 }
 
+TEST(MediaItem, FilesCopiedInAnotherCaseAreFound) {
+  // Studies from another system name their files in another case than the copied folder.
+  tMediaBase base;
+  const QString stored = base.Path() + QStringLiteral("Fotos/Bild.jpg");
+  auto item = tDefaultMediaItem::CreateForFile(stored);
+  const QString copied = base.MakeFile(QStringLiteral("Fotos/BILD.JPG"));
+  EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(copied));
+  // By its name alone at the top of the media tree, too.
+  QFile::remove(copied);
+  const QString top = base.MakeFile(QStringLiteral("bild.JPG"));
+  EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(top));
+}
+
 TEST(MediaItem, CopyConstructorTakesRelativePathAndTextUnlessPlaceholder) {
   tMediaBase base;
   EXPECT_EQ(messageOf([] { tDefaultMediaItem::CreateFrom(nullptr); }),

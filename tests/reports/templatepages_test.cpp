@@ -48,6 +48,14 @@ TEST_F(TemplatePages, MissingTemplateShowsItsBoxAndLeavesTheHeader) {
   EXPECT_TRUE(NurKopf());
 }
 
+TEST_F(TemplatePages, ATemplateNamedInAnotherCaseIsUsed) {
+  Vorlage(QStringLiteral("deck.cfm"), QString::fromLatin1(kKleineVorlage));
+  auto z = samplestudies::KleineStudie();
+  ASSERT_NE(Record(std::make_unique<TPageDeckblatt>(doc.get(), 1, &choices, z.get())), nullptr);
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+  EXPECT_FALSE(NurKopf());
+}
+
 TEST_F(TemplatePages, DamagedOrForeignTemplatesGiveTheirBoxAndTheReportGoesOn) {
   Vorlage(QStringLiteral("GUT.CFM"), QString::fromLatin1(kKleineVorlage));
   QFile gut(tmp.filePath(QStringLiteral("GUT.CFM")));

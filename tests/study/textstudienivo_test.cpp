@@ -249,6 +249,18 @@ TEST_F(NivoStudie, MessagesOfTheParts) {
   EXPECT_TRUE(Meldungen().isEmpty());
 }
 
+TEST_F(NivoStudie, TheFileEndsAtItsEndOfFileByte) {
+  // Files of the earlier system often end in the byte 26: a file that ends after the
+  // surcharges is whole, whatever follows that byte.
+  tNivo d = KleineDatei();
+  d.EndeNachZuschlaegen = true;
+  auto z = Lies(alttext::Bytes(d) + "\x1a" "9\r\n10101\r\n");
+  ASSERT_TRUE(z);
+  EXPECT_TRUE(Meldungen().isEmpty()) << Meldungen().join(QStringLiteral("|")).toStdString();
+  EXPECT_DOUBLE_EQ(static_cast<double>(z->GetParameter().GetZflex()), 0.0);
+  EXPECT_EQ(z->GetZusZeitenTrg().Count() + z->GetZusZeitenTg().Count(), 0);
+}
+
 TEST_F(NivoStudie, DamagedFilesEndInBoundedTime) {
   // More points than a point list holds: refused with the points' message, nothing reserved
   // from the count beforehand.

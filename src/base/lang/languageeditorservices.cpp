@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <optional>
 
+#include "base/text/fileroutines.h"
 #include "platform/hooks.h"
 #include "platform/inifile.h"
 
@@ -45,7 +46,7 @@ bool KeyboardRedirection() {
   if (!redirection()) {
     bool on = true;
     try {
-      platform::TIniFile ini(LanguageEditorProgramDirectory() + QStringLiteral("BRELOX.ini"));
+      platform::TIniFile ini(FindFileAnyCase(LanguageEditorProgramDirectory() + QStringLiteral("BRELOX.ini")));
       on = ini.ReadBool(QStringLiteral("Einstellungen"), QStringLiteral("Tastaturumleitung"), true);
     } catch (...) {
       on = true;

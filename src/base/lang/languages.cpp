@@ -1,6 +1,7 @@
 #include "base/lang/languages.h"
 
 #include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
 
 namespace {
 
@@ -58,5 +59,5 @@ QString GetLanguageFileName(const QString& programDirectory, const QString& prog
                             uint8_t language) {
   QString dir = programDirectory;
   if (!dir.isEmpty() && !dir.endsWith(u'/')) dir += u'/';
-  return dir + programName + u'.' + GetLanguageCode(language);
+  return FindFileAnyCase(dir + programName + u'.' + GetLanguageCode(language));
 }

@@ -26,6 +26,7 @@ QString GetLanguageIsoCode(uint8_t language);
 uint8_t FindLanguageByCode(const QString& code);
 
 // The language file of a language: <program directory><program name>.<code>, for German
-// beside a program named TALUViewer: TALUViewer.049.
+// beside a program named TALUViewer: TALUViewer.049; the name is found in any case
+// (FindFileAnyCase).
 QString GetLanguageFileName(const QString& programDirectory, const QString& programName,
                             uint8_t language);

@@ -47,8 +47,11 @@ std::map<int, QString> ReadLanguageTextSources(const QStringList& files) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
       throw tLanguageTextSourceError(QStringLiteral("%1: cannot be read").arg(path));
+    QByteArray bytes = f.readAll();
+    // A text file ends at its first end-of-file byte (26, Ctrl-Z), as DOS text files did.
+    if (const qsizetype eof = bytes.indexOf(char(26)); eof >= 0) bytes.truncate(eof);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString content = utf8(f.readAll());
+    const QString content = utf8(bytes);
     if (utf8.hasError()) throw tLanguageTextSourceError(QStringLiteral("%1: not UTF-8 text").arg(shown));
     const QStringList lines = content.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {

@@ -4,7 +4,7 @@
 // ('#' lines and empty lines are ignored; the text runs verbatim to the end of the line,
 // with the escapes \r, \n, \t and \\; any other backslash stays as it is). Files are UTF-8.
 // A number may appear only once over all files; every text must be representable in the
-// language's Windows code page.
+// language's Windows code page. A file ends at its first end-of-file byte (26, Ctrl-Z).
 #include <QString>
 #include <QStringList>
 #include <map>

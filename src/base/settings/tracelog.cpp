@@ -9,6 +9,7 @@
 
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
+#include "base/text/fileroutines.h"
 #include "platform/hooks.h"
 #include "platform/inifile.h"
 
@@ -118,7 +119,7 @@ int32_t WriteLogEnd() {
 void ReadLogSetting() {
   try {
     const QString dir = QFileInfo(state().programFile).absolutePath();
-    platform::TIniFile ini(QDir(dir).filePath(QStringLiteral("BRELOX.ini")));
+    platform::TIniFile ini(FindFileAnyCase(QDir(dir).filePath(QStringLiteral("BRELOX.ini"))));
     state().on = ini.ReadBool(QStringLiteral("Einstellungen"), QStringLiteral("Protokoll"), state().on);
   } catch (...) {
     // The switch keeps its value.

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
+#include "base/text/codepage.h"
 #include "base/text/numbertexts.h"
 #include "base/text/stringroutines.h"
 #include "platform/safefile.h"
@@ -69,6 +70,22 @@ void GetEnvVar(const QString& name, bool expand, QString& value) {
     if (value.size() < 2 || !value.startsWith(u'%') || !value.endsWith(u'%')) return;
     value = env.value(value.mid(1, value.size() - 2));
   }
+}
+
+QString FindFileAnyCase(const QString& path) {
+  const QFileInfo exact(path);
+  if (path.isEmpty() || exact.exists() || exact.isSymLink()) return path;
+  const QString name = exact.fileName();
+  if (name.isEmpty()) return path;
+  const QString folder = path.left(path.size() - name.size());
+  const QString wanted = UpperCaseGerman(name);
+  QString found;
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+    if (UpperCaseGerman(entry) != wanted) continue;
+    if (found.isEmpty() || entry < found) found = entry;
+  }
+  return found.isEmpty() ? path : folder + found;
 }
 
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full) {

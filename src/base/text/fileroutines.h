@@ -18,6 +18,13 @@ void FileSizeToStr(bool withUnit, QString& s, int64_t size);
 void GetEnvVar(const QString& name, bool expand, QString& value);
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full);
 bool FindFileInTree(QString& dir, const QString& fileName);
+// The file a fixed name stands for, as files copied from other systems name it: `path` (a
+// folder and a file name) itself when an entry of exactly that name exists; else the file of
+// that folder whose name equals the file name without regard to case (German upper case: a-z
+// and the umlauts ä ö ü; ß and accented letters must match as they are), the first in
+// code-point order when several do; else `path` unchanged, so that a file made new is
+// created under the name given. Only the file name is looked up this way, not the folders.
+QString FindFileAnyCase(const QString& path);
 // Copies NAME.EXT to NAME.~EXT (overwriting an older copy); true when the copy succeeded.
 bool MakeBackupCopy(const QString& fileName);
 QString BackupFileName(const QString& fileName);

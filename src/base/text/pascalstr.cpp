@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <QLocale>
 #include <cstdio>
+#include <locale.h>
 
 namespace {
 
@@ -180,4 +181,36 @@ bool PascalValFloat(const QString& s, long double& value) {
   const double v = QLocale::c().toDouble(s.trimmed(), &ok);
   if (ok) value = v;
   return ok;
+}
+
+bool PascalValReal(const QString& s, long double& value) {
+  const int n = static_cast<int>(s.size());
+  int i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  // The accepted characters are all ASCII; they are handed on as they stand.
+  QByteArray text;
+  auto isDigit = [&](int k) { return k < n && s[k] >= u'0' && s[k] <= u'9'; };
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) text.append(static_cast<char>(s[i++].unicode()));
+  int digits = 0;
+  for (; isDigit(i); ++i, ++digits) text.append(static_cast<char>(s[i].unicode()));
+  if (i < n && s[i] == u'.') {
+    text.append('.');
+    for (++i; isDigit(i); ++i, ++digits) text.append(static_cast<char>(s[i].unicode()));
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == u'E' || s[i] == u'e')) {
+    text.append('E');
+    ++i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) text.append(static_cast<char>(s[i++].unicode()));
+    if (!isDigit(i)) return false;
+    for (; isDigit(i); ++i) text.append(static_cast<char>(s[i].unicode()));
+  }
+  if (i != n) return false;
+  // The C locale, so that the point is "." whatever the program's locale says.
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const long double v =
+      cLocale ? strtold_l(text.constData(), nullptr, cLocale) : std::strtold(text.constData(), nullptr);
+  if (std::isinf(v) || std::isnan(v)) return false;
+  value = v;
+  return true;
 }

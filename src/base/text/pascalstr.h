@@ -27,3 +27,10 @@ QString PascalIntStr(int64_t value, int width);
 bool PascalValInt(const QString& s, int64_t& value, int32_t& code);
 // Reads a number text with "." as point (blanks around it allowed), false when it is none.
 bool PascalValFloat(const QString& s, long double& value);
+// The library's Val for the extended type: leading blanks, an optional sign, decimal digits
+// with an optional "." (at least one digit before or after it), an optional exponent ("E" or
+// "e", an optional sign, at least one digit), nothing after them. The value is read to the
+// full precision of the extended type, correctly rounded; "." is the point whatever the
+// locale. False for anything else (trailing blanks, "inf", "nan", an empty text) and for a
+// value beyond the extended range; a value too small for it reads as 0 or a denormal.
+bool PascalValReal(const QString& s, long double& value);

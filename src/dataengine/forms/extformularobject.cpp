@@ -224,8 +224,7 @@ void tExtFormularObject::MoveBy(int32_t dx, int32_t dy, int phase) {
 }
 
 void tExtFormularObject::ResizeBy(int32_t dx, int32_t dy, int handle, int phase) {
-  tRect target;
-  ResizeRect(dx, dy, handle, Bounds, target);
+  const tRect target = ResizeRectByHandle(Bounds, handle, dx, dy);
   switch (phase) {
     case kDragStart:
       Dragged = 0;

@@ -244,12 +244,16 @@ int tFormel::ReadToken(const QString& text, int position, int& length, tFormelTo
     length = i - position;
     token.Pos = tokenStart;
     if (!fraction) {
-      // Digits only: an integer constant when they fit 16 bits.
-      bool small = collected.size() <= 5;
+      // Digits only: an integer constant when their value fits 16 bits, leading zeros
+      // whatever their number.
+      bool small = true;
       int v = 0;
-      if (small) {
-        for (QChar c : collected) v = v * 10 + (c.unicode() - u'0');
-        small = v <= 32767;
+      for (QChar c : collected) {
+        v = v * 10 + (c.unicode() - u'0');
+        if (v > 32767) {
+          small = false;
+          break;
+        }
       }
       if (small) {
         token.Kind = tkInteger;
@@ -258,7 +262,7 @@ int tFormel::ReadToken(const QString& text, int position, int& length, tFormelTo
       }
     }
     long double x = 0;
-    if (!PascalValFloat(collected, x) || !std::isfinite(static_cast<double>(x))) {
+    if (!PascalValReal(collected, x)) {
       token.Kind = tkNone;
       return feSyntax;
     }

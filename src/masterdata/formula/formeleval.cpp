@@ -373,7 +373,7 @@ void tFormel::EvaluateOperation(tFormelWert& out, uint16_t& resultType, int& err
     }
     case 52: {
       long double v = 0;
-      if (!PascalValFloat(a[0].v.Str, v)) error = feNoNumber;
+      if (!PascalValReal(a[0].v.Str, v)) error = feNoNumber;
       else setReal(v);
       return;
     }

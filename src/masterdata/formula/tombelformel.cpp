@@ -147,7 +147,10 @@ bool tRegressionsFormel::IsEqual(const tRegressionsFormel& Other) const {
 
 bool IsTombelRecordValid(const QByteArray& record) {
   if (record.size() != kTombelRecordSize) return false;
+  // Only the slots of terms that are created (coefficient not 0) carry a code that counts;
+  // an unused slot may hold anything.
   for (int i = 0; i < 6; ++i) {
+    if (formelrecord::Real48(record, kRecB1 + 6 * i) == 0) continue;
     const int16_t code = formelrecord::I16(record, kRecCodes + 2 * i);
     if (code < 0 || code > 255) return false;
   }

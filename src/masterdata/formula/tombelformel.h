@@ -80,8 +80,9 @@ class tRegressionsFormel : public tSortedWordCollection {
   long double Constant = 0;
 };
 
-// Whether a record of an older formula file can be taken: 362 bytes and every transformation
-// code within 0..255 (a larger code does not fit the term's byte).
+// Whether a record of an older formula file can be taken: 362 bytes and the transformation
+// code of every term with a coefficient other than 0 within 0..255 (a larger code does not fit
+// the term's byte); the codes of unused slots are not looked at.
 bool IsTombelRecordValid(const QByteArray& record);
 // Converts the record's texts from the DOS to the Windows character set (with long codes the
 // first two characters of the name stay as they are).

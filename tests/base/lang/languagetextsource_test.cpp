@@ -56,3 +56,11 @@ TEST_F(TextSourceTest, FaultsNameTheFileAndLine) {
   EXPECT_EQ(errorOf({write("f.txt", "5\t\xD0\x96\n")}), "f.txt:1: text 5 has characters outside Windows-1252");
   EXPECT_EQ(errorOf({write("g.txt", "5\t\xFF\xFE\n")}), "g.txt: not UTF-8 text");
 }
+
+TEST_F(TextSourceTest, AFileEndsAtItsEndOfFileByte) {
+  // After the byte 26 neither the line nor the bytes that are no UTF-8 are read.
+  write("a.txt", "412\tJa\r\n\x1a" "413\tNein\r\n\xFF\xFE");
+  const auto texts = ReadLanguageTextSources(LanguageTextSourceFiles(dir.path()));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts.at(412), "Ja");
+}

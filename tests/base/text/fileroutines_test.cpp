@@ -172,3 +172,33 @@ TEST(FileRoutines, AFullDiskWhileMakingTheBackupKeepsTheOlderBackup) {
   WriteFile(dir + "/STUDIE.~NVO", "alt");
   testsupport::expectFullDiskKeepsFile(dir + "/STUDIE.~NVO", [&] { return !MakeBackupCopy(dir + "/STUDIE.NVO"); }, 16);
 }
+
+TEST(FileRoutines, FindFileAnyCase) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString d = tmp.path() + u'/';
+  for (const char* name : {"standard.kat", "STANDARD.KAT", "EFG.KAT", "Bemerk.Dat", "BEMERK.DAT",
+                           "\xC3\x84RGER.TXT", "CAF\xC3\x89.TXT", "STRASSE.TXT"})
+    WriteFile(d + QString::fromUtf8(name), "x");
+  ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("ZUSCHLAG.GLO")));
+  const struct {
+    const char* asked;
+    const char* found;  // nullptr: the name asked for, unchanged
+  } cases[] = {
+      {"standard.kat", nullptr},                   // exact, though another case exists
+      {"efg.kat", "EFG.KAT"},                      // upper case
+      {"Efg.Kat", "EFG.KAT"},                      // mixed case asked
+      {"bemerk.dat", "BEMERK.DAT"},                // two candidates: the first in code-point order
+      {"\xC3\xA4rger.txt", "\xC3\x84RGER.TXT"},    // the umlauts are German upper case
+      {"caf\xC3\xA9.txt", nullptr},                // accented letters must match as they are
+      {"stra\xC3\x9F" "e.txt", nullptr},           // so must the sharp s
+      {"Zuschlag.glo", nullptr},                   // folders are no candidates
+      {"fehlt.dat", nullptr},                      // none: a new file gets the name asked for
+  };
+  for (const auto& c : cases) {
+    const QString asked = d + QString::fromUtf8(c.asked);
+    EXPECT_EQ(FindFileAnyCase(asked), c.found ? d + QString::fromUtf8(c.found) : asked) << c.asked;
+  }
+  EXPECT_EQ(FindFileAnyCase(QString()), QString());
+  EXPECT_EQ(FindFileAnyCase(d), d);
+}

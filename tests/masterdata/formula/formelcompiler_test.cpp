@@ -166,7 +166,7 @@ TEST(FormelCompiler, TableOfCases) {
       {"POS('b', 'abc')", ftInteger, 0, 0, 0, ftInteger, 2, nullptr},
       {"POS('', 'abc')", ftInteger, 0, 0, 0, ftInteger, 0, nullptr},
       {"POS('x', 'abc')", ftInteger, 0, 0, 0, ftInteger, 0, nullptr},
-      {"VAL(' 2.5 ')", ftReal, 0, 0, 0, ftReal, 2.5, nullptr},
+      {"VAL(' 2.5')", ftReal, 0, 0, 0, ftReal, 2.5, nullptr},
       {"VAL('zwei')", ftReal, 0, 0, 1009, 0, 0, nullptr},
       {"STR(X)", ftString, 0, 0, 0, ftString, 0, "5"},
       {"STR(-X, 4)", ftString, 0, 0, 0, ftString, 0, "  -5"},
@@ -225,6 +225,57 @@ TEST(FormelCompiler, TableOfCases) {
     }
   }
   SetDecimalSeparator(u'.');
+}
+
+TEST(FormelCompiler, NumbersAreReadLikeValToTheExtendedPrecision) {
+  // The value of a number text or VAL's error 1009; values are compared exactly in the
+  // extended type.
+  struct NumberCase {
+    const char* text;
+    int evalError;
+    uint16_t resultType;
+    long double value;
+  };
+  const NumberCase cases[] = {
+      {"VAL(' -2.5')", 0, ftReal, -2.5L},
+      {"VAL('+.5')", 0, ftReal, 0.5L},
+      {"VAL('7.')", 0, ftReal, 7},
+      {"VAL('1.5e3')", 0, ftReal, 1500},
+      {"VAL('2E-2')", 0, ftReal, 0.02L},
+      {"VAL('0.1')", 0, ftReal, 0.1L},
+      {"VAL('1E4000')", 0, ftReal, 1E4000L},
+      {"VAL('1E-5000')", 0, ftReal, 0},
+      {"VAL('2.5 ')", 1009, 0, 0},
+      {"VAL('inf')", 1009, 0, 0},
+      {"VAL('-inf')", 1009, 0, 0},
+      {"VAL('nan')", 1009, 0, 0},
+      {"VAL('')", 1009, 0, 0},
+      {"VAL(' ')", 1009, 0, 0},
+      {"VAL('.')", 1009, 0, 0},
+      {"VAL('1E')", 1009, 0, 0},
+      {"VAL('1,5')", 1009, 0, 0},
+      {"VAL('0x10')", 1009, 0, 0},
+      {"VAL('1E5000')", 1009, 0, 0},
+      // Literals: digits whose value fits 32767 are an integer, leading zeros or not.
+      {"000010 DIV 3", 0, ftInteger, 3},
+      {"0000000000032767", 0, ftInteger, 32767},
+      {"032768", 0, ftReal, 32768},
+      {"0.1", 0, ftReal, 0.1L},
+      {"3.14159265358979323846", 0, ftReal, 3.14159265358979323846L},
+      {"123456789012345678901234567890", 0, ftReal, 123456789012345678901234567890.0L},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Result r = RunFormel(QString::fromUtf8(c.text), ftNumeric);
+    ASSERT_EQ(r.compileError, 0);
+    ASSERT_EQ(r.evalError, c.evalError);
+    if (c.evalError) continue;
+    ASSERT_EQ(r.type, c.resultType);
+    if (r.type == ftInteger)
+      EXPECT_EQ(r.value.Int, static_cast<int32_t>(c.value));
+    else
+      EXPECT_EQ(r.value.Real, c.value);
+  }
 }
 
 TEST(FormelCompiler, StrOfARealHas23CharactersAndTheSeparator) {

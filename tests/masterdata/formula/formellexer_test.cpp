@@ -109,8 +109,11 @@ TEST(FormelLexer, Errors) {
   EXPECT_EQ(l.token.Name, id30);
   l = Lex(id30 + QStringLiteral("b "));
   EXPECT_EQ(l.error, feIdentTooLong);
-  // A number the real conversion cannot hold.
+  // A number the extended type cannot hold (400 digits it can).
   l = Lex(QString(400, u'9'));
+  EXPECT_EQ(l.error, 0);
+  EXPECT_EQ(l.token.Kind, tkReal);
+  l = Lex(QString(5000, u'9'));
   EXPECT_EQ(l.error, feSyntax);
   tFormelToken t;
   EXPECT_EQ(tFormel::LookupKeyword(QStringLiteral("blah"), t), feUnknownKeyword);

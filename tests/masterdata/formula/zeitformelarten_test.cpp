@@ -299,6 +299,21 @@ TEST_F(ZeitformelArtenTest, TombelRecordsThatDoNotFit) {
   EXPECT_FALSE(tTombelFormel::CreateFromRecord(TombelRecord(1, 2, -1), nullptr));
   EXPECT_FALSE(tTombelFormel::CreateFromRecord(TombelRecord(1, 2, 12).left(361), nullptr));
   EXPECT_TRUE(tTombelFormel::CreateFromRecord(TombelRecord(1, 2, 255), nullptr));
+  // A junk code in a slot whose coefficient is 0 creates no term and does not matter; the same
+  // code under a coefficient refuses the record.
+  QByteArray junk = TombelRecord(1, 2, 12);
+  PutI16(junk, 236, -21846);
+  PutI16(junk, 246 - 2, 4000);
+  auto ok = tTombelFormel::CreateFromRecord(junk, nullptr);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(ok->RegressionsFormel->Count(), 1);
+  Werte w;
+  w.Add(1, 3, "L");
+  tBerechnungsFehlerListe errors;
+  EXPECT_EQ(ok->Calculate(&w.list, &errors), 19);
+  EXPECT_EQ(errors.GetCount(), 0);
+  PutReal(junk, 196 + 6 * 5, 1);  // b6 under the code 4000
+  EXPECT_FALSE(tTombelFormel::CreateFromRecord(junk, nullptr));
   // A length byte beyond its field is cut to the field.
   QByteArray rec = TombelRecord(1, 2, 12);
   rec[162] = static_cast<char>(200);
