@@ -14,6 +14,7 @@
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 #include "common/testsupport.h"
+#include "rmengines.h"
 #include "rmtesthelpers.h"
 
 using namespace rmtest;
@@ -21,13 +22,15 @@ namespace rm = platform::recordmanager;
 
 namespace {
 
-class RecordManager : public ::testing::Test {
+class RecordManager : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
     Transaction(rm::opReset);
+    if (OnServer() && !PointTemporaryFolderAtTestServer()) GTEST_SKIP() << kNoTestServer;
   }
+  bool OnServer() const { return GetParam() == EngineKind::Server; }
   void TearDown() override { Transaction(rm::opReset); }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
@@ -69,8 +72,10 @@ std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
 
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManager, testing::Values(EngineKind::Sqlite, EngineKind::Server), EngineName);
+
 // Each key type orders as its values do, not as its bytes happen to lie.
-TEST_F(RecordManager, OrdersByEachKeyType) {
+TEST_P(RecordManager, OrdersByEachKeyType) {
   using rm::kfExtendedType;
   struct Case {
     const char* name;
@@ -110,7 +115,7 @@ TEST_F(RecordManager, OrdersByEachKeyType) {
   }
 }
 
-TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
+TEST_P(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
   // Key 0 unique (4 bytes at 1), key 1 with duplicates (2 bytes at 5).
   const std::string file = Path("dup.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary | rm::kfModifiable}, {5, 2, rm::kfBinary | rm::kfDuplicates}})), 0);
@@ -134,7 +139,7 @@ TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys)
   EXPECT_EQ(f.Update(Rec(8, {{0, B<int32_t>(2)}, {4, B<uint16_t>(6)}})), rm::stKeyNotModifiable);
 }
 
-TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
+TEST_P(RecordManager, PositioningAroundGapsAndAtTheEnds) {
   const std::string file = Path("gaps.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block f;
@@ -188,7 +193,7 @@ TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
   EXPECT_EQ(g.len, 2u);
 }
 
-TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
+TEST_P(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   const std::string file = Path("cur.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary}, {5, 4, rm::kfBinary | rm::kfDuplicates}})), 0);
   Block a, b;
@@ -245,7 +250,7 @@ TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   EXPECT_EQ(b.data[0], 7);
 }
 
-TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
+TEST_P(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
   // Key 0: all-segment null on 0; key 1: segmented, any segment null (255 / 0).
   const std::string file = Path("null.dat");
   const uint16_t anyNull = rm::kfExtendedType | rm::kfNullAnySegment | rm::kfModifiable | rm::kfDuplicates;
@@ -274,7 +279,7 @@ TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
   EXPECT_EQ(Walk(f, 1), (std::vector<int32_t>{0, 0}));
 }
 
-TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
+TEST_P(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
   const std::string file = Path("supp.dat");
   ASSERT_EQ(Create(file, FileDef(12, rm::ffVariableLength, 1, {{1, 4, rm::kfBinary}})), 0);
   Block f;
@@ -317,7 +322,7 @@ TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
             rm::stInvalidKeyNumber);
 }
 
-TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
+TEST_P(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
   const std::string a = Path("ta.dat"), b = Path("tb.dat");
   ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
@@ -346,7 +351,7 @@ TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
   EXPECT_EQ(Walk(fb, 0), (std::vector<int32_t>{4}));
 }
 
-TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
+TEST_P(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   const std::string file = Path("crash.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   {
@@ -382,6 +387,7 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 7}));
   ASSERT_EQ(f.Insert(B<int32_t>(2)), 0);
   ASSERT_EQ(f.Close(), 0);
+  if (OnServer()) return;  // the server keeps its own tables whole
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
@@ -392,7 +398,7 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   sqlite3_close(db);
 }
 
-TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
+TEST_P(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   const std::vector<std::pair<const char*, QByteArray>> foreign = {
       {"text.dat", QByteArray("not a record-manager file\n")},
       {"empty.dat", QByteArray()},
@@ -432,7 +438,7 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(f.Close(), rm::stFileNotOpen);
 }
 
-TEST_F(RecordManager, BadFileLayoutsAreRefused) {
+TEST_P(RecordManager, BadFileLayoutsAreRefused) {
   struct Case {
     const char* name;
     std::vector<uint8_t> fileDef;
@@ -454,7 +460,7 @@ TEST_F(RecordManager, BadFileLayoutsAreRefused) {
   EXPECT_EQ(Create(Path("no such folder/x.dat"), FileDef(8, 0, 0, {})), rm::stCreateIoError);
 }
 
-TEST_F(RecordManager, OpenModesLocksAndVersion) {
+TEST_P(RecordManager, OpenModesLocksAndVersion) {
   const std::string file = Path("modes.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block w, ro;
@@ -492,7 +498,7 @@ TEST_F(RecordManager, OpenModesLocksAndVersion) {
   EXPECT_EQ(w.Op(rm::opGetFirst, 0), rm::stFileNotOpen);
 }
 
-TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
+TEST_P(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
   const std::string file = Path("chunk.dat");
   ASSERT_EQ(Create(file, FileDef(133, rm::ffVariableLength, 1, {{3, 4, rm::kfBinary}}, 2048)), 0);
   Block f;
@@ -545,7 +551,7 @@ TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
   EXPECT_EQ(f.len, 133u);
 }
 
-TEST_F(RecordManager, LongFileNamesAreNotCut) {
+TEST_P(RecordManager, LongFileNamesAreNotCut) {
   QString sub = dir.path();
   for (int i = 0; i < 3; ++i) {
     sub += QStringLiteral("/") + QString(100, QChar(u'a' + i));
@@ -560,7 +566,7 @@ TEST_F(RecordManager, LongFileNamesAreNotCut) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
 }
 
-TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
+TEST_P(RecordManager, EngineStartWritesItsSettingsKey) {
   Transaction(rm::opStop);  // the next call starts the engine again
   uint8_t v[5];
   uint32_t len = 5;
@@ -576,7 +582,7 @@ TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
 // The object file of the object database, created from its definition as the layout
 // gives it: control records (record number 0, owner -1) stay out of keys 0, 1 and 2 and are
 // found by key 3; objects stay out of key 3.
-TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
+TEST_P(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
   // 16-byte file part, then one 16-byte block per key segment (little-endian words).
   const QByteArray fileDef = testsupport::fromHex(
       "85 00 00 08 04 00 00 00 00 00 29 09 00 00 00 00 "   // 133, 2048, 4 keys, flags 0x0929
@@ -614,7 +620,7 @@ TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
 
 // The index file with a supplemental index built as the index definitions define it: a
 // membership byte that is 0 in entries of other indexes, then a zero-terminated text.
-TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
+TEST_P(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   const QByteArray fileDef = testsupport::fromHex(
       "42 01 00 10 02 00 00 00 00 00 28 05 00 00 00 00 "   // 322, 4096, 2 keys, flags 0x0528
       "01 00 04 00 07 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: record number
@@ -650,7 +656,7 @@ TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
 // Random inserts, updates and deletes against a plain model: both keys keep the model's
 // order (key 1 with duplicates in insertion order), and probes around gaps find what the
 // model finds.
-TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
+TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
   const std::string file = Path("model.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2,
                               {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
@@ -728,7 +734,7 @@ TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
 
 // Case-insensitive keys fold as Windows upper-cases Windows-1252 text: umlauts and accented
 // letters too, ß and µ stay as they are.
-TEST_F(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
+TEST_P(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
   const std::string file = Path("names.dat");
   ASSERT_EQ(Create(file, FileDef(24, 0, 1, {{5, 20, rm::kfExtendedType | rm::kfCaseInsensitive, rm::ktZString}})), 0);
   Block f;
