@@ -31,8 +31,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
+#include <pthread.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,7 +68,9 @@ constexpr const char* kLockTimeoutSetting = "2s";
 constexpr auto kOpenWait = std::chrono::milliseconds(200);
 // Read-ahead of get next / previous: the first batch and the largest.
 constexpr int64_t kFirstBatch = 8;
-constexpr int64_t kLargestBatch = 512;
+constexpr int64_t kLargestBatch = 2048;
+// How often the socket is read for others' notifications while rows come from the read-ahead.
+constexpr auto kPollInterval = std::chrono::microseconds(200);
 // PostgreSQL identifiers are at most 63 bytes.
 constexpr size_t kMaxIdentifier = 63;
 
@@ -268,6 +270,26 @@ int16_t StatusOf(const PGresult* r) {
   return stIoError;
 }
 
+// The process id, kept up to date across fork() without a system call on every operation.
+pid_t& CachedPid() {
+  static pid_t pid = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { CachedPid() = ::getpid(); });
+    return ::getpid();
+  }();
+  return pid;
+}
+pid_t CurrentPid() { return CachedPid(); }
+
+// Whether a failed statement failed for the connection: it is broken, libpq gave up on it (its
+// own errors carry no SQL state), or the server is shutting down or went away.
+bool ConnectionFailed(PGconn* c, const PGresult* r) {
+  if (!c || PQstatus(c) != CONNECTION_OK) return true;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return true;
+  const std::string s(state);
+  return s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0;
+}
+
 struct Handle;
 
 struct Server {
@@ -277,6 +299,7 @@ struct Server {
   uint64_t generation = 0;     // raised with every new connection
   bool inTransaction = false;  // the client's transaction has begun here
   std::set<std::string> prepared;
+  Clock::time_point lastPoll;
 };
 
 struct RecordLock {
@@ -310,12 +333,6 @@ struct SharedFile {
   ~SharedFile();
 };
 
-struct Row {
-  std::string key;
-  int64_t rid = 0;
-  std::string data;
-};
-
 struct Handle {
   uint64_t id = 0;
   void* posBlock = nullptr;
@@ -328,7 +345,9 @@ struct Handle {
   int64_t rid = 0;
   // Read-ahead of get next (0) / previous (1): rows after the currency, valid while the
   // currency is where the last row served left it and the file has not changed.
-  std::deque<Row> ahead;
+  // The rows are those of `ahead` from `aheadRow` on, served without copying them first.
+  std::shared_ptr<Result> ahead;
+  int aheadRow = 0;
   int aheadDir = -1;
   uint8_t aheadKeyNo = 0;
   uint64_t aheadChanges = 0;
@@ -476,7 +495,7 @@ class Engine {
   Result Check(Server& s, PGresult* r);
   template <class Send>
   Result Attempt(Server& s, Send&& send);
-  void Poll(Server& s);
+  void Poll(Server& s, bool read);
   bool TryAdvisory(Server& s, const char* function, int64_t key);
   bool TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock);
   void UnlockRecord(SharedFile& f, int64_t rid);
@@ -591,7 +610,7 @@ void Engine::Connect(Server& s) {
     throw ServerError{stInactive};
   }
   s.conn = c;
-  s.pid = ::getpid();
+  s.pid = CurrentPid();
   s.generation++;
   s.prepared.clear();
   s.inTransaction = false;
@@ -631,7 +650,7 @@ void Engine::LostConnection(Server& s) {
 // is closed here without a word to the server (which would end the parent's session) and the
 // child connects anew when it needs the server.
 void Engine::LeaveParentsConnection(Server& s) {
-  if (!s.conn || s.pid == ::getpid()) return;
+  if (!s.conn || s.pid == CurrentPid()) return;
   ::close(PQsocket(s.conn));
   s.conn = nullptr;  // the parent's connection object is left as it is
   LostConnection(s);
@@ -642,7 +661,7 @@ Result Engine::Check(Server& s, PGresult* raw) {
   const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
   if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
   int16_t status = StatusOf(raw);
-  if (status == stInactive || !s.conn || PQstatus(s.conn) != CONNECTION_OK) {
+  if (ConnectionFailed(s.conn, raw)) {
     SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
                              .arg(QString::fromUtf8(s.conn ? PQerrorMessage(s.conn) : "").trimmed()));
     LostConnection(s);
@@ -660,7 +679,7 @@ Result Engine::Attempt(Server& s, Send&& send) {
   const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
   PGresult* r = send();
   const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-  if (idle && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && PQstatus(s.conn) != CONNECTION_OK) {
+  if (idle && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ConnectionFailed(s.conn, r)) {
     PQclear(r);
     LostConnection(s);
     Connect(s);
@@ -697,10 +716,18 @@ Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
 
 // Reads the notifications that have arrived (no round trip): others' changes end read-ahead,
 // a changed key list is read again before the next operation on the file.
-void Engine::Poll(Server& s) {
+void Engine::Poll(Server& s, bool read) {
   LeaveParentsConnection(s);
   if (!s.conn) return;
-  if (!PQconsumeInput(s.conn)) return;  // a broken connection shows at the next statement
+  // Reading the socket costs a system call: done at most every kPollInterval, and only where
+  // nothing else would read it (the notifications come in with every statement's result).
+  if (read) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll >= kPollInterval) {
+      s.lastPoll = now;
+      if (!PQconsumeInput(s.conn)) return;  // a broken connection shows at the next statement
+    }
+  }
   const int self = PQbackendPID(s.conn);
   while (PGnotify* n = PQnotifies(s.conn)) {
     if (n->be_pid != self && n->extra && n->extra[0]) {
@@ -948,7 +975,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
 }
 
 void Engine::CloseHandle(Handle* h, bool clearBlock) {
-  h->ahead.clear();
+  h->ahead.reset();
   SharedFile& f = *h->file;
   try {
     ReleaseLocks(*h);
@@ -1343,7 +1370,7 @@ void Engine::ReleaseLocks(Handle& h) {
 // Before every operation: reads the notifications that came in; reads the key list again when
 // another workstation changed it (or a transaction was rolled back).
 void Engine::Refresh(SharedFile& f) {
-  Poll(*f.server);
+  Poll(*f.server, false);
   if (f.keysDirty) CheckKeys(f);
 }
 
@@ -1588,7 +1615,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   if (!r.keyOnly) {
     if (int16_t ls = TakeLock(r, h, rid)) return ls;
   }
-  h.ahead.clear();
+  h.ahead.reset();
   h.aheadDir = -1;
   h.logical = true;
   h.keyNo = keyNo;
@@ -1606,38 +1633,42 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
 // (growing while the walk goes on).
 int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
-  const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes;
-  if (!continues || h.ahead.empty()) {
+  Poll(*f.server, true);
+  const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
+  if (!continues || h.aheadRow >= h.ahead->Rows()) {
     h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
-    h.ahead.clear();
+    h.ahead.reset();
     Params p;
     p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(h.batch);
-    Result res = Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p);
-    for (int i = 0; i < res.Rows(); ++i) h.ahead.push_back(Row{res.Bytes(i, 0), res.Int(i, 1), res.Bytes(i, 2)});
+    h.ahead = std::make_shared<Result>(
+        Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p));
+    h.aheadRow = 0;
     h.aheadDir = dir;
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
   }
-  if (h.ahead.empty()) {
+  const std::shared_ptr<Result> res = h.ahead;
+  if (h.aheadRow >= res->Rows()) {
+    h.ahead.reset();
     h.aheadDir = -1;
     return stEndOfFile;
   }
-  Row row = std::move(h.ahead.front());
-  h.ahead.pop_front();
+  const int row = h.aheadRow++;
+  const int64_t rid = res->Int(row, 1);
   if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, row.rid)) {
-      h.ahead.clear();
+    if (int16_t ls = TakeLock(r, h, rid)) {
+      h.ahead.reset();
       h.aheadDir = -1;
       return ls;
     }
   }
-  h.key = std::move(row.key);
-  h.keyRid = row.rid;
-  h.rid = row.rid;
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(row.data.data());
+  h.key.assign(reinterpret_cast<const char*>(res->Ptr(row, 0)), res->Size(row, 0));
+  h.keyRid = rid;
+  h.rid = rid;
+  const uint8_t* data = res->Ptr(row, 2);
   ReturnKey(r, k, data);
   if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, row.data.size());
+  return ReturnRecord(r, data, res->Size(row, 2));
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
@@ -1705,7 +1736,7 @@ int16_t Engine::GetDirect(Req& r, Handle& h) {
     h.keyNo = k->number;
     h.key = *enc;
     h.keyRid = rid;
-    h.ahead.clear();
+    h.ahead.reset();
     h.aheadDir = -1;
     ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data->data()));
   }
