@@ -177,3 +177,28 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
 }
+
+// A file another workstation created has no marker here yet: the engine's start writes the
+// markers of every file on the server, so the program's "does it exist" tests find it (and do
+// not try to create it again). Names from the server never lead out of the folder.
+TEST_F(RecordManagerServer, StartWritesTheMarkersOfFilesMadeElsewhere) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("sub")));
+  const std::string a = Path("a.dat"), b = Path("sub/b.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_TRUE(QFile::remove(files.filePath("a.dat")));
+  ASSERT_TRUE(QDir(files.filePath("sub")).removeRecursively());
+  Transaction(rm::opStop);
+  uint8_t v[5];
+  uint32_t len = 5;
+  uint8_t pb[128] = {};
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, v, &len, nullptr, 255, 0), 0);  // the start
+  EXPECT_TRUE(QFile::exists(files.filePath("a.dat")));
+  EXPECT_FALSE(QFile::exists(files.filePath("sub/b.dat")));  // its folder is gone: not made again
+  EXPECT_TRUE(rm::IsRecordManagerFile(a));
+  Block f;
+  ASSERT_EQ(f.Open(a), 0);
+  EXPECT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
+}

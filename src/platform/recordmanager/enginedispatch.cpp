@@ -24,7 +24,16 @@ bool OnServer(const void* keyBuf) {
 
 int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
              int8_t keyNum) {
-  switch (BaseOperation(op)) {
+  // At the first call after a start, the files that the configured servers keep get their local
+  // markers, so the program's "does the file exist" tests see the files other workstations made.
+  static bool markersWritten = false;
+  const uint16_t base = BaseOperation(op);
+  if (!markersWritten && base != opStop) {
+    markersWritten = true;
+    if (!ServerFolders().empty()) WriteServerFileMarkers();
+  }
+  if (base == opStop) markersWritten = false;
+  switch (base) {
     case opOpen: {
       // A block holds one file at a time: a file of the other engine in it is closed first.
       const bool server = OnServer(keyBuf);

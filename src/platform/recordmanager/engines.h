@@ -23,5 +23,7 @@ int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* d
 bool ServerEngineHolds(const void* posBlock);
 // Whether a server holds a record-manager file at that (mapped) name.
 bool ServerIsRecordManagerFile(const std::string& name);
+// Writes the local marker of every file on the configured servers (see serverengine.cpp).
+void WriteServerFileMarkers();
 
 }  // namespace platform::recordmanager

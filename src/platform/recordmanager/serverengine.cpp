@@ -444,7 +444,7 @@ bool IsMarker(const fs::path& p) {
 void WriteMarker(const fs::path& p, const std::string& relative) {
   std::error_code ec;
   if (fs::exists(p, ec)) return;
-  const std::string tmp = p.string() + ".rmtmp." + std::to_string(::getpid());
+  const std::string tmp = p.string() + ".rmmark." + std::to_string(::getpid());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const std::string text = std::string(kMarkerHeader) + "\n" + relative + "\n";
@@ -468,6 +468,7 @@ class Engine {
   int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
   bool Holds(const void* posBlock) const { return HandleOf(posBlock) != nullptr; }
   bool IsFile(const std::string& name);
+  void WriteMarkers();
 
  private:
   struct Req {
@@ -865,6 +866,43 @@ int16_t Engine::Dispatch(Req& r) {
 
 // ---------------------------------------------------------------------------------------
 // Open, close, create.
+
+// Writes the marker of every file the configured servers keep whose local folder exists, so that
+// files another workstation created are seen by "does it exist" tests here. A server that
+// cannot be reached is left out (its message is kept).
+void Engine::WriteMarkers() {
+  for (const auto& [folder, connection] : ServerFolders()) {
+    try {
+      Server& s = ServerFor(connection.toStdString());
+      Params none;
+      Result schemas = Query(s,
+                             "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
+                             " WHERE c.relname='rm_file' AND c.relkind='r'",
+                             none);
+      if (schemas.Rows() == 0) continue;
+      std::string sql;
+      for (int i = 0; i < schemas.Rows(); ++i) {
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
+      }
+      Result names = Query(s, sql, none);
+      const fs::path base(folder.toStdString());
+      for (int i = 0; i < names.Rows(); ++i) {
+        const std::string relative = names.Bytes(i, 0);
+        // Only below the folder (a name from the server never leads out of it), only into
+        // folders that exist.
+        const fs::path rel(relative);
+        if (relative.empty() || rel.is_absolute() || relative.find('\0') != std::string::npos ||
+            std::any_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".." || part == "."; }))
+          continue;
+        const fs::path local = base / rel;
+        std::error_code ec;
+        if (fs::is_directory(local.parent_path(), ec)) WriteMarker(local, relative);
+      }
+    } catch (const ServerError&) {
+    }
+  }
+}
 
 bool Engine::IsFile(const std::string& name) {
   const auto loc = ServerLocationFor(name);
@@ -1964,5 +2002,7 @@ int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* d
 bool ServerEngineHolds(const void* posBlock) { return TheEngine().Holds(posBlock); }
 
 bool ServerIsRecordManagerFile(const std::string& name) { return TheEngine().IsFile(name); }
+
+void WriteServerFileMarkers() { TheEngine().WriteMarkers(); }
 
 }  // namespace platform::recordmanager
