@@ -20,9 +20,14 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
 fi
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
-data="$dir/data"
-sock="$dir/socket"
-log="$dir/server.log"
+# Run as root, the server's files must be reachable for the `postgres` user; when a parent
+# folder of <dir> is closed to it (a build folder under /root), they go to a folder of their own
+# under /tmp, whose name <dir>/location keeps.
+home="$dir"
+if [ -f "$dir/location" ]; then home="$(cat "$dir/location")"; fi
+data="$home/data"
+sock="$home/socket"
+log="$home/server.log"
 
 bindir=""
 for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
@@ -52,18 +57,26 @@ case "$cmd" in
     if [ -f "$data/postmaster.pid" ]; then
       as_server "$bindir/pg_ctl" -D "$data" -m immediate stop >/dev/null 2>&1 || true
     fi
-    rm -rf "$data" "$sock" "$log"
-    mkdir -p "$data" "$sock"
+    if [ "$home" != "$dir" ]; then rm -rf "$home"; fi
+    rm -f "$dir/location"
+    home="$dir"
     if [ "$(id -u)" = 0 ]; then
-      chown postgres: "$dir" "$data" "$sock"
+      chown postgres: "$dir"
       if ! runuser -u postgres -- test -x "$dir"; then
-        echo "pgtestserver: the postgres user cannot reach $dir (a parent folder is closed)" >&2
-        exit 1
+        home="$(mktemp -d /tmp/talu-pgtest.XXXXXX)"
+        chown postgres: "$home"
+        echo "$home" >"$dir/location"
       fi
     fi
+    data="$home/data"
+    sock="$home/socket"
+    log="$home/server.log"
+    rm -rf "$data" "$sock" "$log"
+    mkdir -p "$data" "$sock"
+    if [ "$(id -u)" = 0 ]; then chown postgres: "$data" "$sock"; fi
     chmod 700 "$data"
-    as_server "$bindir/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || {
-      cat "$dir/initdb.log" >&2
+    as_server "$bindir/initdb" -D "$data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$home/initdb.log" 2>&1 || {
+      cat "$home/initdb.log" >&2
       exit 1
     }
     start_server
@@ -75,6 +88,7 @@ case "$cmd" in
     ;;
   stop)
     if [ -f "$data/postmaster.pid" ]; then as_server "$bindir/pg_ctl" -D "$data" -m fast -w stop >/dev/null; fi
+    if [ "$home" != "$dir" ]; then rm -rf "$home" "$dir/location"; fi
     ;;
   kill)
     if [ -f "$data/postmaster.pid" ]; then as_server "$bindir/pg_ctl" -D "$data" -m immediate -w stop >/dev/null; fi

@@ -538,6 +538,7 @@ class Engine {
 
   void Refresh(SharedFile& f);
   void CheckKeys(SharedFile& f);
+  void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
@@ -1284,8 +1285,13 @@ int16_t Engine::Change(SharedFile& f, F&& body) {
     return st;
   }
   Server& s = *f.server;
+  // One round trip: the transaction, the file's write lock and (read under it) the key version,
+  // so every index another workstation added gets the record.
+  int64_t version = -1;
   try {
-    Exec(s, "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(LockKey(kWriteLock, f.oid)) + ")");
+    Result r = Exec(s, "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(LockKey(kWriteLock, f.oid)) +
+                           "); SELECT keys_version FROM " + f.schema + ".rm_file WHERE id=1");
+    if (r.Rows() == 1) version = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
   } catch (const ServerError&) {
     if (s.conn) PQclear(PQexec(s.conn, "ROLLBACK"));  // the lock was not had in time (85)
     throw;
@@ -1293,7 +1299,7 @@ int16_t Engine::Change(SharedFile& f, F&& body) {
   int16_t st;
   f.keysChangedInTransaction = false;
   try {
-    CheckKeys(f);  // the keys another workstation may have added: every index gets the record
+    KeysAt(f, version);
     st = body();
     if (st == stOk) {
       Exec(s, Notifications(f, f.keysChangedInTransaction) + "COMMIT");
@@ -1450,8 +1456,12 @@ bool SameKey(const KeyDef& a, const KeyDef& b) {
 void Engine::CheckKeys(SharedFile& f) {
   Params none;
   Result r = Run(f, sKeysVersion, none);
+  KeysAt(f, r.Rows() ? r.Int(0, 0) : -1);
+}
+
+// The key list at `version` of the file's key version: read again when it changed.
+void Engine::KeysAt(SharedFile& f, int64_t version) {
   f.keysDirty = false;
-  const int64_t version = r.Rows() ? r.Int(0, 0) : -1;
   if (version == f.keysVersion) return;
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
   LoadKeys(f);
