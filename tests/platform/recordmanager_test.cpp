@@ -767,3 +767,40 @@ TEST_P(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
   EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("M\xDCLLER", 20)}})), rm::stDuplicateKey);
   EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("CAF\xC9", 20)}})), rm::stDuplicateKey);
 }
+
+// A long walk (far enough for its rows to be read ahead in batches) sees what another block
+// writes ahead of it, forwards and backwards.
+TEST_P(RecordManager, LongWalkSeesChangesAheadOfIt) {
+  const std::string file = Path("long.dat");
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f, other;
+  ASSERT_EQ(f.Open(file), 0);
+  ASSERT_EQ(other.Open(file), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 0; id < 2000; id += 2) ASSERT_EQ(other.Insert(B(id)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  auto id = [&f] {
+    int32_t v;
+    std::memcpy(&v, f.data.data(), 4);
+    return v;
+  };
+  ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+  while (id() < 600) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  ASSERT_EQ(other.Insert(B<int32_t>(601)), 0);
+  other.SetKey<int32_t>(602);
+  ASSERT_EQ(other.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(other.Delete(), 0);
+  ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(id(), 601);
+  ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(id(), 604);
+  // Backwards from the end, past a record inserted behind the walk's place.
+  ASSERT_EQ(f.Op(rm::opGetLast, 0), 0);
+  while (id() > 1400) ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  ASSERT_EQ(other.Insert(B<int32_t>(1399)), 0);
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(id(), 1399);
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(id(), 1398);
+  EXPECT_EQ(Walk(f, 0).size(), 1001u);
+}

@@ -69,6 +69,8 @@ constexpr auto kOpenWait = std::chrono::milliseconds(200);
 // Read-ahead of get next / previous: the first batch and the largest.
 constexpr int64_t kFirstBatch = 8;
 constexpr int64_t kLargestBatch = 2048;
+// A walk whose batches have grown to this size asks for the next batch ahead.
+constexpr int64_t kPrefetchFrom = 64;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
 constexpr auto kPollInterval = std::chrono::microseconds(200);
 // PostgreSQL identifiers are at most 63 bytes.
@@ -300,7 +302,24 @@ struct Server {
   bool inTransaction = false;  // the client's transaction has begun here
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
+  // The block whose next batch of a walk was asked for ahead and is not read yet.
+  const Handle* prefetchFor = nullptr;
 };
+
+// Reads and drops a batch asked for ahead: the connection is free for the next statement.
+void Drain(Server& s) {
+  if (!s.prefetchFor) return;
+  s.prefetchFor = nullptr;
+  if (!s.conn) return;
+  while (PGresult* r = PQgetResult(s.conn)) PQclear(r);
+}
+
+// A statement whose result does not matter (rollbacks, releases on the way out).
+void RawExec(Server& s, const std::string& sql) {
+  if (!s.conn) return;
+  Drain(s);
+  PQclear(PQexec(s.conn, sql.c_str()));
+}
 
 struct RecordLock {
   Handle* holder = nullptr;
@@ -352,6 +371,13 @@ struct Handle {
   uint8_t aheadKeyNo = 0;
   uint64_t aheadChanges = 0;
   int64_t batch = 0;
+  // The batch after `ahead`, asked for ahead (Server::prefetchFor): from this key and record on.
+  int prefetchDir = -1;
+  uint8_t prefetchKeyNo = 0;
+  std::string prefetchKey;
+  int64_t prefetchRid = 0;
+  uint64_t prefetchChanges = 0;
+  int64_t prefetchBatch = 0;
 };
 
 // Statements prepared per file (the schema is part of their text).
@@ -512,6 +538,7 @@ class Engine {
   int16_t Delete(Req& r, Handle& h);
   int16_t GetByKey(Req& r, Handle& h);
   int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
+  void Prefetch(Handle& h, int dir);
   int16_t Step(Req& r, Handle& h);
   int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
@@ -616,8 +643,11 @@ void Engine::Connect(Server& s) {
   s.generation++;
   s.prepared.clear();
   s.inTransaction = false;
-  Exec(s, std::string("SET lock_timeout='") + kLockTimeoutSetting + "'; SET client_min_messages=warning; LISTEN " +
-              kChannel);
+  // Every statement here finds its rows through an index; a bitmap scan (chosen on statistics
+  // not yet gathered for a file just filled) would read and sort the whole rest of a key for
+  // every batch of a walk.
+  Exec(s, std::string("SET lock_timeout='") + kLockTimeoutSetting +
+              "'; SET client_min_messages=warning; SET enable_bitmapscan=off; LISTEN " + kChannel);
   for (auto& [id, weak] : files_) {
     auto f = weak.lock();
     if (!f || f->server != &s) continue;
@@ -631,6 +661,7 @@ void Engine::Connect(Server& s) {
 // The connection is gone (server stopped, network lost): its session locks and its transaction
 // went with it. Record locks of this process end; a transaction in progress has failed.
 void Engine::LostConnection(Server& s) {
+  s.prefetchFor = nullptr;
   PQfinish(s.conn);
   s.conn = nullptr;
   s.prepared.clear();
@@ -654,6 +685,7 @@ void Engine::LostConnection(Server& s) {
 void Engine::LeaveParentsConnection(Server& s) {
   if (!s.conn || s.pid == CurrentPid()) return;
   ::close(PQsocket(s.conn));
+  s.prefetchFor = nullptr;
   s.conn = nullptr;  // the parent's connection object is left as it is
   LostConnection(s);
 }
@@ -678,6 +710,7 @@ Result Engine::Check(Server& s, PGresult* raw) {
 template <class Send>
 Result Engine::Attempt(Server& s, Send&& send) {
   Connect(s);
+  Drain(s);
   const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
   PGresult* r = send();
   const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -775,9 +808,8 @@ void ReleaseOpenLock(SharedFile& f) {
   Server& s = *f.server;
   if (!s.conn || PQstatus(s.conn) != CONNECTION_OK || f.oid == 0) return;
   // Nothing may escape a destructor; a failure leaves the lock to the end of the session.
-  const std::string sql = std::string(f.exclusiveLock ? "SELECT pg_advisory_unlock(" : "SELECT pg_advisory_unlock_shared(") +
-                          std::to_string(LockKey(kOpenLock, f.oid)) + ")";
-  PQclear(PQexec(s.conn, sql.c_str()));
+  RawExec(s, std::string(f.exclusiveLock ? "SELECT pg_advisory_unlock(" : "SELECT pg_advisory_unlock_shared(") +
+                 std::to_string(LockKey(kOpenLock, f.oid)) + ")");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1015,6 +1047,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
 
 void Engine::CloseHandle(Handle* h, bool clearBlock) {
   h->ahead.reset();
+  if (h->file->server->prefetchFor == h) Drain(*h->file->server);
   SharedFile& f = *h->file;
   try {
     ReleaseLocks(*h);
@@ -1146,13 +1179,10 @@ int16_t Engine::Create(Req& r) {
       Exec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
     }
   } catch (const ServerError& e) {
-    if (s.conn) PQclear(PQexec(s.conn, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK"));
+    RawExec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
     result = e.status == stPermission || e.status == stInactive ? e.status : int16_t{stCreateIoError};
   }
-  if (replacedOid && s.conn) {
-    const std::string sql = "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")";
-    PQclear(PQexec(s.conn, sql.c_str()));
-  }
+  if (replacedOid) RawExec(s, "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")");
   if (result == stOk) WriteMarker(local, loc->relativeName);
   return result;
 }
@@ -1175,7 +1205,7 @@ void Engine::JoinTransaction(SharedFile& f) {
     Exec(s, "SAVEPOINT rm_join; SELECT pg_advisory_xact_lock(" + key + "); RELEASE rm_join");
   } catch (const ServerError&) {
     // A lock that was not had in time leaves the transaction as it was.
-    if (s.conn) PQclear(PQexec(s.conn, "ROLLBACK TO rm_join; RELEASE rm_join"));
+    RawExec(s, "ROLLBACK TO rm_join; RELEASE rm_join");
     throw;
   }
   f.inTransaction = true;
@@ -1197,7 +1227,7 @@ bool Engine::TransactionBroken() const {
 void Engine::FailTransaction(int16_t status) {
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
-    if (s->conn) PQclear(PQexec(s->conn, "ROLLBACK"));
+    RawExec(*s, "ROLLBACK");
     s->inTransaction = false;
   }
   for (auto& f : joined_) {
@@ -1244,10 +1274,10 @@ int16_t Engine::EndTransaction(bool commit) {
         Exec(*s, sql + "COMMIT");
       } catch (const ServerError& e) {
         result = e.status;
-        if (s->conn) PQclear(PQexec(s->conn, "ROLLBACK"));
+        RawExec(*s, "ROLLBACK");
       }
     } else {
-      PQclear(PQexec(s->conn, "ROLLBACK"));
+      RawExec(*s, "ROLLBACK");
     }
   }
   for (auto& f : joined_) {
@@ -1293,7 +1323,7 @@ int16_t Engine::Change(SharedFile& f, F&& body) {
                            "); SELECT keys_version FROM " + f.schema + ".rm_file WHERE id=1");
     if (r.Rows() == 1) version = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
   } catch (const ServerError&) {
-    if (s.conn) PQclear(PQexec(s.conn, "ROLLBACK"));  // the lock was not had in time (85)
+    RawExec(s, "ROLLBACK");  // the lock was not had in time (85)
     throw;
   }
   int16_t st;
@@ -1307,7 +1337,7 @@ int16_t Engine::Change(SharedFile& f, F&& body) {
       Exec(s, "ROLLBACK");
     }
   } catch (...) {
-    if (s.conn) PQclear(PQexec(s.conn, "ROLLBACK"));
+    RawExec(s, "ROLLBACK");
     f.keysChangedInTransaction = false;
     throw;
   }
@@ -1684,16 +1714,35 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   Poll(*f.server, true);
   const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
-    h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
-    h.ahead.reset();
-    Params p;
-    p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(h.batch);
-    h.ahead = std::make_shared<Result>(
-        Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p));
+    Server& s = *f.server;
+    std::shared_ptr<Result> next;
+    // The batch asked for ahead, when it starts where the walk stands and nothing changed.
+    if (continues && s.prefetchFor == &h && s.conn && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo &&
+        h.prefetchChanges == f.changes && h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
+      s.prefetchFor = nullptr;
+      PGresult* r = PQgetResult(s.conn);
+      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+      if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+        next = std::make_shared<Result>(r);
+        h.batch = h.prefetchBatch;
+      } else {
+        PQclear(r);  // read again below (a failure shows there)
+      }
+    }
+    if (!next) {
+      h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
+      h.ahead.reset();
+      Params p;
+      p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(h.batch);
+      next = std::make_shared<Result>(
+          Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p));
+    }
+    h.ahead = std::move(next);
     h.aheadRow = 0;
     h.aheadDir = dir;
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
+    if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
   if (h.aheadRow >= res->Rows()) {
@@ -1717,6 +1766,29 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   ReturnKey(r, k, data);
   if (r.keyOnly) return stOk;
   return ReturnRecord(r, data, res->Size(row, 2));
+}
+
+// Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
+// while the rows at hand are served. Nothing when the connection is busy otherwise.
+void Engine::Prefetch(Handle& h, int dir) {
+  SharedFile& f = *h.file;
+  Server& s = *f.server;
+  if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+  const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  if (!s.prepared.count(name)) return;
+  const Result& cur = *h.ahead;
+  const int last = cur.Rows() - 1;
+  h.prefetchKey.assign(reinterpret_cast<const char*>(cur.Ptr(last, 0)), cur.Size(last, 0));
+  h.prefetchRid = cur.Int(last, 1);
+  h.prefetchBatch = std::min(h.batch * 2, kLargestBatch);
+  Params p;
+  p.Int(h.keyNo).Bytes(h.prefetchKey).Int(h.prefetchRid).Int(h.prefetchBatch);
+  if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
+  s.prefetchFor = &h;
+  h.prefetchDir = dir;
+  h.prefetchKeyNo = h.keyNo;
+  h.prefetchChanges = f.changes;
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
