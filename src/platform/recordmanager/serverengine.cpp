@@ -1211,6 +1211,9 @@ void Engine::JoinTransaction(SharedFile& f) {
   f.inTransaction = true;
   f.writtenInTransaction = false;
   f.keysChangedInTransaction = false;
+  // Inside the server transaction others' notifications wait for its end: rows read ahead before
+  // the lock was had are not trusted.
+  Changed(f);
   for (auto& [id, weak] : files_)
     if (auto sp = weak.lock(); sp.get() == &f) joined_.push_back(sp);
   CheckKeys(f);
