@@ -69,6 +69,8 @@ constexpr auto kOpenWait = std::chrono::milliseconds(200);
 // Read-ahead of get next / previous: the first batch and the largest.
 constexpr int64_t kFirstBatch = 8;
 constexpr int64_t kLargestBatch = 2048;
+// How long rows read ahead are served without a round trip to the server.
+constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
 // A walk whose batches have grown to this size asks for the next batch ahead.
 constexpr int64_t kPrefetchFrom = 64;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
@@ -368,6 +370,7 @@ struct Handle {
   std::shared_ptr<Result> ahead;
   int aheadRow = 0;
   int aheadDir = -1;
+  Clock::time_point aheadTime;  // when the rows were had (or last confirmed by a round trip)
   uint8_t aheadKeyNo = 0;
   uint64_t aheadChanges = 0;
   int64_t batch = 0;
@@ -1715,6 +1718,14 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
 int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
   Poll(*f.server, true);
+  // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
+  // server sends every notification of a commit made before it, so a change another workstation
+  // committed that long ago is always seen.
+  if (h.ahead && h.aheadRow < h.ahead->Rows() && Clock::now() - h.aheadTime > kReadAheadTrust) {
+    Exec(*f.server, "SELECT 1");
+    Poll(*f.server, false);
+    h.aheadTime = Clock::now();
+  }
   const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
     Server& s = *f.server;
@@ -1745,6 +1756,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.aheadDir = dir;
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
+    h.aheadTime = Clock::now();
     if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
