@@ -19,10 +19,13 @@
 //  - every committed write sends a notification on the channel "talu_rm" ("d<oid>" for data,
 //    "k<oid>" for a changed key list); the others read them before each operation without a
 //    round trip and drop their read-ahead or read the key list again.
-// Get next and get previous read ahead a growing batch of rows, served while nothing changed.
+// Get next and get previous read ahead a growing batch of rows (the next batch is asked for while
+// the current one is served), used while nothing changed; rows older than kReadAheadTrust are
+// confirmed by a round trip first.
 //
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
-// callers' "does the file exist" tests see the files that live on the server.
+// callers' "does the file exist" tests see the files that live on the server; the engine's start
+// writes the markers of every file the configured servers keep.
 
 #include <libpq-fe.h>
 
