@@ -3,16 +3,26 @@
 // measured beside the same work done with sqlite3 directly on the same tables (the
 // BM_Plain... runs), the floor the engine is held against: inserting and walking within
 // twice the plain time, a get-equal within one and a half times.
+//
+// The record-manager cases run for both engines side by side (argument server:0 the SQLite
+// engine, server:1 the server engine). The server cases need a PostgreSQL server: the test
+// server (eval "$(tools/pgtestserver.sh start build/pgtest)" sets TALU_PGTEST_SOCKET) or the
+// connection parameters in TALU_BENCH_SERVER; without either they are skipped. Goals for the
+// server engine: inserting and walking within three times the SQLite engine, a get-equal
+// within ten times.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
 namespace rm = platform::recordmanager;
@@ -25,6 +35,28 @@ constexpr uint16_t kRecLen = 133;
 QTemporaryDir& Dir() {
   static QTemporaryDir dir;
   return dir;
+}
+
+// The server's connection parameters, empty without a server.
+QString ServerConnection() {
+  const QString given = QString::fromLocal8Bit(std::getenv("TALU_BENCH_SERVER"));
+  if (!given.isEmpty()) return given;
+  const QString socket = QString::fromLocal8Bit(std::getenv("TALU_PGTEST_SOCKET"));
+  if (socket.isEmpty()) return {};
+  return QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(socket);
+}
+
+// The folder of an engine's files: the SQLite engine's in the temporary folder, the server
+// engine's in its sub-folder "server" (pointed at the server by main()).
+QString Folder(bool server) { return server ? Dir().filePath(QStringLiteral("server")) : Dir().path(); }
+
+// False (and the case skipped) for the server engine without a server.
+bool EngineReady(benchmark::State& state, bool server) {
+  if (server && ServerConnection().isEmpty()) {
+    state.SkipWithError("no server: set TALU_PGTEST_SOCKET or TALU_BENCH_SERVER");
+    return false;
+  }
+  return true;
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
@@ -99,12 +131,13 @@ void Fill(const std::string& name) {
   rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
 }
 
-const std::string& FilledFile() {
-  static const std::string name = [] {
-    std::string n = Dir().filePath("filled.dat").toStdString();
-    Fill(n);
-    return n;
-  }();
+const std::string& FilledFile(bool server = false) {
+  static std::string names[2];
+  std::string& name = names[server ? 1 : 0];
+  if (name.empty()) {
+    name = QDir(Folder(server)).filePath(QStringLiteral("filled.dat")).toStdString();
+    Fill(name);
+  }
   return name;
 }
 
@@ -225,15 +258,19 @@ BENCHMARK(BM_PlainSqliteGetEqual)->Unit(benchmark::kMicrosecond);
 // The same through the record-manager call.
 
 void BM_Insert100000InOneTransaction(benchmark::State& state) {
-  int run = 0;
+  const bool server = state.range(0) != 0;
+  if (!EngineReady(state, server)) return;
+  static int run = 0;
   for (auto _ : state) {
-    Fill(Dir().filePath(QStringLiteral("insert%1.dat").arg(run++)).toStdString());
+    Fill(QDir(Folder(server)).filePath(QStringLiteral("insert%1.dat").arg(run++)).toStdString());
   }
 }
-BENCHMARK(BM_Insert100000InOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert100000InOneTransaction)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadAllInKeyOrder(benchmark::State& state) {
-  const std::string& name = FilledFile();
+  const bool server = state.range(1) != 0;
+  if (!EngineReady(state, server)) return;
+  const std::string& name = FilledFile(server);
   uint8_t pb[128] = {};
   if (Open(pb, name) != 0) std::abort();
   std::vector<uint8_t> data(4096);
@@ -254,10 +291,16 @@ void BM_ReadAllInKeyOrder(benchmark::State& state) {
   uint32_t len = 0;
   rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
 }
-BENCHMARK(BM_ReadAllInKeyOrder)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAllInKeyOrder)
+    ->ArgNames({"key", "server"})
+    ->ArgsProduct({{0, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_GetEqual(benchmark::State& state) {
-  const std::string& name = FilledFile();
+  const bool server = state.range(0) != 0;
+  if (!EngineReady(state, server)) return;
+  const std::string& name = FilledFile(server);
   uint8_t pb[128] = {};
   if (Open(pb, name) != 0) std::abort();
   std::vector<uint8_t> data(4096);
@@ -273,13 +316,15 @@ void BM_GetEqual(benchmark::State& state) {
   uint32_t len = 0;
   rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
 }
-BENCHMARK(BM_GetEqual)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetEqual)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The engine writes its settings key at start: keep it inside the temporary folder.
   platform::tRegistry::SetStorageFile(Dir().filePath("registry.txt"));
+  QDir(Dir().path()).mkpath(QStringLiteral("server"));
+  if (!ServerConnection().isEmpty()) platform::recordmanager::SetServerFolder(Folder(true), ServerConnection());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "dataengine/ui/dlgbtrvinfo.h"
 #include "frame/colors.h"
 #include "frame/ui/dlgabout.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/safefile.h"
 #include "settingskeyfile.h"
 
@@ -290,3 +292,44 @@ TEST_F(DlgBtrvInfo, AFailureWhileShownIsReported) {
 }
 
 }  // namespace
+
+// Folders whose record-manager files live on a database server are listed with their
+// connection; the test button shows the server's message when the connection fails, and the
+// connection made when it works (with a running test server). Without such folders the part
+// is not shown.
+TEST_F(DlgBtrvInfo, ServerFoldersWithTheirConnectionAndATestConnection) {
+  namespace rm = platform::recordmanager;
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")));
+  {
+    tDlgBtrvInfo plain;
+    EXPECT_TRUE(plain.VTServers->isHidden());
+    EXPECT_TRUE(plain.BtnTestServer->isHidden());
+  }
+  const QString folder = Path(QStringLiteral("stamm"));
+  const QString nowhere = QStringLiteral("host='%1' port=5999 dbname=stamm user=talu").arg(Path(QStringLiteral("nosocket")));
+  ASSERT_TRUE(rm::SetServerFolder(folder, nowhere));
+  tDlgBtrvInfo dlg;
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_TRUE(dlg.VTServers->isVisible());
+  ASSERT_EQ(dlg.VTServers->topLevelItemCount(), 1);
+  const QTreeWidgetItem* row = dlg.VTServers->topLevelItem(0);
+  EXPECT_EQ(row->text(0), folder);
+  EXPECT_TRUE(row->text(1).contains(QStringLiteral("port=5999"))) << row->text(1).toStdString();
+  EXPECT_TRUE(row->text(1).contains(QStringLiteral("dbname=stamm"))) << row->text(1).toStdString();
+  EXPECT_EQ(Rows(dlg), QStringLiteral("Max Communication Buffer Size=65280|Compression Buffer Size=65280|"
+                                      "Cache Size=4194304|File Sharing On Local Drives=1|Balanced Trees=1"));
+  QTest::mouseClick(dlg.BtnTestServer, Qt::LeftButton);
+  const QString failed = dlg.LblServerResult->text();
+  EXPECT_TRUE(failed.startsWith(QStringLiteral("Verbindung fehlgeschlagen: "))) << failed.toStdString();
+  EXPECT_TRUE(failed.contains(QStringLiteral("5999"))) << failed.toStdString();  // libpq's message
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+
+  const QString socket = QString::fromLocal8Bit(qgetenv("TALU_PGTEST_SOCKET"));
+  if (socket.isEmpty()) return;
+  ASSERT_TRUE(rm::SetServerFolder(folder, QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(socket)));
+  tDlgBtrvInfo working;
+  QTest::mouseClick(working.BtnTestServer, Qt::LeftButton);
+  EXPECT_TRUE(working.LblServerResult->text().startsWith(QStringLiteral("Verbindung hergestellt")))
+      << working.LblServerResult->text().toStdString();
+}

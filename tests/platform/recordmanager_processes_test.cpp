@@ -15,6 +15,7 @@
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
+#include "rmengines.h"
 #include "rmtesthelpers.h"
 
 using namespace rmtest;
@@ -29,8 +30,11 @@ class Child {
  public:
   Child(const QTemporaryDir& dir, const QStringList& args) {
     static int serial = 0;
+    // The child starts with this process's settings (which name the server, if any).
+    const QString registry = dir.filePath(QStringLiteral("registry-child%1.txt").arg(++serial));
+    QFile::copy(dir.filePath(QStringLiteral("registry.txt")), registry);
     p_.setProgram(QStringLiteral(TALU_RMCHILD));
-    p_.setArguments(QStringList{dir.filePath(QStringLiteral("registry-child%1.txt").arg(++serial))} + args);
+    p_.setArguments(QStringList{registry} + args);
     p_.start();
   }
   ~Child() {
@@ -53,9 +57,12 @@ class Child {
     out_ += p_.readAllStandardOutput();
     return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
   }
+  // Kills the child; returns when its locks are gone (on a server: when its session ended).
   void Kill() {
-    ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
+    const qint64 pid = p_.processId();
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
     p_.waitForFinished(10000);
+    WaitUntilServerSessionEnds(pid);
   }
   qint64 Pid() const { return p_.processId(); }
   QByteArray Output() const { return out_.trimmed(); }
@@ -67,12 +74,13 @@ class Child {
   QByteArray out_;
 };
 
-class RecordManagerProcesses : public ::testing::Test {
+class RecordManagerProcesses : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
     Transaction(rm::opReset);
+    if (GetParam() == EngineKind::Server && !PointTemporaryFolderAtTestServer()) GTEST_SKIP() << kNoTestServer;
   }
   void TearDown() override { Transaction(rm::opReset); }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
@@ -116,9 +124,12 @@ int16_t LockedGetDirect(Block& f, uint32_t pos, uint16_t bias) {
 
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerProcesses, testing::Values(EngineKind::Sqlite, EngineKind::Server),
+                         EngineName);
+
 // An index another process creates while this one has the file open is kept up here: the
 // record inserted afterwards is in it, for this process and for a fresh one.
-TEST_F(RecordManagerProcesses, IndexCreatedByAnotherProcessIsMaintainedHere) {
+TEST_P(RecordManagerProcesses, IndexCreatedByAnotherProcessIsMaintainedHere) {
   const std::string file = MakeFile("index.dat");
   Block a;
   ASSERT_EQ(a.Open(file), 0);
@@ -141,7 +152,7 @@ TEST_F(RecordManagerProcesses, IndexCreatedByAnotherProcessIsMaintainedHere) {
 
 // Record locks held by a live process refuse locking reads and writes here with 84; they end
 // when that process is killed. A wait lock waits for the holder.
-TEST_F(RecordManagerProcesses, LocksOfAnotherProcessRefuseUntilItDies) {
+TEST_P(RecordManagerProcesses, LocksOfAnotherProcessRefuseUntilItDies) {
   const std::string file = MakeFile("locks.dat");
   Block a;
   ASSERT_EQ(a.Open(file), 0);
@@ -215,7 +226,7 @@ TEST_F(RecordManagerProcesses, LocksOfAnotherProcessRefuseUntilItDies) {
 
 // Two processes inserting at once, each record a transaction of its own: every insert waits
 // its turn and succeeds. Only a transaction held open past the wait refuses a write (85).
-TEST_F(RecordManagerProcesses, ShortWritesOfTwoProcessesAllSucceed) {
+TEST_P(RecordManagerProcesses, ShortWritesOfTwoProcessesAllSucceed) {
   const std::string file = MakeFile("inserts.dat");
   const QString go = QPath("go");
   Child one(dir, {"insert", QString::fromStdString(file), "1", "3000", go});
@@ -249,7 +260,7 @@ TEST_F(RecordManagerProcesses, ShortWritesOfTwoProcessesAllSucceed) {
 
 // Two processes creating the same missing file at once: one creates it, the other is told it
 // exists; the file is whole and no temporary file is left.
-TEST_F(RecordManagerProcesses, TwoCreatorsMakeOneFile) {
+TEST_P(RecordManagerProcesses, TwoCreatorsMakeOneFile) {
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     const QString name = QPath("new.dat") + QString::number(round);
@@ -276,7 +287,7 @@ TEST_F(RecordManagerProcesses, TwoCreatorsMakeOneFile) {
 
 // A file open in another process is neither replaced by a create over it nor opened
 // exclusively here.
-TEST_F(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
+TEST_P(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
   const std::string file = MakeFile("busy.dat");
   {
     Block a;
@@ -297,7 +308,7 @@ TEST_F(RecordManagerProcesses, CreateDoesNotReplaceAFileOpenElsewhere) {
 
 // A walk in key order sees what another process wrote ahead of it meanwhile, and no longer
 // what it deleted.
-TEST_F(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
+TEST_P(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
   const std::string file = MakeFile("walk.dat");
   Block a;
   ASSERT_EQ(a.Open(file), 0);
@@ -325,7 +336,7 @@ TEST_F(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
 }
 
 // Locks held here are seen by other processes and end with close and reset.
-TEST_F(RecordManagerProcesses, LocksHeldHereEndWithCloseAndReset) {
+TEST_P(RecordManagerProcesses, LocksHeldHereEndWithCloseAndReset) {
   const std::string file = MakeFile("mine.dat");
   Block a;
   ASSERT_EQ(a.Open(file), 0);

@@ -16,6 +16,7 @@
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 #include "common/testsupport.h"
+#include "rmengines.h"
 #include "rmtesthelpers.h"
 
 using namespace rmtest;
@@ -23,13 +24,15 @@ namespace rm = platform::recordmanager;
 
 namespace {
 
-class RecordManager : public ::testing::Test {
+class RecordManager : public ::testing::TestWithParam<EngineKind> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
     Transaction(rm::opReset);
+    if (OnServer() && !PointTemporaryFolderAtTestServer()) GTEST_SKIP() << kNoTestServer;
   }
+  bool OnServer() const { return GetParam() == EngineKind::Server; }
   void TearDown() override { Transaction(rm::opReset); }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
@@ -71,8 +74,10 @@ std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
 
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManager, testing::Values(EngineKind::Sqlite, EngineKind::Server), EngineName);
+
 // Each key type orders as its values do, not as its bytes happen to lie.
-TEST_F(RecordManager, OrdersByEachKeyType) {
+TEST_P(RecordManager, OrdersByEachKeyType) {
   using rm::kfExtendedType;
   struct Case {
     const char* name;
@@ -112,7 +117,7 @@ TEST_F(RecordManager, OrdersByEachKeyType) {
   }
 }
 
-TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
+TEST_P(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys) {
   // Key 0 unique (4 bytes at 1), key 1 with duplicates (2 bytes at 5).
   const std::string file = Path("dup.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary | rm::kfModifiable}, {5, 2, rm::kfBinary | rm::kfDuplicates}})), 0);
@@ -136,7 +141,7 @@ TEST_F(RecordManager, DuplicatesAllowedInOrderOfInsertionAndRefusedOnUniqueKeys)
   EXPECT_EQ(f.Update(Rec(8, {{0, B<int32_t>(2)}, {4, B<uint16_t>(6)}})), rm::stKeyNotModifiable);
 }
 
-TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
+TEST_P(RecordManager, PositioningAroundGapsAndAtTheEnds) {
   const std::string file = Path("gaps.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block f;
@@ -190,7 +195,7 @@ TEST_F(RecordManager, PositioningAroundGapsAndAtTheEnds) {
   EXPECT_EQ(g.len, 2u);
 }
 
-TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
+TEST_P(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   const std::string file = Path("cur.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2, {{1, 4, rm::kfBinary}, {5, 4, rm::kfBinary | rm::kfDuplicates}})), 0);
   Block a, b;
@@ -247,7 +252,7 @@ TEST_F(RecordManager, CurrencyPerPositionBlockAndGetDirect) {
   EXPECT_EQ(b.data[0], 7);
 }
 
-TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
+TEST_P(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
   // Key 0: all-segment null on 0; key 1: segmented, any segment null (255 / 0).
   const std::string file = Path("null.dat");
   const uint16_t anyNull = rm::kfExtendedType | rm::kfNullAnySegment | rm::kfModifiable | rm::kfDuplicates;
@@ -276,7 +281,7 @@ TEST_F(RecordManager, NullKeysAreLeftOutOfTheirIndex) {
   EXPECT_EQ(Walk(f, 1), (std::vector<int32_t>{0, 0}));
 }
 
-TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
+TEST_P(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
   const std::string file = Path("supp.dat");
   ASSERT_EQ(Create(file, FileDef(12, rm::ffVariableLength, 1, {{1, 4, rm::kfBinary}})), 0);
   Block f;
@@ -319,7 +324,7 @@ TEST_F(RecordManager, SupplementalIndexOverExistingRecordsAndDrop) {
             rm::stInvalidKeyNumber);
 }
 
-TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
+TEST_P(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
   const std::string a = Path("ta.dat"), b = Path("tb.dat");
   ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
@@ -351,7 +356,9 @@ TEST_F(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
 // The files of a transaction commit in the order of their first write (a file only read
 // comes last); a failed commit rolls back that file and those after it and ends the
 // transaction. A write the file-size limit refuses is a full disk (18).
-TEST_F(RecordManager, FilesCommitInTheOrderOfTheirFirstWrite) {
+TEST_P(RecordManager, FilesCommitInTheOrderOfTheirFirstWrite) {
+  // The commit hook and the file-size limit reach the embedded engine's own files.
+  if (OnServer()) GTEST_SKIP() << "the commit order of the embedded engine";
   const std::string a = Path("fa.dat"), b = Path("fb.dat");
   ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
@@ -397,7 +404,7 @@ TEST_F(RecordManager, FilesCommitInTheOrderOfTheirFirstWrite) {
   EXPECT_EQ(Walk(fa, 0), (std::vector<int32_t>{2, 5}));
 }
 
-TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
+TEST_P(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   const std::string file = Path("crash.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   {
@@ -433,6 +440,7 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   EXPECT_EQ(Walk(f, 0), (std::vector<int32_t>{1, 7}));
   ASSERT_EQ(f.Insert(B<int32_t>(2)), 0);
   ASSERT_EQ(f.Close(), 0);
+  if (OnServer()) return;  // the server keeps its own tables whole
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
@@ -443,7 +451,7 @@ TEST_F(RecordManager, BegunTransactionDoesNotSurviveACrash) {
   sqlite3_close(db);
 }
 
-TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
+TEST_P(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   const std::vector<std::pair<const char*, QByteArray>> foreign = {
       {"text.dat", QByteArray("not a record-manager file\n")},
       {"empty.dat", QByteArray()},
@@ -483,7 +491,7 @@ TEST_F(RecordManager, ForeignFilesAreRefusedAndLeftUntouched) {
   EXPECT_EQ(f.Close(), rm::stFileNotOpen);
 }
 
-TEST_F(RecordManager, BadFileLayoutsAreRefused) {
+TEST_P(RecordManager, BadFileLayoutsAreRefused) {
   struct Case {
     const char* name;
     std::vector<uint8_t> fileDef;
@@ -505,7 +513,7 @@ TEST_F(RecordManager, BadFileLayoutsAreRefused) {
   EXPECT_EQ(Create(Path("no such folder/x.dat"), FileDef(8, 0, 0, {})), rm::stCreateIoError);
 }
 
-TEST_F(RecordManager, OpenModesLocksAndVersion) {
+TEST_P(RecordManager, OpenModesLocksAndVersion) {
   const std::string file = Path("modes.dat");
   ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block w, ro;
@@ -543,7 +551,7 @@ TEST_F(RecordManager, OpenModesLocksAndVersion) {
   EXPECT_EQ(w.Op(rm::opGetFirst, 0), rm::stFileNotOpen);
 }
 
-TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
+TEST_P(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
   const std::string file = Path("chunk.dat");
   ASSERT_EQ(Create(file, FileDef(133, rm::ffVariableLength, 1, {{3, 4, rm::kfBinary}}, 2048)), 0);
   Block f;
@@ -596,7 +604,7 @@ TEST_F(RecordManager, ChunksReadWriteAndTruncateTheVariablePart) {
   EXPECT_EQ(f.len, 133u);
 }
 
-TEST_F(RecordManager, LongFileNamesAreNotCut) {
+TEST_P(RecordManager, LongFileNamesAreNotCut) {
   QString sub = dir.path();
   for (int i = 0; i < 3; ++i) {
     sub += QStringLiteral("/") + QString(100, QChar(u'a' + i));
@@ -611,7 +619,7 @@ TEST_F(RecordManager, LongFileNamesAreNotCut) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
 }
 
-TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
+TEST_P(RecordManager, EngineStartWritesItsSettingsKey) {
   Transaction(rm::opStop);  // the next call starts the engine again
   uint8_t v[5];
   uint32_t len = 5;
@@ -627,7 +635,7 @@ TEST_F(RecordManager, EngineStartWritesItsSettingsKey) {
 // The object file of the object database, created from its definition as the layout
 // gives it: control records (record number 0, owner -1) stay out of keys 0, 1 and 2 and are
 // found by key 3; objects stay out of key 3.
-TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
+TEST_P(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
   // 16-byte file part, then one 16-byte block per key segment (little-endian words).
   const QByteArray fileDef = testsupport::fromHex(
       "85 00 00 08 04 00 00 00 00 00 29 09 00 00 00 00 "   // 133, 2048, 4 keys, flags 0x0929
@@ -665,7 +673,7 @@ TEST_F(RecordManager, ObjectFileLayoutKeepsControlRecordsApart) {
 
 // The index file with a supplemental index built as the index definitions define it: a
 // membership byte that is 0 in entries of other indexes, then a zero-terminated text.
-TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
+TEST_P(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   const QByteArray fileDef = testsupport::fromHex(
       "42 01 00 10 02 00 00 00 00 00 28 05 00 00 00 00 "   // 322, 4096, 2 keys, flags 0x0528
       "01 00 04 00 07 00 00 00 00 00 00 00 00 00 00 00 "   // key 0: record number
@@ -701,7 +709,7 @@ TEST_F(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
 // Random inserts, updates and deletes against a plain model: both keys keep the model's
 // order (key 1 with duplicates in insertion order), and probes around gaps find what the
 // model finds.
-TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
+TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
   const std::string file = Path("model.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 2,
                               {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
@@ -779,7 +787,7 @@ TEST_F(RecordManager, RandomChangesKeepTheOrderOfAModel) {
 
 // Case-insensitive keys fold as Windows upper-cases Windows-1252 text: umlauts and accented
 // letters too, ß and µ stay as they are.
-TEST_F(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
+TEST_P(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
   const std::string file = Path("names.dat");
   ASSERT_EQ(Create(file, FileDef(24, 0, 1, {{5, 20, rm::kfExtendedType | rm::kfCaseInsensitive, rm::ktZString}})), 0);
   Block f;
@@ -811,4 +819,41 @@ TEST_F(RecordManager, CaseInsensitiveKeysFoldWindows1252Letters) {
   // The unique key takes no second spelling of a stored name.
   EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("M\xDCLLER", 20)}})), rm::stDuplicateKey);
   EXPECT_EQ(f.Insert(Rec(24, {{0, B<int32_t>(8)}, {4, Str("CAF\xC9", 20)}})), rm::stDuplicateKey);
+}
+
+// A long walk (far enough for its rows to be read ahead in batches) sees what another block
+// writes ahead of it, forwards and backwards.
+TEST_P(RecordManager, LongWalkSeesChangesAheadOfIt) {
+  const std::string file = Path("long.dat");
+  ASSERT_EQ(Create(file, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f, other;
+  ASSERT_EQ(f.Open(file), 0);
+  ASSERT_EQ(other.Open(file), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 0; id < 2000; id += 2) ASSERT_EQ(other.Insert(B(id)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  auto id = [&f] {
+    int32_t v;
+    std::memcpy(&v, f.data.data(), 4);
+    return v;
+  };
+  ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+  while (id() < 600) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  ASSERT_EQ(other.Insert(B<int32_t>(601)), 0);
+  other.SetKey<int32_t>(602);
+  ASSERT_EQ(other.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(other.Delete(), 0);
+  ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(id(), 601);
+  ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(id(), 604);
+  // Backwards from the end, past a record inserted behind the walk's place.
+  ASSERT_EQ(f.Op(rm::opGetLast, 0), 0);
+  while (id() > 1400) ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  ASSERT_EQ(other.Insert(B<int32_t>(1399)), 0);
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(id(), 1399);
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(id(), 1398);
+  EXPECT_EQ(Walk(f, 0).size(), 1001u);
 }

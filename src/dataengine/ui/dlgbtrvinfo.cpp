@@ -1,11 +1,13 @@
 #include "dataengine/ui/dlgbtrvinfo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -21,6 +23,7 @@
 #include "base/text/delphiformat.h"
 #include "frame/breloxapp.h"
 #include "frame/colors.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/safefile.h"
 
 namespace {
@@ -94,6 +97,25 @@ tDlgBtrvInfo::tDlgBtrvInfo(QWidget* owner) : QDialog(owner) {
   BtnClose->setDefault(true);
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
 
+  LblServers = new QLabel(QStringLiteral("Ordner auf einem Datenbankserver:"), this);
+  LblServers->setObjectName(QStringLiteral("LblServers"));
+  VTServers = new QTreeWidget(this);
+  VTServers->setObjectName(QStringLiteral("VTServers"));
+  VTServers->setColumnCount(2);
+  VTServers->setHeaderLabels({QStringLiteral("Ordner"), QStringLiteral("Verbindung")});
+  VTServers->setRootIsDecorated(false);
+  VTServers->setSelectionBehavior(QAbstractItemView::SelectRows);
+  VTServers->setSelectionMode(QAbstractItemView::SingleSelection);
+  VTServers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  BtnTestServer = new QPushButton(QStringLiteral("Verbindung testen"), this);
+  BtnTestServer->setObjectName(QStringLiteral("BtnTestServer"));
+  BtnTestServer->setAutoDefault(false);
+  connect(BtnTestServer, &QPushButton::clicked, this, &tDlgBtrvInfo::BtnTestServerClick);
+  LblServerResult = new QLabel(this);
+  LblServerResult->setObjectName(QStringLiteral("LblServerResult"));
+  LblServerResult->setWordWrap(true);
+  LblServerResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   SaveDialog = new QFileDialog(this);
   SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
   SaveDialog->setWindowTitle(QStringLiteral("Einstellungen exportieren"));
@@ -108,6 +130,12 @@ tDlgBtrvInfo::tDlgBtrvInfo(QWidget* owner) : QDialog(owner) {
   layout->addWidget(ToolBar);
   layout->addWidget(VTKeys, 1);
   layout->addWidget(CBoxAll);
+  layout->addWidget(LblServers);
+  layout->addWidget(VTServers);
+  auto* test = new QHBoxLayout;
+  test->addWidget(BtnTestServer);
+  test->addWidget(LblServerResult, 1);
+  layout->addLayout(test);
   layout->addWidget(BevelSep1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -118,6 +146,32 @@ tDlgBtrvInfo::tDlgBtrvInfo(QWidget* owner) : QDialog(owner) {
   setMinimumSize(kClientWidth, kClientHeight);
 
   FillKeys();
+  FillServers();
+}
+
+void tDlgBtrvInfo::FillServers() {
+  VTServers->clear();
+  for (const auto& [folder, connection] : platform::recordmanager::ServerFolders())
+    new QTreeWidgetItem(VTServers, {folder, platform::recordmanager::ConnectionForDisplay(connection)});
+  const bool any = VTServers->topLevelItemCount() > 0;
+  if (any) VTServers->setCurrentItem(VTServers->topLevelItem(0));
+  for (QWidget* w : {static_cast<QWidget*>(LblServers), static_cast<QWidget*>(VTServers),
+                     static_cast<QWidget*>(BtnTestServer), static_cast<QWidget*>(LblServerResult)})
+    w->setVisible(any);
+}
+
+void tDlgBtrvInfo::BtnTestServerClick() {
+  const QTreeWidgetItem* item = VTServers->currentItem();
+  if (!item) return;
+  // The stored connection, not the shown one: a password never reaches the list.
+  QString connection;
+  for (const auto& [folder, stored] : platform::recordmanager::ServerFolders())
+    if (folder == item->text(0)) connection = stored;
+  QString message;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = platform::recordmanager::TestServerConnection(connection, &message);
+  QApplication::restoreOverrideCursor();
+  LblServerResult->setText(ok ? message : QStringLiteral("Verbindung fehlgeschlagen: ") + message);
 }
 
 void tDlgBtrvInfo::FillKeys() {

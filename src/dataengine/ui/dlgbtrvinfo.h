@@ -2,7 +2,9 @@
 // The record manager's workstation settings, read-only: a two-column list of the settings key
 // (name and value) with the values that differ from what the program needs highlighted,
 // either the five values the start-up checks or every value of the key, and an export of the
-// list as a text file. The information dialog opens it with F12.
+// list as a text file. The information dialog opens it with F12. Where folders keep their
+// record-manager files on a database server, a second list shows each folder with its server
+// connection (never a password) and a button tests the chosen connection.
 #include <QDialog>
 
 #include "dataengine/keyinfo.h"
@@ -11,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
+class QLabel;
 class QPushButton;
 class QToolBar;
 class QToolButton;
@@ -32,12 +35,20 @@ class tDlgBtrvInfo : public QDialog {
   QFileDialog* SaveDialog;
   QPushButton* BtnClose;
   QFrame* BevelSep1;
+  // The folders kept on a database server (hidden when there are none).
+  QLabel* LblServers;
+  QTreeWidget* VTServers;
+  QPushButton* BtnTestServer;
+  QLabel* LblServerResult;
 
   // Re-reads the lines; a failure is reported as a read error and what was read stays shown.
   void FillKeys();
   void CBoxAllClick();
   // Asks for a file and writes one line "name;value" per row, in displayed order.
   void ActionExportExecute();
+  // Connects once with the chosen folder's connection; the result (or the server's message)
+  // is shown below the list.
+  void BtnTestServerClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -45,6 +56,7 @@ class tDlgBtrvInfo : public QDialog {
  private:
   // Puts the lines into the list: the five lines in their order, all values sorted by name.
   void ShowLines();
+  void FillServers();
 
   tKeyInfoList lines_;
 };

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
 
 namespace platform::recordmanager {
@@ -1804,12 +1805,12 @@ int16_t Engine::Version(Req& r) {
 
 }  // namespace
 
-int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
-             int8_t keyNum) {
+int16_t SqliteEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
+                         uint8_t keyLen, int8_t keyNum) {
   return TheEngine().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
 }
 
-bool IsRecordManagerFile(const std::filesystem::path& path) { return IsOurs(path); }
+bool SqliteIsRecordManagerFile(const std::filesystem::path& path) { return IsOurs(path); }
 
 void SetCommitHook(CommitHook hook) { TheEngine().SetCommitHook(std::move(hook)); }
 

@@ -129,6 +129,7 @@ enum Status : int16_t {
   stInvalidFileName = 11,
   stFileNotFound = 12,
   stDiskFull = 18,
+  stInactive = 20,  // the record manager is not active (a server that cannot be reached)
   stDataBufferTooShort = 22,
   stPageSize = 24,
   stCreateIoError = 25,

@@ -1,0 +1,84 @@
+// The record-manager call: sends each operation to the engine that keeps the file.
+#include "platform/recordmanager/engines.h"
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
+
+namespace platform::recordmanager {
+
+namespace {
+
+// The operation without its biases.
+uint16_t BaseOperation(uint16_t op) {
+  if (op >= kConcurrentTransaction) op = static_cast<uint16_t>(op - kConcurrentTransaction);
+  op = static_cast<uint16_t>(op % 100);
+  if (op >= opGetEqual + kKeyOnlyBias && op <= opGetLast + kKeyOnlyBias) op = static_cast<uint16_t>(op - kKeyOnlyBias);
+  return op;
+}
+
+bool OnServer(const void* keyBuf) {
+  if (!keyBuf) return false;
+  return ServerLocationFor(std::string(static_cast<const char*>(keyBuf))).has_value();
+}
+
+}  // namespace
+
+int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
+             int8_t keyNum) {
+  // At the first call after a start, the files that the configured servers keep get their local
+  // markers, so the program's "does the file exist" tests see the files other workstations made.
+  static bool markersWritten = false;
+  const uint16_t base = BaseOperation(op);
+  if (!markersWritten && base != opStop) {
+    markersWritten = true;
+    if (!ServerFolders().empty()) WriteServerFileMarkers();
+  }
+  if (base == opStop) markersWritten = false;
+  switch (base) {
+    case opOpen: {
+      // A block holds one file at a time: a file of the other engine in it is closed first.
+      const bool server = OnServer(keyBuf);
+      uint32_t none = 0;
+      if (server && !ServerEngineHolds(posBlock)) {
+        if (posBlock) SqliteEngineCall(opClose, posBlock, nullptr, &none, nullptr, 255, 0);
+      } else if (!server && ServerEngineHolds(posBlock)) {
+        ServerEngineCall(opClose, posBlock, nullptr, &none, nullptr, 255, 0);
+      }
+      return server ? ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum)
+                    : SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+    }
+    case opCreate:
+      return OnServer(keyBuf) ? ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum)
+                              : SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+    case opBeginTransaction: {
+      const int16_t s = SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+      if (s != stOk) return s;
+      const int16_t t = ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+      if (t != stOk) {
+        uint32_t none = 0;
+        SqliteEngineCall(opAbortTransaction, nullptr, nullptr, &none, nullptr, 255, 0);
+      }
+      return t;
+    }
+    case opEndTransaction:
+    case opAbortTransaction:
+    case opReset:
+    case opStop: {
+      // Both engines end their part; the first failure is the answer.
+      const int16_t s = SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+      const int16_t t = ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+      return s != stOk ? s : t;
+    }
+    case opVersion:
+      return SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+    default:
+      return ServerEngineHolds(posBlock) ? ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum)
+                                         : SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+  }
+}
+
+bool IsRecordManagerFile(const std::filesystem::path& path) {
+  if (ServerLocationFor(path.string())) return ServerIsRecordManagerFile(path.string());
+  return SqliteIsRecordManagerFile(path);
+}
+
+}  // namespace platform::recordmanager

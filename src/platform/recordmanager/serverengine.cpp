@@ -1,0 +1,2108 @@
+// The server engine: record-manager files kept in a PostgreSQL database, so that several
+// workstations share them. It answers the same operations with the same statuses and the same
+// key order as the SQLite engine (recordmanager.cpp), whose structure it follows.
+//
+// Each file is one schema on the server, named from the file's path relative to the configured
+// folder (quoted; a long name is cut and made unique by a hash), with the tables rm_file,
+// rm_keyseg, rm_records and rm_keys as in the SQLite file. `bytea` compares as memcmp, then by
+// length, so the order-preserving key bytes sort in key order there too.
+//
+// One connection per server (per connection text) serves every file on it, so a transaction
+// over several files on one server is one server transaction. Between workstations:
+//  - a write takes the file's transaction-level advisory lock (kind 2) and re-reads the key
+//    version under it, so it maintains every index another workstation has created;
+//  - record locks are session-level advisory locks on (schema oid, record address); a record
+//    written in a transaction keeps a transaction-level one to its end;
+//  - every open holds the file's open lock (kind 1) shared; an exclusive open and a create
+//    that replaces the file take it exclusively;
+//  - creates of one name are serialised by a transaction-level lock on the name's hash (kind 3);
+//  - every committed write sends a notification on the channel "talu_rm" ("d<oid>" for data,
+//    "k<oid>" for a changed key list); the others read them before each operation without a
+//    round trip and drop their read-ahead or read the key list again.
+// Get next and get previous read ahead a growing batch of rows (the next batch is asked for while
+// the current one is served), used while nothing changed; rows older than kReadAheadTrust are
+// confirmed by a round trip first.
+//
+// Beside each file the engine keeps a small marker file at the file's local name, so that the
+// callers' "does the file exist" tests see the files that live on the server; the engine's start
+// writes the markers of every file the configured servers keep.
+
+#include <libpq-fe.h>
+
+#include <QDebug>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/recordmanager/engines.h"
+#include "platform/recordmanager/keylayout.h"
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
+
+namespace platform::recordmanager {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'P', 'G', '1', 0};
+constexpr const char* kFormat = "TALU record manager file";
+constexpr const char* kMarkerHeader = "TALU record manager file on a database server";
+constexpr const char* kChannel = "talu_rm";
+// How long a write waits for another workstation's write lock, and a lock bias that waits for
+// a record lock, before 85 / 84 (as the SQLite engine).
+constexpr auto kLockWait = std::chrono::milliseconds(2000);
+constexpr const char* kLockTimeoutSetting = "2s";
+// How long an open waits for a create that is replacing the file at that moment.
+constexpr auto kOpenWait = std::chrono::milliseconds(200);
+// Read-ahead of get next / previous: the first batch and the largest.
+constexpr int64_t kFirstBatch = 8;
+constexpr int64_t kLargestBatch = 2048;
+// How long rows read ahead are served without a round trip to the server.
+constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
+// A walk whose batches have grown to this size asks for the next batch ahead.
+constexpr int64_t kPrefetchFrom = 64;
+// How often the socket is read for others' notifications while rows come from the read-ahead.
+constexpr auto kPollInterval = std::chrono::microseconds(200);
+// PostgreSQL identifiers are at most 63 bytes.
+constexpr size_t kMaxIdentifier = 63;
+
+// Advisory lock kinds (the high half of a 64-bit lock key).
+constexpr int64_t kOpenLock = 1;
+constexpr int64_t kWriteLock = 2;
+constexpr int64_t kCreateLock = 3;
+int64_t LockKey(int64_t kind, uint32_t id) { return (kind << 32) | id; }
+
+// Type oids of the parameters.
+constexpr Oid kInt8 = 20;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8Array = 1016;
+constexpr Oid kByteaArray = 1001;
+
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void PutU64(uint8_t* p, uint64_t v) {
+  PutU32(p, static_cast<uint32_t>(v));
+  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+// Network byte order of the server's binary format.
+void AppendBE32(std::string& s, uint32_t v) {
+  for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+void AppendBE64(std::string& s, uint64_t v) {
+  for (int i = 7; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+int64_t BE64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | static_cast<uint8_t>(p[i]);
+  return static_cast<int64_t>(v);
+}
+
+// A failed server call, carried as the status it gives.
+struct ServerError {
+  int16_t status;
+};
+
+// A result that frees itself.
+class Result {
+ public:
+  explicit Result(PGresult* r = nullptr) : r_(r) {}
+  ~Result() { PQclear(r_); }
+  Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  Result& operator=(Result&& o) noexcept {
+    std::swap(r_, o.r_);
+    return *this;
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  PGresult* get() const { return r_; }
+  int Rows() const { return r_ ? PQntuples(r_) : 0; }
+  bool Null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+  // Binary columns.
+  int64_t Int(int row, int col) const { return BE64(PQgetvalue(r_, row, col)); }
+  const uint8_t* Ptr(int row, int col) const { return reinterpret_cast<const uint8_t*>(PQgetvalue(r_, row, col)); }
+  size_t Size(int row, int col) const { return static_cast<size_t>(PQgetlength(r_, row, col)); }
+  std::string Bytes(int row, int col) const { return std::string(PQgetvalue(r_, row, col), Size(row, col)); }
+  bool Bool(int row, int col) const { return PQgetvalue(r_, row, col)[0] != 0; }
+  // Text columns.
+  std::string Text(int row, int col) const { return PQgetvalue(r_, row, col); }
+
+ private:
+  PGresult* r_;
+};
+
+// Parameters in the server's binary format.
+class Params {
+ public:
+  Params& Int(int64_t v) {
+    std::string s;
+    AppendBE64(s, static_cast<uint64_t>(v));
+    return Add(std::move(s));
+  }
+  Params& Bytes(const void* p, size_t n) { return Add(std::string(static_cast<const char*>(p), n)); }
+  Params& Bytes(const std::string& s) { return Add(s); }
+  Params& IntArray(const std::vector<int64_t>& v) {
+    std::string s = ArrayHeader(v.size(), kInt8);
+    for (const int64_t x : v) {
+      AppendBE32(s, 8);
+      AppendBE64(s, static_cast<uint64_t>(x));
+    }
+    return Add(std::move(s));
+  }
+  Params& BytesArray(const std::vector<std::string>& v) {
+    std::string s = ArrayHeader(v.size(), kBytea);
+    for (const auto& x : v) {
+      AppendBE32(s, static_cast<uint32_t>(x.size()));
+      s += x;
+    }
+    return Add(std::move(s));
+  }
+  int Count() const { return static_cast<int>(store_.size()); }
+  const char* const* Values() {
+    values_.clear();
+    for (const auto& s : store_) values_.push_back(s.data());
+    return values_.data();
+  }
+  const int* Lengths() {
+    lengths_.clear();
+    for (const auto& s : store_) lengths_.push_back(static_cast<int>(s.size()));
+    return lengths_.data();
+  }
+  const int* Formats() {
+    formats_.assign(store_.size(), 1);
+    return formats_.data();
+  }
+
+ private:
+  static std::string ArrayHeader(size_t n, Oid element) {
+    std::string s;
+    AppendBE32(s, n ? 1 : 0);  // dimensions
+    AppendBE32(s, 0);          // no nulls
+    AppendBE32(s, element);
+    if (n) {
+      AppendBE32(s, static_cast<uint32_t>(n));
+      AppendBE32(s, 1);  // lower bound
+    }
+    return s;
+  }
+  Params& Add(std::string s) {
+    store_.push_back(std::move(s));
+    return *this;
+  }
+  std::vector<std::string> store_;
+  std::vector<const char*> values_;
+  std::vector<int> lengths_;
+  std::vector<int> formats_;
+};
+
+std::string QuoteIdent(const std::string& s) {
+  std::string q = "\"";
+  for (const char c : s) {
+    if (c == '"') q.push_back('"');
+    q.push_back(c);
+  }
+  q.push_back('"');
+  return q;
+}
+
+uint64_t Fnv64(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Length of the longest prefix of at most `max` bytes that is whole UTF-8; npos when the text
+// is not UTF-8 at all.
+size_t Utf8Prefix(const std::string& s, size_t max) {
+  size_t i = 0, good = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || c == 0 || i + n > s.size()) return std::string::npos;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return std::string::npos;
+    i += n;
+    if (i <= max) good = i;
+  }
+  return good;
+}
+
+// The schema of a file: its relative name when that is UTF-8 and fits, else a cut of it and a
+// hash of the whole name.
+std::string SchemaName(const std::string& relative) {
+  const size_t whole = Utf8Prefix(relative, kMaxIdentifier);
+  if (whole != std::string::npos && whole == relative.size()) return relative;
+  char hash[20];
+  std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(Fnv64(relative)));
+  const size_t keep = Utf8Prefix(relative, kMaxIdentifier - 17);
+  return (keep == std::string::npos ? std::string() : relative.substr(0, keep)) + hash;
+}
+
+int16_t StatusOf(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return stIoError;
+  const std::string s(state);
+  if (s == "23505") return stDuplicateKey;
+  if (s == "53100") return stDiskFull;
+  if (s == "42501") return stPermission;
+  if (s == "55P03" || s == "40P01" || s == "40001") return stFileLocked;
+  if (s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0) return stInactive;
+  return stIoError;
+}
+
+// The process id, kept up to date across fork() without a system call on every operation.
+pid_t& CachedPid() {
+  static pid_t pid = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { CachedPid() = ::getpid(); });
+    return ::getpid();
+  }();
+  return pid;
+}
+pid_t CurrentPid() { return CachedPid(); }
+
+// Whether a failed statement failed for the connection: it is broken, libpq gave up on it (its
+// own errors carry no SQL state), or the server is shutting down or went away.
+bool ConnectionFailed(PGconn* c, const PGresult* r) {
+  if (!c || PQstatus(c) != CONNECTION_OK) return true;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return true;
+  const std::string s(state);
+  return s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0;
+}
+
+struct Handle;
+
+struct Server {
+  std::string connection;
+  PGconn* conn = nullptr;
+  pid_t pid = 0;               // the process that made the connection
+  uint64_t generation = 0;     // raised with every new connection
+  bool inTransaction = false;  // the client's transaction has begun here
+  std::set<std::string> prepared;
+  Clock::time_point lastPoll;
+  // The block whose next batch of a walk was asked for ahead and is not read yet.
+  const Handle* prefetchFor = nullptr;
+};
+
+// Reads and drops a batch asked for ahead: the connection is free for the next statement.
+void Drain(Server& s) {
+  if (!s.prefetchFor) return;
+  s.prefetchFor = nullptr;
+  if (!s.conn) return;
+  while (PGresult* r = PQgetResult(s.conn)) PQclear(r);
+}
+
+// A statement whose result does not matter (rollbacks, releases on the way out).
+void RawExec(Server& s, const std::string& sql) {
+  if (!s.conn) return;
+  Drain(s);
+  PQclear(PQexec(s.conn, sql.c_str()));
+}
+
+struct RecordLock {
+  Handle* holder = nullptr;
+  bool session = false;  // a session lock on the server (else covered by the transaction's lock)
+};
+
+struct SharedFile {
+  Server* server = nullptr;
+  std::string id;        // connection + schema
+  std::string relative;  // name relative to the folder
+  std::string schema;    // quoted
+  uint32_t oid = 0;      // the schema's oid: the file's number in lock keys and notifications
+  uint16_t recordLength = 0;
+  uint16_t pageSize = 0;
+  uint16_t fileFlags = 0;
+  std::map<uint8_t, KeyDef> keys;
+  int64_t keysVersion = -1;
+  bool keysDirty = false;  // read the key version again before the next operation
+  uint64_t changes = 0;    // raised by every change seen: read-ahead taken before it is stale
+  int handles = 0;
+  bool exclusiveLock = false;  // the open lock is held exclusively
+  Handle* exclusive = nullptr;
+  bool inTransaction = false;
+  bool writtenInTransaction = false;
+  bool keysChangedInTransaction = false;
+  std::map<int64_t, RecordLock> locks;
+  std::set<int64_t> recordsWritten;  // records written in the transaction (locked to its end)
+
+  bool variable() const { return fileFlags & ffVariableLength; }
+  ~SharedFile();
+};
+
+struct Handle {
+  uint64_t id = 0;
+  void* posBlock = nullptr;
+  std::shared_ptr<SharedFile> file;
+  int8_t mode = 0;
+  bool logical = false;
+  uint8_t keyNo = 0;
+  std::string key;
+  int64_t keyRid = 0;
+  int64_t rid = 0;
+  // Read-ahead of get next (0) / previous (1): rows after the currency, valid while the
+  // currency is where the last row served left it and the file has not changed.
+  // The rows are those of `ahead` from `aheadRow` on, served without copying them first.
+  std::shared_ptr<Result> ahead;
+  int aheadRow = 0;
+  int aheadDir = -1;
+  Clock::time_point aheadTime;  // when the rows were had (or last confirmed by a round trip)
+  uint8_t aheadKeyNo = 0;
+  uint64_t aheadChanges = 0;
+  int64_t batch = 0;
+  // The batch after `ahead`, asked for ahead (Server::prefetchFor): from this key and record on.
+  int prefetchDir = -1;
+  uint8_t prefetchKeyNo = 0;
+  std::string prefetchKey;
+  int64_t prefetchRid = 0;
+  uint64_t prefetchChanges = 0;
+  int64_t prefetchBatch = 0;
+};
+
+// Statements prepared per file (the schema is part of their text).
+enum StatementId {
+  sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
+  sNav0,  // nine navigations follow
+  sCount = sNav0 + 9
+};
+
+enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
+
+struct StatementDef {
+  const char* sql;  // "%S" stands for the schema
+  std::vector<Oid> types;
+};
+
+#define PG_NAV(where, order)                                                                  \
+  "SELECT x.k, x.rid, r.data FROM %S.rm_keys AS x JOIN %S.rm_records AS r ON r.rid = x.rid" \
+  " WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
+#define PG_UP "x.k, x.rid"
+#define PG_DOWN "x.k DESC, x.rid DESC"
+const StatementDef kStatements[sCount] = {
+    {"SELECT data FROM %S.rm_records WHERE rid=$1", {kInt8}},
+    // Insert: nothing when one of the unique keys ($2, $3) is taken; else the record and its keys.
+    {"WITH d AS (SELECT 1 FROM unnest($2::int8[], $3::bytea[]) AS u(keyno, k) WHERE EXISTS"
+     " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k)),"
+     " r AS (INSERT INTO %S.rm_records(data) SELECT $1 WHERE NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " unnest($4::int8[], $5::bytea[]) AS u(keyno, k))"
+     " SELECT rid FROM r",
+     {kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
+    // Update of record $1: refused by a unique key taken by another record; changed keys move.
+    {"WITH d AS (SELECT 1 FROM unnest($3::int8[], $4::bytea[]) AS u(keyno, k) WHERE EXISTS"
+     " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid<>$1)),"
+     " r AS (UPDATE %S.rm_records SET data=$2 WHERE rid=$1 AND NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
+     " o AS (DELETE FROM %S.rm_keys AS x USING r, unnest($5::int8[], $6::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
+     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " unnest($7::int8[], $8::bytea[]) AS u(keyno, k))"
+     " SELECT rid FROM r",
+     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
+    {"WITH o AS (DELETE FROM %S.rm_keys AS x USING unnest($2::int8[], $3::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=$1)"
+     " DELETE FROM %S.rm_records WHERE rid=$1",
+     {kInt8, kInt8Array, kByteaArray}},
+    {"SELECT rid, data FROM %S.rm_records ORDER BY rid LIMIT 1", {}},
+    {"SELECT rid, data FROM %S.rm_records ORDER BY rid DESC LIMIT 1", {}},
+    {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
+    {"SELECT rid, data FROM %S.rm_records WHERE rid<$1 ORDER BY rid DESC LIMIT 1", {kInt8}},
+    {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
+    {PG_NAV(" AND x.k=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND x.k>$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND x.k>=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND x.k<$2", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND x.k<=$2", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV("", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV("", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND (x.k, x.rid) > ($2, $3)", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
+    {PG_NAV(" AND (x.k, x.rid) < ($2, $3)", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
+};
+#undef PG_NAV
+#undef PG_UP
+#undef PG_DOWN
+
+std::string WithSchema(const char* sql, const std::string& schema) {
+  std::string out;
+  for (const char* p = sql; *p; ++p) {
+    if (p[0] == '%' && p[1] == 'S') {
+      out += schema;
+      ++p;
+    } else {
+      out.push_back(*p);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Marker files.
+
+bool IsMarker(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);
+  return line == kMarkerHeader;
+}
+
+// Writes the marker (a temporary file renamed to its name); nothing when it cannot.
+void WriteMarker(const fs::path& p, const std::string& relative) {
+  std::error_code ec;
+  if (fs::exists(p, ec)) return;
+  const std::string tmp = p.string() + ".rmmark." + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = std::string(kMarkerHeader) + "\n" + relative + "\n";
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(tmp.c_str(), p.c_str()) != 0) ::unlink(tmp.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+
+void ReleaseOpenLock(SharedFile& f);
+
+class Engine {
+ public:
+  // The files end before the servers they refer to.
+  ~Engine() {
+    joined_.clear();
+    handles_.clear();
+    files_.clear();
+  }
+  int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
+  bool Holds(const void* posBlock) const { return HandleOf(posBlock) != nullptr; }
+  bool IsFile(const std::string& name);
+  void WriteMarkers();
+
+ private:
+  struct Req {
+    uint16_t base = 0;
+    uint16_t lock = 0;
+    bool keyOnly = false;
+    void* pos = nullptr;
+    uint8_t* data = nullptr;
+    uint32_t* len = nullptr;
+    uint8_t* key = nullptr;
+    int8_t keyNum = 0;
+  };
+
+  int16_t Dispatch(Req& r);
+  Handle* HandleOf(const void* posBlock) const;
+
+  // The server.
+  Server& ServerFor(const std::string& connection);
+  void Connect(Server& s);
+  void LostConnection(Server& s);
+  void LeaveParentsConnection(Server& s);
+  Result Exec(Server& s, const std::string& sql);
+  Result Query(Server& s, const std::string& sql, Params& p);
+  Result Run(SharedFile& f, StatementId id, Params& p);
+  Result Check(Server& s, PGresult* r);
+  template <class Send>
+  Result Attempt(Server& s, Send&& send);
+  void Poll(Server& s, bool read);
+  bool TryAdvisory(Server& s, const char* function, int64_t key);
+  bool TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock);
+  void UnlockRecord(SharedFile& f, int64_t rid);
+
+  int16_t Open(Req& r);
+  int16_t OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
+                     const fs::path& local, std::shared_ptr<SharedFile>& out);
+  int16_t Create(Req& r);
+  void CloseHandle(Handle* h, bool clearBlock);
+  void ResetClient();
+  int16_t Insert(Req& r, Handle& h);
+  int16_t Update(Req& r, Handle& h);
+  int16_t Delete(Req& r, Handle& h);
+  int16_t GetByKey(Req& r, Handle& h);
+  int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
+  void Prefetch(Handle& h, int dir);
+  int16_t Step(Req& r, Handle& h);
+  int16_t GetPosition(Req& r, Handle& h);
+  int16_t GetDirect(Req& r, Handle& h);
+  int16_t ReadChunk(Req& r, Handle& h);
+  int16_t UpdateChunk(Req& r, Handle& h);
+  int16_t Stat(Req& r, Handle& h);
+  int16_t CreateIndex(Req& r, Handle& h);
+  int16_t DropIndex(Req& r, Handle& h);
+  int16_t BeginTransaction();
+  int16_t EndTransaction(bool commit);
+
+  std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
+  int16_t ReturnRecord(Req& r, const uint8_t* data, size_t size);
+  int16_t ReturnRecord(Req& r, const std::string& d) {
+    return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+  }
+  void ReturnKey(Req& r, const KeyDef& k, const uint8_t* record);
+  int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
+  int16_t GuardRecord(Handle& h, int64_t rid);
+  void ReleaseRecordLock(SharedFile& f, int64_t rid);
+  void ReleaseLocks(Handle& h);
+  void ClearLocks(SharedFile& f);
+  int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
+
+  void Refresh(SharedFile& f);
+  void CheckKeys(SharedFile& f);
+  void KeysAt(SharedFile& f, int64_t version);
+  void LoadKeys(SharedFile& f);
+  const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
+  void Changed(SharedFile& f) { ++f.changes; }
+
+  template <class F>
+  int16_t Change(SharedFile& f, F&& body);
+  void JoinTransaction(SharedFile& f);
+  void FailTransaction(int16_t status);
+  bool TransactionBroken() const;
+  std::string Notifications(SharedFile& f, bool keys);
+
+  uint64_t nextId_ = 1;
+  std::map<uint64_t, std::unique_ptr<Handle>> handles_;
+  std::map<std::string, std::weak_ptr<SharedFile>> files_;
+  std::map<std::string, std::unique_ptr<Server>> servers_;
+  bool transaction_ = false;
+  int16_t transactionFailed_ = stOk;
+  std::vector<std::shared_ptr<SharedFile>> joined_;
+};
+
+Engine& TheEngine() {
+  static Engine e;
+  return e;
+}
+
+SharedFile::~SharedFile() { ReleaseOpenLock(*this); }
+
+std::string NameOf(const uint8_t* key) {
+  if (!key) return {};
+  return std::string(reinterpret_cast<const char*>(key));
+}
+
+// ---------------------------------------------------------------------------------------
+// The server connection.
+
+Server& Engine::ServerFor(const std::string& connection) {
+  auto& s = servers_[connection];
+  if (!s) {
+    s = std::make_unique<Server>();
+    s->connection = connection;
+  }
+  return *s;
+}
+
+// Connects when there is no connection. A new connection listens for the others' changes and
+// takes the open locks of the files this process has open on it again.
+void Engine::Connect(Server& s) {
+  LeaveParentsConnection(s);
+  if (s.conn && PQstatus(s.conn) == CONNECTION_OK) return;
+  if (s.conn) LostConnection(s);
+  const QString why = CheckConnectionParameters(QString::fromStdString(s.connection));
+  if (!why.isEmpty()) {
+    SetLastServerMessage(why);
+    throw ServerError{stInactive};
+  }
+  std::string params = s.connection;
+  if (params.find("connect_timeout") == std::string::npos) params += " connect_timeout=10";
+  // The process is named in the session, so an administrator sees which workstation holds it.
+  if (params.find("application_name") == std::string::npos) params += " application_name=talu/" + std::to_string(::getpid());
+  PGconn* c = PQconnectdb(params.c_str());
+  if (!c || PQstatus(c) != CONNECTION_OK) {
+    const QString server = QStringLiteral("%1:%2/%3")
+                               .arg(QString::fromUtf8(c && PQhost(c) ? PQhost(c) : ""),
+                                    QString::fromUtf8(c && PQport(c) ? PQport(c) : ""),
+                                    QString::fromUtf8(c && PQdb(c) ? PQdb(c) : ""));
+    const QString message = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2")
+                                .arg(server, QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed());
+    SetLastServerMessage(message);
+    qWarning().noquote() << message;
+    PQfinish(c);
+    throw ServerError{stInactive};
+  }
+  s.conn = c;
+  s.pid = CurrentPid();
+  s.generation++;
+  s.prepared.clear();
+  s.inTransaction = false;
+  // Every statement here finds its rows through an index; a bitmap scan (chosen on statistics
+  // not yet gathered for a file just filled) would read and sort the whole rest of a key for
+  // every batch of a walk.
+  Exec(s, std::string("SET lock_timeout='") + kLockTimeoutSetting +
+              "'; SET client_min_messages=warning; SET enable_bitmapscan=off; LISTEN " + kChannel);
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s) continue;
+    TryAdvisory(s, f->exclusiveLock ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared",
+                LockKey(kOpenLock, f->oid));
+    f->keysDirty = true;
+    Changed(*f);
+  }
+}
+
+// The connection is gone (server stopped, network lost): its session locks and its transaction
+// went with it. Record locks of this process end; a transaction in progress has failed.
+void Engine::LostConnection(Server& s) {
+  s.prefetchFor = nullptr;
+  PQfinish(s.conn);
+  s.conn = nullptr;
+  s.prepared.clear();
+  const bool hadTransaction = s.inTransaction;
+  s.inTransaction = false;
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s) continue;
+    f->locks.clear();
+    f->recordsWritten.clear();
+    f->inTransaction = false;
+    f->keysDirty = true;
+    Changed(*f);
+  }
+  if (hadTransaction && transaction_ && transactionFailed_ == stOk) transactionFailed_ = stInactive;
+}
+
+// In a process forked from the one that connected, the connection is the parent's: its socket
+// is closed here without a word to the server (which would end the parent's session) and the
+// child connects anew when it needs the server.
+void Engine::LeaveParentsConnection(Server& s) {
+  if (!s.conn || s.pid == CurrentPid()) return;
+  ::close(PQsocket(s.conn));
+  s.prefetchFor = nullptr;
+  s.conn = nullptr;  // the parent's connection object is left as it is
+  LostConnection(s);
+}
+
+Result Engine::Check(Server& s, PGresult* raw) {
+  Result r(raw);
+  const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+  if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+  int16_t status = StatusOf(raw);
+  if (ConnectionFailed(s.conn, raw)) {
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(s.conn ? PQerrorMessage(s.conn) : "").trimmed()));
+    LostConnection(s);
+    status = stInactive;
+  }
+  throw ServerError{status};
+}
+
+// Sends a statement. A connection found broken before anything of a transaction was sent on it
+// (a server restarted meanwhile) is made again and the statement sent once more: that loses
+// nothing. Inside a transaction the failure is the caller's status.
+template <class Send>
+Result Engine::Attempt(Server& s, Send&& send) {
+  Connect(s);
+  Drain(s);
+  const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
+  PGresult* r = send();
+  const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (idle && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ConnectionFailed(s.conn, r)) {
+    PQclear(r);
+    LostConnection(s);
+    Connect(s);
+    r = send();
+  }
+  return Check(s, r);
+}
+
+Result Engine::Exec(Server& s, const std::string& sql) {
+  return Attempt(s, [&] { return PQexec(s.conn, sql.c_str()); });
+}
+
+Result Engine::Query(Server& s, const std::string& sql, Params& p) {
+  return Attempt(s, [&] {
+    return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
+  });
+}
+
+Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
+  Server& s = *f.server;
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  return Attempt(s, [&]() -> PGresult* {
+    if (!s.prepared.count(name)) {
+      const StatementDef& d = kStatements[id];
+      PGresult* prep = PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
+                                 static_cast<int>(d.types.size()), d.types.data());
+      if (PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;
+      PQclear(prep);
+      s.prepared.insert(name);
+    }
+    return PQexecPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1);
+  });
+}
+
+// Reads the notifications that have arrived (no round trip): others' changes end read-ahead,
+// a changed key list is read again before the next operation on the file.
+void Engine::Poll(Server& s, bool read) {
+  LeaveParentsConnection(s);
+  if (!s.conn) return;
+  // Reading the socket costs a system call: done at most every kPollInterval, and only where
+  // nothing else would read it (the notifications come in with every statement's result).
+  if (read) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll >= kPollInterval) {
+      s.lastPoll = now;
+      if (!PQconsumeInput(s.conn)) return;  // a broken connection shows at the next statement
+    }
+  }
+  const int self = PQbackendPID(s.conn);
+  while (PGnotify* n = PQnotifies(s.conn)) {
+    if (n->be_pid != self && n->extra && n->extra[0]) {
+      const bool keys = n->extra[0] == 'k';
+      const uint32_t oid = static_cast<uint32_t>(std::strtoul(n->extra + 1, nullptr, 10));
+      for (auto& [id, weak] : files_) {
+        auto f = weak.lock();
+        if (!f || f->server != &s || f->oid != oid) continue;
+        Changed(*f);
+        if (keys) f->keysDirty = true;
+      }
+    }
+    PQfreemem(n);
+  }
+}
+
+bool Engine::TryAdvisory(Server& s, const char* function, int64_t key) {
+  Params p;
+  p.Int(key);
+  Result r = Query(s, std::string("SELECT ") + function + "($1::int8)", p);
+  return r.Rows() == 1 && r.Bool(0, 0);
+}
+
+// A record lock: (file, record address) as two 32-bit keys.
+bool Engine::TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock) {
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid)));
+  Result r = Query(*f.server,
+                   transactionLock ? "SELECT pg_try_advisory_xact_lock($1::int8::int4, $2::int8::int4)"
+                                   : "SELECT pg_try_advisory_lock($1::int8::int4, $2::int8::int4)",
+                   p);
+  return r.Rows() == 1 && r.Bool(0, 0);
+}
+
+void Engine::UnlockRecord(SharedFile& f, int64_t rid) {
+  if (!f.server->conn) return;
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid)));
+  Query(*f.server, "SELECT pg_advisory_unlock($1::int8::int4, $2::int8::int4)", p);
+}
+
+void ReleaseOpenLock(SharedFile& f) {
+  Server& s = *f.server;
+  if (!s.conn || PQstatus(s.conn) != CONNECTION_OK || f.oid == 0) return;
+  // Nothing may escape a destructor; a failure leaves the lock to the end of the session.
+  RawExec(s, std::string(f.exclusiveLock ? "SELECT pg_advisory_unlock(" : "SELECT pg_advisory_unlock_shared(") +
+                 std::to_string(LockKey(kOpenLock, f.oid)) + ")");
+}
+
+// ---------------------------------------------------------------------------------------
+
+int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
+  Req r;
+  uint16_t o = op;
+  if (o >= kConcurrentTransaction) o = static_cast<uint16_t>(o - kConcurrentTransaction);
+  r.lock = static_cast<uint16_t>((o / 100) * 100);
+  o = static_cast<uint16_t>(o % 100);
+  if (o >= opGetEqual + kKeyOnlyBias && o <= opGetLast + kKeyOnlyBias) {
+    r.keyOnly = true;
+    o = static_cast<uint16_t>(o - kKeyOnlyBias);
+  }
+  r.base = o;
+  r.pos = posBlock;
+  r.data = static_cast<uint8_t*>(dataBuf);
+  uint32_t zero = 0;
+  r.len = dataLen ? dataLen : &zero;
+  r.key = static_cast<uint8_t*>(keyBuf);
+  r.keyNum = keyNum;
+  try {
+    return Dispatch(r);
+  } catch (const ServerError& e) {
+    // A failed statement ends the server's transaction: the client's transaction has failed.
+    if (transaction_ && transactionFailed_ == stOk && TransactionBroken()) FailTransaction(e.status);
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    return stIoError;
+  }
+}
+
+Handle* Engine::HandleOf(const void* posBlock) const {
+  if (!posBlock) return nullptr;
+  const uint8_t* p = static_cast<const uint8_t*>(posBlock);
+  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return nullptr;
+  auto it = handles_.find(U64(p + 8));
+  if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
+  return it->second.get();
+}
+
+int16_t Engine::Dispatch(Req& r) {
+  switch (r.base) {
+    case opOpen: return Open(r);
+    case opCreate: return Create(r);
+    case opBeginTransaction: return BeginTransaction();
+    case opEndTransaction: return EndTransaction(true);
+    case opAbortTransaction: return EndTransaction(false);
+    case opReset:
+    case opStop:
+      ResetClient();
+      if (r.base == opStop) {
+        for (auto& [c, s] : servers_) {
+          PQfinish(s->conn);
+          s->conn = nullptr;
+          s->prepared.clear();
+        }
+      }
+      return stOk;
+    default: break;
+  }
+  Handle* h = HandleOf(r.pos);
+  if (!h) return stFileNotOpen;
+  if (r.base != opClose) Refresh(*h->file);
+  switch (r.base) {
+    case opClose:
+      CloseHandle(h, true);
+      return stOk;
+    case opInsert: return Insert(r, *h);
+    case opUpdate: return Update(r, *h);
+    case opDelete: return Delete(r, *h);
+    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
+    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
+    case opGetLast:
+      return GetByKey(r, *h);
+    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
+      return Step(r, *h);
+    case opGetPosition: return GetPosition(r, *h);
+    case opGetDirect: return GetDirect(r, *h);
+    case opUpdateChunk: return UpdateChunk(r, *h);
+    case opStat: return Stat(r, *h);
+    case opCreateIndex: return CreateIndex(r, *h);
+    case opDropIndex: return DropIndex(r, *h);
+    default: return stInvalidOperation;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Open, close, create.
+
+// Writes the marker of every file the configured servers keep whose local folder exists, so that
+// files another workstation created are seen by "does it exist" tests here. A server that
+// cannot be reached is left out (its message is kept).
+void Engine::WriteMarkers() {
+  for (const auto& [folder, connection] : ServerFolders()) {
+    try {
+      Server& s = ServerFor(connection.toStdString());
+      Params none;
+      Result schemas = Query(s,
+                             "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
+                             " WHERE c.relname='rm_file' AND c.relkind='r'",
+                             none);
+      if (schemas.Rows() == 0) continue;
+      std::string sql;
+      for (int i = 0; i < schemas.Rows(); ++i) {
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
+      }
+      Result names = Query(s, sql, none);
+      const fs::path base(folder.toStdString());
+      for (int i = 0; i < names.Rows(); ++i) {
+        const std::string relative = names.Bytes(i, 0);
+        // Only below the folder (a name from the server never leads out of it), only into
+        // folders that exist.
+        const fs::path rel(relative);
+        if (relative.empty() || rel.is_absolute() || relative.find('\0') != std::string::npos ||
+            std::any_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".." || part == "."; }))
+          continue;
+        const fs::path local = base / rel;
+        std::error_code ec;
+        if (fs::is_directory(local.parent_path(), ec)) WriteMarker(local, relative);
+      }
+    } catch (const ServerError&) {
+    }
+  }
+}
+
+bool Engine::IsFile(const std::string& name) {
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return false;
+  try {
+    Server& s = ServerFor(loc->connection);
+    const std::string schema = SchemaName(loc->relativeName);
+    Params p;
+    p.Bytes(QuoteIdent(schema) + ".rm_file");
+    Result r = Query(s, "SELECT to_regclass(convert_from($1, 'UTF8')) IS NOT NULL", p);
+    return r.Rows() == 1 && r.Bool(0, 0);
+  } catch (const ServerError&) {
+    return false;
+  }
+}
+
+int16_t Engine::Open(Req& r) {
+  const std::string name = NameOf(r.key);
+  if (name.empty()) return stInvalidFileName;
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return stFileNotFound;
+  Server& s = ServerFor(loc->connection);
+  Connect(s);
+  const std::string schemaName = SchemaName(loc->relativeName);
+  const std::string id = s.connection + '\n' + schemaName;
+  const bool exclusive = r.keyNum == kOpenExclusive;
+  std::shared_ptr<SharedFile> f;
+  if (auto it = files_.find(id); it != files_.end()) f = it->second.lock();
+  if (!f) {
+    const int16_t st = OpenShared(s, schemaName, loc->relativeName, exclusive, fs::path(name), f);
+    if (st != stOk) return st;
+    files_[id] = f;
+  } else {
+    if (f->exclusive) return stFileLocked;
+    if (exclusive) {
+      if (f->handles > 0 || !TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, f->oid))) return stFileLocked;
+      TryAdvisory(s, "pg_advisory_unlock_shared", LockKey(kOpenLock, f->oid));
+      f->exclusiveLock = true;
+    }
+  }
+  WriteMarker(fs::path(name), loc->relativeName);
+
+  if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);
+  auto h = std::make_unique<Handle>();
+  h->id = nextId_++;
+  h->posBlock = r.pos;
+  h->file = f;
+  h->mode = r.keyNum;
+  f->handles++;
+  if (exclusive) f->exclusive = h.get();
+  uint8_t* pb = static_cast<uint8_t*>(r.pos);
+  std::memset(pb, 0, kPosBlockSize);
+  std::memcpy(pb, kMagic, sizeof kMagic);
+  PutU64(pb + 8, h->id);
+  handles_[h->id] = std::move(h);
+  return stOk;
+}
+
+int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
+                           const fs::path& local, std::shared_ptr<SharedFile>& out) {
+  Params p;
+  p.Bytes(schemaName);
+  Result ns = Query(s, "SELECT oid::int8 FROM pg_namespace WHERE nspname=convert_from($1, 'UTF8')", p);
+  if (ns.Rows() == 0) {
+    // Not on the server. A file of another kind at the local name is refused as the SQLite
+    // engine refuses it.
+    std::error_code ec;
+    if (fs::is_regular_file(local, ec) && !IsMarker(local)) return stNotRecordManagerFile;
+    return stFileNotFound;
+  }
+  const uint32_t oid = static_cast<uint32_t>(ns.Int(0, 0));
+  const int64_t openKey = LockKey(kOpenLock, oid);
+  if (exclusive) {
+    if (!TryAdvisory(s, "pg_try_advisory_lock", openKey)) return stFileLocked;
+  } else {
+    const auto until = Clock::now() + kOpenWait;
+    while (!TryAdvisory(s, "pg_try_advisory_lock_shared", openKey)) {
+      if (Clock::now() >= until) return stFileLocked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  auto f = std::make_shared<SharedFile>();
+  f->server = &s;
+  f->id = s.connection + '\n' + schemaName;
+  f->relative = relative;
+  f->schema = QuoteIdent(schemaName);
+  f->oid = oid;  // from here on the shared file releases the open lock when it ends
+  f->exclusiveLock = exclusive;
+  f->keysDirty = false;
+  Params none;
+  Result meta(nullptr);
+  try {
+    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version FROM " + f->schema +
+                        ".rm_file WHERE id=1 AND format='" + kFormat + "'",
+                 none);
+  } catch (const ServerError& e) {
+    // A schema of that name without our tables is not a record-manager file.
+    return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
+  }
+  if (meta.Rows() != 1 || meta.Bytes(0, 0) != relative) return stNotRecordManagerFile;
+  f->recordLength = static_cast<uint16_t>(meta.Int(0, 1));
+  f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
+  f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
+  f->keysVersion = meta.Int(0, 4);
+  LoadKeys(*f);
+  out = std::move(f);
+  return stOk;
+}
+
+void Engine::CloseHandle(Handle* h, bool clearBlock) {
+  h->ahead.reset();
+  if (h->file->server->prefetchFor == h) Drain(*h->file->server);
+  SharedFile& f = *h->file;
+  try {
+    ReleaseLocks(*h);
+  } catch (const ServerError&) {
+    // A lost connection took the locks with it.
+  }
+  f.handles--;
+  if (f.exclusive == h) {
+    f.exclusive = nullptr;
+    // Others may open the file again: the exclusive open lock becomes a shared one.
+    if (f.server->conn) {
+      try {
+        TryAdvisory(*f.server, "pg_try_advisory_lock_shared", LockKey(kOpenLock, f.oid));
+        TryAdvisory(*f.server, "pg_advisory_unlock", LockKey(kOpenLock, f.oid));
+        f.exclusiveLock = false;
+      } catch (const ServerError&) {
+      }
+    }
+  }
+  if (clearBlock) std::memset(h->posBlock, 0, kPosBlockSize);
+  const std::string id = f.id;
+  handles_.erase(h->id);
+  auto it = files_.find(id);
+  if (it != files_.end() && it->second.expired()) files_.erase(it);
+}
+
+void Engine::ResetClient() {
+  if (transaction_) EndTransaction(false);
+  std::vector<Handle*> all;
+  for (auto& [id, h] : handles_) all.push_back(h.get());
+  for (Handle* h : all) CloseHandle(h, false);
+}
+
+int16_t Engine::Create(Req& r) {
+  const std::string name = NameOf(r.key);
+  if (name.empty()) return stInvalidFileName;
+  if (!r.data || *r.len < kFileHeaderSize) return stDataBufferTooShort;
+  const uint8_t* fileDef = r.data;
+  const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
+  const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
+  const uint16_t keyCount = static_cast<uint16_t>(fileDef[4] | (fileDef[5] << 8));
+  const uint16_t fileFlags = static_cast<uint16_t>(fileDef[10] | (fileDef[11] << 8));
+  if (recordLength < 4) return stRecordLength;
+  if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0) return stPageSize;
+  if (keyCount > 119) return stNumberOfKeys;
+  std::vector<KeyDef> keys;
+  uint32_t used = 0;
+  int16_t st = ParseKeys(fileDef + kFileHeaderSize, *r.len - kFileHeaderSize, keyCount,
+                         (fileFlags & ffKeyNumbersFromLayout) != 0, keys, used);
+  if (st != stOk) return st;
+  std::set<uint8_t> numbers;
+  for (const auto& k : keys) {
+    if ((st = ValidateKey(k, recordLength)) != stOk) return st;
+    if (k.number > 118 || !numbers.insert(k.number).second) return stInvalidKeyNumber;
+  }
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return stCreateIoError;
+  // The local folder holds the file's marker: it must exist, as for a local file.
+  const fs::path local(name);
+  std::error_code ec;
+  const fs::path parent = local.has_parent_path() ? local.parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, ec)) return stCreateIoError;
+  // A file of another kind at the local name is never replaced (an earlier marker is no file).
+  if (fs::exists(local, ec) && (!fs::is_regular_file(local, ec) || !IsMarker(local)))
+    return r.keyNum == -1 ? int16_t{stFileExists} : int16_t{stNotRecordManagerFile};
+
+  Server& s = ServerFor(loc->connection);
+  Connect(s);
+  const std::string schemaName = SchemaName(loc->relativeName);
+  const std::string schema = QuoteIdent(schemaName);
+  if (auto it = files_.find(s.connection + '\n' + schemaName); it != files_.end() && !it->second.expired()) {
+    if (r.keyNum == -1) return stFileExists;
+    return stFileLocked;  // open here: kept
+  }
+  // Inside the client's transaction the create is a part of it.
+  const bool nested = s.inTransaction;
+  uint32_t replacedOid = 0;
+  int16_t result = stOk;
+  try {
+    Exec(s, nested ? "SAVEPOINT rm_create" : "BEGIN");
+    Params lockKey;
+    lockKey.Int(LockKey(kCreateLock, static_cast<uint32_t>(Fnv64(schemaName))));
+    Query(s, "SELECT pg_advisory_xact_lock($1)", lockKey);
+    Params p;
+    p.Bytes(schemaName);
+    Result ns = Query(s, "SELECT oid::int8 FROM pg_namespace WHERE nspname=convert_from($1, 'UTF8')", p);
+    if (ns.Rows() == 1) {
+      const uint32_t oid = static_cast<uint32_t>(ns.Int(0, 0));
+      Params q;
+      q.Bytes(schema + ".rm_file");
+      Result ours = Query(s, "SELECT to_regclass(convert_from($1, 'UTF8')) IS NOT NULL", q);
+      if (r.keyNum == -1) {
+        result = stFileExists;
+      } else if (ours.Rows() != 1 || !ours.Bool(0, 0)) {
+        result = stNotRecordManagerFile;  // never touched, never overwritten
+      } else if (!TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, oid))) {
+        result = stFileLocked;  // open on another workstation: kept
+      } else {
+        replacedOid = oid;
+        Exec(s, "DROP SCHEMA " + schema + " CASCADE");
+      }
+    }
+    if (result == stOk) {
+      Exec(s, "CREATE SCHEMA " + schema + ";"
+              "CREATE TABLE " + schema + ".rm_file(id int8 PRIMARY KEY CHECK(id=1), format text NOT NULL,"
+              " name bytea NOT NULL, record_length int8 NOT NULL, page_size int8 NOT NULL, file_flags int8 NOT NULL,"
+              " keys_version int8 NOT NULL);"
+              "CREATE TABLE " + schema + ".rm_keyseg(keyno int8 NOT NULL, segno int8 NOT NULL, position int8 NOT NULL,"
+              " length int8 NOT NULL, flags int8 NOT NULL, ext_type int8 NOT NULL, null_value int8 NOT NULL,"
+              " PRIMARY KEY(keyno, segno));"
+              "CREATE TABLE " + schema + ".rm_records(rid int8 GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+              " data bytea NOT NULL);"
+              "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
+              " PRIMARY KEY(keyno, k, rid));");
+      Params meta;
+      meta.Bytes(loc->relativeName).Int(recordLength).Int(pageSize).Int(fileFlags);
+      Query(s, "INSERT INTO " + schema + ".rm_file VALUES(1, '" + kFormat + "', $1, $2, $3, $4, 0)", meta);
+      for (const auto& k : keys) {
+        int64_t segNo = 0;
+        for (const auto& seg : k.segments) {
+          Params sp;
+          sp.Int(k.number).Int(segNo++).Int(seg.position).Int(seg.length).Int(seg.flags).Int(seg.extType)
+              .Int(seg.nullValue);
+          Query(s, "INSERT INTO " + schema + ".rm_keyseg VALUES($1, $2, $3, $4, $5, $6, $7)", sp);
+        }
+      }
+      Exec(s, nested ? "RELEASE rm_create" : "COMMIT");
+    } else {
+      Exec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
+    }
+  } catch (const ServerError& e) {
+    RawExec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
+    result = e.status == stPermission || e.status == stInactive ? e.status : int16_t{stCreateIoError};
+  }
+  if (replacedOid) RawExec(s, "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")");
+  if (result == stOk) WriteMarker(local, loc->relativeName);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Transactions.
+
+// Joins the file to the client's transaction: the server's transaction begins with the first
+// file on it; the file's write lock is taken at its first touch and kept to the end (as the
+// SQLite engine does), so nobody else writes it meanwhile.
+void Engine::JoinTransaction(SharedFile& f) {
+  if (!transaction_ || f.inTransaction) return;
+  Server& s = *f.server;
+  if (!s.inTransaction) {
+    Exec(s, "BEGIN");
+    s.inTransaction = true;
+  }
+  const std::string key = std::to_string(LockKey(kWriteLock, f.oid));
+  try {
+    Exec(s, "SAVEPOINT rm_join; SELECT pg_advisory_xact_lock(" + key + "); RELEASE rm_join");
+  } catch (const ServerError&) {
+    // A lock that was not had in time leaves the transaction as it was.
+    RawExec(s, "ROLLBACK TO rm_join; RELEASE rm_join");
+    throw;
+  }
+  f.inTransaction = true;
+  f.writtenInTransaction = false;
+  f.keysChangedInTransaction = false;
+  // Inside the server transaction others' notifications wait for its end: rows read ahead before
+  // the lock was had are not trusted.
+  Changed(f);
+  for (auto& [id, weak] : files_)
+    if (auto sp = weak.lock(); sp.get() == &f) joined_.push_back(sp);
+  CheckKeys(f);
+}
+
+bool Engine::TransactionBroken() const {
+  for (const auto& [c, s] : servers_) {
+    if (!s->inTransaction) continue;
+    if (!s->conn || PQtransactionStatus(s->conn) == PQTRANS_INERROR) return true;
+  }
+  return transactionFailed_ != stOk;
+}
+
+void Engine::FailTransaction(int16_t status) {
+  for (auto& [c, s] : servers_) {
+    if (!s->inTransaction) continue;
+    RawExec(*s, "ROLLBACK");
+    s->inTransaction = false;
+  }
+  for (auto& f : joined_) {
+    if (!f->inTransaction) continue;
+    f->inTransaction = false;
+    f->keysDirty = true;
+    Changed(*f);
+    try {
+      ClearLocks(*f);
+    } catch (const ServerError&) {
+    }
+  }
+  joined_.clear();
+  transactionFailed_ = status;
+}
+
+std::string Engine::Notifications(SharedFile& f, bool keys) {
+  std::string n = std::string("NOTIFY ") + kChannel + ", 'd" + std::to_string(f.oid) + "';";
+  if (keys) n += std::string("NOTIFY ") + kChannel + ", 'k" + std::to_string(f.oid) + "';";
+  return n;
+}
+
+int16_t Engine::BeginTransaction() {
+  if (transaction_) return stTransactionActive;
+  transaction_ = true;
+  transactionFailed_ = stOk;
+  return stOk;
+}
+
+int16_t Engine::EndTransaction(bool commit) {
+  if (!transaction_) return stNoTransaction;
+  int16_t result = commit ? transactionFailed_ : int16_t{stOk};
+  transactionFailed_ = stOk;
+  for (auto& [c, s] : servers_) {
+    if (!s->inTransaction) continue;
+    s->inTransaction = false;
+    if (!s->conn) continue;
+    if (commit && result == stOk) {
+      std::string sql;
+      for (auto& f : joined_)
+        if (f->server == s.get() && f->inTransaction && f->writtenInTransaction)
+          sql += Notifications(*f, f->keysChangedInTransaction);
+      try {
+        Exec(*s, sql + "COMMIT");
+      } catch (const ServerError& e) {
+        result = e.status;
+        RawExec(*s, "ROLLBACK");
+      }
+    } else {
+      RawExec(*s, "ROLLBACK");
+    }
+  }
+  for (auto& f : joined_) {
+    if (!f->inTransaction) continue;
+    f->inTransaction = false;
+    if (!commit || result != stOk) {
+      f->keysDirty = true;
+      Changed(*f);
+    }
+    try {
+      ClearLocks(*f);  // locks taken in a transaction end with it
+    } catch (const ServerError&) {
+    }
+  }
+  joined_.clear();
+  transaction_ = false;
+  for (auto it = files_.begin(); it != files_.end();)
+    it = it->second.expired() ? files_.erase(it) : std::next(it);
+  return result;
+}
+
+// Runs `body` as one atomic change of the file: inside the client's transaction as a part of
+// it (every check comes before the first write, so a refusal leaves nothing to undo), otherwise
+// as a server transaction of its own under the file's write lock.
+template <class F>
+int16_t Engine::Change(SharedFile& f, F&& body) {
+  if (transaction_) {
+    if (transactionFailed_ != stOk) return transactionFailed_;
+    JoinTransaction(f);
+    const int16_t st = body();
+    if (st == stOk) {
+      f.writtenInTransaction = true;
+      Changed(f);
+    }
+    return st;
+  }
+  Server& s = *f.server;
+  // One round trip: the transaction, the file's write lock and (read under it) the key version,
+  // so every index another workstation added gets the record.
+  int64_t version = -1;
+  try {
+    Result r = Exec(s, "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(LockKey(kWriteLock, f.oid)) +
+                           "); SELECT keys_version FROM " + f.schema + ".rm_file WHERE id=1");
+    if (r.Rows() == 1) version = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+  } catch (const ServerError&) {
+    RawExec(s, "ROLLBACK");  // the lock was not had in time (85)
+    throw;
+  }
+  int16_t st;
+  f.keysChangedInTransaction = false;
+  try {
+    KeysAt(f, version);
+    st = body();
+    if (st == stOk) {
+      Exec(s, Notifications(f, f.keysChangedInTransaction) + "COMMIT");
+    } else {
+      Exec(s, "ROLLBACK");
+    }
+  } catch (...) {
+    RawExec(s, "ROLLBACK");
+    f.keysChangedInTransaction = false;
+    throw;
+  }
+  f.keysChangedInTransaction = false;
+  if (st == stOk) Changed(f);
+  return st;
+}
+
+// ---------------------------------------------------------------------------------------
+// Records, keys, locks.
+
+std::optional<std::string> Engine::ReadRecord(SharedFile& f, int64_t rid) {
+  JoinTransaction(f);
+  Params p;
+  p.Int(rid);
+  Result r = Run(f, sSelRecord, p);
+  if (r.Rows() == 0) return std::nullopt;
+  return r.Bytes(0, 0);
+}
+
+int16_t Engine::ReturnRecord(Req& r, const uint8_t* data, size_t size) {
+  if (!r.data) {
+    *r.len = 0;
+    return size == 0 ? stOk : stDataBufferTooShort;
+  }
+  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, size));
+  if (n) std::memcpy(r.data, data, n);
+  *r.len = n;
+  return n < size ? stDataBufferTooShort : stOk;
+}
+
+void Engine::ReturnKey(Req& r, const KeyDef& k, const uint8_t* record) {
+  if (!r.key) return;
+  uint8_t* out = r.key;
+  for (const auto& seg : k.segments) {
+    std::memcpy(out, record + seg.position - 1, seg.length);
+    out += seg.length;
+  }
+}
+
+// Before a write of the record: refused when another block of this process or another
+// workstation holds its lock. The check takes a transaction-level lock on the server, held
+// to the end of the write's transaction (in the client's transaction: to its end).
+int16_t Engine::GuardRecord(Handle& h, int64_t rid) {
+  SharedFile& f = *h.file;
+  auto it = f.locks.find(rid);
+  if (it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
+  if (f.recordsWritten.count(rid)) return stOk;
+  return TryRecordLock(f, rid, true) ? stOk : stRecordLocked;
+}
+
+void Engine::ReleaseRecordLock(SharedFile& f, int64_t rid) {
+  auto it = f.locks.find(rid);
+  if (it == f.locks.end()) return;
+  const bool session = it->second.session;
+  f.locks.erase(it);
+  if (session) UnlockRecord(f, rid);
+}
+
+void Engine::ClearLocks(SharedFile& f) {
+  auto locks = std::move(f.locks);
+  f.locks.clear();
+  f.recordsWritten.clear();
+  for (const auto& [rid, lock] : locks)
+    if (lock.session) UnlockRecord(f, rid);
+}
+
+int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
+  if (taken) *taken = false;
+  if (r.lock == 0) return stOk;
+  SharedFile& f = *h.file;
+  auto it = f.locks.find(rid);
+  if (it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
+  bool session = it != f.locks.end() && it->second.session;
+  if (it == f.locks.end() && !f.recordsWritten.count(rid)) {
+    const bool wait = r.lock == kSingleWaitLock || r.lock == kMultiWaitLock;
+    const auto until = Clock::now() + kLockWait;
+    while (!TryRecordLock(f, rid, false)) {
+      if (!wait || Clock::now() >= until) return stRecordLocked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    session = true;
+    if (taken) *taken = true;
+  }
+  const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
+  if (single) {
+    std::vector<int64_t> mine;
+    for (const auto& [other, lock] : f.locks)
+      if (lock.holder == &h && other != rid) mine.push_back(other);
+    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+  }
+  f.locks[rid] = RecordLock{&h, session};
+  return stOk;
+}
+
+void Engine::ReleaseLocks(Handle& h) {
+  SharedFile& f = *h.file;
+  std::vector<int64_t> mine;
+  for (const auto& [rid, lock] : f.locks)
+    if (lock.holder == &h) mine.push_back(rid);
+  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+}
+
+// Before every operation: reads the notifications that came in; reads the key list again when
+// another workstation changed it (or a transaction was rolled back).
+void Engine::Refresh(SharedFile& f) {
+  Poll(*f.server, false);
+  if (f.keysDirty) CheckKeys(f);
+}
+
+void Engine::LoadKeys(SharedFile& f) {
+  f.keys.clear();
+  Params none;
+  Result r = Query(*f.server,
+                   "SELECT keyno, position, length, flags, ext_type, null_value FROM " + f.schema +
+                       ".rm_keyseg ORDER BY keyno, segno",
+                   none);
+  for (int i = 0; i < r.Rows(); ++i) {
+    KeySegment seg;
+    seg.keyNumber = static_cast<uint8_t>(r.Int(i, 0));
+    seg.position = static_cast<uint16_t>(r.Int(i, 1));
+    seg.length = static_cast<uint16_t>(r.Int(i, 2));
+    seg.flags = static_cast<uint16_t>(r.Int(i, 3));
+    seg.extType = static_cast<uint8_t>(r.Int(i, 4));
+    seg.nullValue = static_cast<uint8_t>(r.Int(i, 5));
+    KeyDef& k = f.keys[seg.keyNumber];
+    k.number = seg.keyNumber;
+    k.segments.push_back(seg);
+  }
+}
+
+bool SameKey(const KeyDef& a, const KeyDef& b) {
+  if (a.segments.size() != b.segments.size()) return false;
+  for (size_t i = 0; i < a.segments.size(); ++i) {
+    const KeySegment& x = a.segments[i];
+    const KeySegment& y = b.segments[i];
+    if (x.position != y.position || x.length != y.length || x.flags != y.flags || x.extType != y.extType ||
+        x.nullValue != y.nullValue)
+      return false;
+  }
+  return true;
+}
+
+// Reads the key list again when its version changed. Blocks positioned on a key that is gone
+// or now defined otherwise lose their position on it.
+void Engine::CheckKeys(SharedFile& f) {
+  Params none;
+  Result r = Run(f, sKeysVersion, none);
+  KeysAt(f, r.Rows() ? r.Int(0, 0) : -1);
+}
+
+// The key list at `version` of the file's key version: read again when it changed.
+void Engine::KeysAt(SharedFile& f, int64_t version) {
+  f.keysDirty = false;
+  if (version == f.keysVersion) return;
+  const std::map<uint8_t, KeyDef> old = std::move(f.keys);
+  LoadKeys(f);
+  f.keysVersion = version;
+  Changed(f);
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f || !h->logical) continue;
+    auto before = old.find(h->keyNo);
+    auto now = f.keys.find(h->keyNo);
+    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
+  }
+}
+
+const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
+  auto it = f.keys.find(keyNo);
+  if (it != f.keys.end()) return &it->second;
+  f.keysDirty = true;
+  Refresh(f);
+  it = f.keys.find(keyNo);
+  return it != f.keys.end() ? &it->second : nullptr;
+}
+
+// Writes a record (rid 0: a new one) with all its keys. Status 5 for a duplicate of a unique
+// key, 10 for a changed key that may not change.
+int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum) {
+  SharedFile& f = *h.file;
+  const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
+  std::optional<std::string> old;
+  if (rid) {
+    old = ReadRecord(f, rid);
+    if (!old) return stInvalidPositioning;
+  }
+  std::vector<int64_t> uniqueNos, oldNos, newNos;
+  std::vector<std::string> uniqueKeys, oldKeys, newKeys;
+  for (const auto& [no, k] : f.keys) {
+    std::optional<std::string> after = k.EncodeRecord(rec);
+    std::optional<std::string> before;
+    if (old) before = k.EncodeRecord(reinterpret_cast<const uint8_t*>(old->data()));
+    if (before == after) continue;
+    if (old && !k.Modifiable()) return stKeyNotModifiable;
+    if (after && !k.Duplicates()) {
+      uniqueNos.push_back(no);
+      uniqueKeys.push_back(*after);
+    }
+    if (before) {
+      oldNos.push_back(no);
+      oldKeys.push_back(*before);
+    }
+    if (after) {
+      newNos.push_back(no);
+      newKeys.push_back(*after);
+    }
+  }
+  Params p;
+  if (rid) {
+    p.Int(rid).Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(oldNos).BytesArray(oldKeys)
+        .IntArray(newNos).BytesArray(newKeys);
+    Result r = Run(f, sUpdate, p);
+    if (r.Rows() == 0) return stDuplicateKey;
+  } else {
+    p.Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(newNos).BytesArray(newKeys);
+    Result r = Run(f, sInsert, p);
+    if (r.Rows() == 0) return stDuplicateKey;
+    rid = r.Int(0, 0);
+  }
+  h.rid = rid;
+  if (keyNum != kKeyNoCurrencyChange) {
+    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
+    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
+    h.logical = enc.has_value();
+    if (enc) {
+      h.keyNo = k->first;
+      h.key = *enc;
+      h.keyRid = rid;
+    }
+  }
+  return stOk;
+}
+
+int16_t CheckWrite(const Handle& h) { return h.mode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk}; }
+
+int16_t CheckLength(const SharedFile& f, uint32_t len) {
+  if (len < f.recordLength) return stDataBufferTooShort;
+  if (!f.variable() && len != f.recordLength) return stDataBufferTooShort;
+  return stOk;
+}
+
+int16_t Engine::Insert(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  if (!r.data) return stDataBufferTooShort;
+  if (int16_t s = CheckLength(f, *r.len)) return s;
+  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
+  const int16_t s = Change(f, [&] { return WriteRecord(h, 0, data, r.keyNum); });
+  if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
+    if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum)))
+      ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data.data()));
+  return s;
+}
+
+// After a write of the record inside the client's transaction it stays locked to the end.
+void NoteWritten(SharedFile& f, int64_t rid) {
+  if (f.inTransaction) f.recordsWritten.insert(rid);
+}
+
+int16_t Engine::Update(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  if (!h.rid) return stInvalidPositioning;
+  if (!r.data) return stDataBufferTooShort;
+  if (int16_t s = CheckLength(f, *r.len)) return s;
+  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  const int64_t rid = h.rid;
+  if (auto it = f.locks.find(rid); it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
+  const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
+  const int16_t s = Change(f, [&]() -> int16_t {
+    if (int16_t g = GuardRecord(h, rid)) return g;
+    return WriteRecord(h, rid, data, r.keyNum);
+  });
+  if (s == stOk) {
+    NoteWritten(f, rid);
+    auto held = f.locks.find(rid);
+    if (held != f.locks.end() && held->second.holder == &h) ReleaseRecordLock(f, rid);  // writing releases it
+    if (r.keyNum != kKeyNoCurrencyChange)
+      if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum)))
+        ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data.data()));
+  }
+  return s;
+}
+
+int16_t Engine::Delete(Req&, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  if (!h.rid) return stInvalidPositioning;
+  const int64_t rid = h.rid;
+  if (auto it = f.locks.find(rid); it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
+  const int16_t s = Change(f, [&]() -> int16_t {
+    if (int16_t g = GuardRecord(h, rid)) return g;
+    const auto old = ReadRecord(f, rid);
+    if (!old) return stInvalidPositioning;
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(old->data());
+    std::vector<int64_t> nos;
+    std::vector<std::string> keys;
+    for (const auto& [no, k] : f.keys)
+      if (auto enc = k.EncodeRecord(rec)) {
+        nos.push_back(no);
+        keys.push_back(*enc);
+      }
+    Params p;
+    p.Int(rid).IntArray(nos).BytesArray(keys);
+    Run(f, sDelete, p);
+    return stOk;
+  });
+  if (s == stOk) {
+    NoteWritten(f, rid);
+    ReleaseRecordLock(f, rid);
+    h.rid = 0;  // the key position stays, so get next / previous go on from here
+  }
+  return s;
+}
+
+int16_t Engine::GetByKey(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
+  const KeyDef* kp = FindKey(f, keyNo);
+  if (!kp) return stInvalidKeyNumber;
+  const KeyDef& k = *kp;
+  JoinTransaction(f);
+  Nav nav;
+  switch (r.base) {
+    case opGetEqual: nav = navEqual; break;
+    case opGetNext: nav = navNext; break;
+    case opGetPrevious: nav = navPrev; break;
+    case opGetGreater: nav = navGreater; break;
+    case opGetGreaterOrEqual: nav = navGreaterEq; break;
+    case opGetLess: nav = navLess; break;
+    case opGetLessOrEqual: nav = navLessEq; break;
+    case opGetFirst: nav = navFirst; break;
+    default: nav = navLast; break;
+  }
+  if (nav == navNext || nav == navPrev) {
+    if (!h.logical) return stInvalidPositioning;
+    if (h.keyNo != keyNo) return stDifferentKeyNumber;
+    return Walk(r, h, k, nav == navNext ? 0 : 1);
+  }
+  Params p;
+  p.Int(keyNo);
+  if (nav != navFirst && nav != navLast) {
+    if (!r.key) return stKeyNotFound;
+    p.Bytes(k.Encode(r.key));
+  } else {
+    p.Bytes(std::string());
+  }
+  p.Int(0).Int(1);
+  Result res = Run(f, static_cast<StatementId>(int{sNav0} + int{nav}), p);
+  if (res.Rows() == 0) return nav == navEqual ? stKeyNotFound : stEndOfFile;
+  const int64_t rid = res.Int(0, 1);
+  if (!r.keyOnly) {
+    if (int16_t ls = TakeLock(r, h, rid)) return ls;
+  }
+  h.ahead.reset();
+  h.aheadDir = -1;
+  h.logical = true;
+  h.keyNo = keyNo;
+  h.key = res.Bytes(0, 0);
+  h.keyRid = rid;
+  h.rid = rid;
+  const uint8_t* data = res.Ptr(0, 2);
+  ReturnKey(r, k, data);
+  if (r.keyOnly) return stOk;
+  return ReturnRecord(r, data, res.Size(0, 2));
+}
+
+// Get next / previous: served from the block's read-ahead while it follows on the currency and
+// the file has not changed since it was read; otherwise a batch is read from the currency on
+// (growing while the walk goes on).
+int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
+  SharedFile& f = *h.file;
+  Poll(*f.server, true);
+  // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
+  // server sends every notification of a commit made before it, so a change another workstation
+  // committed that long ago is always seen.
+  if (h.ahead && h.aheadRow < h.ahead->Rows() && Clock::now() - h.aheadTime > kReadAheadTrust) {
+    Exec(*f.server, "SELECT 1");
+    Poll(*f.server, false);
+    h.aheadTime = Clock::now();
+  }
+  const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
+  if (!continues || h.aheadRow >= h.ahead->Rows()) {
+    Server& s = *f.server;
+    std::shared_ptr<Result> next;
+    // The batch asked for ahead, when it starts where the walk stands and nothing changed.
+    if (continues && s.prefetchFor == &h && s.conn && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo &&
+        h.prefetchChanges == f.changes && h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
+      s.prefetchFor = nullptr;
+      PGresult* r = PQgetResult(s.conn);
+      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+      if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+        next = std::make_shared<Result>(r);
+        h.batch = h.prefetchBatch;
+      } else {
+        PQclear(r);  // read again below (a failure shows there)
+      }
+    }
+    if (!next) {
+      h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
+      h.ahead.reset();
+      Params p;
+      p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(h.batch);
+      next = std::make_shared<Result>(
+          Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p));
+    }
+    h.ahead = std::move(next);
+    h.aheadRow = 0;
+    h.aheadDir = dir;
+    h.aheadKeyNo = h.keyNo;
+    h.aheadChanges = f.changes;
+    h.aheadTime = Clock::now();
+    if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
+  }
+  const std::shared_ptr<Result> res = h.ahead;
+  if (h.aheadRow >= res->Rows()) {
+    h.ahead.reset();
+    h.aheadDir = -1;
+    return stEndOfFile;
+  }
+  const int row = h.aheadRow++;
+  const int64_t rid = res->Int(row, 1);
+  if (!r.keyOnly) {
+    if (int16_t ls = TakeLock(r, h, rid)) {
+      h.ahead.reset();
+      h.aheadDir = -1;
+      return ls;
+    }
+  }
+  h.key.assign(reinterpret_cast<const char*>(res->Ptr(row, 0)), res->Size(row, 0));
+  h.keyRid = rid;
+  h.rid = rid;
+  const uint8_t* data = res->Ptr(row, 2);
+  ReturnKey(r, k, data);
+  if (r.keyOnly) return stOk;
+  return ReturnRecord(r, data, res->Size(row, 2));
+}
+
+// Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
+// while the rows at hand are served. Nothing when the connection is busy otherwise.
+void Engine::Prefetch(Handle& h, int dir) {
+  SharedFile& f = *h.file;
+  Server& s = *f.server;
+  if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+  const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  if (!s.prepared.count(name)) return;
+  const Result& cur = *h.ahead;
+  const int last = cur.Rows() - 1;
+  h.prefetchKey.assign(reinterpret_cast<const char*>(cur.Ptr(last, 0)), cur.Size(last, 0));
+  h.prefetchRid = cur.Int(last, 1);
+  h.prefetchBatch = std::min(h.batch * 2, kLargestBatch);
+  Params p;
+  p.Int(h.keyNo).Bytes(h.prefetchKey).Int(h.prefetchRid).Int(h.prefetchBatch);
+  if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
+  s.prefetchFor = &h;
+  h.prefetchDir = dir;
+  h.prefetchKeyNo = h.keyNo;
+  h.prefetchChanges = f.changes;
+}
+
+int16_t Engine::Step(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  JoinTransaction(f);
+  StatementId id;
+  switch (r.base) {
+    case opStepFirst: id = sStepFirst; break;
+    case opStepLast: id = sStepLast; break;
+    case opStepNext: id = sStepNext; break;
+    default: id = sStepPrev; break;
+  }
+  Params p;
+  if (r.base == opStepNext || r.base == opStepPrevious) {
+    if (!h.rid) return stInvalidPositioning;
+    p.Int(h.rid);
+  }
+  Result res = Run(f, id, p);
+  if (res.Rows() == 0) return stEndOfFile;
+  const int64_t rid = res.Int(0, 0);
+  if (int16_t ls = TakeLock(r, h, rid)) return ls;
+  h.rid = rid;
+  h.logical = false;  // steps follow the physical order only
+  return ReturnRecord(r, res.Ptr(0, 1), res.Size(0, 1));
+}
+
+int16_t Engine::GetPosition(Req& r, Handle& h) {
+  if (!h.rid) return stInvalidPositioning;
+  if (!r.data || *r.len < 4) return stDataBufferTooShort;
+  if (h.rid > 0xFFFFFFFFll) return stIoError;
+  PutU32(r.data, static_cast<uint32_t>(h.rid));
+  *r.len = 4;
+  return stOk;
+}
+
+int16_t Engine::GetDirect(Req& r, Handle& h) {
+  if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
+  SharedFile& f = *h.file;
+  if (!r.data || *r.len < 4) return stDataBufferTooShort;
+  const int64_t rid = U32(r.data);
+  const KeyDef* k = nullptr;
+  if (r.keyNum != kKeyNoCurrencyChange) {
+    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
+    if (!k) return stInvalidKeyNumber;
+  }
+  if (!rid) return stInvalidRecordAddress;
+  bool taken = false;
+  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
+    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
+    return ls;
+  }
+  const auto data = ReadRecord(f, rid);
+  if (!data) {
+    if (taken) ReleaseRecordLock(f, rid);
+    return stInvalidRecordAddress;
+  }
+  h.rid = rid;
+  if (k) {
+    const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
+    if (!enc) {
+      h.logical = false;
+      return stNullKeyPath;
+    }
+    h.logical = true;
+    h.keyNo = k->number;
+    h.key = *enc;
+    h.keyRid = rid;
+    h.ahead.reset();
+    h.aheadDir = -1;
+    ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data->data()));
+  }
+  return ReturnRecord(r, *data);
+}
+
+bool ReadRectangle(const uint8_t* d, uint32_t len, ChunkRectangle& rect) {
+  if (len < 28 || U32(d) != kChunkRectangleIndirect) return false;
+  rect.rows = U32(d + 4);
+  rect.offset = U32(d + 8);
+  rect.bytesPerRow = U32(d + 12);
+  rect.distance = U32(d + 16);
+  rect.buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(U64(d + 20)));
+  rect.bufferDistance = U32(d + 28);
+  return rect.buffer != nullptr || rect.rows == 0 || rect.bytesPerRow == 0;
+}
+
+int16_t Engine::ReadChunk(Req& r, Handle& h) {
+  if (!r.data || *r.len < kChunkReadDescriptorSize) return stInvalidDescriptor;
+  ChunkRectangle rect;
+  if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
+  const int64_t rid = U32(r.data);
+  if (!rid) return stInvalidRecordAddress;
+  bool taken = false;
+  if (r.lock) {
+    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
+    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
+  }
+  const auto data = ReadRecord(*h.file, rid);
+  if (!data) {
+    if (taken) ReleaseRecordLock(*h.file, rid);
+    return stInvalidRecordAddress;
+  }
+  if (rect.offset > data->size()) return stChunkOffsetTooBig;
+  uint64_t total = 0;
+  for (uint32_t row = 0; row < rect.rows; ++row) {
+    const uint64_t from = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
+    if (from >= data->size()) break;
+    const uint64_t n = std::min<uint64_t>(rect.bytesPerRow, data->size() - from);
+    std::memcpy(static_cast<uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, data->data() + from, n);
+    total += n;
+  }
+  h.rid = rid;
+  *r.len = static_cast<uint32_t>(total);
+  return stOk;
+}
+
+int16_t Engine::UpdateChunk(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  if (!h.rid) return stInvalidPositioning;
+  if (auto it = f.locks.find(h.rid); it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
+  if (!r.data || *r.len < kChunkTruncateDescriptorSize) return stInvalidDescriptor;
+  const int64_t rid = h.rid;
+  auto data = ReadRecord(f, rid);
+  if (!data) return stInvalidPositioning;
+  const uint32_t sub = U32(r.data);
+  if (sub == kChunkTruncate) {
+    const uint32_t offset = U32(r.data + 4);
+    if (offset >= data->size()) return stChunkOffsetTooBig;
+    if (offset < f.recordLength) return stInvalidDescriptor;
+    data->resize(offset);
+  } else {
+    ChunkRectangle rect;
+    if (*r.len < kChunkWriteDescriptorSize || !ReadRectangle(r.data, *r.len, rect)) return stInvalidDescriptor;
+    if (rect.offset > data->size()) return stChunkOffsetTooBig;
+    for (uint32_t row = 0; row < rect.rows; ++row) {
+      const uint64_t to = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
+      const uint64_t end = to + rect.bytesPerRow;
+      if (end > 0x7FFFFFFFull) return stChunkOffsetTooBig;
+      if (end > data->size()) {
+        if (!f.variable()) return stChunkOffsetTooBig;
+        data->resize(end, '\0');
+      }
+      std::memcpy(data->data() + to, static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance,
+                  rect.bytesPerRow);
+    }
+  }
+  const int16_t s = Change(f, [&]() -> int16_t {
+    if (int16_t g = GuardRecord(h, rid)) return g;
+    return WriteRecord(h, rid, *data, kKeyNoCurrencyChange);
+  });
+  if (s == stOk) NoteWritten(f, rid);
+  return s;
+}
+
+int16_t Engine::Stat(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  JoinTransaction(f);
+  size_t segments = 0;
+  for (const auto& [no, k] : f.keys) segments += k.segments.size();
+  const size_t need = kFileHeaderSize + segments * kSegmentBlockSize;
+  if (!r.data || *r.len < need) return stDataBufferTooShort;
+  Params none;
+  Result count = Query(*f.server, "SELECT count(*) FROM " + f.schema + ".rm_records", none);
+  Result unique =
+      Query(*f.server, "SELECT keyno, count(DISTINCT k) FROM " + f.schema + ".rm_keys GROUP BY keyno", none);
+  std::map<int64_t, int64_t> uniqueCounts;
+  for (int i = 0; i < unique.Rows(); ++i) uniqueCounts[unique.Int(i, 0)] = unique.Int(i, 1);
+  std::memset(r.data, 0, need);
+  PutU16(r.data, f.recordLength);
+  PutU16(r.data + 2, f.pageSize);
+  PutU16(r.data + 4, static_cast<uint16_t>(f.keys.size()));
+  PutU32(r.data + 6, static_cast<uint32_t>(count.Rows() ? count.Int(0, 0) : 0));
+  PutU16(r.data + 10, f.fileFlags);
+  uint8_t* out = r.data + kFileHeaderSize;
+  for (const auto& [no, k] : f.keys) {
+    const uint32_t n = static_cast<uint32_t>(uniqueCounts.count(no) ? uniqueCounts[no] : 0);
+    for (const auto& seg : k.segments) {
+      WriteSegment(out, seg, n);
+      out += kSegmentBlockSize;
+    }
+  }
+  *r.len = static_cast<uint32_t>(need);
+  return stOk;
+}
+
+int16_t Engine::CreateIndex(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  if (!r.data || *r.len < kSegmentBlockSize) return stDataBufferTooShort;
+  std::vector<KeyDef> parsed;
+  uint32_t used = 0;
+  if (int16_t s = ParseKeys(r.data, *r.len, 1, false, parsed, used)) return s;
+  KeyDef k = std::move(parsed.front());
+  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
+  if (kn >= kExplicitKeyNumber) {
+    k.number = static_cast<uint8_t>(kn - kExplicitKeyNumber);
+  } else {
+    k.number = 0;
+    while (f.keys.count(k.number)) ++k.number;
+  }
+  for (auto& seg : k.segments) {
+    seg.keyNumber = k.number;
+    seg.flags |= kfSupplemental;
+  }
+  if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
+  if (int16_t s = ValidateKey(k, f.recordLength)) return s;
+
+  int64_t version = -1;
+  const int16_t s = Change(f, [&]() -> int16_t {
+    if (f.keys.count(k.number)) return stInvalidKeyNumber;  // made meanwhile elsewhere
+    Params none;
+    Result all = Query(*f.server, "SELECT rid, data FROM " + f.schema + ".rm_records ORDER BY rid", none);
+    std::vector<std::string> keys;
+    std::vector<int64_t> rids;
+    std::set<std::string> seen;
+    for (int i = 0; i < all.Rows(); ++i) {
+      const auto enc = k.EncodeRecord(all.Ptr(i, 1));
+      if (!enc) continue;
+      if (!k.Duplicates() && !seen.insert(*enc).second) return stDuplicateKey;  // checked before any write
+      keys.push_back(*enc);
+      rids.push_back(all.Int(i, 0));
+    }
+    int64_t segNo = 0;
+    for (const auto& seg : k.segments) {
+      Params sp;
+      sp.Int(k.number).Int(segNo++).Int(seg.position).Int(seg.length).Int(seg.flags).Int(seg.extType)
+          .Int(seg.nullValue);
+      Query(*f.server, "INSERT INTO " + f.schema + ".rm_keyseg VALUES($1, $2, $3, $4, $5, $6, $7)", sp);
+    }
+    Params ins;
+    ins.Int(k.number).BytesArray(keys).IntArray(rids);
+    Query(*f.server,
+          "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid) SELECT $1, u.k, u.rid FROM"
+          " unnest($2::bytea[], $3::int8[]) AS u(k, rid)",
+          ins);
+    Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
+                                " RETURNING keys_version", none);
+    version = v.Int(0, 0);
+    f.keysChangedInTransaction = true;
+    return stOk;
+  });
+  if (s == stOk) {
+    f.keys[k.number] = std::move(k);
+    f.keysVersion = version;
+  }
+  return s;
+}
+
+int16_t Engine::DropIndex(Req& r, Handle& h) {
+  SharedFile& f = *h.file;
+  if (int16_t s = CheckWrite(h)) return s;
+  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
+  const bool renumber = kn < kExplicitKeyNumber;
+  const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
+  if (!f.keys.count(number)) return stInvalidKeyNumber;
+  int64_t version = -1;
+  const int16_t s = Change(f, [&]() -> int16_t {
+    if (!f.keys.count(number)) return stInvalidKeyNumber;
+    Params p;
+    p.Int(number);
+    Query(*f.server, "DELETE FROM " + f.schema + ".rm_keys WHERE keyno=$1", p);
+    Query(*f.server, "DELETE FROM " + f.schema + ".rm_keyseg WHERE keyno=$1", p);
+    if (renumber) {
+      // Later keys move down by one; two passes, so the primary keys never clash.
+      Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);
+      Exec(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno-1 WHERE keyno<0");
+      Query(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno WHERE keyno>$1", p);
+      Exec(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno-1 WHERE keyno<0");
+    }
+    Params none;
+    Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
+                                " RETURNING keys_version", none);
+    version = v.Int(0, 0);
+    f.keysChangedInTransaction = true;
+    return stOk;
+  });
+  if (s == stOk) {
+    LoadKeys(f);
+    f.keysVersion = version;
+    for (auto& [id, other] : handles_)
+      if (other->file.get() == &f && other->logical && other->keyNo >= number) other->logical = false;
+  }
+  return s;
+}
+
+}  // namespace
+
+int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
+                         int8_t keyNum) {
+  return TheEngine().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+}
+
+bool ServerEngineHolds(const void* posBlock) { return TheEngine().Holds(posBlock); }
+
+bool ServerIsRecordManagerFile(const std::string& name) { return TheEngine().IsFile(name); }
+
+void WriteServerFileMarkers() { TheEngine().WriteMarkers(); }
+
+}  // namespace platform::recordmanager

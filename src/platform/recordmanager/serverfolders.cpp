@@ -1,0 +1,164 @@
+// Which folders keep their record-manager files on a database server (see serverfolders.h).
+#include "platform/recordmanager/serverfolders.h"
+
+#include <libpq-fe.h>
+
+#include <filesystem>
+
+#include "platform/registry.h"
+
+namespace platform::recordmanager {
+
+const char* const kServerFoldersKey =
+    "\\SOFTWARE\\Btrieve Technologies\\Microkernel Workstation Engine\\Version  6.15\\Server Folders";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString& LastMessage() {
+  static QString m;
+  return m;
+}
+
+// The absolute, lexically normal form of a path without a trailing separator.
+fs::path Normal(const std::string& p) {
+  std::error_code ec;
+  fs::path a = fs::absolute(fs::path(p), ec);
+  if (ec) a = fs::path(p);
+  a = a.lexically_normal();
+  if (a.has_parent_path() && a.filename().empty()) a = a.parent_path();
+  return a;
+}
+
+// Whether `inner` lies inside `folder` (component by component); gives the relative part.
+bool Inside(const fs::path& folder, const fs::path& inner, std::string& relative) {
+  auto f = folder.begin();
+  auto i = inner.begin();
+  for (; f != folder.end(); ++f, ++i) {
+    if (i == inner.end() || *f != *i) return false;
+  }
+  fs::path rest;
+  for (; i != inner.end(); ++i) rest /= *i;
+  if (rest.empty()) return false;  // the folder itself is no file in it
+  relative = rest.generic_string();
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> ServerFolders() {
+  std::vector<std::pair<QString, QString>> out;
+  tRegistry reg(RegistryRoot::LocalMachine);
+  if (!reg.OpenKeyReadOnly(QString::fromLatin1(kServerFoldersKey))) return out;
+  for (const QString& name : reg.GetValueNames()) {
+    try {
+      out.emplace_back(name, reg.ReadString(name));
+    } catch (const ERegistryException&) {
+      // A value of another type is no server connection.
+    }
+  }
+  return out;
+}
+
+std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
+  if (fileName.empty()) return std::nullopt;
+  const fs::path file = Normal(fileName);
+  std::optional<ServerLocation> best;
+  size_t bestDepth = 0;
+  for (const auto& [folder, connection] : ServerFolders()) {
+    if (folder.isEmpty() || connection.trimmed().isEmpty()) continue;
+    const fs::path f = Normal(folder.toStdString());
+    std::string relative;
+    if (!Inside(f, file, relative)) continue;
+    const size_t depth = static_cast<size_t>(std::distance(f.begin(), f.end()));
+    if (best && depth <= bestDepth) continue;
+    best = ServerLocation{f.string(), connection.toStdString(), relative};
+    bestDepth = depth;
+  }
+  return best;
+}
+
+QString CheckConnectionParameters(const QString& connection) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(connection.toUtf8().constData(), &err);
+  if (!opts) {
+    const QString why = err ? QString::fromUtf8(err).trimmed() : QStringLiteral("out of memory");
+    PQfreemem(err);
+    return why;
+  }
+  QString result;
+  for (PQconninfoOption* o = opts; o->keyword; ++o) {
+    if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+      result = QStringLiteral("Das Kennwort gehört nicht in die Einstellungen (Kennwortdatei ~/.pgpass verwenden).");
+  }
+  PQconninfoFree(opts);
+  return result;
+}
+
+QString ConnectionForDisplay(const QString& connection) {
+  PQconninfoOption* opts = PQconninfoParse(connection.toUtf8().constData(), nullptr);
+  if (!opts) return connection;
+  QStringList parts;
+  for (PQconninfoOption* o = opts; o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    const bool secret = qstrcmp(o->keyword, "password") == 0;
+    parts << QStringLiteral("%1=%2").arg(QString::fromUtf8(o->keyword),
+                                         secret ? QStringLiteral("********") : QString::fromUtf8(o->val));
+  }
+  PQconninfoFree(opts);
+  return parts.join(QLatin1Char(' '));
+}
+
+bool SetServerFolder(const QString& folder, const QString& connection, QString* message) {
+  const QString why = CheckConnectionParameters(connection);
+  if (!why.isEmpty()) {
+    if (message) *message = why;
+    return false;
+  }
+  tRegistry reg(RegistryRoot::LocalMachine);
+  try {
+    if (!reg.OpenKey(QString::fromLatin1(kServerFoldersKey), true)) {
+      if (message) *message = QStringLiteral("Die Einstellungen können nicht geschrieben werden.");
+      return false;
+    }
+    reg.WriteString(QString::fromStdString(Normal(folder.toStdString()).string()), connection);
+  } catch (const ERegistryException& e) {
+    if (message) *message = e.Message();
+    return false;
+  }
+  return true;
+}
+
+void RemoveServerFolder(const QString& folder) {
+  tRegistry reg(RegistryRoot::LocalMachine);
+  try {
+    if (!reg.OpenKey(QString::fromLatin1(kServerFoldersKey), false)) return;
+    if (!reg.DeleteValue(folder)) reg.DeleteValue(QString::fromStdString(Normal(folder.toStdString()).string()));
+  } catch (const ERegistryException&) {
+  }
+}
+
+bool TestServerConnection(const QString& connection, QString* message) {
+  const QString why = CheckConnectionParameters(connection);
+  if (!why.isEmpty()) {
+    if (message) *message = why;
+    return false;
+  }
+  // A connection that does not name a timeout gets one, so a missing server does not hang.
+  QString params = connection;
+  if (!params.contains(QStringLiteral("connect_timeout"))) params += QStringLiteral(" connect_timeout=5");
+  PGconn* c = PQconnectdb(params.toUtf8().constData());
+  const bool ok = c && PQstatus(c) == CONNECTION_OK;
+  if (message) {
+    *message = ok ? QStringLiteral("Verbindung hergestellt (Server %1).").arg(QString::fromUtf8(PQparameterStatus(c, "server_version")))
+                  : QString::fromUtf8(c ? PQerrorMessage(c) : "out of memory").trimmed();
+  }
+  PQfinish(c);
+  return ok;
+}
+
+QString LastServerMessage() { return LastMessage(); }
+void SetLastServerMessage(const QString& message) { LastMessage() = message; }
+
+}  // namespace platform::recordmanager

@@ -1,0 +1,204 @@
+// The server engine's own cases: a server that cannot be reached, a server that stops inside a
+// transaction and comes back, the settings that point a folder at a server. The stopping and
+// restarting happens on a private server of the test's own (the shared test server keeps
+// running for the other tests), so these cases run only where a test server can be started.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
+#include "platform/registry.h"
+#include "rmengines.h"
+#include "rmtesthelpers.h"
+
+using namespace rmtest;
+namespace rm = platform::recordmanager;
+
+namespace {
+
+const QString kScript = QStringLiteral(TALU_SOURCE_DIR "/tools/pgtestserver.sh");
+
+// Runs the test-server script; true when it succeeded.
+bool Script(const QString& command, const QString& dir, QByteArray* out = nullptr) {
+  QProcess p;
+  p.start(QStringLiteral("bash"), {kScript, command, dir});
+  if (!p.waitForFinished(120000)) return false;
+  if (out) *out = p.readAllStandardOutput();
+  if (p.exitCode() != 0) ADD_FAILURE() << p.readAllStandardError().constData();
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::vector<uint8_t> Id(int32_t id) {
+  std::vector<uint8_t> r(4);
+  std::memcpy(r.data(), &id, 4);
+  return r;
+}
+
+std::vector<int32_t> Ids(Block& f) {
+  std::vector<int32_t> ids;
+  int16_t s = f.Op(rm::opGetFirst, 0);
+  while (s == 0) {
+    int32_t id;
+    std::memcpy(&id, f.data.data(), 4);
+    ids.push_back(id);
+    s = f.Op(rm::opGetNext, 0);
+  }
+  EXPECT_EQ(s, rm::stEndOfFile);
+  return ids;
+}
+
+class RecordManagerServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(files.isValid());
+    platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
+    Transaction(rm::opReset);
+  }
+  void TearDown() override {
+    Transaction(rm::opStop);  // the connections to a private server end with it
+    if (!serverDir.isEmpty()) Script(QStringLiteral("stop"), serverDir);
+  }
+  // A private server in a folder of its own; its connection parameters.
+  QString StartPrivateServer() {
+    serverDir = server.path();
+    if (!Script(QStringLiteral("start"), serverDir)) return {};
+    return QStringLiteral("host='%1/socket' port=5432 dbname=talu_test user=postgres").arg(serverDir);
+  }
+  std::string Path(const char* name) const { return files.filePath(name).toStdString(); }
+
+  QTemporaryDir dir;     // the settings
+  QTemporaryDir files;   // the folder on the server
+  QTemporaryDir server;  // a private server's data
+  QString serverDir;
+};
+
+}  // namespace
+
+// A folder whose server cannot be reached: open and create give status 20 (the record manager
+// is not active) and the message names the server; nothing hangs.
+TEST_F(RecordManagerServer, UnreachableServerAnswersInactiveAndNamesIt) {
+  const QString nowhere = QStringLiteral("host='%1' port=5999 dbname=stamm user=talu").arg(dir.filePath("nosocket"));
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), nowhere));
+  Block f;
+  EXPECT_EQ(f.Open(Path("ops.dat")), rm::stInactive);
+  EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("5999"))) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("stamm"))) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(Create(Path("ops.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stInactive);
+  EXPECT_FALSE(QFile::exists(files.filePath("ops.dat")));
+  QString message;
+  EXPECT_FALSE(rm::TestServerConnection(nowhere, &message));
+  EXPECT_FALSE(message.isEmpty());
+}
+
+// The settings never keep a password; files outside every configured folder stay local.
+TEST_F(RecordManagerServer, SettingsRefuseAPasswordAndMapOnlyTheirFolders) {
+  QString why;
+  EXPECT_FALSE(rm::SetServerFolder(files.path(), QStringLiteral("host=db dbname=stamm password=geheim"), &why));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_TRUE(rm::ServerFolders().empty());
+  EXPECT_FALSE(rm::SetServerFolder(files.path(), QStringLiteral("host=db dbname='unterminated"), &why));
+  const QString shown = rm::ConnectionForDisplay(QStringLiteral("host=db password=geheim"));
+  EXPECT_TRUE(shown.contains(QStringLiteral("password=********"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("host=db"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("geheim")));
+
+  ASSERT_TRUE(rm::SetServerFolder(files.path() + QStringLiteral("/"), QStringLiteral("host=db dbname=stamm")));
+  ASSERT_TRUE(rm::SetServerFolder(files.filePath("sub"), QStringLiteral("host=other dbname=stamm")));
+  struct Case {
+    std::string file;
+    const char* connection;  // nullptr: local
+    const char* relative;
+  };
+  const Case cases[] = {
+      {Path("a.dat"), "host=db dbname=stamm", "a.dat"},
+      {Path("x/../b.dat"), "host=db dbname=stamm", "b.dat"},
+      {Path("deep/c.dat"), "host=db dbname=stamm", "deep/c.dat"},
+      {Path("sub/d.dat"), "host=other dbname=stamm", "d.dat"},  // the longest folder wins
+      {Path("subway.dat"), "host=db dbname=stamm", "subway.dat"},
+      {files.path().toStdString() + "x/e.dat", nullptr, ""},  // a sibling folder with a longer name
+      {files.path().toStdString(), nullptr, ""},              // the folder itself
+      {dir.filePath("f.dat").toStdString(), nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto loc = rm::ServerLocationFor(c.file);
+    ASSERT_EQ(loc.has_value(), c.connection != nullptr);
+    if (!loc) continue;
+    EXPECT_EQ(loc->connection, c.connection);
+    EXPECT_EQ(loc->relativeName, c.relative);
+  }
+  rm::RemoveServerFolder(files.filePath("sub"));
+  EXPECT_EQ(rm::ServerLocationFor(Path("sub/d.dat"))->connection, "host=db dbname=stamm");
+}
+
+// The server stops (as in a crash) inside a transaction: the call reports it, nothing of the
+// transaction is stored, and after the restart the next call reconnects; what was committed
+// before survives the restart.
+TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  const QString connection = StartPrivateServer();
+  ASSERT_FALSE(connection.isEmpty());
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), connection));
+  const std::string a = Path("a.dat"), b = Path("b.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  ASSERT_EQ(fa.Insert(Id(1)), 0);
+
+  ASSERT_EQ(Transaction(rm::opBeginTransaction + rm::kConcurrentTransaction), 0);
+  ASSERT_EQ(fa.Insert(Id(2)), 0);
+  ASSERT_EQ(fb.Insert(Id(3)), 0);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  EXPECT_EQ(fa.Insert(Id(4)), rm::stInactive);
+  EXPECT_EQ(fb.Insert(Id(5)), rm::stInactive);  // the transaction has failed as a whole
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stInactive);
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
+  // While the server is down every call says so; the files stay open.
+  EXPECT_EQ(fa.Op(rm::opGetFirst, 0), rm::stInactive);
+
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1}));
+  EXPECT_EQ(Ids(fb), (std::vector<int32_t>{}));
+  ASSERT_EQ(fa.Insert(Id(6)), 0);
+  // A transaction committed just before a crash is there after the restart.
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  ASSERT_EQ(fa.Insert(Id(7)), 0);
+  ASSERT_EQ(fb.Insert(Id(8)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
+  EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
+}
+
+// A file another workstation created has no marker here yet: the engine's start writes the
+// markers of every file on the server, so the program's "does it exist" tests find it (and do
+// not try to create it again). Names from the server never lead out of the folder.
+TEST_F(RecordManagerServer, StartWritesTheMarkersOfFilesMadeElsewhere) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("sub")));
+  const std::string a = Path("a.dat"), b = Path("sub/b.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_TRUE(QFile::remove(files.filePath("a.dat")));
+  ASSERT_TRUE(QDir(files.filePath("sub")).removeRecursively());
+  Transaction(rm::opStop);
+  uint8_t v[5];
+  uint32_t len = 5;
+  uint8_t pb[128] = {};
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, v, &len, nullptr, 255, 0), 0);  // the start
+  EXPECT_TRUE(QFile::exists(files.filePath("a.dat")));
+  EXPECT_FALSE(QFile::exists(files.filePath("sub/b.dat")));  // its folder is gone: not made again
+  EXPECT_TRUE(rm::IsRecordManagerFile(a));
+  Block f;
+  ASSERT_EQ(f.Open(a), 0);
+  EXPECT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
+}

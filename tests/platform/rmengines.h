@@ -1,0 +1,70 @@
+#pragma once
+// The record-manager tests run against both engines: the embedded SQLite engine and the server
+// engine on a PostgreSQL test server. The server cases need a running test server:
+//   eval "$(tools/pgtestserver.sh start build/pgtest)"   (sets TALU_PGTEST_SOCKET)
+// Without one they are skipped.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QString>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/recordmanager/serverfolders.h"
+
+namespace rmtest {
+
+enum class EngineKind { Sqlite, Server };
+
+inline std::string EngineName(const testing::TestParamInfo<EngineKind>& info) {
+  return info.param == EngineKind::Sqlite ? "SQLite" : "Server";
+}
+
+// The socket folder of the test server, empty when none was started.
+inline QString TestServerSocket() { return QString::fromLocal8Bit(std::getenv("TALU_PGTEST_SOCKET")); }
+
+inline QString TestServerConnection() {
+  return QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(TestServerSocket());
+}
+
+inline constexpr const char* kNoTestServer =
+    "no PostgreSQL test server: start one with  eval \"$(tools/pgtestserver.sh start build/pgtest)\"  "
+    "(sets TALU_PGTEST_SOCKET)";
+
+// For the server engine: points the system's temporary folder at the test server, so every file
+// of the test's temporary folder lives there under a name of its own (the temporary folder's
+// name is part of it). Call after the registry file was chosen. False when there is no server.
+inline bool PointTemporaryFolderAtTestServer() {
+  if (TestServerSocket().isEmpty()) return false;
+  QString why;
+  const bool ok = platform::recordmanager::SetServerFolder(QDir::tempPath(), TestServerConnection(), &why);
+  EXPECT_TRUE(ok) << why.toStdString();
+  return ok;
+}
+
+// A process's server session ends shortly after the process: the server notices the closed
+// connection and only then lets go of the session's locks. Waits (up to 30 s) until the session
+// of process `pid` (application name "talu/<pid>") is gone; at once without a test server.
+inline void WaitUntilServerSessionEnds(long long pid) {
+  if (TestServerSocket().isEmpty()) return;
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  if (PQstatus(c) == CONNECTION_OK) {
+    const std::string name = "talu/" + std::to_string(pid);
+    const char* values[1] = {name.c_str()};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      PGresult* r = PQexecParams(c, "SELECT count(*) FROM pg_stat_activity WHERE application_name=$1", 1, nullptr,
+                                 values, nullptr, nullptr, 0);
+      const bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
+      PQclear(r);
+      if (gone) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  PQfinish(c);
+}
+
+}  // namespace rmtest
