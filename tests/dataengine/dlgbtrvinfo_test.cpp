@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -60,8 +62,17 @@ struct ExportRun {
 
 // Clicks the export button; the save dialog is answered with `target` typed into its name
 // field (an empty target cancels it), an overwrite question with Yes.
+//
+// The dialog is the same each time and keeps the file selected in its list from before: the
+// list's selection wins over the typed name unless the name field has the focus while the
+// name is typed (then typing clears it). The window's activation may come later than the
+// dialog on a loaded machine, so the driver gives the field the focus itself and accepts
+// only once the dialog names the typed file. The accept is queued: the overwrite question it
+// may open must not run inside the driver's own timer call, or the driver could not answer it.
 ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
   ExportRun run;
+  const QString expected = QFileInfo(target).fileName().contains(u'.') ? target : target + QStringLiteral(".txt");
+  QPointer<QFileDialog> accepted;
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -71,19 +82,25 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
       return;
     }
     auto* fd = qobject_cast<QFileDialog*>(modal);
-    if (!fd || run.dialogs > 0) return;
-    ++run.dialogs;
-    run.title = fd->windowTitle();
-    run.suffix = fd->defaultSuffix();
-    run.filters = fd->nameFilters();
-    run.confirmsOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
-    if (target.isEmpty()) {
-      fd->reject();
-      return;
+    if (!fd || (run.dialogs > 0 && accepted == fd)) return;
+    if (run.dialogs == 0) {
+      ++run.dialogs;
+      run.title = fd->windowTitle();
+      run.suffix = fd->defaultSuffix();
+      run.filters = fd->nameFilters();
+      run.confirmsOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+      if (target.isEmpty()) {
+        fd->reject();
+        return;
+      }
     }
     auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(edit);
+    QApplication::setActiveWindow(fd);
+    edit->setFocus(Qt::OtherFocusReason);
     edit->setText(target);
+    if (fd->selectedFiles() != QStringList{expected}) return;  // again at the next tick
+    accepted = fd;
     QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
   });
   driver.start(5);
@@ -92,7 +109,7 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
   safety.callOnTimeout([] {
     if (auto* w = QApplication::activeModalWidget()) w->close();
   });
-  safety.start(15000);
+  safety.start(30000);
   QTest::mouseClick(dlg.TBtnExport, Qt::LeftButton);
   return run;
 }
@@ -271,7 +288,7 @@ TEST_F(DlgBtrvInfo, F12InTheInformationDialogOpensIt) {
   safety.callOnTimeout([] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(77);
   });
-  safety.start(10000);
+  safety.start(30000);
   ShowAboutDialog(tAboutInfo{});
   SetBtrvInfoDialogHook({});
   EXPECT_EQ(rows, 5);
