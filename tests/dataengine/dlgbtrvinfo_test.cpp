@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -65,14 +64,29 @@ struct ExportRun {
 //
 // The dialog is the same each time and keeps the file selected in its list from before: the
 // list's selection wins over the typed name unless the name field has the focus while the
-// name is typed (then typing clears it). The window's activation may come later than the
-// dialog on a loaded machine, so the driver gives the field the focus itself and accepts
-// only once the dialog names the typed file. The accept is queued: the overwrite question it
-// may open must not run inside the driver's own timer call, or the driver could not answer it.
+// name is typed (then typing clears it), and the dialog's file model, filled on a thread of
+// its own, may change the selection while events run. The window's activation may come later
+// than the dialog on a loaded machine. So the driver gives the field the focus itself, types
+// the name and accepts in one go, only when the dialog then names the typed file; else it
+// tries again at its next tick. It does so from a queued call, not from its own timer call:
+// the overwrite question the accept may open must find the driver's timer free to answer it.
 ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
   ExportRun run;
   const QString expected = QFileInfo(target).fileName().contains(u'.') ? target : target + QStringLiteral(".txt");
-  QPointer<QFileDialog> accepted;
+  bool accepted = false;
+  bool pending = false;
+  auto typeAndAccept = [&](QFileDialog* fd) {
+    pending = false;
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit || QApplication::activeModalWidget() != fd) return;
+    QApplication::setActiveWindow(fd);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setText(target);
+    if (fd->selectedFiles() != QStringList{expected}) return;  // again at the next tick
+    accepted = true;
+    QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+  };
+  QObject calls;  // a queued call still pending when the run ends is dropped with it
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -82,7 +96,7 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
       return;
     }
     auto* fd = qobject_cast<QFileDialog*>(modal);
-    if (!fd || (run.dialogs > 0 && accepted == fd)) return;
+    if (!fd || accepted || pending) return;
     if (run.dialogs == 0) {
       ++run.dialogs;
       run.title = fd->windowTitle();
@@ -94,14 +108,8 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
         return;
       }
     }
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(edit);
-    QApplication::setActiveWindow(fd);
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setText(target);
-    if (fd->selectedFiles() != QStringList{expected}) return;  // again at the next tick
-    accepted = fd;
-    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    pending = true;
+    QMetaObject::invokeMethod(&calls, [&typeAndAccept, fd] { typeAndAccept(fd); }, Qt::QueuedConnection);
   });
   driver.start(5);
   QTimer safety;
