@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,8 +63,32 @@ struct ExportRun {
 
 // Clicks the export button; the save dialog is answered with `target` typed into its name
 // field (an empty target cancels it), an overwrite question with Yes.
+//
+// The dialog is the same each time and keeps the file selected in its list from before: the
+// list's selection wins over the typed name unless the name field has the focus while the
+// name is typed (then typing clears it), and the dialog's file model, filled on a thread of
+// its own, may change the selection while events run. The window's activation may come later
+// than the dialog on a loaded machine. So the driver gives the field the focus itself, types
+// the name and accepts in one go, only when the dialog then names the typed file; else it
+// tries again at its next tick. It does so from a queued call, not from its own timer call:
+// the overwrite question the accept may open must find the driver's timer free to answer it.
 ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
   ExportRun run;
+  const QString expected = QFileInfo(target).fileName().contains(u'.') ? target : target + QStringLiteral(".txt");
+  bool accepted = false;
+  bool pending = false;
+  auto typeAndAccept = [&](QFileDialog* fd) {
+    pending = false;
+    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit || QApplication::activeModalWidget() != fd) return;
+    QApplication::setActiveWindow(fd);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setText(target);
+    if (fd->selectedFiles() != QStringList{expected}) return;  // again at the next tick
+    accepted = true;
+    QMetaObject::invokeMethod(fd, "accept", Qt::DirectConnection);
+  };
+  QObject calls;  // a queued call still pending when the run ends is dropped with it
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -73,20 +98,20 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
       return;
     }
     auto* fd = qobject_cast<QFileDialog*>(modal);
-    if (!fd || run.dialogs > 0) return;
-    ++run.dialogs;
-    run.title = fd->windowTitle();
-    run.suffix = fd->defaultSuffix();
-    run.filters = fd->nameFilters();
-    run.confirmsOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
-    if (target.isEmpty()) {
-      fd->reject();
-      return;
+    if (!fd || accepted || pending) return;
+    if (run.dialogs == 0) {
+      ++run.dialogs;
+      run.title = fd->windowTitle();
+      run.suffix = fd->defaultSuffix();
+      run.filters = fd->nameFilters();
+      run.confirmsOverwrite = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+      if (target.isEmpty()) {
+        fd->reject();
+        return;
+      }
     }
-    auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(edit);
-    edit->setText(target);
-    QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+    pending = true;
+    QMetaObject::invokeMethod(&calls, [&typeAndAccept, fd] { typeAndAccept(fd); }, Qt::QueuedConnection);
   });
   driver.start(5);
   QTimer safety;
@@ -94,7 +119,7 @@ ExportRun ClickExport(tDlgBtrvInfo& dlg, const QString& target) {
   safety.callOnTimeout([] {
     if (auto* w = QApplication::activeModalWidget()) w->close();
   });
-  safety.start(15000);
+  safety.start(30000);
   QTest::mouseClick(dlg.TBtnExport, Qt::LeftButton);
   return run;
 }
@@ -273,7 +298,7 @@ TEST_F(DlgBtrvInfo, F12InTheInformationDialogOpensIt) {
   safety.callOnTimeout([] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(77);
   });
-  safety.start(10000);
+  safety.start(30000);
   ShowAboutDialog(tAboutInfo{});
   SetBtrvInfoDialogHook({});
   EXPECT_EQ(rows, 5);

@@ -29,7 +29,25 @@ using platform::tRect;
 
 namespace {
 
+// Rejects a modal dialog left open. It belongs to the test that started it: the test's end
+// stops it (see ModalSafetyEnds), so it never reaches a dialog of a later test.
+QTimer& ModalSafety() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);
+    t->setSingleShot(true);
+    QObject::connect(t, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    return t;
+  }();
+  return *timer;
+}
+struct ModalSafetyEnds {
+  ~ModalSafetyEnds() { ModalSafety().stop(); }
+};
+
 struct PathDialogs : ::testing::Test {
+  ModalSafetyEnds safetyEnds;
   Registry registry;
   Dictionary dictionary;
   PathDialogs() { testsupport::presenter().clear(); }
@@ -64,9 +82,7 @@ void WhenModal(std::function<void(QWidget*)> f) {
   QTimer::singleShot(0, [f] {
     if (QWidget* w = QApplication::activeModalWidget()) f(w);
   });
-  QTimer::singleShot(5000, [] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-  });
+  ModalSafety().start(30000);
 }
 
 }  // namespace
@@ -199,6 +215,7 @@ class tTestQueries : public tInputQueryInfos {
 };
 
 struct PromptDialog : ::testing::Test {
+  ModalSafetyEnds safetyEnds;
   tPrintingVersion version;
   tTestObject first{&version, tRect{0, 10, 50, 20}};
   tTestObject second{&version, tRect{0, 30, 50, 40}};

@@ -86,7 +86,7 @@ TEST(DlgAbout, ShownModallyF12OpensTheRecordManagerSettingsAndCloseEndsIt) {
   safety.callOnTimeout([] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(77);
   });
-  safety.start(3000);
+  safety.start(30000);
   ShowAboutDialog(info(0x11));
   SetBtrvInfoDialogHook({});
   EXPECT_TRUE(seen);

@@ -1,5 +1,6 @@
 // Two instances of the program on one program folder, each a process of its own (the test
 // helper `appchild`): the one that ends last must not drop what the other one changed.
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include "appfixture.h"
@@ -22,8 +23,11 @@ class Instance {
       p_.waitForFinished(10000);
     }
   }
+  // Waits until the instance has printed `line`, at most a minute of real time (a count of
+  // reads would end early when the output comes in many small pieces).
   bool WaitFor(const QByteArray& line) {
-    for (int i = 0; i < 600 && !out_.split('\n').contains(line); ++i) {
+    QDeadlineTimer deadline(60000);
+    while (!out_.split('\n').contains(line) && !deadline.hasExpired()) {
       if (p_.state() == QProcess::NotRunning && !p_.bytesAvailable()) break;
       p_.waitForReadyRead(50);
       out_ += p_.readAll();

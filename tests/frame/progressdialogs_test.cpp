@@ -131,7 +131,7 @@ TEST(DlgProgress, CancelFiresHandlersAndClosesAModalDialog) {
   int cancelled = 0;
   dlg.OnCancel = [&](tDlgProgress*) { ++cancelled; };
   QTimer::singleShot(0, &dlg, [&] { QTest::mouseClick(dlg.BtnCancel, Qt::LeftButton); });
-  QTimer::singleShot(3000, &dlg, [&] { dlg.done(99); });
+  QTimer::singleShot(30000, &dlg, [&] { dlg.done(99); });  // only against a hang
   EXPECT_EQ(dlg.exec(), QDialog::Rejected);
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(dlg.cancels, 1);
@@ -305,7 +305,7 @@ TEST(DlgInPlaceEdit, EnterTakesTheTextEscLeavesItAlone) {
   safety.callOnTimeout([] {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(77);
   });
-  safety.start(3000);
+  safety.start(30000);
   EXPECT_TRUE(ExecuteInPlaceEdit(rect, text));
   EXPECT_EQ(text, QStringLiteral("neu"));
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -200,13 +201,17 @@ TEST_P(RecordManagerProcesses, LocksOfAnotherProcessRefuseUntilItDies) {
                 QString::number(pos[2])});
   ASSERT_TRUE(b.WaitFor("locked"));
   const pid_t pid = static_cast<pid_t>(b.Pid());
-  std::thread killer([pid] {
+  // The flag is set before the kill: a lock got after the holder's end always sees it.
+  std::atomic<bool> killing{false};
+  const auto start = Clock::now();
+  std::thread killer([pid, &killing] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    killing = true;
     ::kill(pid, SIGKILL);
   });
-  const auto start = Clock::now();
   EXPECT_EQ(LockedGetDirect(a, pos[2], rm::kSingleWaitLock), 0);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_TRUE(killing);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
   killer.join();
   // Records written in a transaction stay locked for others until its end.
   ASSERT_EQ(Transaction(rm::opBeginTransaction + rm::kConcurrentTransaction + rm::kSingleNoWaitLock), 0);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,20 +36,22 @@ T* Child(QWidget* w, const char* name) {
 // Runs `act` on the next modal dialog once it is shown; a safety timer rejects it so that a
 // test can never hang.
 void OnNextModal(std::function<void(QDialog*)> act) {
-  auto tries = std::make_shared<int>(0);
+  // Polls for up to 30 s of real time (a count of polls would run out early on a loaded
+  // machine); the safety also waits 30 s, far longer than any test keeps a dialog open.
+  const QDeadlineTimer deadline(30000);
   auto poll = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> self = poll;
-  *poll = [act, tries, self] {
+  *poll = [act, deadline, self] {
     auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dlg && dlg->isVisible()) {
       QPointer<QDialog> guard(dlg);
       act(dlg);
-      QTimer::singleShot(3000, [guard] {
+      QTimer::singleShot(30000, [guard] {
         if (guard && guard->isVisible()) guard->reject();
       });
       return;
     }
-    if (++*tries < 200)
+    if (!deadline.hasExpired())
       if (auto next = self.lock()) QTimer::singleShot(10, [next] { (*next)(); });
   };
   QTimer::singleShot(0, [poll] { (*poll)(); });

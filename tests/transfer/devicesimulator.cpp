@@ -33,6 +33,7 @@ DeviceSimulator::~DeviceSimulator() {
 void DeviceSimulator::Run(std::function<void(DeviceSimulator&)> script) {
   if (thread_.joinable()) thread_.join();
   failure_.clear();
+  wait_ = Wait::None;
   done_ = false;
   thread_ = std::thread([this, script = std::move(script)]() {
     try {
@@ -43,6 +44,69 @@ void DeviceSimulator::Run(std::function<void(DeviceSimulator&)> script) {
   });
 }
 
+void DeviceSimulator::enter(Wait w) {
+  if (wait_.exchange(w) != w) ++steps_;
+}
+
+bool DeviceSimulator::WaitsForProgram() const {
+  if (done_) return true;
+  // The state is read twice around the check of its condition: a step of the script in
+  // between (bytes taken, a wait ended) makes it count as working.
+  const uint64_t before = steps_;
+  bool waits = false;
+  switch (wait_.load()) {
+    case Wait::None: break;
+    case Wait::Input: {
+      pollfd p{master_, POLLIN, 0};
+      waits = ::poll(&p, 1, 0) == 0;
+      break;
+    }
+    case Wait::Room: {
+      pollfd p{master_, POLLOUT, 0};
+      waits = ::poll(&p, 1, 0) == 0;
+      break;
+    }
+    case Wait::Rts: waits = rts_ != wantedRts_; break;
+    case Wait::ProgramTime: {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waits = programTime_ && programTime_() < programTarget_;
+      break;
+    }
+  }
+  return waits && steps_ == before;
+}
+
+void DeviceSimulator::SetProgramTime(std::function<qint64()> now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  programTime_ = std::move(now);
+}
+
+void DeviceSimulator::AwaitProgramTime(qint64 ms) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!programTime_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return;
+    }
+    programTarget_ = programTime_() + ms + 1;
+  }
+  enter(Wait::ProgramTime);
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!programTime_ || programTime_() >= programTarget_) break;
+    }
+    if (stop_ || t.elapsed() > kGuardMs) {
+      leave();
+      Fail(QStringLiteral("the program's clock did not go on"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  leave();
+}
+
 QString DeviceSimulator::Join(int guardMs) {
   QElapsedTimer t;
   t.start();
@@ -51,6 +115,7 @@ QString DeviceSimulator::Join(int guardMs) {
     QThread::usleep(200);
   }
   if (!done_) {
+    // (A script stuck in a wait of its own ends at that wait's guard.)
     stop_ = true;
     linesChanged_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -114,8 +179,12 @@ void DeviceSimulator::SetRTS(bool on) {
 
 void DeviceSimulator::WaitRTS(bool on, int guardMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!linesChanged_.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return rts_ == on || stop_; }) || stop_)
-    Fail(QStringLiteral("RTS did not become %1").arg(on));
+  wantedRts_ = on;
+  enter(Wait::Rts);
+  const bool reached =
+      linesChanged_.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return rts_ == on || stop_; }) && !stop_;
+  leave();
+  if (!reached) Fail(QStringLiteral("RTS did not become %1").arg(on));
 }
 
 // --- bytes ---
@@ -125,11 +194,30 @@ QByteArray DeviceSimulator::Read(int n, int guardMs) {
   QElapsedTimer t;
   t.start();
   while (got.size() < n) {
-    if (stop_ || t.elapsed() > guardMs)
+    if (stop_ || t.elapsed() > guardMs) {
+      leave();
       Fail(QStringLiteral("expected %1 bytes, got %2").arg(n).arg(got.size()));
+    }
+    enter(Wait::Input);
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, 10) <= 0) continue;
+    leave();  // before the bytes are taken, so that the program never sees them gone while we wait
     char buf[65536];
+    const ssize_t r = ::read(master_, buf, std::min<size_t>(sizeof buf, size_t(n - got.size())));
+    if (r > 0) got.append(buf, int(r));
+  }
+  leave();
+  return got;
+}
+
+QByteArray DeviceSimulator::Await(int n, int guardMs) {
+  QByteArray got;
+  QElapsedTimer t;
+  t.start();
+  while (got.size() < n && t.elapsed() <= guardMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[4096];
     const ssize_t r = ::read(master_, buf, std::min<size_t>(sizeof buf, size_t(n - got.size())));
     if (r > 0) got.append(buf, int(r));
   }
@@ -155,14 +243,20 @@ void DeviceSimulator::Write(const QByteArray& bytes) {
   QElapsedTimer t;
   t.start();
   while (done < bytes.size()) {
-    if (stop_ || t.elapsed() > 10000) Fail(QStringLiteral("could not send, %1 bytes left").arg(bytes.size() - done));
+    if (stop_ || t.elapsed() > kGuardMs) {
+      leave();
+      Fail(QStringLiteral("could not send, %1 bytes left").arg(bytes.size() - done));
+    }
     const ssize_t w = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
     if (w > 0) {
       done += int(w);
       continue;
     }
+    // The pty is full: the program has to read first.
+    enter(Wait::Room);
     pollfd p{master_, POLLOUT, 0};
     ::poll(&p, 1, 10);
+    leave();
   }
 }
 
@@ -235,18 +329,18 @@ QByteArray DeviceSimulator::OldNameString(const QByteArray& fileName) {
 }
 
 namespace {
-// After a handshake block CTS stays down a moment, so that the port sees it fall before the
-// next block raises it again.
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+// After a handshake block CTS stays down until the port has seen it fall: the port's clock
+// goes on by more than one tick (55 ms) only after its wait for the fall has ended.
+void settle(DeviceSimulator& d) { d.AwaitProgramTime(55); }
 }  // namespace
 
 void DeviceSimulator::SendOldHeader(const QByteArray& nameString, int32_t total, uint16_t blockSize) {
   SendBlockHandshake(nameString);
-  settle();
+  settle(*this);
   SendBlockHandshake(U32(uint32_t(total)));
-  settle();
+  settle(*this);
   SendBlockHandshake(U16(blockSize));
-  settle();
+  settle(*this);
 }
 
 void DeviceSimulator::SendDataBlocks(const QByteArray& data, int blockSize, bool handshake, int faultAt,
@@ -277,7 +371,7 @@ void DeviceSimulator::SendDataBlocks(const QByteArray& data, int blockSize, bool
     if (handshake) {
       WaitRTS(false);
       SetCTS(false);
-      settle();
+      settle(*this);
     }
     if (aborted || fault) return;
   }

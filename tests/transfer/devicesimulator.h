@@ -7,7 +7,9 @@
 //
 // Scripts run on the simulator's own thread with blocking reads, so a test reads as the
 // device's side of the conversation. Every wait of the simulator has a real-time guard; a
-// failed expectation ends the script and is reported by Join().
+// failed expectation ends the script and is reported by Join(). WaitsForProgram() tells the
+// test clock (deviceclock.h) whether the device can go on by itself or waits for the program,
+// so that the program's timeouts never run out while the device is merely slow.
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +24,9 @@
 
 class DeviceSimulator : public platform::serial::ModemLines {
  public:
+  // The real-time guard of the device's waits: far above any delay of a loaded machine.
+  static constexpr int kGuardMs = 30000;
+
   DeviceSimulator();
   ~DeviceSimulator() override;
 
@@ -30,7 +35,19 @@ class DeviceSimulator : public platform::serial::ModemLines {
   // Starts a script on the simulator's thread.
   void Run(std::function<void(DeviceSimulator&)> script);
   // Waits (pumping events) until the script ended; returns its failure text, empty if none.
-  QString Join(int guardMs = 10000);
+  // The guard lies above every guard of the script's own waits.
+  QString Join(int guardMs = 120000);
+
+  // True when the device cannot go on without the program: no script runs, or the script
+  // waits for bytes that have not come, for room to write, for a line change or for the
+  // program's clock. Called on the program's thread.
+  bool WaitsForProgram() const;
+  // The program's clock, for waits on it (see AwaitProgramTime); empty: real time only.
+  void SetProgramTime(std::function<qint64()> now);
+  // Waits until the program's clock has gone on by more than `ms` milliseconds: the program
+  // has then passed every step that comes before a wait of its own. Without a program clock
+  // it pauses 20 real milliseconds.
+  void AwaitProgramTime(qint64 ms);
 
   // --- device side of the modem lines ---
   void SetCTS(bool on);
@@ -40,12 +57,14 @@ class DeviceSimulator : public platform::serial::ModemLines {
   // When set, CTS follows our RTS at once (the device answers "ready" to every request).
   void SetCtsFollowsRts(bool on);
   // Waits until our RTS has the state; fails the script after the guard.
-  void WaitRTS(bool on, int guardMs = 5000);
+  void WaitRTS(bool on, int guardMs = kGuardMs);
 
   // --- bytes on the master side ---
-  QByteArray Read(int n, int guardMs = 5000);  // exactly n bytes, or the script fails
+  QByteArray Read(int n, int guardMs = kGuardMs);  // exactly n bytes, or the script fails
   // Reads what arrives within `ms` real milliseconds (for "nothing more was sent").
   QByteArray ReadFor(int ms);
+  // Outside a script: reads until n bytes have come or the guard ran out; gives what came.
+  QByteArray Await(int n, int guardMs = kGuardMs);
   void Write(const QByteArray& bytes);
 
   // --- the device's side of a block ---
@@ -96,7 +115,11 @@ class DeviceSimulator : public platform::serial::ModemLines {
 
  private:
   struct ScriptFailed {};
+  // What a blocked script waits for (see WaitsForProgram).
+  enum class Wait { None, Input, Room, Rts, ProgramTime };
   void notify();
+  void enter(Wait w);
+  void leave() { enter(Wait::None); }
 
   int master_ = -1;
   int slave_ = -1;  // kept open so the pty stays alive while the port opens and closes
@@ -105,8 +128,13 @@ class DeviceSimulator : public platform::serial::ModemLines {
   std::atomic<bool> done_{true};
   std::atomic<bool> stop_{false};
   QString failure_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable linesChanged_;
   std::function<void()> listener_;
   std::atomic<bool> cts_{false}, dsr_{false}, rts_{false}, dtr_{false}, ctsFollowsRts_{false};
+  std::atomic<Wait> wait_{Wait::None};
+  std::atomic<uint64_t> steps_{0};  // counts every change of wait_
+  std::atomic<bool> wantedRts_{false};
+  std::atomic<qint64> programTarget_{0};
+  std::function<qint64()> programTime_;
 };

@@ -1,5 +1,5 @@
 // The ZENTRALOG receive dialog, driven through its controls against the simulated recorder
-// on a pseudo-terminal, its waits on the virtual clock.
+// on a pseudo-terminal, its waits on the device's clock (deviceclock.h).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "common/testsupport.h"
+#include "deviceclock.h"
 #include "devicesimulator.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -168,8 +169,8 @@ class ZentralogDialog : public ::testing::Test {
     EXPECT_EQ(s.Data(), data);
   }
 
-  VirtualClock clock;
   DeviceSimulator sim;
+  DeviceClock clock{sim};
   QString device;
   PortSource source;
   tTALUComPortStatus status;
@@ -711,8 +712,10 @@ TEST_F(ZentralogDialog, RefreshingThePortListKeepsTheChosenPort) {
 namespace {
 
 // The recorder simulator as its own process: the dialog finds its pty and modem lines through
-// TALU_PTY_DEVICE, as the program does at start-up.
+// TALU_PTY_DEVICE, as the program does at start-up. The other process cannot tell a clock when
+// it waits, so the protocol runs on the real clock with its real timeouts.
 TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
+  setClock(nullptr);
   {
     tCachedStream sample(QStringLiteral(TALU_BIN_DIR "/Daten/ROHDATEN.KWS"), 0, true, false);
     ASSERT_EQ(sample.GetStatus(), 0);
@@ -725,7 +728,7 @@ TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
   ASSERT_TRUE(tool.waitForStarted());
   QByteArray out;
   while (!out.contains("TALU_PTY_DEVICE=") || !out.endsWith('\n')) {
-    ASSERT_TRUE(tool.waitForReadyRead(10000)) << out.toStdString();
+    ASSERT_TRUE(tool.waitForReadyRead(DeviceSimulator::kGuardMs)) << out.toStdString();
     out += tool.readAllStandardOutput();
   }
   const qsizetype at = out.indexOf("TALU_PTY_DEVICE=") + 16;
@@ -744,7 +747,7 @@ TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
   // transfer by itself; when it was already up, the user starts.
   QElapsedTimer t;
   t.start();
-  while (!host.current && !dlg->btnStart->isEnabled() && t.elapsed() < 10000) {
+  while (!host.current && !dlg->btnStart->isEnabled() && t.elapsed() < DeviceSimulator::kGuardMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(2);
   }
@@ -752,7 +755,7 @@ TEST_F(ZentralogDialog, AgainstTheSimulatorProcess) {
   ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
   EXPECT_EQ(dlg->LStatus->text(), kErfolg);
   // The tool may have ended while the dialog pumped events.
-  EXPECT_TRUE(tool.state() == QProcess::NotRunning || tool.waitForFinished(10000));
+  EXPECT_TRUE(tool.state() == QProcess::NotRunning || tool.waitForFinished(DeviceSimulator::kGuardMs));
   const QByteArray said = tool.readAll();
   EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
   EXPECT_TRUE(said.contains("Transfer done.")) << said.toStdString();

@@ -19,6 +19,7 @@
 
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
+#include "deviceclock.h"
 #include "devicesimulator.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -120,8 +121,8 @@ class TraxpadDialog : public ::testing::Test {
     if (mode > 0) dlg->SetOnlyMode(mode);
     dlg->show();
   }
-  // Pumps events until the condition holds (real-time guard).
-  bool Until(const std::function<bool()>& done, int ms = 3000) {
+  // Pumps events until the condition holds (real-time guard far above a loaded machine's delays).
+  bool Until(const std::function<bool()>& done, int ms = DeviceSimulator::kGuardMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -131,26 +132,32 @@ class TraxpadDialog : public ::testing::Test {
     }
     return true;
   }
-  // Lets the events of bytes already written arrive.
-  void Settle() {
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::msleep(2);
-    }
+  // Lets the dialog handle what has come: events run until the port holds no unread byte.
+  void Drain() {
+    EXPECT_TRUE(Until([this] {
+      QCoreApplication::processEvents();
+      return dlg->Comport->InBuffUsed() == 0;
+    }));
+  }
+  // What the dialog sends to the device: waits for the first n bytes, then takes what follows
+  // within a moment (where nothing more may come).
+  QByteArray Answer(int n = 1) {
+    const QByteArray first = sim.Await(n);
+    return first + sim.ReadFor(50);
   }
   // Writes the start characters and waits until the dialog receives; answers what the dialog
   // sent back.
   QByteArray Start(const QByteArray& before = {}, const QByteArray& start = "\x11") {
     sim.Write(before + start);
     EXPECT_TRUE(Until([this] { return dlg->Receiving; }));
-    return sim.ReadFor(100);
+    return Answer();
   }
   int Lines() const { return dlg->ReceivedLines ? static_cast<int>(dlg->ReceivedLines->size()) : -1; }
   QColor StatusColor() const { return dlg->Label1->palette().color(QPalette::WindowText); }
 
   studysupport::TestAccess access;
-  VirtualClock clock;
   DeviceSimulator sim;
+  DeviceClock clock{sim};
   QString device;
   PortSource source;
   tTALUComPortStatus status;
@@ -191,12 +198,12 @@ TEST_F(TraxpadDialog, FlowControlThresholdsAreThreeQuartersAndAQuarterOfTheInput
   sim.Write(viel);
   QElapsedTimer t;
   t.start();
-  while (dlg->Comport->InBuffUsed() < 3072 && t.elapsed() < 3000) QThread::msleep(2);
-  EXPECT_EQ(sim.ReadFor(100), QByteArray("\x13"));
+  while (dlg->Comport->InBuffUsed() < 3072 && t.elapsed() < DeviceSimulator::kGuardMs) QThread::msleep(2);
+  EXPECT_EQ(Answer(), QByteArray("\x13"));
   // Reading it down to 1024 sends XON.
   QByteArray buffer(2100, '\0');
   ASSERT_TRUE(dlg->Comport->GetBlock(buffer.data(), 2100));
-  EXPECT_EQ(sim.ReadFor(100), QByteArray("\x11"));
+  EXPECT_EQ(Answer(), QByteArray("\x11"));
 }
 
 TEST_F(TraxpadDialog, ReceptionDropsWhatCameBeforeTheStartAndStoresLinesInOrder) {
@@ -212,18 +219,18 @@ TEST_F(TraxpadDialog, ReceptionDropsWhatCameBeforeTheStartAndStoresLinesInOrder)
   // Noise before the start, the start and what stands in the buffer with it are dropped; the
   // device is let go with DC1.
   sim.Write("Rauschen\r\n");
-  Settle();
+  ASSERT_TRUE(Until([this] { return dlg->ByteCounter == 10; }));  // read and dropped
   EXPECT_FALSE(dlg->Receiving);
   EXPECT_EQ(Start("vorher", "\x11" "mitgeschickt"), QByteArray("\x11"));
   EXPECT_EQ(dlg->Label1->text(), GetLanguageText(2716));
-  Settle();
+  Drain();
   EXPECT_EQ(Lines(), 0);
 
   // Two lines in one write, then a line split over two writes.
   sim.Write("Zeile 1\r\nZeile 2\r\n");
   ASSERT_TRUE(Until([this] { return Lines() == 2; }));
   sim.Write("Zei");
-  Settle();
+  ASSERT_TRUE(Until([this] { return dlg->Pending == "Zei"; }));
   sim.Write("le 3\r\n");
   ASSERT_TRUE(Until([this] { return Lines() == 3; }));
   EXPECT_EQ(*dlg->ReceivedLines, (QList<QByteArray>{"Zeile 1", "Zeile 2", "Zeile 3"}));
@@ -271,8 +278,9 @@ TEST_F(TraxpadDialog, TheRunningDisplayShowsTheLastFiveLines) {
   ASSERT_TRUE(Until([this] { return Lines() == 8; }));
   ASSERT_EQ(dlg->ListBox1->count(), 8);
   EXPECT_EQ(dlg->ListBox1->item(7)->text(), QStringLiteral("Zeile 8"));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->ListBox1->indexAt(QPoint(2, 2)).row(), 3);  // line 4 at the top
+  // Line 4 at the top, once the list has laid out its items.
+  Until([this] { return dlg->ListBox1->indexAt(QPoint(2, 2)).row() == 3; });
+  EXPECT_EQ(dlg->ListBox1->indexAt(QPoint(2, 2)).row(), 3);
   const QModelIndex last = dlg->ListBox1->model()->index(7, 0);
   EXPECT_TRUE(dlg->ListBox1->viewport()->rect().contains(dlg->ListBox1->visualRect(last)));
   // Unchecking hides and empties the list.
@@ -299,7 +307,7 @@ TEST_F(TraxpadDialog, StudyModeStopsAfterTenSecondsOfSilence) {
   ASSERT_TRUE(dlg->rbTranZS->isChecked());
   // A single DC1 does not start the study mode; DC1 DC1 does.
   sim.Write("\x11");
-  Settle();
+  ASSERT_TRUE(Until([this] { return dlg->ByteCounter == 1; }));  // read, no start
   EXPECT_FALSE(dlg->Receiving);
   EXPECT_EQ(Start({}, "\x11"), QByteArray("\x11"));
   const qint64 frist = 10 * 18 * 55;
@@ -316,8 +324,9 @@ TEST_F(TraxpadDialog, StudyModeStopsAfterTenSecondsOfSilence) {
   EXPECT_EQ(dlg->ReceivedLines, nullptr);
   // The port stays open; bytes that come now are read and dropped.
   EXPECT_TRUE(dlg->Comport->IsOpen());
+  const int gelesen = dlg->ByteCounter;
   sim.Write("spaet\r\n");
-  Settle();
+  ASSERT_TRUE(Until([&] { return dlg->ByteCounter == gelesen + 7; }));
   EXPECT_EQ(dlg->ReceivedLines, nullptr);
 }
 
@@ -348,11 +357,11 @@ TEST_F(TraxpadDialog, TheCloseQuestionHoldsTheDeviceWhileItIsOpen) {
   Open(1);
   Start();
   QByteArray waehrend;
-  testsupport::presenter().onPresent = [&](const MessageRequest&) { waehrend = sim.ReadFor(100); };
+  testsupport::presenter().onPresent = [&](const MessageRequest&) { waehrend = Answer(); };
   testsupport::presenter().enqueue(mrNo);
   EXPECT_FALSE(dlg->FormCloseQuery());
   EXPECT_EQ(waehrend, QByteArray("\x13"));
-  EXPECT_EQ(sim.ReadFor(100), QByteArray("\x11"));
+  EXPECT_EQ(Answer(), QByteArray("\x11"));
   EXPECT_EQ(testsupport::presenter().texts(),
             QStringList{GetLanguageText(2722) + QStringLiteral("\r") + GetLanguageText(1594)});
   EXPECT_TRUE(dlg->Receiving);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include "deviceclock.h"
 #include "devicesimulator.h"
 #include "platform/clock.h"
 #include "platform/serial/serialport.h"
@@ -25,15 +26,15 @@ class PortTest : public ::testing::Test {
     port.Close();
     platform::setClock(nullptr);
   }
-  // Processes events until the condition holds (real-time guard of five seconds).
+  // Processes events until the condition holds (real-time guard far above a loaded machine's delays).
   bool Until(const std::function<bool()>& cond) {
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!cond() && t.elapsed() < DeviceSimulator::kGuardMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return cond();
   }
-  platform::VirtualClock clock;
   DeviceSimulator sim;
+  DeviceClock clock{sim};
   SerialPort port;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// A port under test on the slave side of a simulated device, with the virtual clock.
+// A port under test on the slave side of a simulated device, with the device's clock.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "deviceclock.h"
 #include "devicesimulator.h"
 #include "platform/clock.h"
 #include "transfer/breloxcomport.h"
@@ -25,8 +26,8 @@ class TransferTest : public ::testing::Test {
   // Virtual milliseconds since the test began.
   qint64 Elapsed() { return clock.Milliseconds() - start; }
 
-  platform::VirtualClock clock;
   DeviceSimulator sim;
+  DeviceClock clock{sim};
   std::unique_ptr<TBreloxComPort> port;
   qint64 start = 0;
 };

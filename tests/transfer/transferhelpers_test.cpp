@@ -295,9 +295,12 @@ TEST_F(HelperTest, SystemFileSaveDialogComesBackAfterRetry) {
     }
   });
   driver.start(5);
-  QTimer::singleShot(20000, [&]() {
+  QTimer safety;  // ends with the test, so it can never close a dialog of a later one
+  safety.setSingleShot(true);
+  safety.callOnTimeout([] {
     if (auto* w = QApplication::activeModalWidget()) w->close();
   });
+  safety.start(30000);
   QWidget owner;
   EXPECT_EQ(ReceiveSystemFile(port.get(), 256, 0x8200, &owner), 0);
   driver.stop();
@@ -370,9 +373,12 @@ TEST_F(HelperTest, AFailedSaveOfASystemFileShowsTheSaveDialogAgain) {
     QMetaObject::invokeMethod(dlg, "accept");
   });
   driver.start(5);
-  QTimer::singleShot(20000, [&]() {
+  QTimer safety;  // ends with the test, so it can never close a dialog of a later one
+  safety.setSingleShot(true);
+  safety.callOnTimeout([] {
     if (auto* w = QApplication::activeModalWidget()) w->close();
   });
+  safety.start(30000);
   QWidget owner;
   {
     platform::safefiletest::Scope full(platform::safefiletest::Faults{1, false, 0});  // only the first write

@@ -260,10 +260,13 @@ TEST_F(LanguageEditorTest, SearchWalksCellsAndReportsAMiss) {
 TEST_F(LanguageEditorTest, FirstStartAsksForLanguagesAndCancelCloses) {
   bool okEnabledSame = true;
   bool okEnabledDiff = false;
-  // The selection dialog comes up first; choosing the same language keeps OK disabled.
-  QTimer::singleShot(50, [&] {
+  // The selection dialog comes up first; choosing the same language keeps OK disabled. The
+  // driver looks for it until it shows (loading the project may take a while).
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
     auto* sel = qobject_cast<tDlgSelectLanguages*>(QApplication::activeModalWidget());
     if (!sel) return;
+    driver.stop();
     sel->CBoxDisplayLanguage->setCurrentIndex(0);
     sel->CBoxModifyLanguage->setCurrentIndex(0);
     okEnabledSame = sel->BtnOk->isEnabled();
@@ -271,12 +274,13 @@ TEST_F(LanguageEditorTest, FirstStartAsksForLanguagesAndCancelCloses) {
     okEnabledDiff = sel->BtnOk->isEnabled();
     QTest::mouseClick(sel->BtnCancel, Qt::LeftButton);
   });
+  driver.start(5);
   QTimer safety;
   safety.setSingleShot(true);
   QObject::connect(&safety, &QTimer::timeout, [] {
     if (QWidget* w = QApplication::activeModalWidget()) static_cast<QDialog*>(w)->reject();
   });
-  safety.start(5000);
+  safety.start(30000);
   EXPECT_FALSE(EditLanguageProject(dir_ + QStringLiteral("BRELOX.dlp"), QStringList{QStringLiteral("Dateidialog")}, {}));
   EXPECT_FALSE(okEnabledSame);
   EXPECT_TRUE(okEnabledDiff);
@@ -303,34 +307,31 @@ TEST_F(LanguageEditorTest, ShortcutOpensTheEditorOnlyWhenItCan) {
   edit->setFocus();
   QApplication::setActiveWindow(&form);
 
+  // Whenever the editor shows, it is closed and its title noted.
   QString opened;
-  auto closeEditor = [&] {
-    QTimer::singleShot(20, [&] {
-      if (auto* e = qobject_cast<tDlgLanguageProjectEditor*>(QApplication::activeModalWidget())) {
-        opened = e->windowTitle();
-        e->reject();
-      }
-    });
-  };
-  closeEditor();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* e = qobject_cast<tDlgLanguageProjectEditor*>(QApplication::activeModalWidget())) {
+      opened = e->windowTitle();
+      e->reject();
+    }
+  });
+  closer.start(5);
   QTest::keyClick(edit, Qt::Key_F3);
   EXPECT_EQ(opened, QStringLiteral("Sprachprojekt bearbeiten - BRELOX (Dateidialog)"));
 
   opened.clear();
-  closeEditor();
   QTest::keyClick(edit, Qt::Key_F3, Qt::ControlModifier);  // does not match F3
   QTest::qWait(40);
   EXPECT_TRUE(opened.isEmpty());
 
   component->Enabled = false;
-  closeEditor();
   QTest::keyClick(edit, Qt::Key_F3);
   QTest::qWait(40);
   EXPECT_TRUE(opened.isEmpty());
 
   component->Enabled = true;
   QFile::remove(dir_ + QStringLiteral("BRELOX.dlp"));
-  closeEditor();
   QTest::keyClick(edit, Qt::Key_F3);
   QTest::qWait(40);
   EXPECT_TRUE(opened.isEmpty());

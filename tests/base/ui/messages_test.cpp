@@ -25,6 +25,20 @@ QStringList captions(const MessageRequest& r) {
   return out;
 }
 
+// Closes a modal dialog left open; stopped at the end of each test, so it never reaches a
+// dialog of a later one.
+QTimer& safety() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);
+    t->setSingleShot(true);
+    QObject::connect(t, &QTimer::timeout, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    return t;
+  }();
+  return *timer;
+}
+
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override { testsupport::presenter().clear(); }
@@ -32,6 +46,7 @@ class MessagesTest : public ::testing::Test {
     platform::setMessagePresenter(&testsupport::presenter());
     SetApplicationTerminatingSource({});
     CloseInfoWindow();
+    safety().stop();
   }
 };
 
@@ -41,9 +56,7 @@ void onModal(std::function<void(QWidget*)> action) {
     QWidget* w = QApplication::activeModalWidget();
     if (w) action(w);
   });
-  QTimer::singleShot(3000, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
+  safety().start(30000);
 }
 
 }  // namespace

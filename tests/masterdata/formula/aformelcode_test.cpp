@@ -2,13 +2,13 @@
 // positions, the stored image, run results with their guards, and damaged images.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <cmath>
 
 #include "base/collections/stringcollection.h"
 #include "base/stream/tvstream.h"
 #include "masterdata/formula/aformelcode.h"
 #include "masterdata/masterdatasupport.h"
+#include "threadcpu.h"
 
 namespace {
 
@@ -335,10 +335,9 @@ TEST(AFormelMachine, ALoopingProgramEndsWithinASecond) {
   ASSERT_EQ(c.Compile(Text("VAR X; WHILE 1 = 1 DO X := X + 1 .")), 0);
   long double result = 7;
   std::array<tReal48Bytes, 6> resultSlots{};
-  QElapsedTimer timer;
-  timer.start();
+  const int64_t start = ThreadCpuMs();
   EXPECT_EQ(c.Run({}, result, resultSlots), afeTooManySteps);
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_LT(ThreadCpuMs() - start, 1000);
   EXPECT_EQ(result, 7);
 }
 

@@ -1,7 +1,6 @@
 // Compiling and evaluating formulas: results, types, error codes and their positions.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "base/text/codepage.h"
 #include "base/text/decimalseparator.h"
 #include "masterdata/formula/formel.h"
+#include "threadcpu.h"
 
 namespace {
 
@@ -350,9 +350,9 @@ TEST(FormelCompiler, RandomIsTheMeanOfUniformDraws) {
   SetFormelRandomSeed(1);
   EXPECT_EQ(FormelRandom(), a);
   // Very many draws come from the normal approximation of their mean, in no time.
-  const auto start = std::chrono::steady_clock::now();
+  const int64_t start = ThreadCpuMs();
   const Result big = RunFormel(QStringLiteral("RANDOM(2000000000)"), ftReal);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(ThreadCpuMs() - start, 1000);
   ASSERT_EQ(big.evalError, 0);
   EXPECT_NEAR(static_cast<double>(big.value.Real), 0.5, 0.01);
 }
@@ -414,9 +414,9 @@ TEST(FormelCompiler, DeeplyNestedBooleanTextsCompileQuickly) {
     text += QString::fromLatin1(n.inner);
     while (text.size() + static_cast<int>(strlen(n.close)) < 254)
       text += QString::fromLatin1(n.close);
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = ThreadCpuMs();
     for (uint16_t type : {ftBoolean, ftNumeric, ftString}) RunFormel(text, type);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << n.open;
+    EXPECT_LT(ThreadCpuMs() - start, 500) << n.open;
   }
   // A valid nesting is still understood.
   // Each IF keeps itself and its argument marker pending: 14 levels fit the 30 entries.
