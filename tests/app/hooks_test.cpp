@@ -107,6 +107,7 @@ const Hook kHooks[] = {
     {"setFormAdjuster", Phase::Application},
     {"setMessagePresenter", Phase::Seam},
     {"setClock", Phase::Seam},
+    {"SetCommitHook", Phase::Seam},  // record manager: fails or interrupts one file's commit in tests
     {"setDefaultMessagePresenter", Phase::StartUp},
     {"SetPrinterDeviceFactory", Phase::StartUp},
     {"SetBeepHandler", Phase::StartUp},

@@ -37,6 +37,7 @@
 #include "reports/druckinfoobj.h"
 #include "reports/erfassbogenquellen.h"
 #include "reports/listpages.h"
+#include "reports/templatepages.h"
 #include "reports/textliste.h"
 #include "reports/urprotokoll.h"
 #include "reports/zainfoparts.h"
@@ -726,6 +727,7 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
   choices.LoadBitmaps();
 
   std::map<int32_t, QString> koepfe;  // page number -> heading
+  std::map<int32_t, std::string> arten;  // page number -> kind of page
   int seiten = 0, bogenSeiten = 0;
   {
     tPrintingContainer container;
@@ -744,6 +746,7 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
           {"UrProt", GetLanguageText(1798)}};
       ASSERT_TRUE(kopf.count(art)) << art;
       koepfe[no] = kopf.at(art);
+      arten[no] = art;
     }
     ASSERT_EQ(container.GetCount(), 1);  // the data-entry sheet
     bogenSeiten = container.GetPrinting(0)->GetPageCount();
@@ -767,6 +770,39 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
       EXPECT_TRUE(text.contains(ohneLeer(tErfassbogenPrinting::PageText(p)))) << text.left(300).toStdString();
     }
   }
+  // What the pages hold: the study's description, the additional activity, the result values of
+  // the current work place and, on the data-entry sheet, the study's sequence texts.
+  const tErgebnisWerte werte = BerechneErgebnisWerte(*z);
+  const QString te = ohneLeer(ErgebnisText(*z, *z->GetAktAPlatz(), 26, werte));
+  const QString summeL = ohneLeer(ErgebnisText(*z, *z->GetAktAPlatz(), 0, werte));
+  ASSERT_FALSE(te.isEmpty());
+  ASSERT_FALSE(summeL.isEmpty());
+  const QString ablauftext = ohneLeer(z->GetAblauftextListe()->GetAblauftext(1)->GetText());
+  ASSERT_FALSE(ablauftext.isEmpty());
+  std::map<std::string, int> geprueft;
+  bool ablauftextGedruckt = false;
+  for (int32_t p = 1; p <= seiten; ++p) {
+    const QString text = ohneLeer(doc.getAllText(p - 1).text());
+    if (!arten.count(p)) {
+      ablauftextGedruckt = ablauftextGedruckt || text.contains(ablauftext);
+      continue;
+    }
+    const std::string& art = arten[p];
+    if (art == "Bemerkung") {
+      EXPECT_TRUE(text.contains(ohneLeer(QStringLiteral("Aufnahme in der Frühschicht, Linie 2.")))) << p;
+    } else if (art == "ZusZeiten") {
+      EXPECT_TRUE(text.contains(QStringLiteral("Werkzeugholen"))) << p;
+      EXPECT_TRUE(text.contains(QStringLiteral("Lager"))) << p;
+    } else if (art == "Ergebnisse") {
+      EXPECT_TRUE(text.contains(te)) << te.toStdString() << " | " << text.toStdString();
+      EXPECT_TRUE(text.contains(summeL)) << summeL.toStdString() << " | " << text.toStdString();
+    } else {
+      continue;
+    }
+    ++geprueft[art];
+  }
+  EXPECT_TRUE(ablauftextGedruckt) << ablauftext.toStdString();
+  EXPECT_EQ(geprueft.size(), 3u);
   // The sections in their order: cover, sheet, remarks, ...
   EXPECT_EQ(koepfe.begin()->first, 1);
   EXPECT_EQ(std::next(koepfe.begin())->first, 2 + bogenSeiten);
