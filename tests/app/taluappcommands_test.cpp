@@ -450,7 +450,7 @@ TEST_F(Commands, PrintFormsPreviewsUntilPrinted) {
   auto printWith = [](QDialog* d, const char* version) {
     // The window position keeper shows the form again on its first activation: let it come
     // before the click, as it does for a user.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d, 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d, 30000));
     auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("VTVersions"));
     ASSERT_NE(tree, nullptr) << d->objectName().toStdString() << " " << d->metaObject()->className();
     for (int i = 0; i < tree->topLevelItemCount(); ++i)

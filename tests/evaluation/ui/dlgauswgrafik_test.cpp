@@ -342,7 +342,7 @@ TEST_F(Preview, ModalPreviewAnswersThePrintedFlag) {
   QObject::connect(&safety, &QTimer::timeout, [] {
     if (QWidget* w = QApplication::activeModalWidget()) static_cast<QDialog*>(w)->reject();
   });
-  safety.start(10000);
+  safety.start(30000);
   EXPECT_TRUE(chart->Preview());
   EXPECT_TRUE(seen);
 

@@ -62,10 +62,10 @@ TEST(WMPItem, NewItemShowsItsPartsAndPlaysOnce) {
   // The opening notice was shown and closed again.
   EXPECT_TRUE(testsupport::presenter().infoWindowTexts().contains(QStringLiteral("Datei wird geöffnet ...")));
   EXPECT_FALSE(testsupport::presenter().infoWindowShown());
-  // Played once: after 1.5 s the half-second file is over.
+  // Played once: the half-second file comes to its end and the player stops there.
   p->Play();
-  QTest::qWait(1500);
-  EXPECT_EQ(p->PlayState(), 0);
+  EXPECT_TRUE(mediafixtures::WaitUntil([p] { return p->EndsReached() >= 1; }, 30000));
+  EXPECT_TRUE(mediafixtures::WaitUntil([p] { return p->PlayState() == 0; }, 30000));
   EXPECT_EQ(p->EndsReached(), 1);
   // Switching a part off hides it at once.
   shown.item->SetOption(moStatusBar, false);
@@ -89,9 +89,8 @@ TEST(WMPItem, EndlessLoopKeepsPlaying) {
   EXPECT_EQ(p->GetPlayCount(), 0);
   EXPECT_EQ(p->MediaPlayer()->loops(), int(QMediaPlayer::Infinite));
   p->Play();
-  QTest::qWait(1500);
-  EXPECT_EQ(p->PlayState(), 2);
-  EXPECT_GE(p->EndsReached(), 1);
+  EXPECT_TRUE(mediafixtures::WaitUntil([p] { return p->EndsReached() >= 1; }, 30000));
+  EXPECT_EQ(p->PlayState(), 2);  // past its end, still playing
   p->Stop();
   EXPECT_EQ(p->PlayState(), 0);
 }

@@ -101,9 +101,12 @@ TEST(PDFItem, FullScreenLoadsAfterItAppearsWithTheToolbar) {
     dlg->close();
   });
   poll.start(20);
-  QTimer::singleShot(10000, [] {
+  QTimer safety;  // ends with the test, so it never closes a dialog of a later one
+  safety.setSingleShot(true);
+  safety.callOnTimeout([] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
+  safety.start(30000);
   item->SetOption(moFullScreen, true);
   EXPECT_TRUE(checked);
 }

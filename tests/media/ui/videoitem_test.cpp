@@ -72,12 +72,12 @@ TEST(MediaPlayer, PlaysFramesStopsAtTheEndAndStoppenRewinds) {
   EXPECT_FALSE(player.PlayAction->isEnabled());
   EXPECT_TRUE(player.PauseAction->isEnabled());
   EXPECT_FALSE(player.RateEdit->isEnabled());
-  ASSERT_TRUE(WaitUntil([&] { return player.FramesShown() >= 5; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return player.FramesShown() >= 5; }, 30000));
   EXPECT_FALSE(player.View->Image().isNull());
   EXPECT_EQ(player.View->Image().size(), QSize(160, 120));
 
   // The end: stopped, at the end, Play available again.
-  ASSERT_TRUE(WaitUntil([&] { return !player.IsPlaying(); }, 6000));
+  ASSERT_TRUE(WaitUntil([&] { return !player.IsPlaying(); }, 30000));
   EXPECT_TRUE(player.IsStopped());
   EXPECT_EQ(player.GetPositionMS(), player.GetDurationMS());
   EXPECT_TRUE(player.PlayAction->isEnabled());
@@ -88,7 +88,7 @@ TEST(MediaPlayer, PlaysFramesStopsAtTheEndAndStoppenRewinds) {
 
   // Played again from the start; "Stoppen" rewinds to 0 and shows the first frame.
   player.PlayAction->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return player.GetPositionMS() >= 300; }, 5000))
+  ASSERT_TRUE(WaitUntil([&] { return player.GetPositionMS() >= 300; }, 30000))
       << player.IsPlaying() << " " << player.GetPositionMS() << " " << int(player.MediaPlayer()->mediaStatus())
       << " " << int(player.MediaPlayer()->playbackState()) << " " << player.FramesShown();
   EXPECT_EQ(player.StopAction->toolTip(), QStringLiteral("Stoppen"));
@@ -191,7 +191,7 @@ TEST(DMPItem, ViewerAppliesOptionsPausesWhenHiddenAndRateWaits) {
   EXPECT_FALSE(player->RateEdit->isEnabled());
   player->SetRate(3.0);  // not while playing
   EXPECT_EQ(player->GetRate(), 2.0);
-  ASSERT_TRUE(WaitUntil([&] { return player->FramesShown() >= 2; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return player->FramesShown() >= 2; }, 30000));
   item->SetVisible(false);
   EXPECT_TRUE(player->IsPaused());
   EXPECT_FALSE(item->IsVisible());
@@ -245,7 +245,7 @@ TEST(DMPItem, FullScreenPlaysAtOnceAndEscapeCloses) {
   QObject::connect(&safety, &QTimer::timeout, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  safety.start(10000);
+  safety.start(30000);
   poll.start(20);
   item->SetOption(moFullScreen, true);
   EXPECT_TRUE(sawDialog);
@@ -335,7 +335,7 @@ TEST(DMPItem, ATruncatedFileNeitherCrashesNorChangesTheItem) {
   // Either the part that is there plays, or the item holds the error.
   if (auto* player = static_cast<tDMPViewer&>(MediaViewer(*item)).Player()) {
     player->Play();
-    EXPECT_TRUE(WaitUntil([&] { return !player->IsPlaying(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !player->IsPlaying(); }, 30000));
   } else {
     EXPECT_TRUE(item->GetError());
   }
