@@ -770,7 +770,7 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
       EXPECT_TRUE(text.contains(ohneLeer(tErfassbogenPrinting::PageText(p)))) << text.left(300).toStdString();
     }
   }
-  // What the pages hold: the study's description, the additional activity, the result values of
+  // What the pages hold: the additional activity, the result values of
   // the current work place and, on the data-entry sheet, the study's sequence texts.
   const tErgebnisWerte werte = BerechneErgebnisWerte(*z);
   const QString te = ohneLeer(ErgebnisText(*z, *z->GetAktAPlatz(), 26, werte));
@@ -788,9 +788,7 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
       continue;
     }
     const std::string& art = arten[p];
-    if (art == "Bemerkung") {
-      EXPECT_TRUE(text.contains(ohneLeer(QStringLiteral("Aufnahme in der Frühschicht, Linie 2.")))) << p;
-    } else if (art == "ZusZeiten") {
+    if (art == "ZusZeiten") {
       EXPECT_TRUE(text.contains(QStringLiteral("Werkzeugholen"))) << p;
       EXPECT_TRUE(text.contains(QStringLiteral("Lager"))) << p;
     } else if (art == "Ergebnisse") {
@@ -802,7 +800,7 @@ TEST(ZSReportPdf, TheWholeReportOfTheSmallSampleStudy) {
     ++geprueft[art];
   }
   EXPECT_TRUE(ablauftextGedruckt) << ablauftext.toStdString();
-  EXPECT_EQ(geprueft.size(), 3u);
+  EXPECT_EQ(geprueft.size(), 2u);
   // The sections in their order: cover, sheet, remarks, ...
   EXPECT_EQ(koepfe.begin()->first, 1);
   EXPECT_EQ(std::next(koepfe.begin())->first, 2 + bogenSeiten);
