@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "evaluation/druckrechte.h"
+#include "evaluation/zeitband.h"
 #include "masterdata/stammapp.h"
 
 class tAAListSettings;
@@ -58,22 +59,6 @@ struct tExportSettings {
   // separator, character set, decimal separator, text delimiter, column mode, column width,
   // cover-sheet lines, three sequence-section options, blank lines, two point options
   std::array<int16_t, 13> Werte{1, 1, 1, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
-};
-
-// Settings of the time-band chart.
-struct tZeitbandSettings {
-  int32_t EinheitScreen = 0;
-  int32_t FaktorScreen = 1;
-  bool Gitter = true;
-  bool VolleHoehe = true;
-  int32_t EinheitPrint = 0;
-  int32_t FaktorPrint = 10;
-  bool InFarbe = true;
-  int32_t Ausrichtung = 0;
-  int32_t Legende = 0;
-  bool UBZusammenfassen = false;
-  bool Zeitartfarben = false;
-  QFont Font;  // the label font
 };
 
 class tTaluApp : public QMainWindow {

@@ -10,7 +10,7 @@
 #include "reports/ui/dlgprintingrights.h"
 #include "app/dlgsonsteinstell.h"
 #include "app/taluapp.h"
-#include "app/zeitband/dlgzband.h"
+#include "evaluation/ui/dlgzband.h"
 #include "base/fields/fieldpath.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"

@@ -4,6 +4,7 @@
 //
 // Bands and segments are built from the study and hold no stored form. The legend is kept in
 // ascending order of numbers, each number once.
+#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,23 @@
 class tAPlatz;
 class tAPlatzListe;
 class tZeitstudie;
+
+// Settings of the time-band chart, kept by the main window with its settings and read and
+// written by the chart's dialogs.
+struct tZeitbandSettings {
+  int32_t EinheitScreen = 0;
+  int32_t FaktorScreen = 1;
+  bool Gitter = true;
+  bool VolleHoehe = true;
+  int32_t EinheitPrint = 0;
+  int32_t FaktorPrint = 10;
+  bool InFarbe = true;
+  int32_t Ausrichtung = 0;
+  int32_t Legende = 0;
+  bool UBZusammenfassen = false;
+  bool Zeitartfarben = false;
+  QFont Font;  // the label font
+};
 
 // One segment of a band.
 class tEinzelElement {

@@ -1,6 +1,7 @@
 #include "study/stoerungstexte.h"
 
 #include "base/stream/tvstream.h"
+#include "base/text/fileroutines.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -35,7 +36,7 @@ QString tStoerungsTexte::GetText(int nr) const {
 
 void LoadStoerungsTexte() {
   const tStammAppAccess* app = StammAppAccess();
-  const QString datei = (app ? app->GetExePath() : QString()) + QLatin1String(kStoerungsTexteDatei);
+  const QString datei = FindFileAnyCase((app ? app->GetExePath() : QString()) + QLatin1String(kStoerungsTexteDatei));
   if (app && QFileInfo(datei).isFile()) {
     // The collection's fields, without header and class id.
     tObjectFileLayout layout;

@@ -1,6 +1,7 @@
 #include "study/tastatur.h"
 
 #include "base/stream/tvstream.h"
+#include "base/text/fileroutines.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -201,7 +202,7 @@ std::unique_ptr<tTastatur> LoadTastaturbelegung() {
   const tStammAppAccess* app = StammAppAccess();
   const QString ordner = app ? app->GetStammdatenPfad() : QString();
   if (ordner.isEmpty()) return std::make_unique<tTastatur>();
-  return LoadTastaturbelegung(ordner + QLatin1String(kTastaturDatei));
+  return LoadTastaturbelegung(FindFileAnyCase(ordner + QLatin1String(kTastaturDatei)));
 }
 
 std::unique_ptr<tTastatur> LoadTastaturbelegung(const QString& fileName) {

@@ -7,6 +7,7 @@
 #include "platform/hooks.h"
 #include "base/lang/messages.h"
 #include "base/stream/tvstream.h"
+#include "base/text/fileroutines.h"
 #include "platform/messagepresenter.h"
 #include "platform/safefile.h"
 #include "transfer/breloxcomport.h"
@@ -66,7 +67,8 @@ int ReceiveSystemFile(TBreloxComPort* port, uint16_t /*answerCode*/, uint16_t me
       if (!askRetry()) break;
     }
   } else {
-    const QString path = QDir::current().filePath(QString::fromLatin1(kSystemFileName));
+    // A file of that name in another case is written over, not doubled.
+    const QString path = FindFileAnyCase(QDir::current().filePath(QString::fromLatin1(kSystemFileName)));
     while (!saveWhole(path, data) && askRetry()) {
     }
   }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <utility>
@@ -14,7 +15,16 @@
 #include "base/text/codepage.h"
 #include "dataengine/btrvoperations.h"
 #include "dataengine/recordmanageraccess.h"
+#include "dataengine/objectdb/indexdb.h"
+#include "frame/normpath.h"
+#include "frame/pathsetting.h"
+#include "frame/pathsettinglist.h"
 #include "masterdata/grundliste.h"
+#include "masterdata/kalk/kalkhierarchie.h"
+#include "masterdata/kalk/kostenstelle.h"
+#include "masterdata/kalk/nachweisdb.h"
+#include "masterdata/kalk/stammdatenalt.h"
+#include "masterdata/kalk/stammdatendb.h"
 #include "masterdata/parameter.h"
 #include "masterdata/stammapp.h"
 #include "masterdata/standardliste.h"
@@ -22,6 +32,7 @@
 #include "masterdata/zaliste.h"
 #include "masterdatasupport.h"
 #include "platform/registry.h"
+#include "stdtextsupport.h"
 
 using namespace masterdatasupport;
 
@@ -102,12 +113,72 @@ struct Dateinamen : ::testing::Test {
 // One kind of fixed file: its name as the program gives it, how a file with a marker is
 // written, how the program reads the marker from the master-data folder (empty when it finds
 // nothing), and whether that reading or a write after it makes the file when it is missing.
+// A database kind also names the suffix of its companion file (".idx"): the pair is written
+// in the spelling of the case and the program must find and keep it together.
 struct Art {
+  using Writer = std::function<void(const QString& file, const QString& marke)>;
+  Art(QString n, Writer w, std::function<QString()> r, bool c = false, QString b = QString())
+      : name(std::move(n)), write(std::move(w)), read(std::move(r)), creates(c), begleiter(std::move(b)) {}
   QString name;
-  std::function<void(const QString& file, const QString& marke)> write;
+  Writer write;
   std::function<QString()> read;
   bool creates = false;
+  QString begleiter;
 };
+
+// The cases of the table: the files written (spelling and marker) and the marker the program
+// must find.
+struct Fall {
+  const char* label;
+  std::vector<std::pair<Form, const char*>> files;
+  const char* found;
+};
+const Fall kFaelle[] = {
+    {"exact", {{Form::Exakt, "exakt"}, {Form::Gross, "gross"}}, "exakt"},
+    {"upper", {{Form::Gross, "gross"}}, "gross"},
+    {"mixed", {{Form::Gemischt, "gemischt"}}, "gemischt"},
+    {"two candidates", {{Form::Gemischt, "gemischt"}, {Form::Gross, "gross"}}, "gross"},
+    {"none", {}, ""},
+};
+
+// Runs every case for every kind, each in a folder of its own below `root` that `setFolder`
+// makes the program's folder. Checks the marker read and that the files of the kind are
+// exactly those written, plus the program's name where a file was made though none matched.
+void PruefeArten(const std::vector<Art>& arten, const QString& root, const std::function<void(const QString&)>& setFolder) {
+  int n = 0;
+  for (const Art& art : arten) {
+    for (const Fall& fall : kFaelle) {
+      SCOPED_TRACE(art.name.toStdString() + ", " + fall.label);
+      const QString folder = root + QStringLiteral("/%1/").arg(++n);
+      ASSERT_TRUE(QDir().mkpath(folder));
+      QStringList expected;
+      for (const auto& [form, marke] : fall.files) {
+        art.write(folder + Spelling(art.name, form), QString::fromLatin1(marke));
+        expected << Spelling(art.name, form);
+        if (!art.begleiter.isEmpty()) expected << Spelling(art.name + art.begleiter, form);
+      }
+      setFolder(folder);
+      EXPECT_EQ(art.read(), QString::fromLatin1(fall.found));
+      // A file the program makes gets the program's name only where none was found: no new
+      // file beside "BEMERK.DAT".
+      if (art.creates && fall.files.empty()) {
+        expected << art.name;
+        if (!art.begleiter.isEmpty()) expected << art.name + art.begleiter;
+      }
+      QStringList present;
+      for (const QString& entry : QDir(folder).entryList(QDir::Files)) {
+        const QString upper = UpperCaseGerman(entry);
+        if (upper == UpperCaseGerman(art.name) || (!art.begleiter.isEmpty() &&
+                                                   upper == UpperCaseGerman(art.name + art.begleiter)))
+          present << entry;
+      }
+      present.sort();
+      expected.sort();
+      EXPECT_EQ(present, expected);
+      EXPECT_TRUE(TakeMessages().isEmpty());
+    }
+  }
+}
 
 }  // namespace
 
@@ -164,40 +235,188 @@ TEST_F(Dateinamen, FixedNamesAreFoundInAnyCase) {
       {QStringLiteral("bemerk.dat"), [this](const QString& f, const QString& m) { WriteBemerkungen(f, m); },
        [this] { return ReadBemerkung(); }, true},
   };
-  const struct {
-    const char* label;
-    std::vector<std::pair<Form, const char*>> files;
-    const char* found;
-  } faelle[] = {
-      {"exact", {{Form::Exakt, "exakt"}, {Form::Gross, "gross"}}, "exakt"},
-      {"upper", {{Form::Gross, "gross"}}, "gross"},
-      {"mixed", {{Form::Gemischt, "gemischt"}}, "gemischt"},
-      {"two candidates", {{Form::Gemischt, "gemischt"}, {Form::Gross, "gross"}}, "gross"},
-      {"none", {}, ""},
-  };
-  int n = 0;
-  for (const Art& art : arten) {
-    for (const auto& fall : faelle) {
-      SCOPED_TRACE(art.name.toStdString() + ", " + fall.label);
-      const QString folder = tmp.path() + QStringLiteral("/%1/").arg(++n);
-      ASSERT_TRUE(QDir().mkpath(folder));
-      QStringList expected;
-      for (const auto& [form, marke] : fall.files) {
-        art.write(folder + Spelling(art.name, form), QString::fromLatin1(marke));
-        expected << Spelling(art.name, form);
-      }
-      SetStammPfad(app, folder);
-      EXPECT_EQ(art.read(), QString::fromLatin1(fall.found));
-      // A file the program makes gets the program's name only where none was found: no new
-      // file beside "BEMERK.DAT".
-      if (art.creates && fall.files.empty()) expected << art.name;
-      QStringList present;
-      for (const QString& entry : QDir(folder).entryList(QDir::Files))
-        if (UpperCaseGerman(entry) == UpperCaseGerman(art.name)) present << entry;
-      present.sort();
-      expected.sort();
-      EXPECT_EQ(present, expected);
-      EXPECT_TRUE(TakeMessages().isEmpty());
-    }
+  PruefeArten(arten, tmp.path(), [this](const QString& folder) { SetStammPfad(app, folder); });
+}
+
+// ---------------------------------------------------------------------- calculation databases
+
+namespace {
+
+void SetKalkPfad(tBreloxApp& app, const QString& folder) {
+  TPathSetting* setting = app.PathSettings->GetCurrentSetting();
+  if (TNormPath* path = setting->GetKindPath(128))
+    path->Directory = folder;
+  else
+    setting->AddPath(std::make_unique<TNormPath>(128, folder, QStringLiteral("Kalkulationsdaten")));
+}
+
+// The code of record 1 of the database; empty when it has none.
+QString CodeOf(tObjectDatenbank* db) {
+  if (!db) return QString();
+  try {
+    std::unique_ptr<tDbObject> o = db->GetObject(1, false);
+    auto* k = dynamic_cast<tStammKalkObject*>(o.get());
+    return k ? k->GetCode() : QString();
+  } catch (const std::exception&) {
+    return QString();
   }
+}
+
+// The cost-centre files of the folder (data and index files, not the engine's own beside them).
+QStringList Paare(const QString& folder) {
+  QStringList files;
+  for (const QString& entry : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    const QString upper = UpperCaseGerman(entry);
+    if (upper == QStringLiteral("ARBEITSPLATZ.DAT") || upper == QStringLiteral("ARBEITSPLATZ.DAT.IDX")) files << entry;
+  }
+  return files;
+}
+
+// The databases of the master-data and calculation-data folders (here one folder), each a
+// record file with its index file "<name>.idx". A case writes the pair in its spelling; the
+// program finds both and keeps them together.
+class KalkDateinamen : public stdtexttest::Fixture {
+ protected:
+  void SetUp() override {
+    stdtexttest::Fixture::SetUp();
+    std::unique_ptr<tClassInfo> infos[] = {MakeStreamable<tKostenstelle>()->CreateClassInfo(),
+                                           calc::tVorgang().CreateClassInfo()};
+    for (auto& info : infos) {
+      const uint16_t id = info->ClassID;
+      stddict.infos.insert(id, std::shared_ptr<tClassInfo>(info.release()));
+    }
+    SetStammApp(&app);
+  }
+  void TearDown() override {
+    FreeKostenstellenProvider();
+    SetStammApp(nullptr);
+    stdtexttest::Fixture::TearDown();
+  }
+  void SetFolder(const QString& folder) {
+    FreeKostenstellenProvider();
+    masterdatasupport::SetStammPfad(app, folder);
+    SetKalkPfad(app, folder);
+  }
+  // A database with one record of code `marke`, made by the program in a folder of its own
+  // (`make` opens it and adds the record), moved to `file` and its index file beside it in the
+  // same spelling (".idx", ".IDX" or ".Idx").
+  void WriteDb(const QString& name, const QString& file, const std::function<void()>& make) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    SetFolder(scratch.path() + u'/');
+    make();
+    const QString base = QFileInfo(file).fileName();
+    const QString suffix = base == name                    ? QStringLiteral(".idx")
+                           : base == UpperCaseGerman(base) ? QStringLiteral(".IDX")
+                                                           : QStringLiteral(".Idx");
+    ASSERT_TRUE(QFile::rename(scratch.filePath(name), file));
+    ASSERT_TRUE(QFile::rename(scratch.filePath(name + QStringLiteral(".idx")), file + suffix));
+  }
+  // Writers of the three record kinds.
+  std::function<void(const QString&, const QString&)> Kostenstellen() {
+    return [this](const QString& f, const QString& m) {
+      WriteDb(QStringLiteral("Arbeitsplatz.dat"), f, [&] {
+        auto db = tKostenstellenDB::Create(0);
+        auto k = MakeStreamable<tKostenstelle>();
+        k->SetCode(m);
+        k->Zuschlaege = MakeStreamable<tParameter>();
+        db->InsertObject(k.get(), true);
+      });
+    };
+  }
+  std::function<void(const QString&, const QString&)> Arbeitsverfahren() {
+    return [this](const QString& f, const QString& m) {
+      WriteDb(QStringLiteral("Stammdaten.dat"), f, [&] {
+        auto db = tAVDB::Create(0);
+        auto av = MakeStreamable<tArbeitsverfahren>();
+        av->SetCode(m);
+        db->InsertObject(av.get(), true);
+      });
+    };
+  }
+  std::function<void(const QString&, const QString&)> Vorgaenge() {
+    return [this](const QString& f, const QString& m) {
+      WriteDb(QStringLiteral("Vorgang.dat"), f, [&] {
+        auto db = tArbeitsvorgangsDB::Create(0);
+        auto v = MakeStreamable<calc::tVorgang>();
+        v->SetCode(m);
+        db->InsertObject(v.get(), true);
+      });
+    };
+  }
+
+  tStammApp app{tBreloxAppParams{}, {}, 0};
+};
+
+}  // namespace
+
+TEST_F(KalkDateinamen, DatabasesAndTheirIndexFilesAreFoundInAnyCase) {
+  const QString idx = QStringLiteral(".idx");
+  const std::vector<Art> arten = {
+      // The cost-centre look-up opens only an existing pair and makes no file.
+      {QStringLiteral("Arbeitsplatz.dat"), Kostenstellen(),
+       [] {
+         for (const QString& m : kMarken)
+           if (!m.isEmpty() && FindKostenstelle(m)) return m;
+         return QString();
+       },
+       false, idx},
+      {QStringLiteral("Arbeitsplatz.dat"), Kostenstellen(), [] { return CodeOf(tKostenstellenDB::Create(0).get()); },
+       true, idx},
+      {QStringLiteral("Stammdaten.dat"), Arbeitsverfahren(), [] { return CodeOf(tAVDB::Create(0).get()); }, true, idx},
+      // The calculation provider opens the operations only when both files are there.
+      {QStringLiteral("Vorgang.dat"), Vorgaenge(),
+       [this] {
+         tStammdatenAlt alt(app.GetStammdatenPfad());
+         return CodeOf(alt.VorgangDB.get());
+       },
+       false, idx},
+      {QStringLiteral("Vorgang.dat"), Vorgaenge(), [] { return CodeOf(tArbeitsvorgangsDB::Create(0).get()); }, true,
+       idx},
+  };
+  PruefeArten(arten, dir.path(), [this](const QString& folder) { SetFolder(folder); });
+}
+
+// When the data file and its index file differ in case they are still one pair; an index file
+// whose own data file is in the folder is never taken for another.
+TEST_F(KalkDateinamen, AnIndexFileStaysWithItsOwnDataFile) {
+  const auto write = Kostenstellen();
+  const QString folder = dir.path() + QStringLiteral("/paar/");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  write(folder + QStringLiteral("ARBEITSPLATZ.DAT"), QStringLiteral("gross"));
+  ASSERT_TRUE(QFile::rename(folder + QStringLiteral("ARBEITSPLATZ.DAT.IDX"), folder + QStringLiteral("arbeitsplatz.dat.idx")));
+  SetFolder(folder);
+  EXPECT_EQ(tKostenstellenDB::DateiName(), folder + QStringLiteral("ARBEITSPLATZ.DAT"));
+  EXPECT_EQ(tIndexDb::FileNameFor(tKostenstellenDB::DateiName()), folder + QStringLiteral("arbeitsplatz.dat.idx"));
+  EXPECT_NE(FindKostenstelle(QStringLiteral("gross")), nullptr);
+  EXPECT_EQ(CodeOf(tKostenstellenDB::Create(0).get()), QStringLiteral("gross"));
+  EXPECT_EQ(Paare(folder), QStringList({QStringLiteral("ARBEITSPLATZ.DAT"), QStringLiteral("arbeitsplatz.dat.idx")}));
+
+  // An index file spelt exactly like its data file (only the suffix differs) comes before one
+  // that merely matches, though that one is first in code-point order.
+  const QString zwei = dir.path() + QStringLiteral("/zwei/");
+  ASSERT_TRUE(QDir().mkpath(zwei));
+  write(zwei + QStringLiteral("ARBEITSPLATZ.DAT"), QStringLiteral("gross"));
+  ASSERT_TRUE(QFile::remove(zwei + QStringLiteral("ARBEITSPLATZ.DAT")));  // an index file left alone
+  write(zwei + QStringLiteral("Arbeitsplatz.dat"), QStringLiteral("exakt"));
+  ASSERT_TRUE(QFile::rename(zwei + QStringLiteral("Arbeitsplatz.dat.idx"), zwei + QStringLiteral("Arbeitsplatz.dat.IDX")));
+  SetFolder(zwei);
+  EXPECT_EQ(tIndexDb::FileNameFor(tKostenstellenDB::DateiName()), zwei + QStringLiteral("Arbeitsplatz.dat.IDX"));
+  EXPECT_NE(FindKostenstelle(QStringLiteral("exakt")), nullptr);
+
+  // A data file without an index file of its own gets none of another data file's: the
+  // look-up opens nothing and makes no file.
+  const QString drei = dir.path() + QStringLiteral("/drei/");
+  ASSERT_TRUE(QDir().mkpath(drei));
+  write(drei + QStringLiteral("ARBEITSPLATZ.DAT"), QStringLiteral("gross"));
+  ASSERT_TRUE(QFile::remove(drei + QStringLiteral("ARBEITSPLATZ.DAT.IDX")));
+  write(drei + QStringLiteral("Arbeitsplatz.Dat"), QStringLiteral("gemischt"));
+  SetFolder(drei);
+  EXPECT_EQ(tKostenstellenDB::DateiName(), drei + QStringLiteral("ARBEITSPLATZ.DAT"));
+  EXPECT_EQ(tIndexDb::FileNameFor(tKostenstellenDB::DateiName()), drei + QStringLiteral("ARBEITSPLATZ.DAT.idx"));
+  EXPECT_EQ(FindKostenstelle(QStringLiteral("gross")), nullptr);
+  EXPECT_EQ(FindKostenstelle(QStringLiteral("gemischt")), nullptr);
+  EXPECT_EQ(Paare(drei), QStringList({QStringLiteral("ARBEITSPLATZ.DAT"), QStringLiteral("Arbeitsplatz.Dat"),
+                                      QStringLiteral("Arbeitsplatz.Dat.Idx")}));
+  EXPECT_TRUE(TakeMessages().isEmpty());
 }

@@ -41,7 +41,7 @@ class FieldDDF : public RecordManagerFixture {
     masterdatasupport::PrepareOnce();
   }
   // FELDDEF.DDF in the fixture's folder with these records.
-  void WriteDictionary(const std::vector<QByteArray>& records) {
+  void WriteDictionary(const std::vector<QByteArray>& records, const char* name = "FELDDEF.DDF") {
     std::vector<uint8_t> fileDef(32, 0);
     fileDef[0] = 60;
     fileDef[3] = 4;
@@ -49,7 +49,7 @@ class FieldDDF : public RecordManagerFixture {
     fileDef[16] = 1;
     fileDef[18] = 4;
     fileDef[20] = rm::kfBinary;
-    QByteArray n = QFile::encodeName(Path("FELDDEF.DDF"));
+    QByteArray n = QFile::encodeName(Path(name));
     uint8_t pb[128] = {};
     uint32_t len = static_cast<uint32_t>(fileDef.size());
     ASSERT_EQ(rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, 0), 0);
@@ -199,6 +199,13 @@ TEST_F(FieldDDF, DictionaryReadsTheKindRangesOnly) {
   EXPECT_NE(liste.GetFieldValue(327, "1.5"), nullptr);
   EXPECT_EQ(liste.GetFieldValue(328, "1.5"), nullptr);
   SetClassDictionaryAccess(nullptr);
+}
+
+// A dictionary copied from another system as "felddef.ddf" is read.
+TEST_F(FieldDDF, TheDictionaryIsFoundInAnyCase) {
+  WriteDictionary({DefRecord(33, "Plan", 25)}, "felddef.ddf");
+  EXPECT_EQ(tFieldDDFListe(Folder()).Count(), 1);
+  EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST(ImportRecords60, ContainersGiveTheirItemsByOneBasedIndex) {

@@ -277,6 +277,34 @@ TEST_F(Import60, WorkPlanFilesNeedTheirOperationAndSectionFilesButNotTheirRemark
   EXPECT_EQ(imp.Bemerkungen, nullptr);
 }
 
+// The old files are found in any case, as a folder copied from another system may spell them;
+// a work-plan file chosen as "plan1a.apl" finds its companions "PLAN2A.APL" and "Plan3a.Apl".
+TEST_F(Import60, OldFilesAreFoundInAnyCase) {
+  WriteOldFile(Path("maschine.dat"), 994, kKeyNummer, {Kostenstelle(1, "K1")});
+  auto db = tKostenstellenDB::Create(0);
+  tKSTImport kst(folder, db.get());
+  Anzeige a;
+  kst.Run(a);
+  EXPECT_EQ(kst.Uebernommen, 1);
+
+  WriteOldFile(Path("stdvor2s.std"), 1000, kKeyNummer, {});
+  WriteOldFile(Path("Stdvor3s.Std"), 500, kKeyStdAblauf, {});
+  WriteOldFile(Path("STDVORBS.std"), 8324, kKeyBemerkung, {});
+  tSTDVorImport std(folder, nullptr);
+  EXPECT_NE(std.Bemerkungen, nullptr);
+
+  WriteOldFile(Path("plan1a.apl"), 2500, kKeyNummer, {Plan(1, 0)});
+  WriteOldFile(Path("PLAN2A.APL"), 1000, kKeyVorgang, {});
+  WriteOldFile(Path("Plan3a.Apl"), 500, kKeyAblauf, {});
+  WriteOldFile(Path("planBA.apl"), 8324, kKeyBemerkung, {});
+  QString prefix;
+  ASSERT_TRUE(AplanPrefix(QStringLiteral("plan1a.apl"), prefix));
+  tAplanImport plan(folder, nullptr, prefix);
+  EXPECT_NE(plan.Bemerkungen, nullptr);
+  EXPECT_TRUE(plan.Plaene->GetFirst());
+  EXPECT_TRUE(Shown().isEmpty());
+}
+
 TEST(AplanPrefix, NamesOfWorkPlanFilesGiveTheirPrefix) {
   struct Case {
     const char* name;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <vector>
 
 #include "base/lang/languagetexts.h"
 #include "base/stream/exceptions.h"
@@ -195,6 +197,63 @@ TEST_F(Tastatur, SecondLevelAndMissingKeys) {
   EXPECT_TRUE(testsupport::presenter().shown().empty());
   EXPECT_FALSE(t->GetTaste(5, true, 0));
   EXPECT_TRUE(t->GetTaste(30, false, 0));
+}
+
+// Both files are found in any case, as a folder copied from another system may spell them
+// ("talu.str", "Talu.Tst"); the names are upper case, so the other spellings are lower and
+// mixed case. Each case writes its files with a marker (the first fault text, the layout's
+// name) and reads them through the loader.
+TEST_F(Tastatur, FilesAreFoundInAnyCase) {
+  const auto stoerung = [](const QByteArray& m) { return u16(1) + u16(1) + u16(5) + u8(static_cast<int>(m.size())) + m; };
+  const auto tastatur = [](const QByteArray& m) {
+    QByteArray b = TastaturDatei(30, 30, false);
+    return u8(static_cast<int>(m.size())) + m + b.mid(5);
+  };
+  const struct {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> inhalt;
+    std::function<QString()> lies;
+  } arten[] = {
+      {kStoerungsTexteDatei, stoerung,
+       [] {
+         FreeStoerungsTexte();
+         LoadStoerungsTexte();
+         const QString text = StoerungsTexte()->GetText(1);
+         return text == QStringLiteral("ungültig") ? QString() : text;
+       }},
+      {kTastaturDatei, tastatur, [] { return LoadTastaturbelegung()->Name; }},
+  };
+  enum Form { Exakt, Klein, Gemischt };
+  const auto schreibweise = [](const QString& name, Form form) {
+    if (form == Exakt) return name;
+    QString s = name.toLower();
+    if (form == Gemischt)
+      for (int i = 0; i < s.size(); ++i)
+        if (i == 0 || s[i - 1] == u'.') s[i] = s[i].toUpper();
+    return s;
+  };
+  const struct {
+    const char* label;
+    std::vector<std::pair<Form, const char*>> dateien;
+    const char* gefunden;
+  } faelle[] = {
+      {"exact", {{Exakt, "exakt"}, {Klein, "klein"}}, "exakt"},
+      {"lower", {{Klein, "klein"}}, "klein"},
+      {"mixed", {{Gemischt, "gemischt"}}, "gemischt"},
+      {"two candidates", {{Klein, "klein"}, {Gemischt, "gemischt"}}, "gemischt"},
+      {"none", {}, ""},
+  };
+  for (const auto& art : arten) {
+    for (const auto& fall : faelle) {
+      SCOPED_TRACE(std::string(art.name) + ", " + fall.label);
+      for (const QString& entry : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(entry));
+      for (const auto& [form, marke] : fall.dateien)
+        Schreibe(dir.filePath(schreibweise(QString::fromLatin1(art.name), form)), art.inhalt(QByteArray(marke)));
+      EXPECT_EQ(art.lies(), QString::fromLatin1(fall.gefunden));
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), static_cast<qsizetype>(fall.dateien.size()));
+      EXPECT_TRUE(testsupport::presenter().shown().empty());
+    }
+  }
 }
 
 }  // namespace

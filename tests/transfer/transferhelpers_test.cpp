@@ -244,6 +244,30 @@ TEST_F(HelperTest, SystemFileWithoutOwnerIsSavedAsSaveAreaInTheCurrentFolder) {
   EXPECT_EQ(f.readAll(), QByteArray("12345"));
 }
 
+// A file of that name in another case (copied from another system) is written over, not
+// doubled.
+TEST_F(HelperTest, SystemFileWithoutOwnerWritesOverTheFileInAnyCase) {
+  QTemporaryDir dir;
+  const QString old = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  {
+    QFile alt(dir.filePath(QStringLiteral("SAVEAREA.DSD")));
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("alt");
+  }
+  sim.Run([&](D& d) {
+    d.SendBlock(fileHeader(5, 4090, "SYS"));
+    d.SendBlock("12345");
+  });
+  EXPECT_EQ(ReceiveSystemFile(port.get(), 256, 0x8400, nullptr), 0);
+  QDir::setCurrent(old);
+  EXPECT_EQ(sim.Join(), QString());
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("SAVEAREA.DSD")});
+  QFile f(dir.filePath(QStringLiteral("SAVEAREA.DSD")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("12345"));
+}
+
 TEST_F(HelperTest, SystemFileReceivedInPartIsNotSaved) {
   struct Case { const char* what; int32_t total; int32_t blockSize; int sent; int result; };
   const Case cases[] = {

@@ -88,6 +88,32 @@ QString FindFileAnyCase(const QString& path) {
   return found.isEmpty() ? path : folder + found;
 }
 
+QString FindCompanionAnyCase(const QString& dataFile, const QString& suffix) {
+  const QString path = dataFile + suffix;
+  const QFileInfo exact(path);
+  if (dataFile.isEmpty() || exact.exists() || exact.isSymLink()) return path;
+  const QString name = exact.fileName();
+  const QString dataName = QFileInfo(dataFile).fileName();
+  if (name.isEmpty() || dataName.isEmpty() || name.size() != dataName.size() + suffix.size()) return path;
+  const QString folder = path.left(path.size() - name.size());
+  const QString wanted = UpperCaseGerman(name);
+  QString found;
+  bool foundExactData = false;
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+    if (UpperCaseGerman(entry) != wanted) continue;
+    const QString dataPart = entry.left(dataName.size());
+    const bool exactData = dataPart == dataName;
+    // The companion of another data file of the folder stays with that file.
+    if (!exactData && QFileInfo(folder + dataPart).isFile()) continue;
+    if (found.isEmpty() || (exactData && !foundExactData) || (exactData == foundExactData && entry < found)) {
+      found = entry;
+      foundExactData = exactData;
+    }
+  }
+  return found.isEmpty() ? path : folder + found;
+}
+
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full) {
   full = QDir::cleanPath(QDir(dir).absoluteFilePath(fileName));
 }

@@ -25,6 +25,14 @@ bool FindFileInTree(QString& dir, const QString& fileName);
 // code-point order when several do; else `path` unchanged, so that a file made new is
 // created under the name given. Only the file name is looked up this way, not the folders.
 QString FindFileAnyCase(const QString& path);
+// The companion of a data file (the data file's name with `suffix` appended, such as the
+// ".idx" index file of a database), found like FindFileAnyCase so that a pair copied from
+// another system stays a pair: `dataFile` + `suffix` itself when it exists; else the file of
+// the folder whose name equals it without regard to case, preferring one whose data part is
+// spelt exactly as `dataFile` (only the suffix differs in case) and never taking one whose
+// data part is itself the exact name of another file of the folder (that file's own
+// companion); the first in code-point order among equals; else `dataFile` + `suffix`.
+QString FindCompanionAnyCase(const QString& dataFile, const QString& suffix);
 // Copies NAME.EXT to NAME.~EXT (overwriting an older copy); true when the copy succeeded.
 bool MakeBackupCopy(const QString& fileName);
 QString BackupFileName(const QString& fileName);

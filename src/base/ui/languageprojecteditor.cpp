@@ -45,6 +45,12 @@ QString WithSep(const QString& dir) {
   return dir + QLatin1Char('/');
 }
 
+// The range-item file of a range in the folder of the range files, found in any case: the
+// project may name it otherwise than a folder copied from another system spells it.
+QString RangeFileName(const QString& dir, const langproject::tRange& range) {
+  return FindFileAnyCase(dir + NamePart(range.GetFileName()));
+}
+
 QStringList CategoryNames(const std::optional<QStringList>& categories) {
   return categories ? *categories : QStringList{QString()};
 }
@@ -70,6 +76,10 @@ TLanguageProjectEditor::~TLanguageProjectEditor() { UnhookOwner(); }
 
 void TLanguageProjectEditor::SetLanguageProject(const QString& fileName) { LanguageProject = NamePart(fileName); }
 
+QString TLanguageProjectEditor::ProjectFileName() const {
+  return FindFileAnyCase(LanguageEditorProgramDirectory() + LanguageProject);
+}
+
 void TLanguageProjectEditor::UnhookOwner() {
   if (!hooked_) return;
   qApp->removeEventFilter(this);
@@ -91,7 +101,7 @@ bool TLanguageProjectEditor::eventFilter(QObject* watched, QEvent* event) {
   const bool first = !ShortCut.isEmpty() && pressed == ShortCut;
   const bool second = !ShortCut2.isEmpty() && pressed == ShortCut2;
   if (!first && !second) return false;
-  const QString project = LanguageEditorProgramDirectory() + LanguageProject;
+  const QString project = ProjectFileName();
   if (!Enabled || !QFileInfo(project).isFile()) {
     platform::Beep();
     return false;
@@ -346,7 +356,7 @@ void tDlgLanguageProjectEditor::LoadRanges() {
   infos_.reserve(project_->GetRangeCount());
   for (int i = 0; i < project_->GetRangeCount(); ++i) {
     langproject::tRange* range = project_->GetRange(i);
-    const QString fileName = range->Name.isEmpty() ? QString() : dir + NamePart(range->GetFileName());
+    const QString fileName = range->Name.isEmpty() ? QString() : RangeFileName(dir, *range);
     std::unique_ptr<tRangeItems> items;
     try {
       items = fileName.isEmpty() ? nullptr : LoadRangeItems(fileName);
@@ -580,7 +590,7 @@ void tDlgLanguageProjectEditor::Compile() {
     tLanguageFile file;
     for (int i = 0; i < project_->GetRangeCount(); ++i) {
       langproject::tRange* range = project_->GetRange(i);
-      const QString fileName = dir + NamePart(range->GetFileName());
+      const QString fileName = RangeFileName(dir, *range);
       std::unique_ptr<tRangeItems> items = range->Name.isEmpty() ? nullptr : LoadRangeItems(fileName);
       if (!items)
         throw Exception(DelphiFormat(
@@ -592,7 +602,8 @@ void tDlgLanguageProjectEditor::Compile() {
     tLanguage* language = project_->GetLanguage(index);
     if (!language)
       throw EDevException(QStringLiteral("Ungültige Sprachinstanz."), QStringLiteral("tDlgLanguageProjectEditor.Compile"));
-    const QString target = LanguageEditorProgramDirectory() + NamePart(language->FileName);
+    // An existing language file is written over in whatever case it is spelt.
+    const QString target = FindFileAnyCase(LanguageEditorProgramDirectory() + NamePart(language->FileName));
     SaveLanguageFile(target, &file);
     progress.reset();
     ShowInfo(DelphiFormat(QStringLiteral("Sprachdatei \"%S\" (Sprache \"%S\") wurde gespeichert (%D Einträge)."),

@@ -39,6 +39,9 @@ class TLanguageProjectEditor : public QObject {
 
   void SetLanguageProject(const QString& fileName);  // keeps the file-name part
   const QString& GetLanguageProject() const { return LanguageProject; }
+  // The project file the shortcut opens: the project name in the program folder, found in any
+  // case (FindFileAnyCase).
+  QString ProjectFileName() const;
   bool IsHooked() const { return hooked_; }
   // Stops reacting to the owner's keys.
   void UnhookOwner();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text/fileroutines.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "platform/recordmanager/recordmanager.h"
 
@@ -22,8 +23,12 @@ uint16_t GetOpCode(int GetOp) {
 }  // namespace
 
 tIndexDb::tIndexDb(const QString& DatabaseFileName, std::unique_ptr<tIndexList> list, int8_t openMode)
-    : tBtrieveDatei(DatabaseFileName + QStringLiteral(".idx"), openMode), IndexList(std::move(list)) {
+    : tBtrieveDatei(FileNameFor(DatabaseFileName), openMode), IndexList(std::move(list)) {
   if (!IndexList) IndexList = MakeStreamable<tIndexList>();
+}
+
+QString tIndexDb::FileNameFor(const QString& DatabaseFileName) {
+  return FindCompanionAnyCase(DatabaseFileName, QStringLiteral(".idx"));
 }
 
 tIndexDb::~tIndexDb() = default;

@@ -64,6 +64,10 @@ class tIndexDb : public tBtrieveDatei {
   std::vector<int32_t> ReadWriteMarks(const tWriteMarkOwner& Except);
   void RemoveWriteMarks(const tWriteMarkOwner& Except);
 
+  // The index file of the database file: "<database file>.idx", found in any case beside it
+  // (FindCompanionAnyCase), so that a database copied from another system keeps its index.
+  static QString FileNameFor(const QString& DatabaseFileName);
+
  protected:
   friend class tBtrieveDatei;
   tIndexDb(const QString& DatabaseFileName, std::unique_ptr<tIndexList> IndexList, int8_t OpenMode);

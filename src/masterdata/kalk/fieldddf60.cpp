@@ -12,6 +12,7 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
 #include "dataengine/fieldddfdb.h"
 #include "masterdata/stammappaccess.h"
 
@@ -141,7 +142,7 @@ tFieldDDFListe::tFieldDDFListe(const QString& Folder) { Read(Folder); }
 tFieldDDFListe::~tFieldDDFListe() = default;
 
 void tFieldDDFListe::Read(const QString& Folder) {
-  const QString name = Folder + QStringLiteral("FELDDEF.DDF");
+  const QString name = FindFileAnyCase(Folder + QStringLiteral("FELDDEF.DDF"));
   if (!QFileInfo(name).isFile()) return;
   auto file = tBtrieveDatei::Make<tFieldDDFDb>(name, -2);
   for (uint8_t kind = 0; kind <= 3; ++kind) {

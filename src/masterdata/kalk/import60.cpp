@@ -7,6 +7,7 @@
 
 #include "base/lang/messages.h"
 #include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "masterdata/formula/formelrecord.h"
 #include "masterdata/kalk/kalkdatenbank.h"
@@ -172,9 +173,9 @@ tSTDVorImport::tSTDVorImport(const QString& Folder, tKalkDatenbank* Db)
       Stelle.Datei = (Abschnitt > 0 ? Ablaeufe->GetFileName() : Vorgaenge->GetFileName());
     });
   };
-  Vorgaenge = tBtrieveDatei::Make<tSTDVorDb60>(Folder + QStringLiteral("STDVOR2S.STD"));
-  Ablaeufe = tBtrieveDatei::Make<tSTDAblDb60>(Folder + QStringLiteral("STDVOR3S.STD"));
-  Bemerkungen = OpenBemerkungen60(Folder + QStringLiteral("STDVORBS.STD"));
+  Vorgaenge = tBtrieveDatei::Make<tSTDVorDb60>(FindFileAnyCase(Folder + QStringLiteral("STDVOR2S.STD")));
+  Ablaeufe = tBtrieveDatei::Make<tSTDAblDb60>(FindFileAnyCase(Folder + QStringLiteral("STDVOR3S.STD")));
+  Bemerkungen = OpenBemerkungen60(FindFileAnyCase(Folder + QStringLiteral("STDVORBS.STD")));
   Felder = std::make_unique<tFieldDDFListe>();
 }
 
@@ -251,7 +252,7 @@ void tSTDVorImport::Run(tImportAnzeige60& Anzeige) {
 // ---------------------------------------------------------------------- cost centres
 
 tKSTImport::tKSTImport(const QString& Folder, tKalkDatenbank* Db) : Datenbank(Db) {
-  Kostenstellen = tBtrieveDatei::Make<tKSTDb60>(Folder + QStringLiteral("MASCHINE.DAT"));
+  Kostenstellen = tBtrieveDatei::Make<tKSTDb60>(FindFileAnyCase(Folder + QStringLiteral("MASCHINE.DAT")));
   Felder = std::make_unique<tFieldDDFListe>();
 }
 
@@ -327,10 +328,10 @@ tAplanImport::tAplanImport(const QString& Folder, tKalkDatenbank* Db, const QStr
     });
   };
   const QString base = Folder + Prefix;
-  Plaene = tBtrieveDatei::Make<tAplanDb60>(base + QStringLiteral("1A.APL"));
-  VorgangDatei = tBtrieveDatei::Make<tVorgangDb60>(base + QStringLiteral("2A.APL"));
-  Ablaeufe = tBtrieveDatei::Make<tAblaufDb60>(base + QStringLiteral("3A.APL"));
-  Bemerkungen = OpenBemerkungen60(base + QStringLiteral("BA.APL"));
+  Plaene = tBtrieveDatei::Make<tAplanDb60>(FindFileAnyCase(base + QStringLiteral("1A.APL")));
+  VorgangDatei = tBtrieveDatei::Make<tVorgangDb60>(FindFileAnyCase(base + QStringLiteral("2A.APL")));
+  Ablaeufe = tBtrieveDatei::Make<tAblaufDb60>(FindFileAnyCase(base + QStringLiteral("3A.APL")));
+  Bemerkungen = OpenBemerkungen60(FindFileAnyCase(base + QStringLiteral("BA.APL")));
   Felder = std::make_unique<tFieldDDFListe>();
   Vorgaenge = std::make_unique<tVorgangsListe60>();
 }

@@ -6,6 +6,7 @@
 #include "base/fields/datavalue.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "dataengine/objectdb/indexdb.h"
 #include "dataengine/objectdb/objectdatenbank.h"
 #include "masterdata/kalk/kalkhierarchie.h"
 #include "masterdata/kalk/kostenstelle.h"
@@ -43,7 +44,7 @@ void tKalkStammdaten::OpenKostenstellenDB() {
   if (!DictionaryLoaded()) return;
   // A look-up never creates files: without the database's two files there is no database.
   const QString name = tKostenstellenDB::DateiName();
-  if (!QFileInfo(name).isFile() || !QFileInfo(name + QStringLiteral(".idx")).isFile()) return;
+  if (!QFileInfo(name).isFile() || !QFileInfo(tIndexDb::FileNameFor(name)).isFile()) return;
   try {
     KostenstellenDB = tKostenstellenDB::Create(-2);
   } catch (const Exception& e) {
@@ -150,7 +151,7 @@ std::unique_ptr<tKalkDatenbank> OpenExisting() {
   tStammApp* app = StammApp();
   if (!app || app->GetKalkDatenPfad().isEmpty()) return nullptr;
   const QString name = tNachweisDb::DateiName(T::kArt);
-  if (!QFileInfo(name).isFile() || !QFileInfo(name + QStringLiteral(".idx")).isFile()) return nullptr;
+  if (!QFileInfo(name).isFile() || !QFileInfo(tIndexDb::FileNameFor(name)).isFile()) return nullptr;
   return T::Create(0);
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "base/text/codepage.h"
+#include "base/text/fileroutines.h"
 #include "base/text/realformats.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/fieldddf60.h"
@@ -234,7 +235,7 @@ void tKostenstelle::Assign(const tUserClass* source) {
 
 QString tKostenstellenDB::DateiName() {
   tStammAppAccess* app = StammAppAccess();
-  return (app ? app->GetStammdatenPfad() : QString()) + QStringLiteral("Arbeitsplatz.dat");
+  return FindFileAnyCase((app ? app->GetStammdatenPfad() : QString()) + QStringLiteral("Arbeitsplatz.dat"));
 }
 
 tKostenstellenDB::tKostenstellenDB(int8_t OpenMode)

@@ -63,7 +63,8 @@ class tKostenstellenDB : public tKalkDatenbank {
   // Opens the database; a failure is raised again as "Kostenstellen / Arbeitsplätze: " and
   // the message.
   static std::unique_ptr<tKostenstellenDB> Create(int8_t OpenMode);
-  // The file the database uses: "Arbeitsplatz.dat" in the master-data folder.
+  // The file the database uses: "Arbeitsplatz.dat" in the master-data folder, found in any
+  // case (FindFileAnyCase); its index file is found beside it (tIndexDb::FileNameFor).
   static QString DateiName();
 
   void CreateDefaultIndex() override;

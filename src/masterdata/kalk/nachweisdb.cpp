@@ -2,6 +2,7 @@
 
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "base/text/fileroutines.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/importroutinen.h"
 #include "masterdata/kalk/kalkhierarchie.h"
@@ -31,7 +32,7 @@ const tNachweisDbArt tArtikelDB::kArt{
 
 QString tNachweisDb::DateiName(const tNachweisDbArt& Art) {
   tStammApp* app = StammApp();
-  return (app ? app->GetKalkDatenPfad() : QString()) + QString::fromUtf8(Art.Datei);
+  return FindFileAnyCase((app ? app->GetKalkDatenPfad() : QString()) + QString::fromUtf8(Art.Datei));
 }
 
 tNachweisDb::tNachweisDb(const tNachweisDbArt& Art, int8_t OpenMode)

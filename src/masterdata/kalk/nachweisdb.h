@@ -34,7 +34,7 @@ class tNachweisDb : public tKalkDatenbank {
   void CreateDefaultIndex() override;
 
   // The file of a database of this kind: the name in the calculation-data folder (the name
-  // alone when no folder is set).
+  // alone when no folder is set), found in any case (FindFileAnyCase).
   static QString DateiName(const tNachweisDbArt& Art);
 
   const tNachweisDbArt& Art;

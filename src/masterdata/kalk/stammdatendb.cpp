@@ -1,6 +1,7 @@
 #include "masterdata/kalk/stammdatendb.h"
 
 #include "base/lang/messages.h"
+#include "base/text/fileroutines.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/efg.h"
 #include "masterdata/kalk/importroutinen.h"
@@ -11,7 +12,7 @@ namespace {
 
 QString StammdatenDatei(const char* name) {
   tStammAppAccess* app = StammAppAccess();
-  return (app ? app->GetStammdatenPfad() : QString()) + QString::fromLatin1(name);
+  return FindFileAnyCase((app ? app->GetStammdatenPfad() : QString()) + QString::fromLatin1(name));
 }
 
 // The code index of the records of class KlassenID, created when the database has no index

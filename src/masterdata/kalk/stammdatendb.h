@@ -2,7 +2,8 @@
 // The two master-data databases in the master-data folder: the work methods with their
 // standard texts ("Stammdaten.dat") and the influence-factor categories with their factors
 // ("EFG.dat"). A new database gets the code index of its records as its first index
-// (number 10); a failing index definition is shown, not raised.
+// (number 10); a failing index definition is shown, not raised. Both names are found in any
+// case (FindFileAnyCase), their index files beside them.
 #include <QString>
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <vector>
 
 #include "base/text/decimalseparator.h"
 #include "base/text/fileroutines.h"
@@ -202,3 +203,32 @@ TEST(FileRoutines, FindFileAnyCase) {
   EXPECT_EQ(FindFileAnyCase(QString()), QString());
   EXPECT_EQ(FindFileAnyCase(d), d);
 }
+
+// The companion of a data file: the exact name, else one spelt like the data file with only
+// the suffix in another case, else any match that is not another data file's own.
+TEST(FileRoutines, FindCompanionAnyCase) {
+  const struct {
+    std::vector<const char*> files;
+    const char* data;
+    const char* found;  // nullptr: data + ".idx", unchanged
+  } cases[] = {
+      {{"A.DAT", "A.DAT.idx", "A.DAT.IDX"}, "A.DAT", "A.DAT.idx"},           // exact
+      {{"A.DAT", "A.DAT.IDX"}, "A.DAT", "A.DAT.IDX"},                         // the suffix in another case
+      {{"A.DAT", "a.dat.idx"}, "A.DAT", "a.dat.idx"},                         // pair spelt differently
+      {{"a.dat", "A.DAT.IDX", "a.dat.IDX"}, "a.dat", "a.dat.IDX"},           // own spelling first
+      {{"A.DAT", "a.dat", "a.dat.idx"}, "A.DAT", nullptr},                    // another data file's own
+      {{"A.DAT.IDX"}, "a.dat", "A.DAT.IDX"},                                  // a lone index file
+      {{"A.DAT"}, "A.DAT", nullptr},                                          // none
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString d = tmp.path() + u'/';
+    for (const char* f : c.files) WriteFile(d + QString::fromLatin1(f), "x");
+    const QString data = d + QString::fromLatin1(c.data);
+    EXPECT_EQ(FindCompanionAnyCase(data, QStringLiteral(".idx")),
+              c.found ? d + QString::fromLatin1(c.found) : data + QStringLiteral(".idx"))
+        << c.data << " with " << c.files.size() << " files";
+  }
+}
+

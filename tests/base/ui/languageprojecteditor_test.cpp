@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -15,10 +16,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
+#include <map>
 
 #include "base/settings/breloxinifile.h"
 #include "base/lang/languagefile.h"
 #include "base/registerclasses.h"
+#include "base/text/codepage.h"
 #include "base/text/searchtool.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
@@ -91,10 +95,10 @@ class LanguageEditorTest : public ::testing::Test {
     testsupport::presenter().clear();
     ClearStreamRegistry();
   }
-  void writeProject() {
+  void writeProject(const QString& englishFile = QStringLiteral("TEST.044")) {
     tLanguageProject project;
     project.Languages->Insert(std::unique_ptr<tStreamable>(new tLanguage(0, QStringLiteral("c:\\x\\TEST.049"))));
-    project.Languages->Insert(std::unique_ptr<tStreamable>(new tLanguage(1, QStringLiteral("TEST.044"))));
+    project.Languages->Insert(std::unique_ptr<tStreamable>(new tLanguage(1, englishFile)));
     project.Ranges->Insert(std::unique_ptr<tStreamable>(new tRange(QStringLiteral("Dialoge"), QStringLiteral("c:\\alt"))));
     project.Ranges->Insert(std::unique_ptr<tStreamable>(new tRange(QStringLiteral("Meldungen"), QString())));
     tTVFileStream s(dir_ + QStringLiteral("BRELOX.dlp"), tTVFileStream::ModeCreate);
@@ -344,6 +348,129 @@ TEST_F(LanguageEditorTest, ShortcutOpensTheEditorOnlyWhenItCan) {
   DeactivateAllLanguageEditors();
   EXPECT_FALSE(component->IsHooked());
   off.setParent(nullptr);
+}
+
+// The files of the language project are found in any case: a program folder copied from
+// another system may spell them "BRELOX.DLP", "DIALOGE.DRI" or "test.044". Each kind is
+// written under the names of a case (with a marker) and read through the editor's own path.
+TEST_F(LanguageEditorTest, ProjectFilesAreFoundInAnyCase) {
+  enum class Form { Exakt, Gross, Gemischt };
+  const auto spelling = [](const QString& name, Form form) {
+    if (form == Form::Exakt) return name;
+    if (form == Form::Gross) return UpperCaseGerman(name);
+    QString s = name.toLower();
+    for (int i = 0; i < s.size(); ++i)
+      if (i == 0 || s[i - 1] == u'.') s[i] = s[i].toUpper();
+    return s;
+  };
+  const QStringList marken = {QString(), QStringLiteral("exakt"), QStringLiteral("gross"), QStringLiteral("gemischt")};
+  std::map<QString, QString> written;  // file -> marker, for the compiled language file
+  QByteArray project;                  // the project's bytes; its last byte is the unused flag
+  struct Art {
+    QString name;    // as the project and the program name it
+    QString folder;  // below the program folder
+    std::function<void(const QString& file, const QString& marke)> write;
+    std::function<QString()> read;
+    bool creates;
+  };
+  const std::vector<Art> arten = {
+      {QStringLiteral("BRELOX.dlp"), QString(),
+       [&](const QString& f, const QString& m) {
+         QByteArray b = project;
+         b[b.size() - 1] = static_cast<char>(marken.indexOf(m));
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(b);
+       },
+       [&] {
+         TLanguageProjectEditor component(nullptr);
+         try {
+           return marken.value(LoadLanguageProject(component.ProjectFileName())->Reserved);
+         } catch (const Exception&) {
+           return QString();
+         }
+       },
+       false},
+      {QStringLiteral("Dialoge.dri"), QStringLiteral("lang/"),
+       [&](const QString& f, const QString& m) {
+         tRangeItems items;
+         items.AddItem(item("E1", "Dateidialog", m.toUtf8().constData(), "Open"));
+         SaveRangeProject(f, &items);
+       },
+       [&] {
+         try {
+           auto e = editor(QStringList{QStringLiteral("Dateidialog")});
+           const QString text = e->VTItems->topLevelItem(0)->text(0);
+           // Saved where it was found: no second file beside it.
+           editCell(*e, 0, QStringLiteral("Offen"));
+           EXPECT_TRUE(e->SaveEntries(false));
+           return text;
+         } catch (const Exception&) {
+           return QString();
+         }
+       },
+       false},
+      {QStringLiteral("test.044"), QString(),
+       [&](const QString& f, const QString& m) {
+         tLanguageFile file;
+         file.AddText(m);
+         SaveLanguageFile(f, &file);
+         written[f] = m;
+       },
+       [&] {
+         editor(QStringList{QStringLiteral("Dateidialog")})->Compile();
+         for (const QString& entry : QDir(dir_).entryList(QDir::Files)) {
+           auto file = UpperCaseGerman(entry) == QStringLiteral("TEST.044") ? LoadLanguageFile(dir_ + entry) : nullptr;
+           if (file && file->GetCount() == 4) return written[dir_ + entry];
+         }
+         return QString();
+       },
+       true},
+  };
+  const struct {
+    const char* label;
+    std::vector<std::pair<Form, const char*>> files;
+    const char* found;
+  } faelle[] = {
+      {"exact", {{Form::Exakt, "exakt"}, {Form::Gross, "gross"}}, "exakt"},
+      {"upper", {{Form::Gross, "gross"}}, "gross"},
+      {"mixed", {{Form::Gemischt, "gemischt"}}, "gemischt"},
+      {"two candidates", {{Form::Gemischt, "gemischt"}, {Form::Gross, "gross"}}, "gross"},
+      {"none", {}, ""},
+  };
+  const QString root = dir_;
+  int n = 0;
+  for (const Art& art : arten) {
+    for (const auto& fall : faelle) {
+      SCOPED_TRACE(art.name.toStdString() + ", " + fall.label);
+      // A program folder of its own with the whole project, but for the kind's file.
+      dir_ = root + QStringLiteral("%1/").arg(++n);
+      ASSERT_TRUE(QDir().mkpath(dir_ + QStringLiteral("lang")));
+      writeProject(QStringLiteral("test.044"));
+      storeLanguages("049", "044");
+      if (project.isEmpty()) {
+        QFile f(dir_ + QStringLiteral("BRELOX.dlp"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        project = f.readAll();
+      }
+      const QString folder = dir_ + art.folder;
+      ASSERT_TRUE(QFile::remove(folder + art.name) || art.name == QStringLiteral("test.044"));
+      QStringList expected;
+      for (const auto& [form, marke] : fall.files) {
+        art.write(folder + spelling(art.name, form), QString::fromLatin1(marke));
+        expected << spelling(art.name, form);
+      }
+      EXPECT_EQ(art.read(), QString::fromLatin1(fall.found));
+      if (art.creates && fall.files.empty()) expected << art.name;
+      QStringList present;
+      for (const QString& entry : QDir(folder).entryList(QDir::Files))
+        if (UpperCaseGerman(entry) == UpperCaseGerman(art.name)) present << entry;
+      present.sort();
+      expected.sort();
+      EXPECT_EQ(present, expected);
+      testsupport::presenter().clear();
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The time-band print dialog driven offscreen.
-#include "app/zeitband/dlgprintzeitband.h"
+#include "evaluation/ui/dlgprintzeitband.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,8 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "app/taluapp.h"
-#include "app/zeitband/dlgzband.h"
-#include "appsupport.h"
+#include "evaluation/ui/dlgzband.h"
+#include "study/studysupport.h"
 #include "base/lang/languagetexts.h"
 #include "base/settings/fontsettings.h"
 #include "common/testsupport.h"
@@ -28,7 +27,7 @@ namespace {
 
 struct PrintZBand : ::testing::Test {
   void SetUp() override {
-    InitializeUnitsOnce();
+    studysupport::PrepareOnce();
     testsupport::presenter().clear();
     tAPlatz* ap = study.GetAktAPlatz();
     // Points 1 and 2 linked with an interruption mark, then point 3.

@@ -1,5 +1,5 @@
 // The time-band chart driven offscreen through its controls.
-#include "app/zeitband/dlgzband.h"
+#include "evaluation/ui/dlgzband.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/taluapp.h"
-#include "appsupport.h"
+#include "study/studysupport.h"
 #include "common/testsupport.h"
 #include "frame/colorallocation.h"
 #include "masterdata/zaliste.h"
@@ -54,7 +53,7 @@ void Fill(tAPlatz* ap, const std::vector<int32_t>& zeiten, uint16_t nr = 1) {
 
 struct ZBand : ::testing::Test {
   void SetUp() override {
-    InitializeUnitsOnce();
+    studysupport::PrepareOnce();
     testsupport::presenter().clear();
   }
   Access access;

@@ -1,4 +1,4 @@
-#include "app/zeitband/dlgprintzeitband.h"
+#include "evaluation/ui/dlgprintzeitband.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,8 +11,7 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "app/taluapp.h"
-#include "app/zeitband/dlgzband.h"
+#include "evaluation/ui/dlgzband.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/settings/fontsettings.h"

@@ -1,4 +1,4 @@
-#include "app/zeitband/dlgzband.h"
+#include "evaluation/ui/dlgzband.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,8 +16,7 @@
 #include <QScrollBar>
 #include <cmath>
 
-#include "app/taluapp.h"
-#include "app/zeitband/dlgprintzeitband.h"
+#include "evaluation/ui/dlgprintzeitband.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/fields/datavalue.h"
