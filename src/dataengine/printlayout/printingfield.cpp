@@ -145,17 +145,7 @@ bool tPrintingTextField::SetAttributes(const tAttributeSet& requested,
     FontSize = rec.FontSize;
     changed = true;
     // An object lower than its text grows upward.
-    const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
-    if (std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top) < h) {
-      tRect old;
-      GetInvalidRect(old);
-      if (Bounds.Top <= Bounds.Bottom)
-        Bounds.Top = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Bottom} - h));
-      else
-        Bounds.Bottom = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Top} - h));
-      DragRect = Bounds;
-      InvalidateOld(old);
-    }
+    GrowToHeight(CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize));
   }
   return changed;
 }
