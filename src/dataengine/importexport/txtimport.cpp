@@ -21,15 +21,6 @@ namespace {
 constexpr uint8_t kImportLayout = 2;
 const QString kInvalidStream = QStringLiteral("Ungültiger Dateistream.");
 
-template <class T>
-std::unique_ptr<T> CloneAs(const T* source) {
-  if (!source) return nullptr;
-  std::unique_ptr<tStreamable> c = source->Clone();
-  T* t = dynamic_cast<T*>(c.get());
-  if (t) c.release();
-  return std::unique_ptr<T>(t);
-}
-
 // The character of each file byte under a character set (the Windows code page, or the DOS
 // code page for character sets other than 0); rebuilt when the code-page variant changes.
 const std::array<QChar, 256>& ByteTable(uint8_t charSet) {
@@ -343,26 +334,12 @@ QString ApplyImportDecimals(const QString& text, const QString& decimalSign, int
 
 // ------------------------------------------------------------------ tTxtImportVersion
 
-tTxtImportVersion::tTxtImportVersion() : Substitutions(std::make_unique<tTxtSubstitutions>()) {}
-tTxtImportVersion::tTxtImportVersion(LoadingTag t) : tFormularVersion(t) {}
-tTxtImportVersion::~tTxtImportVersion() = default;
-
 void tTxtImportVersion::Store(tTVStream& s) const {
   tFormularVersion::Store(s);
   s.WriteU8(kImportLayout);
-  WriteRawPStr(FileName, s);
-  s.WriteU8(CharSet);
-  WriteRawPStr(Separator, s);
-  WriteRawPStr(DecimalSign, s);
-  WriteRawPStr(LineBreak, s);
-  WriteRawPStr(Quote, s);
-  s.WriteU8(Flag1);
+  StoreSettings(s);
   s.WriteU8(Flag2);
-  if (Substitutions) {
-    Substitutions->Store(s);
-  } else {
-    tTxtSubstitutions().Store(s);
-  }
+  StoreSubstitutions(s);
 }
 
 void tTxtImportVersion::Load(tTVStream& s) {
@@ -373,34 +350,10 @@ void tTxtImportVersion::Load(tTVStream& s) {
     return;
   }
   if (layout >= 1) {
-    FileName = ReadRawPStr(s);
-    CharSet = s.ReadU8();
-    Separator = ReadRawPStr(s);
-    DecimalSign = ReadRawPStr(s);
-    LineBreak = ReadRawPStr(s);
-    Quote = ReadRawPStr(s);
-    Flag1 = s.ReadU8();
+    LoadSettings(s);
     Flag2 = s.ReadU8();
   }
-  if (layout >= 2) {
-    Substitutions = std::make_unique<tTxtSubstitutions>(kLoading);
-    Substitutions->Load(s);
-  } else {
-    Substitutions = std::make_unique<tTxtSubstitutions>();
-  }
-}
-
-void tTxtImportVersion::RefreshFieldPaths() {
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i))) o->RefreshFieldPath();
-}
-
-bool tTxtImportVersion::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i)))
-      if (o->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
+  LoadSubstitutions(s, layout >= 2);
 }
 
 // ------------------------------------------------------------------ tTxtImportObject
@@ -414,64 +367,17 @@ void tTxtImportObject::Import(tStreamable*, tTVStream*, int32_t) {}
 
 // ------------------------------------------------------------------ tTxtImportContainer
 
-tTxtImportContainer::tTxtImportContainer(tFormularVersion* version,
-                                         const tTxtImportContainer* parent)
-    : tTxtImportObject(version),
-      Level(CreateLevel(version, parent ? parent->Level.get() : nullptr)),
-      Columns(std::make_unique<tCollection>(10, 5)) {}
-
-tTxtImportContainer::tTxtImportContainer(LoadingTag t) : tTxtImportObject(t) {}
 tTxtImportContainer::~tTxtImportContainer() = default;
 
 void tTxtImportContainer::Store(tTVStream& s) const {
-  s.Put(Level.get());
-  if (Columns) {
-    Columns->Store(s);
-  } else {
-    tCollection(10, 5).Store(s);
-  }
+  StoreLevelAndColumns(s);
   s.WriteStr(RecordId);
 }
 
 void tTxtImportContainer::Load(tTVStream& s) {
-  Level = s.GetAs<tDataFields>();
-  Columns = std::make_unique<tCollection>(kLoading);
-  Columns->Load(s);
+  LoadLevelAndColumns(s);
   RecordId = s.ReadStr();
 }
-
-tTxtImportObject* tTxtImportContainer::ColumnAt(int i) const {
-  return Columns ? dynamic_cast<tTxtImportObject*>(Columns->At(i)) : nullptr;
-}
-
-void tTxtImportContainer::InitAfterLoad(tFormularVersion* version) {
-  tTxtImportObject::InitAfterLoad(version);
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) c->InitAfterLoad(version);
-}
-
-void tTxtImportContainer::RefreshFieldPath() {
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) c->RefreshFieldPath();
-}
-
-bool tTxtImportContainer::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i))
-      if (c->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
-}
-
-int32_t tTxtImportContainer::GetListEntryCount(const tFieldPath* path) {
-  if (!path || !path->InList(true)) return -1;
-  std::vector<int32_t> counts;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) counts.push_back(c->GetListEntryCount(path));
-  return ContainerListEntryCount(path, counts);
-}
-
-QString tTxtImportContainer::GetLevelName() const { return ::GetLevelName(Level.get(), Version); }
 
 bool tTxtImportContainer::Check(QStringList* messages) {
   if (!Columns || Columns->Count() == 0) {
