@@ -12,8 +12,14 @@
 #include <vector>
 
 #include "base/collections/collection.h"
+#include "base/fields/classfield.h"
+#include "base/fields/datavalue.h"
 #include "base/fields/fieldpath.h"
+#include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
+#include "base/text/delphiformat.h"
+#include "dataengine/formvalueconvert.h"
+#include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/formularobject.h"
 #include "dataengine/forms/formularversion.h"
 #include "dataengine/forms/subclassinfos.h"
@@ -109,4 +115,106 @@ class tTxtContainerOf : public Column {
     for (int i = 0; Columns && i < Columns->Count(); ++i)
       if (Column* c = ColumnAt(i)) f(*c);
   }
+};
+
+// The data column of either side over the column base Base: the path of the field it writes
+// or reads, the field attributes made for it, the column's length option, length, start and
+// end characters, and the texts of a boolean's two values.
+template <class Base>
+class tTxtFieldColumnOf : public Base {
+ public:
+  using Base::Base;
+
+  // The dialog's set and the path.
+  void GetAttributeSet(tAttributeSet& set) const override {
+    this->GetDialogAttributeSet(set);
+    set.Include(formattr::FieldPath);
+  }
+  // Also renews the field attributes when the path changed.
+  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override {
+    if (!Path || !Path->ReplaceFieldID(oldID, newID)) return false;
+    if (auto renewed = RenewedFieldAttributes(FieldAttributes.get(), Path.get()))
+      FieldAttributes = std::move(renewed);
+    return true;
+  }
+
+  std::unique_ptr<tFieldPath> Path;
+  std::unique_ptr<tDataFieldAttributes> FieldAttributes;
+  uint8_t LengthOption = 0;  // delimited on both sides
+  int32_t Length = 10;
+  QString Start, End;  // the import keeps at most 255 characters
+  QString TrueText, FalseText;
+
+ protected:
+  // A boolean field's column offers its two value texts.
+  void IncludeBooleanTexts(tAttributeSet& set) const {
+    if (Path && Path->GetDataType() == dtBoolean) {
+      set.Include(formattr::TrueText);
+      set.Include(formattr::FalseText);
+    }
+  }
+  // The set to write, then Path and FieldAttributes; the column's own values follow.
+  tAttributeSet StoreHead(tTVStream& s) const {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    const tAttributeSet set = storedSet_.ToWrite(has);
+    WriteAttributeSet(s, set);
+    s.Put(Path.get());
+    s.Put(FieldAttributes.get());
+    return set;
+  }
+  // Reads what StoreHead wrote; the set read decides which values follow.
+  const tAttributeSet& LoadHead(tTVStream& s) {
+    storedSet_.Load(s);
+    Path = s.GetAs<tFieldPath>();
+    FieldAttributes = s.GetAs<tDataFieldAttributes>();
+    return storedSet_.Read;
+  }
+  // Notes the attributes set asks to change, so that a loaded column stores them too.
+  void NoteChanged(const tAttributeSet& set) {
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(set, has);
+  }
+  // Takes a newly chosen path (one that is not ok raises "Ungültiger Datenfeldpfad." from
+  // routine): new field attributes, the field's width as length (10 without one), "Ja" and
+  // "Nein" for a boolean, and every attribute the column now has is stored.
+  void TakePath(const tFieldPath* newPath, const QString& routine) {
+    if (!newPath || !newPath->IsOk())
+      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."), routine);
+    Path = CloneAs(newPath);
+    FieldAttributes = RenewedFieldAttributes(FieldAttributes.get(), Path.get());
+    tBasicClassField* f = Path->GetClassField();
+    Length = f && f->GetWidth() > 0 ? f->GetWidth() : 10;
+    if (Path->GetDataType() == dtBoolean) {
+      TrueText = QStringLiteral("Ja");
+      FalseText = QStringLiteral("Nein");
+    }
+    tAttributeSet has;
+    GetAttributeSet(has);
+    storedSet_.Note(has, has);
+  }
+  // The field's own checks: a path to a field, and a date format that the dates can use;
+  // false with a line for each problem.
+  bool CheckField(QStringList* messages, const QString& name) const {
+    const uint8_t type = Path ? Path->GetDataType() : 0;
+    if (type == 0) {
+      AddMessage(messages,
+                 DelphiFormat(QStringLiteral("Das Datenfeld für Spalte \"%S\" ist ungütlig."), {name}));
+      return false;
+    }
+    if (type == dtDatum) {
+      auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
+      const QString format = AttributeDateFormat(merged.get());
+      if (!IsDatumFormat(format)) {
+        AddMessage(messages,
+                   DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
+                                {format, name}));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  tStoredAttributeSet storedSet_;
 };

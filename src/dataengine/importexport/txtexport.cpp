@@ -298,31 +298,18 @@ void tTxtExportText::Export(tStreamable*, tTVStream* stream, int32_t) {
 
 // ------------------------------------------------------------------ tTxtExportField
 
-tTxtExportField::tTxtExportField(tFormularVersion* version) : tTxtExportObject(version) {}
-tTxtExportField::tTxtExportField(LoadingTag t) : tTxtExportObject(t) {}
+tTxtExportField::tTxtExportField(tFormularVersion* version) : tTxtFieldColumnOf(version) {}
+tTxtExportField::tTxtExportField(LoadingTag t) : tTxtFieldColumnOf(t) {}
 tTxtExportField::~tTxtExportField() = default;
-
-void tTxtExportField::GetAttributeSet(tAttributeSet& set) const {
-  GetDialogAttributeSet(set);
-  set.Include(formattr::FieldPath);
-}
 
 void tTxtExportField::GetDialogAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::ColumnLengthOption, formattr::ExportColumnLength,
                           formattr::ExportStartChars, formattr::ExportEndChars, formattr::ColumnName});
-  if (Path && Path->GetDataType() == dtBoolean) {
-    set.Include(formattr::TrueText);
-    set.Include(formattr::FalseText);
-  }
+  IncludeBooleanTexts(set);
 }
 
 void tTxtExportField::Store(tTVStream& s) const {
-  tAttributeSet has;
-  GetAttributeSet(has);
-  const tAttributeSet set = storedSet_.ToWrite(has);
-  WriteAttributeSet(s, set);
-  s.Put(Path.get());
-  s.Put(FieldAttributes.get());
+  const tAttributeSet set = StoreHead(s);
   if (set.Contains(formattr::ColumnLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ExportColumnLength)) s.WriteI32(Length);
   if (set.Contains(formattr::ExportStartChars)) s.WriteLongStr(Start);
@@ -333,10 +320,7 @@ void tTxtExportField::Store(tTVStream& s) const {
 }
 
 void tTxtExportField::Load(tTVStream& s) {
-  storedSet_.Load(s);
-  const tAttributeSet& set = storedSet_.Read;
-  Path = s.GetAs<tFieldPath>();
-  FieldAttributes = s.GetAs<tDataFieldAttributes>();
+  const tAttributeSet& set = LoadHead(s);
   LengthOption = set.Contains(formattr::ColumnLengthOption) ? s.ReadU8() : 0;
   Length = set.Contains(formattr::ExportColumnLength) ? s.ReadI32()
                                                        : DefaultColumnLength(FieldAttributes.get(), Path.get());
@@ -367,30 +351,13 @@ bool tTxtExportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
-  {
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(set, has);
-  }
+  NoteChanged(set);
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
   };
   if (set.Contains(formattr::FieldPath)) {
-    if (!rec.FieldPath || !rec.FieldPath->IsOk())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
-                          QStringLiteral("tTxtExportField.SetAttributes"));
-    Path = CloneAs(rec.FieldPath);
-    FieldAttributes = RenewedFieldAttributes(FieldAttributes.get(), Path.get());
-    tBasicClassField* f = Path->GetClassField();
-    Length = f && f->GetWidth() > 0 ? f->GetWidth() : 10;
-    if (Path->GetDataType() == dtBoolean) {
-      TrueText = QStringLiteral("Ja");
-      FalseText = QStringLiteral("Nein");
-    }
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(has, has);
+    TakePath(rec.FieldPath, QStringLiteral("tTxtExportField.SetAttributes"));
     changed = true;
   }
   if (set.Contains(formattr::ColumnLengthOption)) take(LengthOption, rec.ColumnLengthOption);
@@ -401,13 +368,6 @@ bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObj
   if (set.Contains(formattr::FalseText)) take(FalseText, rec.FalseText);
   if (set.Contains(formattr::ColumnName) && rec.ColumnName != GetName()) take(Title, rec.ColumnName);
   return changed;
-}
-
-bool tTxtExportField::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  if (!Path || !Path->ReplaceFieldID(oldID, newID)) return false;
-  if (auto renewed = RenewedFieldAttributes(FieldAttributes.get(), Path.get()))
-    FieldAttributes = std::move(renewed);
-  return true;
 }
 
 void tTxtExportField::GetHeaderText(QByteArray& text) {
@@ -425,21 +385,8 @@ void tTxtExportField::GetHeaderText(QByteArray& text) {
 }
 
 bool tTxtExportField::Check(QStringList* messages) {
-  bool ok = true;
   const QString name = GetName();
-  const uint8_t type = Path ? Path->GetDataType() : 0;
-  if (type == 0) {
-    AddMessage(messages, DelphiFormat(QStringLiteral("Das Datenfeld für Spalte \"%S\" ist ungütlig."), {name}));
-    ok = false;
-  } else if (type == dtDatum) {
-    auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
-    const QString format = AttributeDateFormat(merged.get());
-    if (!IsDatumFormat(format)) {
-      AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
-                                        {format, name}));
-      ok = false;
-    }
-  }
+  bool ok = CheckField(messages, name);
   tTxtExportVersion* v = ExportVersion();
   if (!CheckLengthOption(LengthOption, Length, Start, End, v && !v->Separator.isEmpty(), name, messages,
                          false))

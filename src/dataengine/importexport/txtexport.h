@@ -122,7 +122,7 @@ class tTxtExportText : public tTxtExportObject {
   tStoredAttributeSet storedSet_;
 };
 
-class tTxtExportField : public tTxtExportObject {
+class tTxtExportField : public tTxtFieldColumnOf<tTxtExportObject> {
  public:
   explicit tTxtExportField(tFormularVersion* version);
   explicit tTxtExportField(LoadingTag t);
@@ -131,11 +131,9 @@ class tTxtExportField : public tTxtExportObject {
   uint16_t GetClassID() const override { return kTxtExportFieldClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void GetAttributeSet(tAttributeSet& set) const override;
   void GetDialogAttributeSet(tAttributeSet& set) const override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
   void GetHeaderText(QByteArray& text) override;
   bool Check(QStringList* messages) override;
@@ -145,12 +143,5 @@ class tTxtExportField : public tTxtExportObject {
   // The Title, or the caption of the path's last field when it is empty.
   QString GetName() const;
 
-  std::unique_ptr<tFieldPath> Path;
-  std::unique_ptr<tDataFieldAttributes> FieldAttributes;
-  uint8_t LengthOption = kExportDelimited;
-  int32_t Length = 10;
-  QString Start, End, TrueText, FalseText, Title;
-
- private:
-  tStoredAttributeSet storedSet_;
+  QString Title;
 };

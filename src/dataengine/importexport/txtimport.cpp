@@ -476,31 +476,18 @@ void tTxtImportEmpty::Import(tStreamable*, tTVStream* stream, int32_t) {
 
 // ------------------------------------------------------------------ tTxtImportField
 
-tTxtImportField::tTxtImportField(tFormularVersion* version) : tTxtImportObject(version) {}
-tTxtImportField::tTxtImportField(LoadingTag t) : tTxtImportObject(t) {}
+tTxtImportField::tTxtImportField(tFormularVersion* version) : tTxtFieldColumnOf(version) {}
+tTxtImportField::tTxtImportField(LoadingTag t) : tTxtFieldColumnOf(t) {}
 tTxtImportField::~tTxtImportField() = default;
-
-void tTxtImportField::GetAttributeSet(tAttributeSet& set) const {
-  GetDialogAttributeSet(set);
-  set.Include(formattr::FieldPath);
-}
 
 void tTxtImportField::GetDialogAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::ImportLengthOption, formattr::ImportStartChars,
                           formattr::ImportEndChars, formattr::ImportColumnLength});
-  if (Path && Path->GetDataType() == dtBoolean) {
-    set.Include(formattr::TrueText);
-    set.Include(formattr::FalseText);
-  }
+  IncludeBooleanTexts(set);
 }
 
 void tTxtImportField::Store(tTVStream& s) const {
-  tAttributeSet has;
-  GetAttributeSet(has);
-  const tAttributeSet set = storedSet_.ToWrite(has);
-  WriteAttributeSet(s, set);
-  s.Put(Path.get());
-  s.Put(FieldAttributes.get());
+  const tAttributeSet set = StoreHead(s);
   if (set.Contains(formattr::ImportLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ImportStartChars)) s.WriteStr(Start);
   if (set.Contains(formattr::ImportEndChars)) s.WriteStr(End);
@@ -510,10 +497,7 @@ void tTxtImportField::Store(tTVStream& s) const {
 }
 
 void tTxtImportField::Load(tTVStream& s) {
-  storedSet_.Load(s);
-  const tAttributeSet& set = storedSet_.Read;
-  Path = s.GetAs<tFieldPath>();
-  FieldAttributes = s.GetAs<tDataFieldAttributes>();
+  const tAttributeSet& set = LoadHead(s);
   LengthOption = set.Contains(formattr::ImportLengthOption) ? s.ReadU8() : 0;
   if (set.Contains(formattr::ImportStartChars)) Start = s.ReadStr();
   if (set.Contains(formattr::ImportEndChars)) End = s.ReadStr();
@@ -543,30 +527,13 @@ bool tTxtImportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
-  {
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(set, has);
-  }
+  NoteChanged(set);
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
   };
   if (set.Contains(formattr::FieldPath)) {
-    if (!rec.FieldPath || !rec.FieldPath->IsOk())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
-                          QStringLiteral("tTxtImportField.SetAttributes"));
-    Path = CloneAs(rec.FieldPath);
-    FieldAttributes = RenewedFieldAttributes(FieldAttributes.get(), Path.get());
-    tBasicClassField* f = Path->GetClassField();
-    Length = f && f->GetWidth() > 0 ? f->GetWidth() : 10;
-    if (Path->GetDataType() == dtBoolean) {
-      TrueText = QStringLiteral("Ja");
-      FalseText = QStringLiteral("Nein");
-    }
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(has, has);
+    TakePath(rec.FieldPath, QStringLiteral("tTxtImportField.SetAttributes"));
     changed = true;
   }
   if (set.Contains(formattr::ImportLengthOption)) take(LengthOption, rec.ImportLengthOption);
@@ -578,29 +545,9 @@ bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObj
   return changed;
 }
 
-bool tTxtImportField::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  if (!Path || !Path->ReplaceFieldID(oldID, newID)) return false;
-  if (auto renewed = RenewedFieldAttributes(FieldAttributes.get(), Path.get()))
-    FieldAttributes = std::move(renewed);
-  return true;
-}
-
 bool tTxtImportField::Check(QStringList* messages) {
-  bool ok = true;
   const QString name = GetName();
-  const uint8_t type = Path ? Path->GetDataType() : 0;
-  if (type == 0) {
-    AddMessage(messages, DelphiFormat(QStringLiteral("Das Datenfeld für Spalte \"%S\" ist ungütlig."), {name}));
-    ok = false;
-  } else if (type == dtDatum) {
-    auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
-    const QString format = AttributeDateFormat(merged.get());
-    if (!IsDatumFormat(format)) {
-      AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
-                                        {format, name}));
-      ok = false;
-    }
-  }
+  bool ok = CheckField(messages, name);
   tTxtImportVersion* v = ImportVersion();
   if (!CheckImportOption(LengthOption, Length, Start, End, v && !v->Separator.isEmpty(), false, name,
                          messages, QStringLiteral("tTxtImportField.Check")))

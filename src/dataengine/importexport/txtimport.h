@@ -104,7 +104,7 @@ class tTxtImportEmpty : public tTxtImportObject {
   tStoredAttributeSet storedSet_;
 };
 
-class tTxtImportField : public tTxtImportObject {
+class tTxtImportField : public tTxtFieldColumnOf<tTxtImportObject> {
  public:
   explicit tTxtImportField(tFormularVersion* version);
   explicit tTxtImportField(LoadingTag t);
@@ -113,11 +113,9 @@ class tTxtImportField : public tTxtImportObject {
   uint16_t GetClassID() const override { return kTxtImportFieldClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void GetAttributeSet(tAttributeSet& set) const override;
   void GetDialogAttributeSet(tAttributeSet& set) const override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
   bool Check(QStringList* messages) override;
   void Import(tStreamable* dataObject, tTVStream* stream, int32_t level) override;
@@ -126,13 +124,4 @@ class tTxtImportField : public tTxtImportObject {
   // without a path.
   QString GetName() const;
 
-  std::unique_ptr<tFieldPath> Path;
-  std::unique_ptr<tDataFieldAttributes> FieldAttributes;
-  uint8_t LengthOption = kImportDelimited;
-  int32_t Length = 10;
-  QString Start, End;  // at most 255 characters
-  QString TrueText, FalseText;
-
- private:
-  tStoredAttributeSet storedSet_;
 };
