@@ -156,6 +156,29 @@ class tLayoutObjectOf : public tExtFormularObject, public Link {
     if (!changedOnly || dy != 0) pos.Include(formattr::Top);
     members.ShiftBy(dx, dy, pos);
   }
+  // The absolute height a font of that point size gets on the version's canvas; the link's
+  // plain conversion when the version has no canvas to ask. (Links with FontHeight.)
+  int32_t CanvasTextHeight(const QString& name, uint8_t style, uint8_t size) {
+    VersionType* v = this->LinkedVersion();
+    if (!v || !v->OnGetCanvas) return std::abs(Link::FontHeight(size));
+    platform::tCanvas* c = v->GetCanvas();
+    c->Font().Name = name;
+    c->Font().Style = style;
+    c->Font().Height = Link::FontHeight(size);
+    return std::abs(c->Font().Height);
+  }
+  // The point size the version's canvas gives a font of that height (the link's conversion
+  // of the height the canvas takes). (Links with FontSizeFromHeight.)
+  uint8_t CanvasSizeForHeight(int32_t height) {
+    int32_t got = -height;
+    VersionType* v = this->LinkedVersion();
+    if (v && v->OnGetCanvas) {
+      platform::tCanvas* c = v->GetCanvas();
+      c->Font().Height = -height;
+      got = c->Font().Height;
+    }
+    return Link::FontSizeFromHeight(got);
+  }
   // The dotted blue outline of the drag rectangle.
   void DrawDragFrame(platform::tCanvas& canvas) const {
     layoutobj::SetDragPen(canvas);

@@ -56,19 +56,6 @@ bool IsUpperCaseType(uint8_t t) {
   return t == dtShortString || t == 11 || t == 12 || t == dtFliesstext || t == dtChar;
 }
 
-// The height a font of that size gets on the version's canvas (the plain conversion when
-// there is none).
-int32_t CanvasTextHeight(tPrintingVersion* version, const QString& name, uint8_t style, uint8_t size) {
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Name = name;
-    c->Font().Style = style;
-    c->Font().Height = PrintFontHeight(size);
-    return std::abs(c->Font().Height);
-  }
-  return std::abs(PrintFontHeight(size));
-}
-
 }  // namespace
 
 void SetPrintingFieldPathInfoDialog(tFieldPathInfoDialogFn dialog) {
@@ -138,22 +125,15 @@ bool tPrintingTextField::SetAttributes(const tAttributeSet& requested,
     FontSize = rec.FontSize;
     changed = true;
     // An object lower than its text grows upward.
-    GrowToHeight(CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize));
+    GrowToHeight(CanvasTextHeight(FontName, FontStyle, FontSize));
   }
   return changed;
 }
 
 void tPrintingTextField::FitFont() {
-  const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
+  const int32_t h = CanvasTextHeight(FontName, FontStyle, FontSize);
   const int64_t height = std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top);
-  if (height >= h) return;
-  int32_t got = -static_cast<int32_t>(height - 1);
-  if (PrintingVersion && PrintingVersion->OnGetCanvas) {
-    platform::tCanvas* c = PrintingVersion->GetCanvas();
-    c->Font().Height = got;
-    got = c->Font().Height;
-  }
-  FontSize = PrintFontSizeFromHeight(got);
+  if (height < h) FontSize = CanvasSizeForHeight(static_cast<int32_t>(height - 1));
 }
 
 void tPrintingTextField::SetPrintBrush(tMetaFileRecorder* rec) const {

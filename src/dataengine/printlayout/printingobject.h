@@ -136,6 +136,9 @@ struct tPrintingVersionLink {
 
   tPrintingVersion* PrintingVersion = nullptr;  // not stored
 
+  static int32_t FontHeight(uint8_t size) { return PrintFontHeight(size); }
+  static uint8_t FontSizeFromHeight(int32_t height) { return PrintFontSizeFromHeight(height); }
+
  protected:
   tPrintingVersion*& LinkedVersion() { return PrintingVersion; }
   tPrintingVersion* LinkedVersion() const { return PrintingVersion; }

@@ -269,35 +269,6 @@ bool tPrintingText::GetAttributes(const tAttributeSet& set, tFormularObjectAttri
   return any;
 }
 
-namespace {
-
-// The absolute height a font of that size gets on the version's canvas (the plain
-// conversion when there is no canvas to ask).
-int32_t CanvasTextHeight(tPrintingVersion* version, const QString& name, uint8_t style,
-                         uint8_t size) {
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Name = name;
-    c->Font().Style = style;
-    c->Font().Height = PrintFontHeight(size);
-    return std::abs(c->Font().Height);
-  }
-  return std::abs(PrintFontHeight(size));
-}
-
-// The point size the canvas font gets for a height (the reverse conversion).
-uint8_t CanvasSizeForHeight(tPrintingVersion* version, int32_t height) {
-  int32_t got = -height;
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Height = -height;
-    got = c->Font().Height;
-  }
-  return PrintFontSizeFromHeight(got);
-}
-
-}  // namespace
-
 bool tPrintingText::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
   bool changed = tPrintingObject::SetAttributes(set, rec);
   auto take = [&](auto& field, const auto& value, std::initializer_list<uint8_t> ns) {
@@ -317,26 +288,17 @@ bool tPrintingText::SetAttributes(const tAttributeSet& set, const tFormularObjec
   if (set.Contains(formattr::FontSize) && FontSize != rec.FontSize) {
     FontSize = rec.FontSize;
     changed = true;
-    const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
-    if (std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top) < h) {
-      tRect old;
-      GetInvalidRect(old);
-      if (Bounds.Top <= Bounds.Bottom)
-        Bounds.Top = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Bottom} - h));
-      else
-        Bounds.Bottom = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Top} - h));
-      DragRect = Bounds;
-      InvalidateOld(old);
-    }
+    // An object lower than its text grows upward.
+    GrowToHeight(CanvasTextHeight(FontName, FontStyle, FontSize));
   }
   NotifyDesigner();
   return changed;
 }
 
 void tPrintingText::FitFont() {
-  const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
+  const int32_t h = CanvasTextHeight(FontName, FontStyle, FontSize);
   const int64_t height = std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top);
-  if (height < h) FontSize = CanvasSizeForHeight(PrintingVersion, static_cast<int32_t>(height - 1));
+  if (height < h) FontSize = CanvasSizeForHeight(static_cast<int32_t>(height - 1));
 }
 
 bool tPrintingText::EditNewObject() {

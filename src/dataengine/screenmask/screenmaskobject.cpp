@@ -81,33 +81,14 @@ void tScreenMaskObject::NotifyDesigner(const tAttributeSet& set) {
     d->MaskObjectAttributesChanged(this, GetObjectType(), set);
 }
 
-int32_t tScreenMaskObject::TextHeight(const QString& name, uint8_t style, uint8_t size) {
-  if (!MaskVersion || !MaskVersion->OnGetCanvas) return std::abs(ScreenFontHeight(size));
-  platform::tCanvas* c = MaskVersion->GetCanvas();
-  c->Font().Name = name;
-  c->Font().Style = style;
-  c->Font().Height = ScreenFontHeight(size);
-  return std::abs(c->Font().Height);
-}
-
-uint8_t tScreenMaskObject::SizeForHeight(int32_t height) {
-  int32_t got = -height;
-  if (MaskVersion && MaskVersion->OnGetCanvas) {
-    platform::tCanvas* c = MaskVersion->GetCanvas();
-    c->Font().Height = -height;
-    got = c->Font().Height;
-  }
-  return ScreenFontSizeFromHeight(got);
-}
-
 void tScreenMaskObject::FitFontSize(const QString& name, uint8_t style, uint8_t& size) {
-  const int32_t h = TextHeight(name, style, size);
+  const int32_t h = CanvasTextHeight(name, style, size);
   const int64_t height = GetHeight();
-  if (height < h) size = SizeForHeight(static_cast<int32_t>(std::max<int64_t>(height - 1, 0)));
+  if (height < h) size = CanvasSizeForHeight(static_cast<int32_t>(std::max<int64_t>(height - 1, 0)));
 }
 
 void tScreenMaskObject::GrowToTextHeight(const QString& name, uint8_t style, uint8_t size) {
-  GrowToHeight(TextHeight(name, style, size));
+  GrowToHeight(CanvasTextHeight(name, style, size));
 }
 
 // ------------------------------------------------------------------ tScreenMaskGroup

@@ -54,6 +54,9 @@ struct tScreenMaskVersionLink {
 
   tScreenMaskVersion* MaskVersion = nullptr;  // not stored
 
+  static int32_t FontHeight(uint8_t size) { return ScreenFontHeight(size); }
+  static uint8_t FontSizeFromHeight(int32_t height) { return ScreenFontSizeFromHeight(height); }
+
  protected:
   tScreenMaskVersion*& LinkedVersion() { return MaskVersion; }
   tScreenMaskVersion* LinkedVersion() const { return MaskVersion; }
@@ -84,10 +87,6 @@ class tScreenMaskObject : public tLayoutObjectOf<tScreenMaskVersionLink> {
   void DrawDragOutline(const platform::tRect& rect) override;
   // Tells the designer (when there is one) that attributes of this object changed.
   void NotifyDesigner(const tAttributeSet& set);
-  // The absolute pixel height of a font on the version's canvas.
-  int32_t TextHeight(const QString& name, uint8_t style, uint8_t size);
-  // The point size the version's canvas gives a font of that pixel height.
-  uint8_t SizeForHeight(int32_t height);
   // When the object is lower than the text height of the font, the font size is reduced so
   // that the text is the object's height minus 1 high.
   void FitFontSize(const QString& name, uint8_t style, uint8_t& size);
