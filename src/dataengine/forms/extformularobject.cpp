@@ -75,22 +75,28 @@ bool tExtFormularObject::SetBoundsAttributes(const tAttributeSet& set,
   tAttributeSet own;
   GetAttributeSet(own);
   auto wanted = [&](int n) { return set.Contains(n) && own.Contains(n); };
+  // The edges are computed in 64 bits and limited to 32: bounds come from files and may lie
+  // anywhere in 32 bits.
+  auto sat = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
   tRect before;
   GetInvalidRect(before);
   const tRect old = Bounds;
   if (wanted(formattr::Left)) {
-    const int32_t d = rec.Left - GetLeft();
-    if (d != 0) Bounds.Left += d, Bounds.Right += d;
+    const int64_t d = int64_t{rec.Left} - GetLeft();
+    if (d != 0) Bounds.Left = sat(Bounds.Left + d), Bounds.Right = sat(Bounds.Right + d);
   }
   if (wanted(formattr::Top)) {
-    const int32_t d = rec.Top - GetTop();
-    if (d != 0) Bounds.Top += d, Bounds.Bottom += d;
+    const int64_t d = int64_t{rec.Top} - GetTop();
+    if (d != 0) Bounds.Top = sat(Bounds.Top + d), Bounds.Bottom = sat(Bounds.Bottom + d);
   }
   if (wanted(formattr::Width))
-    Bounds.Right = Bounds.Right < Bounds.Left ? Bounds.Left - rec.Width : Bounds.Left + rec.Width;
+    Bounds.Right = Bounds.Right < Bounds.Left ? sat(int64_t{Bounds.Left} - rec.Width)
+                                              : sat(int64_t{Bounds.Left} + rec.Width);
   if (wanted(formattr::Height))
-    Bounds.Bottom =
-        Bounds.Bottom < Bounds.Top ? Bounds.Top - rec.Height : Bounds.Top + rec.Height;
+    Bounds.Bottom = Bounds.Bottom < Bounds.Top ? sat(int64_t{Bounds.Top} - rec.Height)
+                                               : sat(int64_t{Bounds.Top} + rec.Height);
   DragRect = Bounds;
   if (Bounds == old) return false;
   if (Version) Version->InvalidateRange(before);

@@ -19,15 +19,6 @@ constexpr uint8_t kImportVersionLayout = 3;
 const QString kTrue = QStringLiteral("Wahr");
 const QString kFalse = QStringLiteral("Falsch");
 
-template <class T>
-std::unique_ptr<T> CloneAs(const T* source) {
-  if (!source) return nullptr;
-  std::unique_ptr<tStreamable> c = source->Clone();
-  T* t = dynamic_cast<T*>(c.get());
-  if (t) c.release();
-  return std::unique_ptr<T>(t);
-}
-
 std::unique_ptr<tCollection> LoadCollection(tTVStream& s) {
   auto c = std::make_unique<tCollection>(kLoading);
   c->Load(s);

@@ -22,6 +22,16 @@ class tFormularVersion;
 
 inline constexpr uint16_t kTxtSubstitutionClassID = 26044;
 
+// A copy of source as its own type; nil without a source or when the copy is of another kind.
+template <class T>
+std::unique_ptr<T> CloneAs(const T* source) {
+  if (!source) return nullptr;
+  std::unique_ptr<tStreamable> c = source->Clone();
+  T* t = dynamic_cast<T*>(c.get());
+  if (t) c.release();
+  return std::unique_ptr<T>(t);
+}
+
 // ---- Option tables ------------------------------------------------------------------------
 // One entry of an option table: the text the properties show and the stored value.
 struct tTxtOption {

@@ -17,15 +17,6 @@ namespace {
 constexpr uint8_t kExportLayout = 3;
 const QString kInvalidStream = QStringLiteral("Ungültiger Dateistream.");
 
-template <class T>
-std::unique_ptr<T> CloneAs(const T* source) {
-  if (!source) return nullptr;
-  std::unique_ptr<tStreamable> c = source->Clone();
-  T* t = dynamic_cast<T*>(c.get());
-  if (t) c.release();
-  return std::unique_ptr<T>(t);
-}
-
 // The checks of a column's length option: false with a line for each missing part; an
 // option outside 0 to 2 raises.
 bool CheckLengthOption(uint8_t option, int32_t length, const QString& start, const QString& end,
@@ -88,27 +79,12 @@ void CheckFixedLength(uint8_t option, int32_t length, const QString& format, con
 
 // ------------------------------------------------------------------ tTxtExportVersion
 
-tTxtExportVersion::tTxtExportVersion() : Substitutions(std::make_unique<tTxtSubstitutions>()) {}
-tTxtExportVersion::tTxtExportVersion(LoadingTag t) : tFormularVersion(t) {}
-tTxtExportVersion::~tTxtExportVersion() = default;
-
 void tTxtExportVersion::Store(tTVStream& s) const {
   tFormularVersion::Store(s);
   s.WriteU8(kExportLayout);
-  WriteRawPStr(FileName, s);
-  s.WriteU8(CharSet);
-  WriteRawPStr(Separator, s);
-  WriteRawPStr(DecimalSign, s);
-  WriteRawPStr(LineBreak, s);
-  WriteRawPStr(Quote, s);
-  s.WriteU8(Flag1);
+  StoreSettings(s);
   s.WriteU8(WriteRecordIds);
-  if (Substitutions) {
-    Substitutions->Store(s);
-  } else {
-    tTxtSubstitutions empty;
-    empty.Store(s);
-  }
+  StoreSubstitutions(s);
 }
 
 void tTxtExportVersion::Load(tTVStream& s) {
@@ -119,13 +95,7 @@ void tTxtExportVersion::Load(tTVStream& s) {
     return;
   }
   if (layout >= 1) {
-    FileName = ReadRawPStr(s);
-    CharSet = s.ReadU8();
-    Separator = ReadRawPStr(s);
-    DecimalSign = ReadRawPStr(s);
-    LineBreak = ReadRawPStr(s);
-    Quote = ReadRawPStr(s);
-    Flag1 = s.ReadU8();
+    LoadSettings(s);
   }
   if (layout >= 2) {
     WriteRecordIds = s.ReadU8();
@@ -137,25 +107,7 @@ void tTxtExportVersion::Load(tTVStream& s) {
       if (item) container->Columns->Insert(std::move(item));
     Insert(std::unique_ptr<tStreamable>(std::move(container)));
   }
-  if (layout >= 3) {
-    Substitutions = std::make_unique<tTxtSubstitutions>(kLoading);
-    Substitutions->Load(s);
-  } else {
-    Substitutions = std::make_unique<tTxtSubstitutions>();
-  }
-}
-
-void tTxtExportVersion::RefreshFieldPaths() {
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i))) o->RefreshFieldPath();
-}
-
-bool tTxtExportVersion::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i)))
-      if (o->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
+  LoadSubstitutions(s, layout >= 3);
 }
 
 // ------------------------------------------------------------------ tTxtExportObject
@@ -183,64 +135,17 @@ void tTxtExportObject::WriteChecked(tTVStream& stream, const QByteArray& bytes,
 
 // ------------------------------------------------------------------ tTxtExportContainer
 
-tTxtExportContainer::tTxtExportContainer(tFormularVersion* version,
-                                         const tTxtExportContainer* parent)
-    : tTxtExportObject(version),
-      Level(CreateLevel(version, parent ? parent->Level.get() : nullptr)),
-      Columns(std::make_unique<tCollection>(10, 5)) {}
-
-tTxtExportContainer::tTxtExportContainer(LoadingTag t) : tTxtExportObject(t) {}
 tTxtExportContainer::~tTxtExportContainer() = default;
 
 void tTxtExportContainer::Store(tTVStream& s) const {
-  s.Put(Level.get());
-  if (Columns) {
-    Columns->Store(s);
-  } else {
-    tCollection(10, 5).Store(s);
-  }
+  StoreLevelAndColumns(s);
   s.WriteLongStr(RecordId);
 }
 
 void tTxtExportContainer::Load(tTVStream& s) {
-  Level = s.GetAs<tDataFields>();
-  Columns = std::make_unique<tCollection>(kLoading);
-  Columns->Load(s);
+  LoadLevelAndColumns(s);
   RecordId = s.ReadLongStr();
 }
-
-tTxtExportObject* tTxtExportContainer::ColumnAt(int i) const {
-  return Columns ? dynamic_cast<tTxtExportObject*>(Columns->At(i)) : nullptr;
-}
-
-void tTxtExportContainer::InitAfterLoad(tFormularVersion* version) {
-  tTxtExportObject::InitAfterLoad(version);
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtExportObject* c = ColumnAt(i)) c->InitAfterLoad(version);
-}
-
-void tTxtExportContainer::RefreshFieldPath() {
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtExportObject* c = ColumnAt(i)) c->RefreshFieldPath();
-}
-
-bool tTxtExportContainer::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtExportObject* c = ColumnAt(i))
-      if (c->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
-}
-
-int32_t tTxtExportContainer::GetListEntryCount(const tFieldPath* path) {
-  if (!path || !path->InList(true)) return -1;
-  std::vector<int32_t> counts;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtExportObject* c = ColumnAt(i)) counts.push_back(c->GetListEntryCount(path));
-  return ContainerListEntryCount(path, counts);
-}
-
-QString tTxtExportContainer::GetLevelName() const { return ::GetLevelName(Level.get(), Version); }
 
 void tTxtExportContainer::GetHeaderText(QByteArray& text) {
   text.clear();
@@ -393,31 +298,18 @@ void tTxtExportText::Export(tStreamable*, tTVStream* stream, int32_t) {
 
 // ------------------------------------------------------------------ tTxtExportField
 
-tTxtExportField::tTxtExportField(tFormularVersion* version) : tTxtExportObject(version) {}
-tTxtExportField::tTxtExportField(LoadingTag t) : tTxtExportObject(t) {}
+tTxtExportField::tTxtExportField(tFormularVersion* version) : tTxtFieldColumnOf(version) {}
+tTxtExportField::tTxtExportField(LoadingTag t) : tTxtFieldColumnOf(t) {}
 tTxtExportField::~tTxtExportField() = default;
-
-void tTxtExportField::GetAttributeSet(tAttributeSet& set) const {
-  GetDialogAttributeSet(set);
-  set.Include(formattr::FieldPath);
-}
 
 void tTxtExportField::GetDialogAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::ColumnLengthOption, formattr::ExportColumnLength,
                           formattr::ExportStartChars, formattr::ExportEndChars, formattr::ColumnName});
-  if (Path && Path->GetDataType() == dtBoolean) {
-    set.Include(formattr::TrueText);
-    set.Include(formattr::FalseText);
-  }
+  IncludeBooleanTexts(set);
 }
 
 void tTxtExportField::Store(tTVStream& s) const {
-  tAttributeSet has;
-  GetAttributeSet(has);
-  const tAttributeSet set = storedSet_.ToWrite(has);
-  WriteAttributeSet(s, set);
-  s.Put(Path.get());
-  s.Put(FieldAttributes.get());
+  const tAttributeSet set = StoreHead(s);
   if (set.Contains(formattr::ColumnLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ExportColumnLength)) s.WriteI32(Length);
   if (set.Contains(formattr::ExportStartChars)) s.WriteLongStr(Start);
@@ -428,10 +320,7 @@ void tTxtExportField::Store(tTVStream& s) const {
 }
 
 void tTxtExportField::Load(tTVStream& s) {
-  storedSet_.Load(s);
-  const tAttributeSet& set = storedSet_.Read;
-  Path = s.GetAs<tFieldPath>();
-  FieldAttributes = s.GetAs<tDataFieldAttributes>();
+  const tAttributeSet& set = LoadHead(s);
   LengthOption = set.Contains(formattr::ColumnLengthOption) ? s.ReadU8() : 0;
   Length = set.Contains(formattr::ExportColumnLength) ? s.ReadI32()
                                                        : DefaultColumnLength(FieldAttributes.get(), Path.get());
@@ -462,30 +351,13 @@ bool tTxtExportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
-  {
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(set, has);
-  }
+  NoteChanged(set);
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
   };
   if (set.Contains(formattr::FieldPath)) {
-    if (!rec.FieldPath || !rec.FieldPath->IsOk())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
-                          QStringLiteral("tTxtExportField.SetAttributes"));
-    Path = CloneAs(rec.FieldPath);
-    FieldAttributes = RenewedFieldAttributes(FieldAttributes.get(), Path.get());
-    tBasicClassField* f = Path->GetClassField();
-    Length = f && f->GetWidth() > 0 ? f->GetWidth() : 10;
-    if (Path->GetDataType() == dtBoolean) {
-      TrueText = QStringLiteral("Ja");
-      FalseText = QStringLiteral("Nein");
-    }
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(has, has);
+    TakePath(rec.FieldPath, QStringLiteral("tTxtExportField.SetAttributes"));
     changed = true;
   }
   if (set.Contains(formattr::ColumnLengthOption)) take(LengthOption, rec.ColumnLengthOption);
@@ -496,13 +368,6 @@ bool tTxtExportField::SetAttributes(const tAttributeSet& set, const tFormularObj
   if (set.Contains(formattr::FalseText)) take(FalseText, rec.FalseText);
   if (set.Contains(formattr::ColumnName) && rec.ColumnName != GetName()) take(Title, rec.ColumnName);
   return changed;
-}
-
-bool tTxtExportField::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  if (!Path || !Path->ReplaceFieldID(oldID, newID)) return false;
-  if (auto renewed = RenewedFieldAttributes(FieldAttributes.get(), Path.get()))
-    FieldAttributes = std::move(renewed);
-  return true;
 }
 
 void tTxtExportField::GetHeaderText(QByteArray& text) {
@@ -520,21 +385,8 @@ void tTxtExportField::GetHeaderText(QByteArray& text) {
 }
 
 bool tTxtExportField::Check(QStringList* messages) {
-  bool ok = true;
   const QString name = GetName();
-  const uint8_t type = Path ? Path->GetDataType() : 0;
-  if (type == 0) {
-    AddMessage(messages, DelphiFormat(QStringLiteral("Das Datenfeld für Spalte \"%S\" ist ungütlig."), {name}));
-    ok = false;
-  } else if (type == dtDatum) {
-    auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
-    const QString format = AttributeDateFormat(merged.get());
-    if (!IsDatumFormat(format)) {
-      AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
-                                        {format, name}));
-      ok = false;
-    }
-  }
+  bool ok = CheckField(messages, name);
   tTxtExportVersion* v = ExportVersion();
   if (!CheckLengthOption(LengthOption, Length, Start, End, v && !v->Separator.isEmpty(), name, messages,
                          false))

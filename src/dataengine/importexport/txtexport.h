@@ -26,6 +26,7 @@
 #include "dataengine/forms/formularobject.h"
 #include "dataengine/forms/formularversion.h"
 #include "dataengine/importexport/importexportcommon.h"
+#include "dataengine/importexport/txtcommon.h"
 
 class tDataFieldAttributes;
 class tDataFields;
@@ -41,29 +42,16 @@ inline constexpr uint8_t kExportDelimited = 0;
 inline constexpr uint8_t kExportFixed = 1;
 inline constexpr uint8_t kExportEnclosed = 2;
 
-class tTxtExportVersion : public tFormularVersion {
+class tTxtExportVersion : public tTxtVersionBase {
  public:
-  tTxtExportVersion();
-  explicit tTxtExportVersion(LoadingTag t);
-  ~tTxtExportVersion() override;
+  tTxtExportVersion() = default;
+  explicit tTxtExportVersion(LoadingTag t) : tTxtVersionBase(t) {}
 
   uint16_t GetClassID() const override { return kTxtExportVersionClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void RefreshFieldPaths() override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
-  QString GetFileName() const { return FileName; }
-  QString GetSeparator() const { return Separator; }
-  QString GetDecimalSign() const { return DecimalSign; }
-  QString GetLineBreak() const { return LineBreak; }
-  QString GetQuote() const { return Quote; }
-
-  QString FileName, Separator, DecimalSign, LineBreak, Quote;
-  uint8_t CharSet = 0;
-  uint8_t Flag1 = 0;           // stored and copied only
   uint8_t WriteRecordIds = 0;  // 1: containers write their record identifier
-  std::unique_ptr<tTxtSubstitutions> Substitutions;
 };
 
 // The base of containers and columns.
@@ -88,31 +76,21 @@ class tTxtExportObject : public tFormularObjectEx {
                     const QString& argument, bool withArgument) const;
 };
 
-class tTxtExportContainer : public tTxtExportObject {
+class tTxtExportContainer : public tTxtContainerOf<tTxtExportObject> {
  public:
   // Without parent the main level; with a parent container a sub-level below its level.
-  tTxtExportContainer(tFormularVersion* version, const tTxtExportContainer* parent);
-  explicit tTxtExportContainer(LoadingTag t);
+  tTxtExportContainer(tFormularVersion* version, const tTxtExportContainer* parent)
+      : tTxtContainerOf(version, parent ? parent->Level.get() : nullptr) {}
+  explicit tTxtExportContainer(LoadingTag t) : tTxtContainerOf(t) {}
   ~tTxtExportContainer() override;
 
   uint16_t GetClassID() const override { return kTxtExportContainerClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void InitAfterLoad(tFormularVersion* version) override;
-  void RefreshFieldPath() override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
-  int32_t GetListEntryCount(const tFieldPath* path) override;
 
   void GetHeaderText(QByteArray& text) override;
   bool Check(QStringList* messages) override;
   void Export(tStreamable* dataObject, tTVStream* stream, int32_t level) override;
-
-  QString GetLevelName() const;
-  tTxtExportObject* ColumnAt(int i) const;
-
-  std::unique_ptr<tDataFields> Level;
-  std::unique_ptr<tCollection> Columns;
-  QString RecordId;
 };
 
 class tTxtExportText : public tTxtExportObject {
@@ -144,7 +122,7 @@ class tTxtExportText : public tTxtExportObject {
   tStoredAttributeSet storedSet_;
 };
 
-class tTxtExportField : public tTxtExportObject {
+class tTxtExportField : public tTxtFieldColumnOf<tTxtExportObject> {
  public:
   explicit tTxtExportField(tFormularVersion* version);
   explicit tTxtExportField(LoadingTag t);
@@ -153,11 +131,9 @@ class tTxtExportField : public tTxtExportObject {
   uint16_t GetClassID() const override { return kTxtExportFieldClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void GetAttributeSet(tAttributeSet& set) const override;
   void GetDialogAttributeSet(tAttributeSet& set) const override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
   void GetHeaderText(QByteArray& text) override;
   bool Check(QStringList* messages) override;
@@ -167,12 +143,5 @@ class tTxtExportField : public tTxtExportObject {
   // The Title, or the caption of the path's last field when it is empty.
   QString GetName() const;
 
-  std::unique_ptr<tFieldPath> Path;
-  std::unique_ptr<tDataFieldAttributes> FieldAttributes;
-  uint8_t LengthOption = kExportDelimited;
-  int32_t Length = 10;
-  QString Start, End, TrueText, FalseText, Title;
-
- private:
-  tStoredAttributeSet storedSet_;
+  QString Title;
 };

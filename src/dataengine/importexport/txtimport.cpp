@@ -21,15 +21,6 @@ namespace {
 constexpr uint8_t kImportLayout = 2;
 const QString kInvalidStream = QStringLiteral("Ungültiger Dateistream.");
 
-template <class T>
-std::unique_ptr<T> CloneAs(const T* source) {
-  if (!source) return nullptr;
-  std::unique_ptr<tStreamable> c = source->Clone();
-  T* t = dynamic_cast<T*>(c.get());
-  if (t) c.release();
-  return std::unique_ptr<T>(t);
-}
-
 // The character of each file byte under a character set (the Windows code page, or the DOS
 // code page for character sets other than 0); rebuilt when the code-page variant changes.
 const std::array<QChar, 256>& ByteTable(uint8_t charSet) {
@@ -343,26 +334,12 @@ QString ApplyImportDecimals(const QString& text, const QString& decimalSign, int
 
 // ------------------------------------------------------------------ tTxtImportVersion
 
-tTxtImportVersion::tTxtImportVersion() : Substitutions(std::make_unique<tTxtSubstitutions>()) {}
-tTxtImportVersion::tTxtImportVersion(LoadingTag t) : tFormularVersion(t) {}
-tTxtImportVersion::~tTxtImportVersion() = default;
-
 void tTxtImportVersion::Store(tTVStream& s) const {
   tFormularVersion::Store(s);
   s.WriteU8(kImportLayout);
-  WriteRawPStr(FileName, s);
-  s.WriteU8(CharSet);
-  WriteRawPStr(Separator, s);
-  WriteRawPStr(DecimalSign, s);
-  WriteRawPStr(LineBreak, s);
-  WriteRawPStr(Quote, s);
-  s.WriteU8(Flag1);
+  StoreSettings(s);
   s.WriteU8(Flag2);
-  if (Substitutions) {
-    Substitutions->Store(s);
-  } else {
-    tTxtSubstitutions().Store(s);
-  }
+  StoreSubstitutions(s);
 }
 
 void tTxtImportVersion::Load(tTVStream& s) {
@@ -373,34 +350,10 @@ void tTxtImportVersion::Load(tTVStream& s) {
     return;
   }
   if (layout >= 1) {
-    FileName = ReadRawPStr(s);
-    CharSet = s.ReadU8();
-    Separator = ReadRawPStr(s);
-    DecimalSign = ReadRawPStr(s);
-    LineBreak = ReadRawPStr(s);
-    Quote = ReadRawPStr(s);
-    Flag1 = s.ReadU8();
+    LoadSettings(s);
     Flag2 = s.ReadU8();
   }
-  if (layout >= 2) {
-    Substitutions = std::make_unique<tTxtSubstitutions>(kLoading);
-    Substitutions->Load(s);
-  } else {
-    Substitutions = std::make_unique<tTxtSubstitutions>();
-  }
-}
-
-void tTxtImportVersion::RefreshFieldPaths() {
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i))) o->RefreshFieldPath();
-}
-
-bool tTxtImportVersion::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; i < Count(); ++i)
-    if (auto* o = dynamic_cast<tFormularObjectEx*>(At(i)))
-      if (o->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
+  LoadSubstitutions(s, layout >= 2);
 }
 
 // ------------------------------------------------------------------ tTxtImportObject
@@ -414,64 +367,17 @@ void tTxtImportObject::Import(tStreamable*, tTVStream*, int32_t) {}
 
 // ------------------------------------------------------------------ tTxtImportContainer
 
-tTxtImportContainer::tTxtImportContainer(tFormularVersion* version,
-                                         const tTxtImportContainer* parent)
-    : tTxtImportObject(version),
-      Level(CreateLevel(version, parent ? parent->Level.get() : nullptr)),
-      Columns(std::make_unique<tCollection>(10, 5)) {}
-
-tTxtImportContainer::tTxtImportContainer(LoadingTag t) : tTxtImportObject(t) {}
 tTxtImportContainer::~tTxtImportContainer() = default;
 
 void tTxtImportContainer::Store(tTVStream& s) const {
-  s.Put(Level.get());
-  if (Columns) {
-    Columns->Store(s);
-  } else {
-    tCollection(10, 5).Store(s);
-  }
+  StoreLevelAndColumns(s);
   s.WriteStr(RecordId);
 }
 
 void tTxtImportContainer::Load(tTVStream& s) {
-  Level = s.GetAs<tDataFields>();
-  Columns = std::make_unique<tCollection>(kLoading);
-  Columns->Load(s);
+  LoadLevelAndColumns(s);
   RecordId = s.ReadStr();
 }
-
-tTxtImportObject* tTxtImportContainer::ColumnAt(int i) const {
-  return Columns ? dynamic_cast<tTxtImportObject*>(Columns->At(i)) : nullptr;
-}
-
-void tTxtImportContainer::InitAfterLoad(tFormularVersion* version) {
-  tTxtImportObject::InitAfterLoad(version);
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) c->InitAfterLoad(version);
-}
-
-void tTxtImportContainer::RefreshFieldPath() {
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) c->RefreshFieldPath();
-}
-
-bool tTxtImportContainer::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i))
-      if (c->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
-}
-
-int32_t tTxtImportContainer::GetListEntryCount(const tFieldPath* path) {
-  if (!path || !path->InList(true)) return -1;
-  std::vector<int32_t> counts;
-  for (int i = 0; Columns && i < Columns->Count(); ++i)
-    if (tTxtImportObject* c = ColumnAt(i)) counts.push_back(c->GetListEntryCount(path));
-  return ContainerListEntryCount(path, counts);
-}
-
-QString tTxtImportContainer::GetLevelName() const { return ::GetLevelName(Level.get(), Version); }
 
 bool tTxtImportContainer::Check(QStringList* messages) {
   if (!Columns || Columns->Count() == 0) {
@@ -570,31 +476,18 @@ void tTxtImportEmpty::Import(tStreamable*, tTVStream* stream, int32_t) {
 
 // ------------------------------------------------------------------ tTxtImportField
 
-tTxtImportField::tTxtImportField(tFormularVersion* version) : tTxtImportObject(version) {}
-tTxtImportField::tTxtImportField(LoadingTag t) : tTxtImportObject(t) {}
+tTxtImportField::tTxtImportField(tFormularVersion* version) : tTxtFieldColumnOf(version) {}
+tTxtImportField::tTxtImportField(LoadingTag t) : tTxtFieldColumnOf(t) {}
 tTxtImportField::~tTxtImportField() = default;
-
-void tTxtImportField::GetAttributeSet(tAttributeSet& set) const {
-  GetDialogAttributeSet(set);
-  set.Include(formattr::FieldPath);
-}
 
 void tTxtImportField::GetDialogAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::ImportLengthOption, formattr::ImportStartChars,
                           formattr::ImportEndChars, formattr::ImportColumnLength});
-  if (Path && Path->GetDataType() == dtBoolean) {
-    set.Include(formattr::TrueText);
-    set.Include(formattr::FalseText);
-  }
+  IncludeBooleanTexts(set);
 }
 
 void tTxtImportField::Store(tTVStream& s) const {
-  tAttributeSet has;
-  GetAttributeSet(has);
-  const tAttributeSet set = storedSet_.ToWrite(has);
-  WriteAttributeSet(s, set);
-  s.Put(Path.get());
-  s.Put(FieldAttributes.get());
+  const tAttributeSet set = StoreHead(s);
   if (set.Contains(formattr::ImportLengthOption)) s.WriteU8(LengthOption);
   if (set.Contains(formattr::ImportStartChars)) s.WriteStr(Start);
   if (set.Contains(formattr::ImportEndChars)) s.WriteStr(End);
@@ -604,10 +497,7 @@ void tTxtImportField::Store(tTVStream& s) const {
 }
 
 void tTxtImportField::Load(tTVStream& s) {
-  storedSet_.Load(s);
-  const tAttributeSet& set = storedSet_.Read;
-  Path = s.GetAs<tFieldPath>();
-  FieldAttributes = s.GetAs<tDataFieldAttributes>();
+  const tAttributeSet& set = LoadHead(s);
   LengthOption = set.Contains(formattr::ImportLengthOption) ? s.ReadU8() : 0;
   if (set.Contains(formattr::ImportStartChars)) Start = s.ReadStr();
   if (set.Contains(formattr::ImportEndChars)) End = s.ReadStr();
@@ -637,30 +527,13 @@ bool tTxtImportField::GetAttributes(const tAttributeSet& set, tFormularObjectAtt
 }
 
 bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
-  {
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(set, has);
-  }
+  NoteChanged(set);
   bool changed = false;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
   };
   if (set.Contains(formattr::FieldPath)) {
-    if (!rec.FieldPath || !rec.FieldPath->IsOk())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
-                          QStringLiteral("tTxtImportField.SetAttributes"));
-    Path = CloneAs(rec.FieldPath);
-    FieldAttributes = RenewedFieldAttributes(FieldAttributes.get(), Path.get());
-    tBasicClassField* f = Path->GetClassField();
-    Length = f && f->GetWidth() > 0 ? f->GetWidth() : 10;
-    if (Path->GetDataType() == dtBoolean) {
-      TrueText = QStringLiteral("Ja");
-      FalseText = QStringLiteral("Nein");
-    }
-    tAttributeSet has;
-    GetAttributeSet(has);
-    storedSet_.Note(has, has);
+    TakePath(rec.FieldPath, QStringLiteral("tTxtImportField.SetAttributes"));
     changed = true;
   }
   if (set.Contains(formattr::ImportLengthOption)) take(LengthOption, rec.ImportLengthOption);
@@ -672,29 +545,9 @@ bool tTxtImportField::SetAttributes(const tAttributeSet& set, const tFormularObj
   return changed;
 }
 
-bool tTxtImportField::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  if (!Path || !Path->ReplaceFieldID(oldID, newID)) return false;
-  if (auto renewed = RenewedFieldAttributes(FieldAttributes.get(), Path.get()))
-    FieldAttributes = std::move(renewed);
-  return true;
-}
-
 bool tTxtImportField::Check(QStringList* messages) {
-  bool ok = true;
   const QString name = GetName();
-  const uint8_t type = Path ? Path->GetDataType() : 0;
-  if (type == 0) {
-    AddMessage(messages, DelphiFormat(QStringLiteral("Das Datenfeld für Spalte \"%S\" ist ungütlig."), {name}));
-    ok = false;
-  } else if (type == dtDatum) {
-    auto merged = MergedFieldAttributes(FieldAttributes.get(), Path.get());
-    const QString format = AttributeDateFormat(merged.get());
-    if (!IsDatumFormat(format)) {
-      AddMessage(messages, DelphiFormat(QStringLiteral("Das Datumsformat \"%S\" für Spalte \"%S\" ist ungültig."),
-                                        {format, name}));
-      ok = false;
-    }
-  }
+  bool ok = CheckField(messages, name);
   tTxtImportVersion* v = ImportVersion();
   if (!CheckImportOption(LengthOption, Length, Start, End, v && !v->Separator.isEmpty(), false, name,
                          messages, QStringLiteral("tTxtImportField.Check")))

@@ -27,6 +27,7 @@
 #include "dataengine/forms/formularobject.h"
 #include "dataengine/forms/formularversion.h"
 #include "dataengine/importexport/importexportcommon.h"
+#include "dataengine/importexport/txtcommon.h"
 
 class tDataFieldAttributes;
 class tDataFields;
@@ -42,29 +43,16 @@ inline constexpr uint8_t kImportDelimited = 0;
 inline constexpr uint8_t kImportEnclosed = 1;
 inline constexpr uint8_t kImportFixed = 2;
 
-class tTxtImportVersion : public tFormularVersion {
+class tTxtImportVersion : public tTxtVersionBase {
  public:
-  tTxtImportVersion();
-  explicit tTxtImportVersion(LoadingTag t);
-  ~tTxtImportVersion() override;
+  tTxtImportVersion() = default;
+  explicit tTxtImportVersion(LoadingTag t) : tTxtVersionBase(t) {}
 
   uint16_t GetClassID() const override { return kTxtImportVersionClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void RefreshFieldPaths() override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
-  QString GetFileName() const { return FileName; }
-  QString GetSeparator() const { return Separator; }
-  QString GetDecimalSign() const { return DecimalSign; }
-  QString GetLineBreak() const { return LineBreak; }
-  QString GetQuote() const { return Quote; }
-
-  QString FileName, Separator, DecimalSign, LineBreak, Quote;
-  uint8_t CharSet = 0;
-  uint8_t Flag1 = 0;  // stored and loaded only
   uint8_t Flag2 = 0;
-  std::unique_ptr<tTxtSubstitutions> Substitutions;
 };
 
 class tTxtImportObject : public tFormularObjectEx {
@@ -77,29 +65,20 @@ class tTxtImportObject : public tFormularObjectEx {
   virtual void Import(tStreamable* dataObject, tTVStream* stream, int32_t level);
 };
 
-class tTxtImportContainer : public tTxtImportObject {
+class tTxtImportContainer : public tTxtContainerOf<tTxtImportObject> {
  public:
-  tTxtImportContainer(tFormularVersion* version, const tTxtImportContainer* parent);
-  explicit tTxtImportContainer(LoadingTag t);
+  // Without parent the main level; with a parent container a sub-level below its level.
+  tTxtImportContainer(tFormularVersion* version, const tTxtImportContainer* parent)
+      : tTxtContainerOf(version, parent ? parent->Level.get() : nullptr) {}
+  explicit tTxtImportContainer(LoadingTag t) : tTxtContainerOf(t) {}
   ~tTxtImportContainer() override;
 
   uint16_t GetClassID() const override { return kTxtImportContainerClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void InitAfterLoad(tFormularVersion* version) override;
-  void RefreshFieldPath() override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
-  int32_t GetListEntryCount(const tFieldPath* path) override;
 
   bool Check(QStringList* messages) override;
   void Import(tStreamable* dataObject, tTVStream* stream, int32_t level) override;
-
-  QString GetLevelName() const;
-  tTxtImportObject* ColumnAt(int i) const;
-
-  std::unique_ptr<tDataFields> Level;
-  std::unique_ptr<tCollection> Columns;
-  QString RecordId;
 };
 
 class tTxtImportEmpty : public tTxtImportObject {
@@ -125,7 +104,7 @@ class tTxtImportEmpty : public tTxtImportObject {
   tStoredAttributeSet storedSet_;
 };
 
-class tTxtImportField : public tTxtImportObject {
+class tTxtImportField : public tTxtFieldColumnOf<tTxtImportObject> {
  public:
   explicit tTxtImportField(tFormularVersion* version);
   explicit tTxtImportField(LoadingTag t);
@@ -134,11 +113,9 @@ class tTxtImportField : public tTxtImportObject {
   uint16_t GetClassID() const override { return kTxtImportFieldClassID; }
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
-  void GetAttributeSet(tAttributeSet& set) const override;
   void GetDialogAttributeSet(tAttributeSet& set) const override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
   bool Check(QStringList* messages) override;
   void Import(tStreamable* dataObject, tTVStream* stream, int32_t level) override;
@@ -147,13 +124,4 @@ class tTxtImportField : public tTxtImportObject {
   // without a path.
   QString GetName() const;
 
-  std::unique_ptr<tFieldPath> Path;
-  std::unique_ptr<tDataFieldAttributes> FieldAttributes;
-  uint8_t LengthOption = kImportDelimited;
-  int32_t Length = 10;
-  QString Start, End;  // at most 255 characters
-  QString TrueText, FalseText;
-
- private:
-  tStoredAttributeSet storedSet_;
 };

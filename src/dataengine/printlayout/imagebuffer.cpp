@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "base/lang/messages.h"
+#include "base/stream/exceptions.h"
 #include "dataengine/formgeometry.h"
 #include "media/imageenitem.h"
 #include "printing/metafilerecorder.h"
@@ -15,6 +17,23 @@ void tImageBuffer::LoadFromFile(const QString& fileName) {
   if (!LoadPrintPicture(fileName, io)) return;  // cancelled: nothing loaded
   if (io.Image().isNull()) return;
   Bitmap = std::make_unique<QImage>(io.Image());
+}
+
+bool tImageBuffer::LoadIfEmpty(const QString& fileName,
+                               const std::function<bool(const QString&)>& report,
+                               const QString& separator) {
+  if (!IsEmpty()) return true;
+  if (fileName.isEmpty()) return false;
+  try {
+    LoadFromFile(fileName);
+  } catch (const Exception& e) {
+    Clear();
+    if (report(fileName))
+      ShowError(QStringLiteral("Fehler beim Laden des Bildes \"%1\".").arg(fileName) + separator +
+                e.Message());
+    return false;
+  }
+  return !IsEmpty();
 }
 
 bool tImageBuffer::DrawOnCanvas(platform::tCanvas* canvas, const tRect& rect, bool fit) {

@@ -3,6 +3,7 @@
 // designer's canvas or into recorded pages without reading the file each time.
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/printing/canvas.h"
@@ -21,6 +22,12 @@ class tImageBuffer {
   // file that cannot be read raises.
   void LoadFromFile(const QString& fileName);
   void Clear() { Bitmap.reset(); }
+  // What the picture objects of every layout do before drawing: loads fileName (the resolved
+  // file; nothing without one) when the buffer is empty. A file that cannot be read leaves
+  // the buffer empty and is shown as "Fehler beim Laden des Bildes ..." with the error after
+  // separator, when report(fileName) answers true. True when a picture is there.
+  bool LoadIfEmpty(const QString& fileName, const std::function<bool(const QString&)>& report,
+                   const QString& separator);
   bool IsEmpty() const { return !Bitmap || Bitmap->isNull(); }
 
   // Draws the picture into the rectangle (corners in any order): scaled keeping its aspect

@@ -10,6 +10,7 @@
 #include "dataengine/formgeometry.h"
 #include "dataengine/formroutines.h"
 #include "dataengine/formvalueconvert.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/printlayout/printingshapes.h"
 #include "media/mediaitem.h"
 #include "platform/hooks.h"
@@ -45,14 +46,6 @@ void SetErrorFont(platform::tCanvasFont& font) {
 
 int32_t LineHeight(uint8_t size) { return size * 525 / 100; }
 
-std::unique_ptr<tFieldPath> ClonePath(const tFieldPath* p) {
-  if (!p) return nullptr;
-  std::unique_ptr<tStreamable> c = p->Clone();
-  auto* path = dynamic_cast<tFieldPath*>(c.get());
-  if (path) c.release();
-  return std::unique_ptr<tFieldPath>(path);
-}
-
 // The element value of a list value, else the value itself.
 tDataValue* ShownValue(tDataValue* value, tFieldPath* path) {
   if (auto* list = dynamic_cast<tListDataValue*>(value)) return list->GetSubValue(path->GetDataType());
@@ -61,19 +54,6 @@ tDataValue* ShownValue(tDataValue* value, tFieldPath* path) {
 
 bool IsUpperCaseType(uint8_t t) {
   return t == dtShortString || t == 11 || t == 12 || t == dtFliesstext || t == dtChar;
-}
-
-// The height a font of that size gets on the version's canvas (the plain conversion when
-// there is none).
-int32_t CanvasTextHeight(tPrintingVersion* version, const QString& name, uint8_t style, uint8_t size) {
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Name = name;
-    c->Font().Style = style;
-    c->Font().Height = PrintFontHeight(size);
-    return std::abs(c->Font().Height);
-  }
-  return std::abs(PrintFontHeight(size));
 }
 
 }  // namespace
@@ -145,32 +125,15 @@ bool tPrintingTextField::SetAttributes(const tAttributeSet& requested,
     FontSize = rec.FontSize;
     changed = true;
     // An object lower than its text grows upward.
-    const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
-    if (std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top) < h) {
-      tRect old;
-      GetInvalidRect(old);
-      if (Bounds.Top <= Bounds.Bottom)
-        Bounds.Top = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Bottom} - h));
-      else
-        Bounds.Bottom = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Top} - h));
-      DragRect = Bounds;
-      InvalidateOld(old);
-    }
+    GrowToHeight(CanvasTextHeight(FontName, FontStyle, FontSize));
   }
   return changed;
 }
 
 void tPrintingTextField::FitFont() {
-  const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
+  const int32_t h = CanvasTextHeight(FontName, FontStyle, FontSize);
   const int64_t height = std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top);
-  if (height >= h) return;
-  int32_t got = -static_cast<int32_t>(height - 1);
-  if (PrintingVersion && PrintingVersion->OnGetCanvas) {
-    platform::tCanvas* c = PrintingVersion->GetCanvas();
-    c->Font().Height = got;
-    got = c->Font().Height;
-  }
-  FontSize = PrintFontSizeFromHeight(got);
+  if (height < h) FontSize = CanvasSizeForHeight(static_cast<int32_t>(height - 1));
 }
 
 void tPrintingTextField::SetPrintBrush(tMetaFileRecorder* rec) const {
@@ -257,11 +220,7 @@ void tPrintingField::Store(tTVStream& s) const {
   tExtFormularObject::Store(s);
   // A path that does not resolve here (another dictionary) keeps the set it was read with,
   // so no stored field is lost.
-  tAttributeSet set;
-  if (loaded_ && !PathField())
-    set = storedSet_;
-  else
-    GetAttributeSet(set);
+  const tAttributeSet set = layoutfield::SetToStore(*this, loaded_ && !PathField(), storedSet_);
   WriteAttributeSet(s, set);
   s.Put(Path.get());
   s.WriteI32(FontColor);
@@ -354,14 +313,8 @@ bool tPrintingField::SetAttributes(const tAttributeSet& requested,
                                    const tFormularObjectAttributesRec& rec) {
   bool changed = false;
   if (requested.Contains(formattr::FieldPath)) {
-    std::unique_ptr<tFieldPath> path = ClonePath(rec.FieldPath);
-    if (!path || !path->GetClassField())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
+    layoutfield::TakePath(rec.FieldPath, Path, Attributes,
                           QStringLiteral("tPrintingField.SetAttributes"));
-    auto attributes = std::make_unique<tDataFieldAttributes>(path->GetClassField(), Attributes.get());
-    attributes->AfterConstruction();
-    Path = std::move(path);
-    Attributes = std::move(attributes);
     changed = true;
     if (!SetContainsAny({4, 5, 6}, requested) && IsRightAlignedDataType(PathDataType()))
       HorzAlign = 2;
@@ -390,42 +343,20 @@ bool tPrintingField::SetAttributes(const tAttributeSet& requested,
 }
 
 void tPrintingField::GetObjectTypeName(QString& s) const {
-  QString path;
-  GetFieldPathText(Path.get(), false, path);
-  s = QStringLiteral("Datenfeld ") + path;
+  s = layoutfield::TypeName(Path.get(), false);
 }
 
 void tPrintingField::GetMenuItemText(int index, QString& s) const {
-  switch (index) {
-    case 0: s = QStringLiteral("Datenfeld auswählen ..."); break;
-    case 1: s = QStringLiteral("Datenfeldpfad ..."); break;
-    case 2: s = QStringLiteral("Datenfeldeigenschaften ..."); break;
-    case 3: s = QStringLiteral("Objekteigenschaften ..."); break;
-    default: s.clear();
-  }
+  layoutfield::MenuItemText(index, s);
 }
 
 bool tPrintingField::IsMenuItemEnabled(int index) const {
-  switch (index) {
-    case 0: return true;
-    case 1: return Path != nullptr;
-    case 2:
-    case 3: return PathField() != nullptr;
-    default: return false;
-  }
+  return layoutfield::IsMenuItemEnabled(index, Path != nullptr, PathField() != nullptr);
 }
 
 void tPrintingField::ExecuteMenuItem(int index) {
-  if (!PrintingVersion) return;
-  switch (index) {
-    case 0: PrintingVersion->SelectField(this); break;
-    case 1:
-      if (pathInfoDialog()) pathInfoDialog()(Path.get());
-      break;
-    case 2: PrintingVersion->SetFieldAttributes(this, 0); break;
-    case 3: ExecuteObjectDlg(); break;
-    default: break;
-  }
+  layoutfield::ExecuteMenuItem(index, this, PrintingVersion, pathInfoDialog(), Path.get(),
+                               [this] { return ExecuteObjectDlg(); });
 }
 
 bool tPrintingField::ExecuteObjectDlg() {
@@ -656,15 +587,8 @@ bool tPrintingSystemField::SetAttributes(const tAttributeSet& requested,
   if (has(47) && Prompt != rec.Prompt) Prompt = rec.Prompt.left(255), changed = true;
   if (has(48)) {
     if (rec.FieldPath) {
-      std::unique_ptr<tFieldPath> path = ClonePath(rec.FieldPath);
-      if (!path || !path->GetClassField())
-        throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
+      layoutfield::TakePath(rec.FieldPath, SumPath, SumAttributes,
                             QStringLiteral("tPrintingSystemField.SetAttributes"));
-      auto attributes =
-          std::make_unique<tDataFieldAttributes>(path->GetClassField(), SumAttributes.get());
-      attributes->AfterConstruction();
-      SumPath = std::move(path);
-      SumAttributes = std::move(attributes);
       if (!SetContainsAny({4, 5, 6}, requested) && IsRightAlignedDataType(SumPath->GetDataType()))
         HorzAlign = 2;
     } else {

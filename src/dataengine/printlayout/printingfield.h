@@ -24,6 +24,7 @@
 
 #include "base/fields/fieldpath.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/printlayout/printingobject.h"
 
 class tBasicClassField;
@@ -88,7 +89,7 @@ class tPrintingField : public tPrintingTextField {
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
   void GetObjectTypeName(QString& s) const override;
-  int GetMenuItemCount() const override { return 4; }
+  int GetMenuItemCount() const override { return layoutfield::kMenuItemCount; }
   void GetMenuItemText(int index, QString& s) const override;
   bool IsMenuItemEnabled(int index) const override;
   void ExecuteMenuItem(int index) override;

@@ -14,19 +14,7 @@ using platform::tRect;
 
 namespace {
 
-int32_t Sat(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// Containers nest only as deep as a layout can be drawn; deeper is a damaged file.
-constexpr int kMaxDepth = 64;
-thread_local int gDepth = 0;
-
-struct DepthGuard {
-  bool ok;
-  DepthGuard() : ok(++gDepth <= kMaxDepth) {}
-  ~DepthGuard() { --gDepth; }
-};
+int32_t Sat(int64_t v) { return layoutobj::Saturate(v); }
 
 }  // namespace
 
@@ -37,11 +25,7 @@ uint8_t PrintFontSizeFromHeight(int32_t height) {
   return static_cast<uint8_t>(std::min<int64_t>(h * 10 / 35, 255));
 }
 
-QColor ColorFromColorRef(int32_t colorRef) {
-  const auto c = static_cast<uint32_t>(colorRef);
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                static_cast<int>((c >> 16) & 0xFF));
-}
+QColor ColorFromColorRef(int32_t colorRef) { return layoutobj::ColorOf(colorRef); }
 
 tRect MoveRect(const tRect& r, int64_t dx, int64_t dy) {
   return tRect{Sat(r.Left + dx), Sat(r.Top + dy), Sat(r.Right + dx), Sat(r.Bottom + dy)};
@@ -79,91 +63,6 @@ bool tFormularPrintingPart::CheckSpace(bool first) {
 
 // ------------------------------------------------------------------ tPrintingObject
 
-tPrintingObject::tPrintingObject(tPrintingVersion* version)
-    : tExtFormularObject(version), PrintingVersion(version) {}
-
-void tPrintingObject::InitAfterLoad(tFormularVersion* version) {
-  tExtFormularObject::InitAfterLoad(version);
-  auto* pv = dynamic_cast<tPrintingVersion*>(version);
-  if (!pv)
-    throw EDevException(QStringLiteral("Ungültige Typumwandlung."),
-                       QStringLiteral("tPrintingObject.InitAfterLoad"));
-  PrintingVersion = pv;
-}
-
-void tPrintingObject::InvalidateOld(const tRect& old) {
-  if (PrintingVersion) PrintingVersion->InvalidateRange(old);
-}
-
-void tPrintingObject::SetBounds(const tRect& rect) {
-  tRect old;
-  GetInvalidRect(old);
-  Bounds = rect;
-  DragRect = rect;
-  InvalidateOld(old);
-  Invalidate();
-}
-
-void tPrintingObject::Invalidate() {
-  if (!PrintingVersion) return;
-  tRect r;
-  GetInvalidRect(r);
-  PrintingVersion->InvalidateRange(NormalizedRect(r));
-}
-
-void tPrintingObject::ExecuteMenuItem(int index) {
-  if (index == 0) ExecuteObjectDlg();
-}
-
-bool tPrintingObject::ExecuteObjectDlg() {
-  if (!PrintingVersion) return false;
-  return PrintingVersion->ExecuteObjectDlg(this, GetObjectDlgKind());
-}
-
-bool tPrintingObject::GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) {
-  return GetBoundsAttributes(set, rec);
-}
-
-bool tPrintingObject::SetAttributes(const tAttributeSet& requested,
-                                    const tFormularObjectAttributesRec& rec) {
-  tRect old;
-  GetInvalidRect(old);
-  tAttributeSet own;
-  GetAttributeSet(own);
-  bool changed = false;
-  if (requested.Contains(formattr::Left) && own.Contains(formattr::Left)) {
-    const int64_t d = static_cast<int64_t>(std::min(Bounds.Left, Bounds.Right)) - rec.Left;
-    if (d != 0) {
-      Bounds.Left = Sat(Bounds.Left - d);
-      Bounds.Right = Sat(Bounds.Right - d);
-      changed = true;
-    }
-  }
-  if (requested.Contains(formattr::Top) && own.Contains(formattr::Top)) {
-    const int64_t d = static_cast<int64_t>(std::min(Bounds.Top, Bounds.Bottom)) - rec.Top;
-    if (d != 0) {
-      Bounds.Top = Sat(Bounds.Top - d);
-      Bounds.Bottom = Sat(Bounds.Bottom - d);
-      changed = true;
-    }
-  }
-  if (requested.Contains(formattr::Width) && own.Contains(formattr::Width)) {
-    const int32_t right = Bounds.Right < Bounds.Left
-                              ? Sat(static_cast<int64_t>(Bounds.Left) - rec.Width)
-                              : Sat(static_cast<int64_t>(Bounds.Left) + rec.Width);
-    if (right != Bounds.Right) Bounds.Right = right, changed = true;
-  }
-  if (requested.Contains(formattr::Height) && own.Contains(formattr::Height)) {
-    const int32_t bottom = Bounds.Bottom < Bounds.Top
-                               ? Sat(static_cast<int64_t>(Bounds.Top) - rec.Height)
-                               : Sat(static_cast<int64_t>(Bounds.Top) + rec.Height);
-    if (bottom != Bounds.Bottom) Bounds.Bottom = bottom, changed = true;
-  }
-  DragRect = Bounds;
-  if (changed) InvalidateOld(old);
-  return changed;
-}
-
 void tPrintingObject::NotifyDesigner() {
   if (!PrintingVersion) return;
   if (tFormularDesigner* d = PrintingVersion->GetDesigner())
@@ -180,15 +79,7 @@ void tPrintingObject::GetObjectTypeName(QString& s) const {
   s = QString::fromUtf8(kNames[code]);
 }
 
-void tPrintingObject::DrawXOR(platform::tCanvas* canvas) {
-  canvas->Brush().Style = platform::tBrushStyle::Clear;
-  canvas->Pen().Color = ColorFromColorRef(0xFF0000);
-  canvas->Pen().Style = platform::tPenStyle::Dot;
-  canvas->Pen().Width = 1;
-  const tRect& r = DragRect;
-  canvas->Polyline({QPoint(r.Left, r.Top), QPoint(r.Right, r.Top), QPoint(r.Right, r.Bottom),
-                    QPoint(r.Left, r.Bottom), QPoint(r.Left, r.Top)});
-}
+void tPrintingObject::DrawXOR(platform::tCanvas* canvas) { DrawDragFrame(*canvas); }
 
 void tPrintingObject::Paint(platform::tCanvas* canvas) {
   if (!canvas)
@@ -229,26 +120,6 @@ tRect tPrintingObject::PrintRect(const tFormularPrintingPart& part) const {
 
 // ------------------------------------------------------------------ tPrintingObjectCollection
 
-tPrintingObject* tPrintingObjectCollection::GetObject(int index) const {
-  if (index < 0 || index >= Count()) return nullptr;
-  return dynamic_cast<tPrintingObject*>(At(index));
-}
-
-bool tPrintingObjectCollection::Search(const tStreamable* obj, int& index) const {
-  for (int i = 0; i < Count(); ++i)
-    if (At(i) == obj) {
-      index = i;
-      return true;
-    }
-  index = -1;
-  return false;
-}
-
-void tPrintingObjectCollection::InitAfterLoad(tFormularVersion* version) {
-  for (int i = 0; i < Count(); ++i)
-    if (tPrintingObject* o = GetObject(i)) o->InitAfterLoad(version);
-}
-
 tExtFormularObject* tPrintingObjectListOf::ObjectAt(const QPoint& point) const {
   for (int i = list_.Count() - 1; i >= 0; --i)
     if (tPrintingObject* o = list_.GetObject(i); o && o->ContainsPoint(point)) return o;
@@ -281,18 +152,7 @@ void tPrintingContainer::Store(tTVStream& s) const {
 void tPrintingContainer::Load(tTVStream& s) {
   tExtFormularObject::Load(s);
   DragRect = Bounds;
-  DepthGuard guard;
-  if (!guard.ok) {
-    s.SetError(-3, 0);
-    return;
-  }
-  Children.Load(s);
-  // Anything but a printing object inside a layout container is a damaged file.
-  for (int i = Children.Count() - 1; i >= 0; --i)
-    if (!Children.GetObject(i)) {
-      Children.AtFree(i);
-      if (s.GetStatus() == 0) s.SetError(-3, 0);
-    }
+  Children.LoadMembers(s);
 }
 
 void tPrintingContainer::GetAttributeSet(tAttributeSet& set) const {
@@ -307,11 +167,7 @@ void tPrintingContainer::InitAfterLoad(tFormularVersion* version) {
 
 std::unique_ptr<tStreamable> tPrintingContainer::Clone() const {
   std::unique_ptr<tStreamable> copy = tPrintingObject::Clone();
-  auto* c = dynamic_cast<tPrintingContainer*>(copy.get());
-  if (!c) return copy;
-  c->Children.FreeAll();
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) c->Children.Insert(o->Clone());
+  if (auto* c = dynamic_cast<tPrintingContainer*>(copy.get())) Children.CopyTo(c->Children);
   return copy;
 }
 
@@ -320,79 +176,40 @@ void tPrintingContainer::AddChild(std::unique_ptr<tPrintingObject> child) {
 }
 
 int32_t tPrintingContainer::GetListEntryCount(const tFieldPath* path) {
-  int32_t best = -1;
-  if (!path) return -1;
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) best = std::max(best, o->GetListEntryCount(path));
-  return best;
+  return Children.MaxListEntryCount(path);
 }
 
 void tPrintingContainer::Draw(platform::tCanvas* canvas) {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) o->Draw(canvas);
+  Children.ForEach([&](tPrintingObject& o) { o.Draw(canvas); });
 }
 
 void tPrintingContainer::MoveBy(int32_t dx, int32_t dy, int phase) {
   tPrintingObject::MoveBy(dx, dy, phase);
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) o->MoveBy(dx, dy, phase);
+  Children.ForEach([&](tPrintingObject& o) { o.MoveBy(dx, dy, phase); });
 }
 
 bool tPrintingContainer::SetAttributes(const tAttributeSet& set,
                                        const tFormularObjectAttributesRec& rec) {
-  if (set.Contains(formattr::Left) || set.Contains(formattr::Top)) {
-    const int64_t dx = set.Contains(formattr::Left)
-                           ? static_cast<int64_t>(rec.Left) - std::min(Bounds.Left, Bounds.Right)
-                           : 0;
-    const int64_t dy = set.Contains(formattr::Top)
-                           ? static_cast<int64_t>(rec.Top) - std::min(Bounds.Top, Bounds.Bottom)
-                           : 0;
-    if (dx != 0 || dy != 0) {
-      const tAttributeSet pos = MakeAttributeSet({formattr::Left, formattr::Top});
-      for (int i = 0; i < Children.Count(); ++i) {
-        tPrintingObject* o = Children.GetObject(i);
-        if (!o) continue;
-        tFormularObjectAttributesRec r;
-        o->GetAttributes(pos, r);
-        r.Left = Sat(r.Left + dx);
-        r.Top = Sat(r.Top + dy);
-        o->SetAttributes(pos, r);
-      }
-    }
-  }
+  ShiftMembers(Children, set, rec, false);
   return tPrintingObject::SetAttributes(set, rec);
 }
 
 tFormularObjectEx* tPrintingContainer::FindByFieldPath(const tFieldPath* path, bool checkListIndex) {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i))
-      if (tFormularObjectEx* f = o->FindByFieldPath(path, checkListIndex)) return f;
-  return nullptr;
+  return Children.FindByFieldPath(path, checkListIndex);
 }
 
 bool tPrintingContainer::UsesListEntry(const tFieldPath* listPath, int32_t index) {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i); o && o->UsesListEntry(listPath, index))
-      return true;
-  return false;
+  return Children.UsesListEntry(listPath, index);
 }
 
-void tPrintingContainer::RefreshFieldPath() {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) o->RefreshFieldPath();
-}
+void tPrintingContainer::RefreshFieldPath() { Children.RefreshFieldPaths(); }
 
 bool tPrintingContainer::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i); o && o->ReplaceFieldID(oldID, newID))
-      any = true;
-  return any;
+  return Children.ReplaceFieldID(oldID, newID);
 }
 
 void tPrintingContainer::Print(tFormularPrintingPart& part) {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i)) o->Print(part);
+  Children.ForEach([&](tPrintingObject& o) { o.Print(part); });
 }
 
 }  // namespace formlayout
@@ -400,29 +217,7 @@ void tPrintingContainer::Print(tFormularPrintingPart& part) {
 // ------------------------------------------------------------------ tPrintingGroup
 
 void tPrintingGroup::RecalcBounds() {
-  if (Children.Count() == 0) {
-    Bounds = tRect{};
-  } else if (Children.Count() == 1) {
-    if (tPrintingObject* o = Children.GetObject(0)) Bounds = o->Bounds;
-  } else {
-    bool first = true;
-    tRect u;
-    for (int i = 0; i < Children.Count(); ++i) {
-      tPrintingObject* o = Children.GetObject(i);
-      if (!o) continue;
-      const tRect r = NormalizedRect(o->Bounds);
-      if (first) {
-        u = r;
-        first = false;
-      } else {
-        u.Left = std::min(u.Left, r.Left);
-        u.Top = std::min(u.Top, r.Top);
-        u.Right = std::max(u.Right, r.Right);
-        u.Bottom = std::max(u.Bottom, r.Bottom);
-      }
-    }
-    Bounds = u;
-  }
+  Bounds = Children.UnionBounds(Bounds);
   DragRect = Bounds;
 }
 
@@ -437,15 +232,11 @@ void tPrintingGroup::InitAfterLoad(tFormularVersion* version) {
 }
 
 bool tPrintingGroup::ContainsPoint(const QPoint& point) const {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i); o && o->ContainsPoint(point)) return true;
-  return false;
+  return Children.Any([&](tPrintingObject& o) { return o.ContainsPoint(point); });
 }
 
 bool tPrintingGroup::IsInRect(const tRect& rect) const {
-  for (int i = 0; i < Children.Count(); ++i)
-    if (tPrintingObject* o = Children.GetObject(i); o && o->IsInRect(rect)) return true;
-  return false;
+  return Children.Any([&](tPrintingObject& o) { return o.IsInRect(rect); });
 }
 
 bool tPrintingGroup::HasValidSize(const tRect& rect) const {

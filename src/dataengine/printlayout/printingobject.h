@@ -15,6 +15,7 @@
 
 #include "base/collections/collection.h"
 #include "dataengine/forms/extformularobject.h"
+#include "dataengine/forms/layoutobject.h"
 #include "dataengine/forms/printingversion.h"
 
 class tMetaFileRecorder;
@@ -128,19 +129,27 @@ class tFormularPrintingPart {
 };
 
 // ---- tPrintingObject ----------------------------------------------------------------------
-class tPrintingObject : public tExtFormularObject, public IPrintingTableSearch {
- public:
-  explicit tPrintingObject(tPrintingVersion* version);
-  explicit tPrintingObject(LoadingTag t) : tExtFormularObject(t) {}
+// The link of the print-layout objects to their version.
+struct tPrintingVersionLink {
+  using VersionType = tPrintingVersion;
+  static constexpr const char* kObjectClassName = "tPrintingObject";
 
-  // Also links PrintingVersion; a version of another kind raises "Ungültige Typumwandlung.".
-  void InitAfterLoad(tFormularVersion* version) override;
+  tPrintingVersion* PrintingVersion = nullptr;  // not stored
+
+  static int32_t FontHeight(uint8_t size) { return PrintFontHeight(size); }
+  static uint8_t FontSizeFromHeight(int32_t height) { return PrintFontSizeFromHeight(height); }
+
+ protected:
+  tPrintingVersion*& LinkedVersion() { return PrintingVersion; }
+  tPrintingVersion* LinkedVersion() const { return PrintingVersion; }
+};
+
+class tPrintingObject : public tLayoutObjectOf<tPrintingVersionLink>, public IPrintingTableSearch {
+ public:
+  explicit tPrintingObject(tPrintingVersion* version) : tLayoutObjectOf(version) {}
+  explicit tPrintingObject(LoadingTag t) : tLayoutObjectOf(t) {}
+
   int32_t GetHandleSize() const override { return 10; }
-  void SetBounds(const platform::tRect& rect) override;
-  void ExecuteMenuItem(int index) override;
-  bool ExecuteObjectDlg() override;
-  bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
-  bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
 
   virtual uint8_t GetObjectType() const = 0;
   // The name of the type code (modulo 128); others raise "Unbekannter Objekttyp.".
@@ -152,7 +161,6 @@ class tPrintingObject : public tExtFormularObject, public IPrintingTableSearch {
   virtual void Paint(platform::tCanvas* canvas);
   virtual void PaintXOR(platform::tCanvas* canvas);
   virtual void Print(tFormularPrintingPart& part) = 0;
-  virtual void Invalidate();
   // Resizing takes its arguments in the order handle, dx, dy, phase for every print-layout
   // object (a designer calls it so).
   void ResizeBy(int handle, int32_t dx, int32_t dy, int phase) override;
@@ -160,14 +168,11 @@ class tPrintingObject : public tExtFormularObject, public IPrintingTableSearch {
   bool IsPrintingTable() const override { return false; }
   IPrintingObjectList* GetChildObjects() override { return nullptr; }
 
-  tPrintingVersion* PrintingVersion = nullptr;  // not stored
-
  protected:
   void DrawDragOutline(const platform::tRect& rect) override;
   void PaintAfterMove() override;
   // Tells the designer (when there is one) that the object's attributes changed.
   void NotifyDesigner();
-  void InvalidateOld(const platform::tRect& old);
   // The recorder of the part's page; nil when there is none.
   static tMetaFileRecorder* RecorderOf(tFormularPrintingPart& part);
   // The normalised bounds moved by the part's offset.
@@ -175,15 +180,9 @@ class tPrintingObject : public tExtFormularObject, public IPrintingTableSearch {
 };
 
 // The owned list of a container's objects.
-class tPrintingObjectCollection : public tCollection {
+class tPrintingObjectCollection : public tLayoutObjectList<tPrintingObject> {
  public:
-  tPrintingObjectCollection() : tCollection(10, 5) {}
-  explicit tPrintingObjectCollection(LoadingTag t) : tCollection(t) {}
-  // Nil outside 0..Count-1.
-  tPrintingObject* GetObject(int index) const;
-  // The index of the identical object; false and -1 when absent.
-  bool Search(const tStreamable* obj, int& index) const;
-  void InitAfterLoad(tFormularVersion* version);
+  using tLayoutObjectList::tLayoutObjectList;
 };
 
 // An object list over a collection of printing objects.

@@ -16,10 +16,6 @@ using platform::tRect;
 
 namespace {
 
-bool InHandleSquare(const QPoint& p, int64_t x, int64_t y, int64_t hs) {
-  return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
-}
-
 void SetPen(platform::tCanvasPen& pen, int32_t color, int width, tPenStyle style) {
   pen.Color = ColorFromColorRef(color);
   pen.Width = width;
@@ -34,22 +30,10 @@ void SetFont(platform::tCanvasFont& font, int32_t color, const QString& name, ui
   font.Style = style;
 }
 
-// Whether both extents of a normalised rectangle fit into 32 bits (the recorder measures them
-// in int).
-bool DrawableRect(const tRect& r) {
-  return static_cast<int64_t>(r.Right) - r.Left <= INT32_MAX &&
-         static_cast<int64_t>(r.Bottom) - r.Top <= INT32_MAX;
-}
-
 }  // namespace
 
 uint32_t SingleLineTextFlags(uint8_t horzAlign, uint8_t vertAlign) {
-  uint32_t flags = platform::DT_NOPREFIX | platform::DT_SINGLELINE;
-  if (horzAlign == 1) flags |= platform::DT_CENTER;
-  if (horzAlign == 2) flags |= platform::DT_RIGHT;
-  if (vertAlign == 1) flags |= platform::DT_VCENTER;
-  if (vertAlign == 2) flags |= platform::DT_BOTTOM;
-  return flags;
+  return layoutobj::SingleLineFlags(horzAlign, vertAlign);
 }
 
 // ------------------------------------------------------------------ tPrintingRect
@@ -168,23 +152,6 @@ bool tPrintingLine::SetAttributes(const tAttributeSet& set, const tFormularObjec
   return changed;
 }
 
-int tPrintingLine::HitTestHandle(const QPoint& p) const {
-  const int64_t hs = GetHandleSize();
-  if (InHandleSquare(p, Bounds.Left, Bounds.Top, hs)) return 1;
-  if (InHandleSquare(p, Bounds.Right, Bounds.Bottom, hs)) return 4;
-  return 0;
-}
-
-Qt::CursorShape tPrintingLine::GetCursor(const QPoint& p) const {
-  return HitTestHandle(p) != 0 ? Qt::SizeAllCursor : Qt::CrossCursor;
-}
-
-bool tPrintingLine::HasValidSize(const tRect& r) const {
-  const int64_t w = std::abs(static_cast<int64_t>(r.Right) - r.Left);
-  const int64_t h = std::abs(static_cast<int64_t>(r.Bottom) - r.Top);
-  return !(w < 1 && h < 1);
-}
-
 void tPrintingLine::GetPositionText(int kind, QString& s) const {
   const tLine line{DragRect.Left, DragRect.Top, DragRect.Right, DragRect.Bottom};
   switch (kind) {
@@ -212,9 +179,8 @@ void tPrintingLine::Draw(platform::tCanvas* canvas) {
 }
 
 void tPrintingLine::DrawXOR(platform::tCanvas* canvas) {
-  canvas->Brush().Style = tBrushStyle::Clear;
-  SetPen(canvas->Pen(), 0xFF0000, 1, tPenStyle::Dot);
-  canvas->Polyline({QPoint(DragRect.Left, DragRect.Top), QPoint(DragRect.Right, DragRect.Bottom)});
+  layoutobj::SetDragPen(*canvas);
+  DrawDragLine(*canvas);
 }
 
 void tPrintingLine::Print(tFormularPrintingPart& part) {
@@ -303,35 +269,6 @@ bool tPrintingText::GetAttributes(const tAttributeSet& set, tFormularObjectAttri
   return any;
 }
 
-namespace {
-
-// The absolute height a font of that size gets on the version's canvas (the plain
-// conversion when there is no canvas to ask).
-int32_t CanvasTextHeight(tPrintingVersion* version, const QString& name, uint8_t style,
-                         uint8_t size) {
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Name = name;
-    c->Font().Style = style;
-    c->Font().Height = PrintFontHeight(size);
-    return std::abs(c->Font().Height);
-  }
-  return std::abs(PrintFontHeight(size));
-}
-
-// The point size the canvas font gets for a height (the reverse conversion).
-uint8_t CanvasSizeForHeight(tPrintingVersion* version, int32_t height) {
-  int32_t got = -height;
-  if (version && version->OnGetCanvas) {
-    platform::tCanvas* c = version->GetCanvas();
-    c->Font().Height = -height;
-    got = c->Font().Height;
-  }
-  return PrintFontSizeFromHeight(got);
-}
-
-}  // namespace
-
 bool tPrintingText::SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) {
   bool changed = tPrintingObject::SetAttributes(set, rec);
   auto take = [&](auto& field, const auto& value, std::initializer_list<uint8_t> ns) {
@@ -351,26 +288,17 @@ bool tPrintingText::SetAttributes(const tAttributeSet& set, const tFormularObjec
   if (set.Contains(formattr::FontSize) && FontSize != rec.FontSize) {
     FontSize = rec.FontSize;
     changed = true;
-    const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
-    if (std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top) < h) {
-      tRect old;
-      GetInvalidRect(old);
-      if (Bounds.Top <= Bounds.Bottom)
-        Bounds.Top = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Bottom} - h));
-      else
-        Bounds.Bottom = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{Bounds.Top} - h));
-      DragRect = Bounds;
-      InvalidateOld(old);
-    }
+    // An object lower than its text grows upward.
+    GrowToHeight(CanvasTextHeight(FontName, FontStyle, FontSize));
   }
   NotifyDesigner();
   return changed;
 }
 
 void tPrintingText::FitFont() {
-  const int32_t h = CanvasTextHeight(PrintingVersion, FontName, FontStyle, FontSize);
+  const int32_t h = CanvasTextHeight(FontName, FontStyle, FontSize);
   const int64_t height = std::abs(static_cast<int64_t>(Bounds.Bottom) - Bounds.Top);
-  if (height < h) FontSize = CanvasSizeForHeight(PrintingVersion, static_cast<int32_t>(height - 1));
+  if (height < h) FontSize = CanvasSizeForHeight(static_cast<int32_t>(height - 1));
 }
 
 bool tPrintingText::EditNewObject() {
@@ -464,18 +392,7 @@ QString tPrintingImage::ResolvedFileName() const {
 
 bool tPrintingImage::EnsureLoaded(const std::function<bool(const QString&)>& report) {
   if (!ImageBuffer.IsEmpty()) return true;
-  const QString name = ResolvedFileName();
-  if (name.isEmpty()) return false;
-  try {
-    ImageBuffer.LoadFromFile(name);
-  } catch (const Exception& e) {
-    ImageBuffer.Clear();
-    if (report(name))
-      ShowError(QStringLiteral("Fehler beim Laden des Bildes \"%1\".").arg(name) +
-                QStringLiteral("\n\r") + e.Message());
-    return false;
-  }
-  return !ImageBuffer.IsEmpty();
+  return ImageBuffer.LoadIfEmpty(ResolvedFileName(), report, QStringLiteral("\n\r"));
 }
 
 void tPrintingImage::Draw(platform::tCanvas* canvas) {
@@ -487,7 +404,7 @@ void tPrintingImage::Draw(platform::tCanvas* canvas) {
     return true;
   });
   if (loaded && PrintingVersion && PrintingVersion->OnSetMapMode) PrintingVersion->SetMapMode();
-  if (!loaded || !DrawableRect(r) || !ImageBuffer.DrawOnCanvas(canvas, r, !NaturalSize)) {
+  if (!loaded || !layoutobj::DrawableRect(r) || !ImageBuffer.DrawOnCanvas(canvas, r, !NaturalSize)) {
     const QString name = ResolvedFileName();
     tRect t = r;
     canvas->Font().Color = ColorFromColorRef(255);
@@ -507,6 +424,6 @@ void tPrintingImage::Print(tFormularPrintingPart& part) {
   const bool loaded = EnsureLoaded([&part](const QString& name) {
     return part.Page->FirstPictureError(name);
   });
-  if (loaded && DrawableRect(r)) ImageBuffer.DrawOnPage(rec, r, !NaturalSize);
+  if (loaded && layoutobj::DrawableRect(r)) ImageBuffer.DrawOnPage(rec, r, !NaturalSize);
   if (FrameOn) PrintFrame(rec, r, ColorFromColorRef(FrameColor), FrameWidth);
 }

@@ -54,10 +54,10 @@ class tPrintingRect : public tPrintingObject {
   uint8_t Transparent = 1;
 };
 
-class tPrintingLine : public tPrintingObject {
+class tPrintingLine : public tLayoutLineOf<tPrintingObject> {
  public:
-  explicit tPrintingLine(tPrintingVersion* version) : tPrintingObject(version) {}
-  explicit tPrintingLine(LoadingTag t) : tPrintingObject(t) {}
+  explicit tPrintingLine(tPrintingVersion* version) : tLayoutLineOf(version) {}
+  explicit tPrintingLine(LoadingTag t) : tLayoutLineOf(t) {}
 
   uint16_t GetClassID() const override { return kPrintingLineClassID; }
   uint8_t GetObjectType() const override { return printobj::Line; }
@@ -67,10 +67,6 @@ class tPrintingLine : public tPrintingObject {
   void GetAttributeSet(tAttributeSet& set) const override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  tHandleSet GetResizeHandles() const override { return HandleBit(4); }
-  int HitTestHandle(const QPoint& point) const override;
-  Qt::CursorShape GetCursor(const QPoint& point) const override;
-  bool HasValidSize(const platform::tRect& rect) const override;
   void GetPositionText(int kind, QString& s) const override;
   void Draw(platform::tCanvas* canvas) override;
   void DrawXOR(platform::tCanvas* canvas) override;

@@ -6,23 +6,12 @@
 #include "base/stream/tvstream.h"
 #include "dataengine/formgeometry.h"
 #include "dataengine/formroutines.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/printlayout/printingfield.h"
 
 using platform::tBrushStyle;
 using platform::tPenStyle;
 using platform::tRect;
-
-namespace {
-
-std::unique_ptr<tFieldPath> ClonePath(const tFieldPath* p) {
-  if (!p) return nullptr;
-  std::unique_ptr<tStreamable> c = p->Clone();
-  auto* path = dynamic_cast<tFieldPath*>(c.get());
-  if (path) c.release();
-  return std::unique_ptr<tFieldPath>(path);
-}
-
-}  // namespace
 
 tScreenMaskField::~tScreenMaskField() = default;
 
@@ -64,11 +53,7 @@ void tScreenMaskField::Store(tTVStream& s) const {
   tExtFormularObject::Store(s);
   // A path that does not resolve here (another dictionary) keeps the set it was read with,
   // so no stored field is lost.
-  tAttributeSet set;
-  if (loaded_ && !GetClassField())
-    set = storedSet_;
-  else
-    GetAttributeSet(set);
+  const tAttributeSet set = layoutfield::SetToStore(*this, loaded_ && !GetClassField(), storedSet_);
   WriteAttributeSet(s, set);
   s.Put(FieldPath.get());
   s.WriteI32(FontColor);
@@ -149,14 +134,8 @@ bool tScreenMaskField::SetAttributes(const tAttributeSet& requested,
     GrowToTextHeight(FontName, FontStyle, FontSize);
   }
   if (requested.Contains(formattr::FieldPath)) {
-    std::unique_ptr<tFieldPath> path = ClonePath(rec.FieldPath);
-    if (!path || !path->GetClassField())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
+    layoutfield::TakePath(rec.FieldPath, FieldPath, Attributes,
                           QStringLiteral("tScreenMaskField.SetAttributes"));
-    auto attributes = std::make_unique<tDataFieldAttributes>(path->GetClassField(), Attributes.get());
-    attributes->AfterConstruction();
-    FieldPath = std::move(path);
-    Attributes = std::move(attributes);
     changed = true;
     if (!SetContainsAny({4, 5, 6}, requested) && IsRightAlignedDataType(GetDataType() % 128))
       HorzAlign = 2;
@@ -173,43 +152,20 @@ bool tScreenMaskField::SetAttributes(const tAttributeSet& requested,
 }
 
 void tScreenMaskField::GetObjectTypeName(QString& s) const {
-  QString path;
-  GetFieldPathText(FieldPath.get(), false, path);
-  s = QStringLiteral("Datenfeld ") + path;
+  s = layoutfield::TypeName(FieldPath.get(), false);
 }
 
 void tScreenMaskField::GetMenuItemText(int index, QString& s) const {
-  switch (index) {
-    case 0: s = QStringLiteral("Datenfeld auswählen ..."); break;
-    case 1: s = QStringLiteral("Datenfeldpfad ..."); break;
-    case 2: s = QStringLiteral("Datenfeldeigenschaften ..."); break;
-    case 3: s = QStringLiteral("Objekteigenschaften ..."); break;
-    default: s.clear();
-  }
+  layoutfield::MenuItemText(index, s);
 }
 
 bool tScreenMaskField::IsMenuItemEnabled(int index) const {
-  switch (index) {
-    case 0: return true;
-    case 1: return FieldPath != nullptr;
-    case 2:
-    case 3: return GetClassField() != nullptr;
-    default: return false;
-  }
+  return layoutfield::IsMenuItemEnabled(index, FieldPath != nullptr, GetClassField() != nullptr);
 }
 
 void tScreenMaskField::ExecuteMenuItem(int index) {
-  if (!MaskVersion) return;
-  switch (index) {
-    case 0: MaskVersion->SelectField(this); break;
-    case 1:
-      if (const tFieldPathInfoDialogFn& dialog = PrintingFieldPathInfoDialog())
-        dialog(FieldPath.get());
-      break;
-    case 2: MaskVersion->SetFieldAttributes(this, 0); break;
-    case 3: ExecuteObjectDlg(); break;
-    default: break;
-  }
+  layoutfield::ExecuteMenuItem(index, this, MaskVersion, PrintingFieldPathInfoDialog(),
+                               FieldPath.get(), [this] { return ExecuteObjectDlg(); });
 }
 
 bool tScreenMaskField::ExecuteObjectDlg() {

@@ -14,6 +14,7 @@
 
 #include "base/fields/fieldpath.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/screenmask/screenmaskobject.h"
 
 class tBasicClassField;
@@ -39,7 +40,7 @@ class tScreenMaskField : public tScreenMaskObject {
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
   // "Datenfeld " and the path's text.
   void GetObjectTypeName(QString& s) const override;
-  int GetMenuItemCount() const override { return 4; }
+  int GetMenuItemCount() const override { return layoutfield::kMenuItemCount; }
   void GetMenuItemText(int index, QString& s) const override;
   bool IsMenuItemEnabled(int index) const override;
   void ExecuteMenuItem(int index) override;

@@ -16,6 +16,7 @@
 
 #include "base/collections/collection.h"
 #include "dataengine/forms/extformularobject.h"
+#include "dataengine/forms/layoutobject.h"
 #include "dataengine/forms/screenmaskversion.h"
 #include "dataengine/screenmask/screenmaskcontrolfactory.h"
 
@@ -46,19 +47,27 @@ uint32_t MaskTextFlags(uint8_t horzAlign, uint8_t vertAlign);
 // The font of the designer's error texts: red Arial 8.
 void SetMaskErrorFont(platform::tCanvasFont& font);
 
-class tScreenMaskObject : public tExtFormularObject {
- public:
-  explicit tScreenMaskObject(tScreenMaskVersion* version);
-  explicit tScreenMaskObject(LoadingTag t) : tExtFormularObject(t) {}
+// The link of the screen-mask objects to their version.
+struct tScreenMaskVersionLink {
+  using VersionType = tScreenMaskVersion;
+  static constexpr const char* kObjectClassName = "tScreenMaskObject";
 
-  // Also links MaskVersion; a version of another kind raises "Ungültige Typumwandlung.".
-  void InitAfterLoad(tFormularVersion* version) override;
+  tScreenMaskVersion* MaskVersion = nullptr;  // not stored
+
+  static int32_t FontHeight(uint8_t size) { return ScreenFontHeight(size); }
+  static uint8_t FontSizeFromHeight(int32_t height) { return ScreenFontSizeFromHeight(height); }
+
+ protected:
+  tScreenMaskVersion*& LinkedVersion() { return MaskVersion; }
+  tScreenMaskVersion* LinkedVersion() const { return MaskVersion; }
+};
+
+class tScreenMaskObject : public tLayoutObjectOf<tScreenMaskVersionLink> {
+ public:
+  explicit tScreenMaskObject(tScreenMaskVersion* version) : tLayoutObjectOf(version) {}
+  explicit tScreenMaskObject(LoadingTag t) : tLayoutObjectOf(t) {}
+
   int32_t GetHandleSize() const override { return 4; }
-  void SetBounds(const platform::tRect& rect) override;
-  bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
-  bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  void ExecuteMenuItem(int index) override;
-  bool ExecuteObjectDlg() override;
 
   virtual uint8_t GetObjectType() const = 0;
   // The name of the type code (modulo 128); others raise "Unbekannter Objekttyp.".
@@ -69,12 +78,8 @@ class tScreenMaskObject : public tExtFormularObject {
   // A nil canvas raises "Ungültige Zeichenfläche.".
   virtual void Paint(platform::tCanvas* canvas);
   virtual void PaintXOR(platform::tCanvas* canvas);
-  // Invalidates the normalised GetInvalidRect through the version.
-  virtual void Invalidate();
   // Creates this object's run-time control on the host (through the installed factory).
   virtual void CreateControl(tScreenMaskHost* host) = 0;
-
-  tScreenMaskVersion* MaskVersion = nullptr;  // not stored
 
  protected:
   // The drag outline is drawn with PaintXOR on the version's canvas; drawing it again stands
@@ -82,11 +87,6 @@ class tScreenMaskObject : public tExtFormularObject {
   void DrawDragOutline(const platform::tRect& rect) override;
   // Tells the designer (when there is one) that attributes of this object changed.
   void NotifyDesigner(const tAttributeSet& set);
-  void InvalidateOld(const platform::tRect& old);
-  // The absolute pixel height of a font on the version's canvas.
-  int32_t TextHeight(const QString& name, uint8_t style, uint8_t size);
-  // The point size the version's canvas gives a font of that pixel height.
-  uint8_t SizeForHeight(int32_t height);
   // When the object is lower than the text height of the font, the font size is reduced so
   // that the text is the object's height minus 1 high.
   void FitFontSize(const QString& name, uint8_t style, uint8_t& size);
@@ -96,14 +96,9 @@ class tScreenMaskObject : public tExtFormularObject {
 };
 
 // The owned members of a composite object; stored inline without a class id of its own.
-class tScreenMaskObjectCollection : public tCollection {
+class tScreenMaskObjectCollection : public tLayoutObjectList<tScreenMaskObject> {
  public:
-  tScreenMaskObjectCollection() : tCollection(10, 5) {}
-  explicit tScreenMaskObjectCollection(LoadingTag t) : tCollection(t) {}
-  // Nil outside 0..Count-1.
-  tScreenMaskObject* GetObject(int index) const;
-  // The index of the identical object; false and -1 when absent.
-  bool Search(const tStreamable* obj, int& index) const;
+  using tLayoutObjectList::tLayoutObjectList;
 };
 
 // Objects moved together; its bounds follow its members.

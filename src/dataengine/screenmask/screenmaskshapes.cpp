@@ -15,10 +15,6 @@ using platform::tRect;
 
 namespace {
 
-bool InHandleSquare(const QPoint& p, int64_t x, int64_t y, int64_t hs) {
-  return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
-}
-
 void SetPen(platform::tCanvasPen& pen, int32_t color, tPenStyle style) {
   pen.Color = MaskColor(color);
   pen.Width = 1;
@@ -28,13 +24,6 @@ void SetPen(platform::tCanvasPen& pen, int32_t color, tPenStyle style) {
 tRect Normalized(tRect r) {
   NormalizeRect(r);
   return r;
-}
-
-// Whether both extents of a normalised rectangle fit into 32 bits (the canvas measures them
-// in int).
-bool DrawableRect(const tRect& r) {
-  return static_cast<int64_t>(r.Right) - r.Left <= INT32_MAX &&
-         static_cast<int64_t>(r.Bottom) - r.Top <= INT32_MAX;
 }
 
 }  // namespace
@@ -51,23 +40,6 @@ void tScreenMaskRect::Draw(platform::tCanvas* canvas) {
 
 void tScreenMaskLine::GetAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::Left, formattr::Top});
-}
-
-int tScreenMaskLine::HitTestHandle(const QPoint& p) const {
-  const int64_t hs = GetHandleSize();
-  if (InHandleSquare(p, Bounds.Left, Bounds.Top, hs)) return 1;
-  if (InHandleSquare(p, Bounds.Right, Bounds.Bottom, hs)) return 4;
-  return 0;
-}
-
-Qt::CursorShape tScreenMaskLine::GetCursor(const QPoint& p) const {
-  return HitTestHandle(p) != 0 ? Qt::SizeAllCursor : Qt::CrossCursor;
-}
-
-bool tScreenMaskLine::HasValidSize(const tRect& r) const {
-  const int64_t w = std::abs(static_cast<int64_t>(r.Right) - r.Left);
-  const int64_t h = std::abs(static_cast<int64_t>(r.Bottom) - r.Top);
-  return w >= 1 || h >= 1;
 }
 
 void tScreenMaskLine::GetPositionText(int kind, QString& s) const {
@@ -97,7 +69,7 @@ void tScreenMaskLine::Draw(platform::tCanvas* canvas) {
 
 void tScreenMaskLine::DrawXOR(platform::tCanvas* canvas) {
   SetPen(canvas->Pen(), 0xFF0000, tPenStyle::Dot);
-  canvas->Polyline({QPoint(DragRect.Left, DragRect.Top), QPoint(DragRect.Right, DragRect.Bottom)});
+  DrawDragLine(*canvas);
 }
 
 // ------------------------------------------------------------------ tScreenMaskText
@@ -229,21 +201,17 @@ QString tScreenMaskImage::ResolvedFileName() const {
 void tScreenMaskImage::Draw(platform::tCanvas* canvas) {
   const tRect r = Normalized(Bounds);
   const QString name = ResolvedFileName();
-  if (ImageBuffer.IsEmpty() && !name.isEmpty()) {
-    try {
-      ImageBuffer.LoadFromFile(name);
-    } catch (const Exception& e) {
-      ImageBuffer.Clear();
-      // Reported once per file name: drawing happens on every repaint, and a message box
-      // on each would come back with the next repaint.
-      if (name != failedName_) {
-        failedName_ = name;
-        ShowError(QStringLiteral("Fehler beim Laden des Bildes \"%1\".").arg(name) +
-                  QStringLiteral("\n\r") + e.Message());
-      }
-    }
-  }
-  if (!ImageBuffer.IsEmpty() && DrawableRect(r) && ImageBuffer.DrawOnCanvas(canvas, r, !NaturalSize))
+  // A failure is reported once per file name: drawing happens on every repaint, and a message
+  // box on each would come back with the next repaint.
+  const bool loaded = ImageBuffer.LoadIfEmpty(
+      name,
+      [this](const QString& failed) {
+        if (failed == failedName_) return false;
+        failedName_ = failed;
+        return true;
+      },
+      QStringLiteral("\n\r"));
+  if (loaded && layoutobj::DrawableRect(r) && ImageBuffer.DrawOnCanvas(canvas, r, !NaturalSize))
     return;
   tRect t = r;
   SetMaskErrorFont(canvas->Font());

@@ -29,19 +29,15 @@ class tScreenMaskRect : public tScreenMaskObject {
   void CreateControl(tScreenMaskHost* host) override;
 };
 
-class tScreenMaskLine : public tScreenMaskObject {
+// Its end points are its handles (see tLayoutLineOf).
+class tScreenMaskLine : public tLayoutLineOf<tScreenMaskObject> {
  public:
-  explicit tScreenMaskLine(tScreenMaskVersion* version) : tScreenMaskObject(version) {}
-  explicit tScreenMaskLine(LoadingTag t) : tScreenMaskObject(t) {}
+  explicit tScreenMaskLine(tScreenMaskVersion* version) : tLayoutLineOf(version) {}
+  explicit tScreenMaskLine(LoadingTag t) : tLayoutLineOf(t) {}
 
   uint16_t GetClassID() const override { return kScreenMaskLineClassID; }
   uint8_t GetObjectType() const override { return maskobj::Line; }
   void GetAttributeSet(tAttributeSet& set) const override;  // {0, 1}
-  tHandleSet GetResizeHandles() const override { return HandleBit(4); }
-  // 1 on the start point (Left, Top), 4 on the end point (Right, Bottom), else 0.
-  int HitTestHandle(const QPoint& point) const override;
-  Qt::CursorShape GetCursor(const QPoint& point) const override;
-  bool HasValidSize(const platform::tRect& rect) const override;
   // 3 "L <length> [<unit>]" and 4 "W <direction> [°]" of DragRect; 1 and 2 as every object.
   void GetPositionText(int kind, QString& s) const override;
   void Draw(platform::tCanvas* canvas) override;

@@ -11,6 +11,7 @@
 #include "dataengine/formgeometry.h"
 #include "dataengine/formroutines.h"
 #include "dataengine/formvalueconvert.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/printlayout/printingfield.h"
 #include "dataengine/printlayout/printingobject.h"
 #include "dataengine/sheets/erfassbogen.h"
@@ -41,14 +42,6 @@ void SetFontOf(platform::tCanvasFont& font, int32_t color, const QString& name, 
   font.Name = name;
   font.Height = -ErfbgFontHeight(size);
   font.Style = style;
-}
-
-std::unique_ptr<tFieldPath> ClonePath(const tFieldPath* p) {
-  if (!p) return nullptr;
-  std::unique_ptr<tStreamable> c = p->Clone();
-  auto* path = dynamic_cast<tFieldPath*>(c.get());
-  if (path) c.release();
-  return std::unique_ptr<tFieldPath>(path);
 }
 
 bool IsUpperCaseType(uint8_t t) {
@@ -94,9 +87,7 @@ tBasicClassField* tErfbgPrintingField::PathField() const {
 uint8_t tErfbgPrintingField::PathDataType() const { return PathField() ? Path->GetDataType() : 0; }
 
 QString tErfbgPrintingField::GetObjectTypeName() const {
-  QString path;
-  GetFieldPathText(Path.get(), true, path);
-  return QStringLiteral("Datenfeld ") + path;
+  return layoutfield::TypeName(Path.get(), true);
 }
 
 void tErfbgPrintingField::GetAttributeSet(tAttributeSet& set) const {
@@ -121,11 +112,7 @@ void tErfbgPrintingField::GetAttributeSet(tAttributeSet& set) const {
 void tErfbgPrintingField::Store(tTVStream& s) const {
   // A path that does not resolve here (another dictionary) keeps the set it was read with,
   // so that no stored field is lost.
-  tAttributeSet set;
-  if (loaded_ && !PathField())
-    set = StoredSet;
-  else
-    GetAttributeSet(set);
+  const tAttributeSet set = layoutfield::SetToStore(*this, loaded_ && !PathField(), StoredSet);
   tExtFormularObject::Store(s);
   WriteAttributeSet(s, set);
   s.Put(Path.get());
@@ -215,14 +202,8 @@ bool tErfbgPrintingField::SetAttributes(const tAttributeSet& set,
   bool changed = false;
   // The path first: it decides which of the other attributes the field offers.
   if (set.Contains(formattr::FieldPath)) {
-    std::unique_ptr<tFieldPath> path = ClonePath(rec.FieldPath);
-    if (!path || !path->GetClassField())
-      throw EDevException(QStringLiteral("Ungültiger Datenfeldpfad."),
+    layoutfield::TakePath(rec.FieldPath, Path, Attributes,
                           QStringLiteral("tErfbgPrintingField.SetAttributes"));
-    auto attributes = std::make_unique<tDataFieldAttributes>(path->GetClassField(), Attributes.get());
-    attributes->AfterConstruction();
-    Path = std::move(path);
-    Attributes = std::move(attributes);
     loaded_ = false;
     changed = true;
     if (!SetContainsAny({4, 5, 6}, set) && IsRightAlignedDataType(PathDataType())) HorzAlign = 2;
@@ -252,36 +233,18 @@ bool tErfbgPrintingField::EditNewObject() {
 }
 
 void tErfbgPrintingField::GetMenuItemText(int index, QString& s) const {
-  switch (index) {
-    case 0: s = QStringLiteral("Datenfeld auswählen ..."); break;
-    case 1: s = QStringLiteral("Datenfeldpfad ..."); break;
-    case 2: s = QStringLiteral("Datenfeldeigenschaften ..."); break;
-    case 3: s = QStringLiteral("Objekteigenschaften ..."); break;
-    default: s.clear(); break;
-  }
+  layoutfield::MenuItemText(index, s);
 }
 
 bool tErfbgPrintingField::IsMenuItemEnabled(int index) const {
-  switch (index) {
-    case 0: return true;
-    case 1: return Path != nullptr;
-    case 2:
-    case 3: return PathField() != nullptr;
-    default: return false;
-  }
+  return layoutfield::IsMenuItemEnabled(index, Path != nullptr, PathField() != nullptr);
 }
 
 void tErfbgPrintingField::ExecuteMenuItem(int index) {
-  if (!ErfbgVersion) return;
-  switch (index) {
-    case 0: ErfbgVersion->SelectField(this); break;
-    case 1:
-      if (Path && pathInfoDialog()) pathInfoDialog()(Path.get());
-      break;
-    case 2: ErfbgVersion->SetFieldAttributes(this, 0); break;
-    case 3: ExecuteObjectDlg(); break;
-    default: break;
-  }
+  // The path dialog needs a path.
+  layoutfield::ExecuteMenuItem(index, this, ErfbgVersion,
+                               Path ? pathInfoDialog() : tErfbgFieldPathInfoDialogFn(), Path.get(),
+                               [this] { return ExecuteObjectDlg(); });
 }
 
 bool tErfbgPrintingField::ExecuteObjectDlg() {

@@ -21,6 +21,7 @@
 
 #include "base/fields/fieldpath.h"
 #include "dataengine/forms/datafieldattributes.h"
+#include "dataengine/forms/layoutfield.h"
 #include "dataengine/sheets/erfbgprintingobject.h"
 
 class tBasicClassField;
@@ -48,7 +49,7 @@ class tErfbgPrintingField : public tErfbgPrintingTextBase {
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
   bool EditNewObject() override;
-  int GetMenuItemCount() const override { return 4; }
+  int GetMenuItemCount() const override { return layoutfield::kMenuItemCount; }
   void GetMenuItemText(int index, QString& s) const override;
   bool IsMenuItemEnabled(int index) const override;
   void ExecuteMenuItem(int index) override;

@@ -23,16 +23,6 @@ using platform::tRect;
 
 namespace {
 
-// Containers nest only as deep as a layout can be drawn; deeper is a damaged file.
-constexpr int kMaxDepth = 64;
-thread_local int gDepth = 0;
-
-struct DepthGuard {
-  bool ok;
-  DepthGuard() : ok(++gDepth <= kMaxDepth) {}
-  ~DepthGuard() { --gDepth; }
-};
-
 // The text inset of texts and fields: 0.5 mm.
 constexpr int32_t kInset = 5;
 
@@ -59,21 +49,6 @@ void SetFontOf(platform::tCanvasFont& font, int32_t color, const QString& name, 
   font.Style = style;
 }
 
-uint32_t SingleLineFlags(uint8_t horz, uint8_t vert) {
-  uint32_t flags = platform::DT_SINGLELINE | platform::DT_NOPREFIX;
-  if (horz == 1) flags |= platform::DT_CENTER;
-  if (horz == 2) flags |= platform::DT_RIGHT;
-  if (vert == 1) flags |= platform::DT_VCENTER;
-  if (vert == 2) flags |= platform::DT_BOTTOM;
-  return flags;
-}
-
-// Whether both extents of a normalised rectangle fit into 32 bits.
-bool DrawableRect(const tRect& r) {
-  return static_cast<int64_t>(r.Right) - r.Left <= INT32_MAX &&
-         static_cast<int64_t>(r.Bottom) - r.Top <= INT32_MAX;
-}
-
 // Coordinates a layout can hold: 2^30 tenths of a millimetre (107 km) either way. A damaged
 // file's edges are brought into this range when it loads, so that no drawing coordinate
 // overflows when it is shifted, shrunk or turned for a y-up canvas.
@@ -81,10 +56,6 @@ constexpr int32_t kMaxCoord = 1 << 30;
 
 void LimitBounds(tRect& r) {
   for (int32_t* v : {&r.Left, &r.Top, &r.Right, &r.Bottom}) *v = std::clamp(*v, -kMaxCoord, kMaxCoord);
-}
-
-bool InHandleSquare(const QPoint& p, int64_t x, int64_t y, int64_t hs) {
-  return p.x() >= x - hs && p.x() <= x + hs && p.y() >= y - hs && p.y() <= y + hs;
 }
 
 }  // namespace
@@ -169,9 +140,6 @@ tErfbgNotifiers* tErfbgPrintingVersion::Notifiers() {
 
 // ------------------------------------------------------------------ tErfbgPrintingObject
 
-tErfbgPrintingObject::tErfbgPrintingObject(tErfbgPrintingVersion* version)
-    : tExtFormularObject(version), ErfbgVersion(version) {}
-
 void tErfbgPrintingObject::Store(tTVStream& s) const {
   tExtFormularObject::Store(s);
   tAttributeSet set;
@@ -186,53 +154,14 @@ void tErfbgPrintingObject::Load(tTVStream& s) {
   ReadAttributeSet(s, StoredSet);
 }
 
-void tErfbgPrintingObject::InitAfterLoad(tFormularVersion* version) {
-  tExtFormularObject::InitAfterLoad(version);
-  auto* v = dynamic_cast<tErfbgPrintingVersion*>(version);
-  if (!v)
-    throw EDevException(QStringLiteral("Ungültige Typumwandlung."),
-                        QStringLiteral("tErfbgPrintingObject.InitAfterLoad"));
-  ErfbgVersion = v;
-}
-
-void tErfbgPrintingObject::SetBounds(const tRect& rect) {
-  tRect before;
-  GetInvalidRect(before);
-  Bounds = rect;
-  DragRect = rect;
-  if (!ErfbgVersion) return;
-  ErfbgVersion->InvalidateRange(before);
-  tRect after;
-  GetInvalidRect(after);
-  ErfbgVersion->InvalidateRange(after);
-}
-
 Qt::CursorShape tErfbgPrintingObject::GetCursor(const QPoint& point) const {
   return tExtFormularObject::GetCursor(point);
-}
-
-void tErfbgPrintingObject::ExecuteMenuItem(int index) {
-  if (index == 0) ExecuteObjectDlg();
-}
-
-bool tErfbgPrintingObject::ExecuteObjectDlg() {
-  if (!ErfbgVersion) return false;
-  return ErfbgVersion->ExecuteObjectDlg(this, GetObjectDlgKind());
 }
 
 bool tErfbgPrintingObject::Wants(const tAttributeSet& set, int n) const {
   tAttributeSet own;
   GetAttributeSet(own);
   return set.Contains(n) && own.Contains(n);
-}
-
-bool tErfbgPrintingObject::GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) {
-  return GetBoundsAttributes(set, rec);
-}
-
-bool tErfbgPrintingObject::SetAttributes(const tAttributeSet& set,
-                                         const tFormularObjectAttributesRec& rec) {
-  return SetBoundsAttributes(set, rec);
 }
 
 void tErfbgPrintingObject::Notify(const tAttributeSet& set) {
@@ -263,11 +192,7 @@ void tErfbgPrintingObject::DrawXOR(platform::tCanvas* canvas) {
   if (!canvas)
     throw EDevException(QStringLiteral("Ungültige Zeichenflächeninstanz."),
                         QStringLiteral("tErfbgPrintingObject.DrawXOR"));
-  canvas->Brush().Style = tBrushStyle::Clear;
-  canvas->Pen().Color = QColor(0, 0, 255);
-  canvas->Pen().Style = tPenStyle::Dot;
-  canvas->Pen().Width = 1;
-  DrawRectOutline(*canvas, DragRect);
+  DrawDragFrame(*canvas);
 }
 
 void tErfbgPrintingObject::Print(tFormularErfbgPrintingPart* part) {
@@ -327,25 +252,13 @@ uint8_t tErfbgPrintingObject::FitFontSize(int32_t objectHeight) {
 }
 
 void tErfbgPrintingObject::GrowToFont(const QString& name, uint8_t style, uint8_t size) {
-  const int32_t h = MeasureFontHeight(name, style, size);
-  if (GetHeight() >= h) return;
-  tRect before;
-  GetInvalidRect(before);
-  auto up = [h](int32_t lower) {
-    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{lower} - h));
-  };
-  if (Bounds.Top <= Bounds.Bottom)
-    Bounds.Top = up(Bounds.Bottom);
-  else
-    Bounds.Bottom = up(Bounds.Top);
-  DragRect = Bounds;
-  if (ErfbgVersion) ErfbgVersion->InvalidateRange(before);
+  GrowToHeight(MeasureFontHeight(name, style, size));
 }
 
 // ------------------------------------------------------------------ tErfbgPrintingContainer
 
 tErfbgPrintingContainer::tErfbgPrintingContainer(tErfbgPrintingVersion* version)
-    : tErfbgPrintingObject(version), Members(10, 5) {}
+    : tErfbgPrintingObject(version) {}
 
 tErfbgPrintingContainer::tErfbgPrintingContainer(LoadingTag t)
     : tErfbgPrintingObject(t), Members(t) {}
@@ -359,27 +272,11 @@ void tErfbgPrintingContainer::Load(tTVStream& s) {
   tExtFormularObject::Load(s);
   LimitBounds(Bounds);
   DragRect = Bounds;
-  DepthGuard guard;
-  if (!guard.ok) {
-    s.SetError(-3, 0);
-    return;
-  }
-  Members.Load(s);
-  // Anything but a sheet object inside a group is a damaged file.
-  for (int i = Members.Count() - 1; i >= 0; --i)
-    if (!Member(i)) {
-      Members.AtFree(i);
-      if (s.GetStatus() == 0) s.SetError(-3, 0);
-    }
+  Members.LoadMembers(s);
 }
 
 void tErfbgPrintingContainer::GetAttributeSet(tAttributeSet& set) const {
   set = MakeAttributeSet({formattr::Left, formattr::Top});
-}
-
-tErfbgPrintingObject* tErfbgPrintingContainer::Member(int index) const {
-  if (index < 0 || index >= Members.Count()) return nullptr;
-  return dynamic_cast<tErfbgPrintingObject*>(Members.At(index));
 }
 
 void tErfbgPrintingContainer::AddMember(std::unique_ptr<tErfbgPrintingObject> member) {
@@ -388,43 +285,24 @@ void tErfbgPrintingContainer::AddMember(std::unique_ptr<tErfbgPrintingObject> me
 
 void tErfbgPrintingContainer::InitAfterLoad(tFormularVersion* version) {
   tErfbgPrintingObject::InitAfterLoad(version);
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) o->InitAfterLoad(version);
+  Members.InitAfterLoad(version);
 }
 
 std::unique_ptr<tStreamable> tErfbgPrintingContainer::Clone() const {
   std::unique_ptr<tStreamable> copy = tErfbgPrintingObject::Clone();
-  auto* c = dynamic_cast<tErfbgPrintingContainer*>(copy.get());
-  if (!c) return copy;
-  c->Members.FreeAll();
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) c->Members.Insert(o->Clone());
+  if (auto* c = dynamic_cast<tErfbgPrintingContainer*>(copy.get())) Members.CopyTo(c->Members);
   return copy;
 }
 
 bool tErfbgPrintingContainer::SetAttributes(const tAttributeSet& set,
                                             const tFormularObjectAttributesRec& rec) {
-  const int64_t dx = set.Contains(formattr::Left) ? int64_t{rec.Left} - GetLeft() : 0;
-  const int64_t dy = set.Contains(formattr::Top) ? int64_t{rec.Top} - GetTop() : 0;
-  if (dx != 0 || dy != 0) {
-    const tAttributeSet pos = MakeAttributeSet({formattr::Left, formattr::Top});
-    for (int i = 0; i < Members.Count(); ++i) {
-      tErfbgPrintingObject* o = Member(i);
-      if (!o) continue;
-      tFormularObjectAttributesRec r;
-      o->GetAttributes(pos, r);
-      r.Left = static_cast<int32_t>(std::clamp<int64_t>(r.Left + dx, INT32_MIN, INT32_MAX));
-      r.Top = static_cast<int32_t>(std::clamp<int64_t>(r.Top + dy, INT32_MIN, INT32_MAX));
-      o->SetAttributes(pos, r);
-    }
-  }
+  ShiftMembers(Members, set, rec, false);
   return tErfbgPrintingObject::SetAttributes(set, rec);
 }
 
 void tErfbgPrintingContainer::MoveBy(int32_t dx, int32_t dy, int phase) {
   tErfbgPrintingObject::MoveBy(dx, dy, phase);
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) o->MoveBy(dx, dy, phase);
+  Members.ForEach([&](tErfbgPrintingObject& o) { o.MoveBy(dx, dy, phase); });
 }
 
 void tErfbgPrintingContainer::DrawXOR(platform::tCanvas* canvas) {
@@ -434,72 +312,36 @@ void tErfbgPrintingContainer::DrawXOR(platform::tCanvas* canvas) {
 }
 
 int32_t tErfbgPrintingContainer::GetListEntryCount(const tFieldPath* path) {
-  int32_t best = -1;
-  if (!path) return -1;
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) best = std::max(best, o->GetListEntryCount(path));
-  return best;
+  return Members.MaxListEntryCount(path);
 }
 
 tFormularObjectEx* tErfbgPrintingContainer::FindByFieldPath(const tFieldPath* path,
                                                             bool checkListIndex) {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i))
-      if (tFormularObjectEx* f = o->FindByFieldPath(path, checkListIndex)) return f;
-  return nullptr;
+  return Members.FindByFieldPath(path, checkListIndex);
 }
 
 bool tErfbgPrintingContainer::UsesListEntry(const tFieldPath* listPath, int32_t index) {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i); o && o->UsesListEntry(listPath, index)) return true;
-  return false;
+  return Members.UsesListEntry(listPath, index);
 }
 
-void tErfbgPrintingContainer::RefreshFieldPath() {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) o->RefreshFieldPath();
-}
+void tErfbgPrintingContainer::RefreshFieldPath() { Members.RefreshFieldPaths(); }
 
 bool tErfbgPrintingContainer::ReplaceFieldID(uint32_t oldID, uint32_t newID) {
-  bool any = false;
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i); o && o->ReplaceFieldID(oldID, newID)) any = true;
-  return any;
+  return Members.ReplaceFieldID(oldID, newID);
 }
 
 void tErfbgPrintingContainer::DoDraw(platform::tCanvas& canvas) {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) o->Draw(&canvas);
+  Members.ForEach([&](tErfbgPrintingObject& o) { o.Draw(&canvas); });
 }
 
 void tErfbgPrintingContainer::DoPrint(tFormularErfbgPrintingPart& part) {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i)) o->Print(&part);
+  Members.ForEach([&](tErfbgPrintingObject& o) { o.Print(&part); });
 }
 
 // ------------------------------------------------------------------ tErfbgPrintingGroup
 
 void tErfbgPrintingGroup::RecalcBounds() {
-  bool first = true;
-  tRect u;
-  int n = 0;
-  for (int i = 0; i < Members.Count(); ++i) {
-    tErfbgPrintingObject* o = Member(i);
-    if (!o) continue;
-    ++n;
-    const tRect r = n == 1 ? o->Bounds : NormalizedRect(o->Bounds);
-    if (first) {
-      u = r;
-      first = false;
-    } else {
-      if (n == 2) u = NormalizedRect(u);
-      u.Left = std::min(u.Left, r.Left);
-      u.Top = std::min(u.Top, r.Top);
-      u.Right = std::max(u.Right, r.Right);
-      u.Bottom = std::max(u.Bottom, r.Bottom);
-    }
-  }
-  Bounds = u;
+  Bounds = Members.UnionBounds(Bounds);
   DragRect = Bounds;
 }
 
@@ -514,15 +356,11 @@ void tErfbgPrintingGroup::InitAfterLoad(tFormularVersion* version) {
 }
 
 bool tErfbgPrintingGroup::ContainsPoint(const QPoint& point) const {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i); o && o->ContainsPoint(point)) return true;
-  return false;
+  return Members.Any([&](tErfbgPrintingObject& o) { return o.ContainsPoint(point); });
 }
 
 bool tErfbgPrintingGroup::IsInRect(const tRect& rect) const {
-  for (int i = 0; i < Members.Count(); ++i)
-    if (tErfbgPrintingObject* o = Member(i); o && o->IsInRect(rect)) return true;
-  return false;
+  return Members.Any([&](tErfbgPrintingObject& o) { return o.IsInRect(rect); });
 }
 
 bool tErfbgPrintingGroup::HasValidSize(const tRect& rect) const {
@@ -660,21 +498,6 @@ bool tErfbgPrintingLine::SetAttributes(const tAttributeSet& set,
   return changed;
 }
 
-int tErfbgPrintingLine::HitTestHandle(const QPoint& p) const {
-  const int64_t hs = GetHandleSize();
-  if (InHandleSquare(p, Bounds.Left, Bounds.Top, hs)) return 1;
-  if (InHandleSquare(p, Bounds.Right, Bounds.Bottom, hs)) return 4;
-  return 0;
-}
-
-Qt::CursorShape tErfbgPrintingLine::GetCursor(const QPoint& p) const {
-  return HitTestHandle(p) != 0 ? Qt::SizeAllCursor : Qt::CrossCursor;
-}
-
-bool tErfbgPrintingLine::HasValidSize(const tRect& r) const {
-  return std::abs(int64_t{r.Right} - r.Left) >= 1 || std::abs(int64_t{r.Bottom} - r.Top) >= 1;
-}
-
 void tErfbgPrintingLine::GetPositionText(int kind, QString& s) const {
   const tLine line{DragRect.Left, DragRect.Top, DragRect.Right, DragRect.Bottom};
   switch (kind) {
@@ -690,11 +513,8 @@ void tErfbgPrintingLine::DrawXOR(platform::tCanvas* canvas) {
   if (!canvas)
     throw EDevException(QStringLiteral("Ungültige Zeichenflächeninstanz."),
                         QStringLiteral("tErfbgPrintingLine.DrawXOR"));
-  canvas->Brush().Style = tBrushStyle::Clear;
-  canvas->Pen().Color = QColor(0, 0, 255);
-  canvas->Pen().Style = tPenStyle::Dot;
-  canvas->Pen().Width = 1;
-  canvas->Polyline({QPoint(DragRect.Left, DragRect.Top), QPoint(DragRect.Right, DragRect.Bottom)});
+  layoutobj::SetDragPen(*canvas);
+  DrawDragLine(*canvas);
 }
 
 void tErfbgPrintingLine::DoDraw(platform::tCanvas& canvas) {
@@ -910,7 +730,7 @@ void tErfbgPrintingText::DoDraw(platform::tCanvas& canvas) {
   tRect r = ShrinkRect(NormalizedRect(Bounds), kInset);
   canvas.Brush().Style = tBrushStyle::Clear;
   SetFont(canvas);
-  canvas.DrawTextEx(Text, r, SingleLineFlags(HorzAlign, VertAlign));
+  canvas.DrawTextEx(Text, r, layoutobj::SingleLineFlags(HorzAlign, VertAlign));
   Frame(canvas);
 }
 
@@ -920,7 +740,7 @@ void tErfbgPrintingText::DoPrint(tFormularErfbgPrintingPart& part) {
   tRect r = ShrinkRect(frame, kInset);
   ::SetFill(rec.GetBrush(), Transparent != 0, FillColor);
   SetFontOf(rec.GetFont(), FontColor, FontName, FontSize, FontStyle);
-  rec.DrawTextEx(Text, r, SingleLineFlags(HorzAlign, VertAlign));
+  rec.DrawTextEx(Text, r, layoutobj::SingleLineFlags(HorzAlign, VertAlign));
   PrintFrameOn(rec, frame);
 }
 
@@ -986,18 +806,7 @@ QString tErfbgPrintingImage::ResolvedFileName() const {
 
 bool tErfbgPrintingImage::EnsureLoaded(const std::function<bool(const QString&)>& report) {
   if (!ImageBuffer.IsEmpty()) return true;
-  const QString name = ResolvedFileName();
-  if (name.isEmpty()) return false;
-  try {
-    ImageBuffer.LoadFromFile(name);
-  } catch (const Exception& e) {
-    ImageBuffer.Clear();
-    if (report(name))
-      ShowError(QStringLiteral("Fehler beim Laden des Bildes \"%1\".").arg(name) + QStringLiteral("\r") +
-                e.Message());
-    return false;
-  }
-  return !ImageBuffer.IsEmpty();
+  return ImageBuffer.LoadIfEmpty(ResolvedFileName(), report, QStringLiteral("\r"));
 }
 
 void tErfbgPrintingImage::DoDraw(platform::tCanvas& canvas) {
@@ -1009,7 +818,7 @@ void tErfbgPrintingImage::DoDraw(platform::tCanvas& canvas) {
     return true;
   });
   if (loaded && ErfbgVersion && ErfbgVersion->DoSetMapMode) ErfbgVersion->SetMapMode();
-  if (!loaded || !DrawableRect(r) || !ImageBuffer.DrawOnCanvas(&canvas, r, !OwnSize)) {
+  if (!loaded || !layoutobj::DrawableRect(r) || !ImageBuffer.DrawOnCanvas(&canvas, r, !OwnSize)) {
     const QString name = ResolvedFileName();
     tRect t = r;
     canvas.Brush().Style = tBrushStyle::Clear;
@@ -1018,7 +827,7 @@ void tErfbgPrintingImage::DoDraw(platform::tCanvas& canvas) {
     canvas.Font().Height = -28;
     canvas.Font().Style = platform::fsBold | platform::fsItalic;
     canvas.DrawTextEx(name.isEmpty() ? QStringLiteral("- ungültig -") : name, t,
-                      SingleLineFlags(1, 1));
+                      layoutobj::SingleLineFlags(1, 1));
   }
   if (FrameOn) DrawFrame(&canvas, Bounds, ColorFromColorRef(FrameColor), FrameWidth);
 }
@@ -1029,6 +838,6 @@ void tErfbgPrintingImage::DoPrint(tFormularErfbgPrintingPart& part) {
   tFormularErfbgPrinting& job = part.Job();
   const bool loaded =
       EnsureLoaded([&job](const QString& name) { return job.FirstPictureError(name); });
-  if (loaded && DrawableRect(r)) ImageBuffer.DrawOnPage(&rec, r, !OwnSize);
+  if (loaded && layoutobj::DrawableRect(r)) ImageBuffer.DrawOnPage(&rec, r, !OwnSize);
   if (FrameOn) PrintFrame(&rec, r, ColorFromColorRef(FrameColor), FrameWidth);
 }

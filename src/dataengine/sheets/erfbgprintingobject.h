@@ -30,6 +30,7 @@
 #include "base/collections/collection.h"
 #include "dataengine/forms/extformularobject.h"
 #include "dataengine/forms/formularversion.h"
+#include "dataengine/forms/layoutobject.h"
 #include "dataengine/printlayout/imagebuffer.h"
 
 class tErfbgPrintingObject;
@@ -102,25 +103,30 @@ class tErfbgPrintingVersion : public tFormularVersion {
   std::function<bool(tErfbgPrintingField*)> DoSelectField;
 };
 
-class tErfbgPrintingObject : public tExtFormularObject {
+// The link of the sheet layout objects to their version.
+struct tErfbgVersionLink {
+  using VersionType = tErfbgPrintingVersion;
+  static constexpr const char* kObjectClassName = "tErfbgPrintingObject";
+
+  tErfbgPrintingVersion* ErfbgVersion = nullptr;  // not stored
+
+ protected:
+  tErfbgPrintingVersion*& LinkedVersion() { return ErfbgVersion; }
+  tErfbgPrintingVersion* LinkedVersion() const { return ErfbgVersion; }
+};
+
+class tErfbgPrintingObject : public tLayoutObjectOf<tErfbgVersionLink> {
  public:
-  explicit tErfbgPrintingObject(tErfbgPrintingVersion* version);
-  explicit tErfbgPrintingObject(LoadingTag t) : tExtFormularObject(t) {}
+  explicit tErfbgPrintingObject(tErfbgPrintingVersion* version) : tLayoutObjectOf(version) {}
+  explicit tErfbgPrintingObject(LoadingTag t) : tLayoutObjectOf(t) {}
 
   // Stores the edges and, for every object but the group, the offered set.
   void Store(tTVStream& s) const override;
   // Reads the edges and the stored set into StoredSet.
   void Load(tTVStream& s) override;
-  // Also links ErfbgVersion; a version of another kind raises "Ungültige Typumwandlung.".
-  void InitAfterLoad(tFormularVersion* version) override;
 
   int32_t GetHandleSize() const override { return 10; }
-  void SetBounds(const platform::tRect& rect) override;
   Qt::CursorShape GetCursor(const QPoint& point) const override;
-  void ExecuteMenuItem(int index) override;
-  bool ExecuteObjectDlg() override;
-  bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
-  bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
 
   virtual int GetObjectType() const = 0;
   // The type's name; a type outside 0..8 raises "Unbekannter Objekttyp (%D).".
@@ -136,7 +142,6 @@ class tErfbgPrintingObject : public tExtFormularObject {
   void Paint();
   void PaintXOR();
 
-  tErfbgPrintingVersion* ErfbgVersion = nullptr;  // not stored
   tAttributeSet StoredSet;                        // the set read by Load
 
  protected:
@@ -183,10 +188,10 @@ class tErfbgPrintingContainer : public tErfbgPrintingObject {
   bool ReplaceFieldID(uint32_t oldID, uint32_t newID) override;
 
   int MemberCount() const { return Members.Count(); }
-  tErfbgPrintingObject* Member(int index) const;
+  tErfbgPrintingObject* Member(int index) const { return Members.GetObject(index); }
   void AddMember(std::unique_ptr<tErfbgPrintingObject> member);
 
-  tCollection Members;
+  tLayoutObjectList<tErfbgPrintingObject> Members;
 
  protected:
   void DoDraw(platform::tCanvas& canvas) override;
@@ -244,9 +249,9 @@ class tErfbgPrintingButton : public tErfbgPrintingObject {
   void DoPrint(tFormularErfbgPrintingPart& part) override;
 };
 
-class tErfbgPrintingLine : public tErfbgPrintingObject {
+class tErfbgPrintingLine : public tLayoutLineOf<tErfbgPrintingObject> {
  public:
-  using tErfbgPrintingObject::tErfbgPrintingObject;
+  using tLayoutLineOf::tLayoutLineOf;
 
   uint16_t GetClassID() const override { return kErfbgPrintingLineClassID; }
   int GetObjectType() const override { return erfbgobj::Line; }
@@ -256,10 +261,6 @@ class tErfbgPrintingLine : public tErfbgPrintingObject {
   void Load(tTVStream& s) override;
   bool GetAttributes(const tAttributeSet& set, tFormularObjectAttributesRec& rec) override;
   bool SetAttributes(const tAttributeSet& set, const tFormularObjectAttributesRec& rec) override;
-  tHandleSet GetResizeHandles() const override { return HandleBit(4); }
-  int HitTestHandle(const QPoint& point) const override;
-  Qt::CursorShape GetCursor(const QPoint& point) const override;
-  bool HasValidSize(const platform::tRect& rect) const override;
   void GetPositionText(int kind, QString& s) const override;
   void DrawXOR(platform::tCanvas* canvas) override;
 
