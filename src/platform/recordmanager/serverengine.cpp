@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,9 @@ constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
 constexpr int64_t kPrefetchFrom = 64;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
 constexpr auto kPollInterval = std::chrono::microseconds(200);
+// Inserts of a transaction are sent in batches of at most this many records or bytes.
+constexpr size_t kBatchRecords = 4096;
+constexpr size_t kBatchBytes = size_t{4} << 20;
 // PostgreSQL identifiers are at most 63 bytes.
 constexpr size_t kMaxIdentifier = 63;
 
@@ -331,6 +335,39 @@ struct RecordLock {
   bool session = false;  // a session lock on the server (else covered by the transaction's lock)
 };
 
+// What is known of one unique key's values while the file's write lock is held (inside the
+// client's transaction nobody else writes the file): the values inserted in the transaction,
+// and ranges of values the server reported to hold none but those.
+struct KnownKeys {
+  struct Gap {
+    std::string hi;     // the range ends before this value
+    bool open = false;  // the range has no end
+  };
+  std::set<std::string> own;
+  std::map<std::string, Gap> gaps;  // from the value after this one ("": from the lowest)
+
+  // Whether the value is known to be free.
+  bool Free(const std::string& k) const {
+    if (own.count(k)) return false;
+    auto it = gaps.upper_bound(k);
+    if (it == gaps.begin()) return false;
+    --it;
+    if (!it->first.empty() && !(it->first < k)) return false;
+    return it->second.open || k < it->second.hi;
+  }
+};
+
+// Inserts of the client's transaction not yet sent to the server.
+struct InsertBatch {
+  std::vector<std::string> records;
+  std::vector<int64_t> keyNos, keyRecords;  // the record's place in `records`, from 1
+  std::vector<std::string> keys;
+  size_t bytes = 0;
+
+  bool empty() const { return records.empty(); }
+  void clear() { *this = InsertBatch(); }
+};
+
 struct SharedFile {
   Server* server = nullptr;
   std::string id;        // connection + schema
@@ -352,6 +389,8 @@ struct SharedFile {
   bool keysChangedInTransaction = false;
   std::map<int64_t, RecordLock> locks;
   std::set<int64_t> recordsWritten;  // records written in the transaction (locked to its end)
+  std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
+  InsertBatch batch;
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -389,6 +428,7 @@ struct Handle {
 // Statements prepared per file (the schema is part of their text).
 enum StatementId {
   sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
+  sInsertBatch, sProbeKeys,
   sNav0,  // nine navigations follow
   sCount = sNav0 + 9
 };
@@ -434,6 +474,23 @@ const StatementDef kStatements[sCount] = {
     {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
     {"SELECT rid, data FROM %S.rm_records WHERE rid<$1 ORDER BY rid DESC LIMIT 1", {kInt8}},
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
+    // Inserts of a batch: records $1 get the next record addresses in their order; keys $2, $3
+    // belong to the record at position $4 (from 1). Gives the addresses in the records' order.
+    {"WITH n AS MATERIALIZED (SELECT g.v AS rid, row_number() OVER (ORDER BY g.v) AS o FROM"
+     " (SELECT nextval(pg_get_serial_sequence(convert_from($5, 'UTF8'), 'rid')) AS v"
+     " FROM generate_series(1, cardinality($1::bytea[]))) AS g),"
+     " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT n.rid, u.d FROM"
+     " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o) JOIN n ON n.o = u.o),"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, n.rid FROM"
+     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o) JOIN n ON n.o = u.o)"
+     " SELECT rid FROM n ORDER BY o",
+     {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kBytea}},
+    // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
+    {"SELECT EXISTS (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k),"
+     " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k<u.k ORDER BY x.k DESC LIMIT 1),"
+     " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k>u.k ORDER BY x.k LIMIT 1)"
+     " FROM unnest($1::int8[], $2::bytea[]) WITH ORDINALITY AS u(keyno, k, o) ORDER BY u.o",
+     {kInt8Array, kByteaArray}},
     {PG_NAV(" AND x.k=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
@@ -568,6 +625,10 @@ class Engine {
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
+  int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
+  void Flush(SharedFile& f);
+  void CheckAlive(Server& s);
+  void DropBatch(SharedFile& f);
 
   void Refresh(SharedFile& f);
   void CheckKeys(SharedFile& f);
@@ -678,6 +739,7 @@ void Engine::LostConnection(Server& s) {
     if (!f || f->server != &s) continue;
     f->locks.clear();
     f->recordsWritten.clear();
+    DropBatch(*f);
     f->inTransaction = false;
     f->keysDirty = true;
     Changed(*f);
@@ -879,6 +941,14 @@ int16_t Engine::Dispatch(Req& r) {
   }
   Handle* h = HandleOf(r.pos);
   if (!h) return stFileNotOpen;
+  // The transaction's inserts not yet sent reach the server before anything else is done
+  // with the file (and every other write ends what is known of its keys).
+  if (r.base != opClose && r.base != opInsert) {
+    Flush(*h->file);
+    if (r.base == opUpdate || r.base == opDelete || r.base == opUpdateChunk || r.base == opCreateIndex ||
+        r.base == opDropIndex)
+      h->file->known.clear();
+  }
   if (r.base != opClose) Refresh(*h->file);
   switch (r.base) {
     case opClose:
@@ -1240,6 +1310,7 @@ void Engine::FailTransaction(int16_t status) {
     s->inTransaction = false;
   }
   for (auto& f : joined_) {
+    DropBatch(*f);
     if (!f->inTransaction) continue;
     f->inTransaction = false;
     f->keysDirty = true;
@@ -1270,6 +1341,17 @@ int16_t Engine::EndTransaction(bool commit) {
   if (!transaction_) return stNoTransaction;
   int16_t result = commit ? transactionFailed_ : int16_t{stOk};
   transactionFailed_ = stOk;
+  // The inserts not yet sent go to the server also before an abort: the blocks standing on
+  // them get their records' addresses, as if they had been written at once.
+  if (result == stOk) {
+    try {
+      for (auto& f : joined_)
+        if (f->inTransaction) Flush(*f);
+    } catch (const ServerError& e) {
+      if (commit) result = e.status;
+    }
+  }
+  for (auto& f : joined_) DropBatch(*f);
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
     s->inTransaction = false;
@@ -1503,6 +1585,7 @@ void Engine::KeysAt(SharedFile& f, int64_t version) {
   f.keysDirty = false;
   if (version == f.keysVersion) return;
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
+  f.known.clear();
   LoadKeys(f);
   f.keysVersion = version;
   Changed(f);
@@ -1580,6 +1663,140 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
   return stOk;
 }
 
+// An insert inside the client's transaction. The file's write lock is held, so only this
+// workstation changes the file until the transaction ends: a unique key value is taken exactly
+// when it was inserted in the transaction or the server has it, and the server is asked only
+// about values not known to be free (its answer, the nearest values below and above, makes the
+// range between them known). The record then waits in the file's batch, sent when the batch is
+// full or before anything else is done with the file; until then its address is a placeholder,
+// -(its place in the batch). A failure of the server meanwhile fails the transaction.
+int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
+  SharedFile& f = *h.file;
+  CheckAlive(*f.server);
+  const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
+  std::vector<std::pair<uint8_t, std::string>> entries;
+  std::vector<int64_t> askNos;
+  std::vector<std::string> askKeys;
+  for (const auto& [no, k] : f.keys) {
+    std::optional<std::string> enc = k.EncodeRecord(rec);
+    if (!enc) continue;
+    if (!k.Duplicates()) {
+      const KnownKeys& known = f.known[no];
+      if (known.own.count(*enc)) return stDuplicateKey;
+      if (!known.Free(*enc)) {
+        askNos.push_back(no);
+        askKeys.push_back(*enc);
+      }
+    }
+    entries.emplace_back(no, std::move(*enc));
+  }
+  if (!askNos.empty()) {
+    Params p;
+    p.IntArray(askNos).BytesArray(askKeys);
+    Result r = Run(f, sProbeKeys, p);
+    if (r.Rows() != static_cast<int>(askNos.size())) throw ServerError{stIoError};
+    bool taken = false;
+    for (int i = 0; i < r.Rows(); ++i) {
+      if (r.Bool(i, 0)) {
+        taken = true;
+        continue;
+      }
+      KnownKeys::Gap gap;
+      gap.open = r.Null(i, 2);
+      if (!gap.open) gap.hi = r.Bytes(i, 2);
+      f.known[static_cast<uint8_t>(askNos[i])].gaps[r.Null(i, 1) ? std::string() : r.Bytes(i, 1)] = gap;
+    }
+    if (taken) return stDuplicateKey;
+  }
+  InsertBatch& b = f.batch;
+  b.records.push_back(data);
+  const int64_t place = static_cast<int64_t>(b.records.size());
+  b.bytes += data.size();
+  for (auto& [no, k] : entries) {
+    if (!f.keys.at(no).Duplicates()) f.known[no].own.insert(k);
+    b.keyNos.push_back(no);
+    b.keyRecords.push_back(place);
+    b.bytes += k.size();
+    b.keys.push_back(std::move(k));
+  }
+  h.rid = -place;
+  if (keyNum != kKeyNoCurrencyChange) {
+    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
+    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
+    h.logical = enc.has_value();
+    if (enc) {
+      h.keyNo = k->first;
+      h.key = *enc;
+      h.keyRid = -place;
+    }
+  }
+  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) Flush(f);
+  return stOk;
+}
+
+// Sends the file's batch of inserts; the blocks' placeholder addresses become the records'.
+void Engine::Flush(SharedFile& f) {
+  if (f.batch.empty()) return;
+  Params p;
+  p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
+      .Bytes(f.schema + ".rm_records");
+  const int count = static_cast<int>(f.batch.records.size());
+  Result r(nullptr);
+  try {
+    r = Run(f, sInsertBatch, p);
+    if (r.Rows() != count) throw ServerError{stIoError};
+  } catch (const ServerError&) {
+    DropBatch(f);
+    throw;
+  }
+  f.batch.clear();
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f) continue;
+    if (h->rid < 0) h->rid = r.Int(static_cast<int>(-h->rid - 1), 0);
+    if (h->keyRid < 0) h->keyRid = r.Int(static_cast<int>(-h->keyRid - 1), 0);
+  }
+}
+
+// Drops the batch and what is known of the keys (the transaction ends or failed). Blocks left
+// on a record of the batch lose that position.
+void Engine::DropBatch(SharedFile& f) {
+  f.known.clear();
+  if (f.batch.empty()) return;
+  f.batch.clear();
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f) continue;
+    if (h->rid < 0) h->rid = 0;
+    if (h->keyRid < 0) {
+      h->keyRid = 0;
+      h->logical = false;
+    }
+  }
+}
+
+// Whether the connection still stands, seen without a round trip (a closed socket shows at
+// once): a call that sends nothing to the server still answers for a lost connection.
+void Engine::CheckAlive(Server& s) {
+  LeaveParentsConnection(s);
+  if (s.conn) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll < kPollInterval) return;
+    s.lastPoll = now;
+    // What came in is read until the socket has nothing more (a server shutting down sends a
+    // warning before it closes the connection).
+    bool alive = true;
+    for (int i = 0; i < 8 && alive; ++i) {
+      alive = PQconsumeInput(s.conn) && PQstatus(s.conn) == CONNECTION_OK;
+      pollfd p{PQsocket(s.conn), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) break;
+    }
+    if (alive) return;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+  }
+  LostConnection(s);
+  throw ServerError{stInactive};
+}
+
 int16_t CheckWrite(const Handle& h) { return h.mode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk}; }
 
 int16_t CheckLength(const SharedFile& f, uint32_t len) {
@@ -1595,7 +1812,9 @@ int16_t Engine::Insert(Req& r, Handle& h) {
   if (int16_t s = CheckLength(f, *r.len)) return s;
   if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
-  const int16_t s = Change(f, [&] { return WriteRecord(h, 0, data, r.keyNum); });
+  const int16_t s = Change(f, [&] {
+    return transaction_ ? InsertInBatch(h, data, r.keyNum) : WriteRecord(h, 0, data, r.keyNum);
+  });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
     if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum)))
       ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data.data()));
