@@ -48,6 +48,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/recordmanager/enginecommon.h"
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
 #include "platform/recordmanager/recordmanager.h"
@@ -59,6 +60,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace common;
+using Req = common::Request;
 
 constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'P', 'G', '1', 0};
 constexpr const char* kFormat = "TALU record manager file";
@@ -97,22 +100,6 @@ constexpr Oid kBytea = 17;
 constexpr Oid kInt8Array = 1016;
 constexpr Oid kByteaArray = 1001;
 
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutU64(uint8_t* p, uint64_t v) {
-  PutU32(p, static_cast<uint32_t>(v));
-  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 // Network byte order of the server's binary format.
 void AppendBE32(std::string& s, uint32_t v) {
   for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -433,8 +420,6 @@ enum StatementId {
   sCount = sNav0 + 9
 };
 
-enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
-
 struct StatementDef {
   const char* sql;  // "%S" stands for the schema
   std::vector<Oid> types;
@@ -560,17 +545,6 @@ class Engine {
   void WriteMarkers();
 
  private:
-  struct Req {
-    uint16_t base = 0;
-    uint16_t lock = 0;
-    bool keyOnly = false;
-    void* pos = nullptr;
-    uint8_t* data = nullptr;
-    uint32_t* len = nullptr;
-    uint8_t* key = nullptr;
-    int8_t keyNum = 0;
-  };
-
   int16_t Dispatch(Req& r);
   Handle* HandleOf(const void* posBlock) const;
 
@@ -614,11 +588,7 @@ class Engine {
   int16_t EndTransaction(bool commit);
 
   std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
-  int16_t ReturnRecord(Req& r, const uint8_t* data, size_t size);
-  int16_t ReturnRecord(Req& r, const std::string& d) {
-    return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
-  }
-  void ReturnKey(Req& r, const KeyDef& k, const uint8_t* record);
+  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
   int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
   int16_t GuardRecord(Handle& h, int64_t rid);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
@@ -659,11 +629,6 @@ Engine& TheEngine() {
 }
 
 SharedFile::~SharedFile() { ReleaseOpenLock(*this); }
-
-std::string NameOf(const uint8_t* key) {
-  if (!key) return {};
-  return std::string(reinterpret_cast<const char*>(key));
-}
 
 // ---------------------------------------------------------------------------------------
 // The server connection.
@@ -884,21 +849,7 @@ void ReleaseOpenLock(SharedFile& f) {
 
 int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
   Req r;
-  uint16_t o = op;
-  if (o >= kConcurrentTransaction) o = static_cast<uint16_t>(o - kConcurrentTransaction);
-  r.lock = static_cast<uint16_t>((o / 100) * 100);
-  o = static_cast<uint16_t>(o % 100);
-  if (o >= opGetEqual + kKeyOnlyBias && o <= opGetLast + kKeyOnlyBias) {
-    r.keyOnly = true;
-    o = static_cast<uint16_t>(o - kKeyOnlyBias);
-  }
-  r.base = o;
-  r.pos = posBlock;
-  r.data = static_cast<uint8_t*>(dataBuf);
-  uint32_t zero = 0;
-  r.len = dataLen ? dataLen : &zero;
-  r.key = static_cast<uint8_t*>(keyBuf);
-  r.keyNum = keyNum;
+  Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
   try {
     return Dispatch(r);
   } catch (const ServerError& e) {
@@ -911,10 +862,9 @@ int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataL
 }
 
 Handle* Engine::HandleOf(const void* posBlock) const {
-  if (!posBlock) return nullptr;
-  const uint8_t* p = static_cast<const uint8_t*>(posBlock);
-  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return nullptr;
-  auto it = handles_.find(U64(p + 8));
+  const auto id = PositionBlockId(posBlock, kMagic);
+  if (!id) return nullptr;
+  auto it = handles_.find(*id);
   if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
   return it->second.get();
 }
@@ -1062,10 +1012,7 @@ int16_t Engine::Open(Req& r) {
   h->mode = r.keyNum;
   f->handles++;
   if (exclusive) f->exclusive = h.get();
-  uint8_t* pb = static_cast<uint8_t*>(r.pos);
-  std::memset(pb, 0, kPosBlockSize);
-  std::memcpy(pb, kMagic, sizeof kMagic);
-  PutU64(pb + 8, h->id);
+  WritePositionBlock(r.pos, kMagic, h->id);
   handles_[h->id] = std::move(h);
   return stOk;
 }
@@ -1160,25 +1107,8 @@ void Engine::ResetClient() {
 int16_t Engine::Create(Req& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
-  if (!r.data || *r.len < kFileHeaderSize) return stDataBufferTooShort;
-  const uint8_t* fileDef = r.data;
-  const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
-  const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
-  const uint16_t keyCount = static_cast<uint16_t>(fileDef[4] | (fileDef[5] << 8));
-  const uint16_t fileFlags = static_cast<uint16_t>(fileDef[10] | (fileDef[11] << 8));
-  if (recordLength < 4) return stRecordLength;
-  if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0) return stPageSize;
-  if (keyCount > 119) return stNumberOfKeys;
-  std::vector<KeyDef> keys;
-  uint32_t used = 0;
-  int16_t st = ParseKeys(fileDef + kFileHeaderSize, *r.len - kFileHeaderSize, keyCount,
-                         (fileFlags & ffKeyNumbersFromLayout) != 0, keys, used);
-  if (st != stOk) return st;
-  std::set<uint8_t> numbers;
-  for (const auto& k : keys) {
-    if ((st = ValidateKey(k, recordLength)) != stOk) return st;
-    if (k.number > 118 || !numbers.insert(k.number).second) return stInvalidKeyNumber;
-  }
+  FileDefinition def;
+  if (int16_t st = ReadFileDefinition(r.data, *r.len, def)) return st;
   const auto loc = ServerLocationFor(name);
   if (!loc) return stCreateIoError;
   // The local folder holds the file's marker: it must exist, as for a local file.
@@ -1239,9 +1169,9 @@ int16_t Engine::Create(Req& r) {
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
               " PRIMARY KEY(keyno, k, rid));");
       Params meta;
-      meta.Bytes(loc->relativeName).Int(recordLength).Int(pageSize).Int(fileFlags);
+      meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
       Query(s, "INSERT INTO " + schema + ".rm_file VALUES(1, '" + kFormat + "', $1, $2, $3, $4, 0)", meta);
-      for (const auto& k : keys) {
+      for (const auto& k : def.keys) {
         int64_t segNo = 0;
         for (const auto& seg : k.segments) {
           Params sp;
@@ -1449,24 +1379,22 @@ std::optional<std::string> Engine::ReadRecord(SharedFile& f, int64_t rid) {
   return r.Bytes(0, 0);
 }
 
-int16_t Engine::ReturnRecord(Req& r, const uint8_t* data, size_t size) {
-  if (!r.data) {
-    *r.len = 0;
-    return size == 0 ? stOk : stDataBufferTooShort;
-  }
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, size));
-  if (n) std::memcpy(r.data, data, n);
-  *r.len = n;
-  return n < size ? stDataBufferTooShort : stOk;
-}
-
-void Engine::ReturnKey(Req& r, const KeyDef& k, const uint8_t* record) {
-  if (!r.key) return;
-  uint8_t* out = r.key;
-  for (const auto& seg : k.segments) {
-    std::memcpy(out, record + seg.position - 1, seg.length);
-    out += seg.length;
-  }
+// Whether one of the changes' unique values after the write is taken on the server.
+bool Engine::AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes) {
+  std::vector<int64_t> nos;
+  std::vector<std::string> keys;
+  for (const auto& c : changes)
+    if (c.after && c.unique) {
+      nos.push_back(c.keyNo);
+      keys.push_back(*c.after);
+    }
+  if (nos.empty()) return false;
+  Params p;
+  p.IntArray(nos).BytesArray(keys);
+  Result r = Run(f, sProbeKeys, p);
+  for (int i = 0; i < r.Rows(); ++i)
+    if (r.Bool(i, 0)) return true;
+  return false;
 }
 
 // Before a write of the record: refused when another block of this process or another
@@ -1560,18 +1488,6 @@ void Engine::LoadKeys(SharedFile& f) {
   }
 }
 
-bool SameKey(const KeyDef& a, const KeyDef& b) {
-  if (a.segments.size() != b.segments.size()) return false;
-  for (size_t i = 0; i < a.segments.size(); ++i) {
-    const KeySegment& x = a.segments[i];
-    const KeySegment& y = b.segments[i];
-    if (x.position != y.position || x.length != y.length || x.flags != y.flags || x.extType != y.extType ||
-        x.nullValue != y.nullValue)
-      return false;
-  }
-  return true;
-}
-
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone
 // or now defined otherwise lose their position on it.
 void Engine::CheckKeys(SharedFile& f) {
@@ -1616,25 +1532,25 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     old = ReadRecord(f, rid);
     if (!old) return stInvalidPositioning;
   }
+  std::vector<KeyChange> changes;
+  const int16_t changed =
+      ChangedKeys(f.keys, rec, old ? reinterpret_cast<const uint8_t*>(old->data()) : nullptr, changes);
+  // A key that may not change: 5 when a unique value changed on a key before it is taken.
+  if (changed != stOk) return AnyTaken(f, changes) ? int16_t{stDuplicateKey} : changed;
   std::vector<int64_t> uniqueNos, oldNos, newNos;
   std::vector<std::string> uniqueKeys, oldKeys, newKeys;
-  for (const auto& [no, k] : f.keys) {
-    std::optional<std::string> after = k.EncodeRecord(rec);
-    std::optional<std::string> before;
-    if (old) before = k.EncodeRecord(reinterpret_cast<const uint8_t*>(old->data()));
-    if (before == after) continue;
-    if (old && !k.Modifiable()) return stKeyNotModifiable;
-    if (after && !k.Duplicates()) {
-      uniqueNos.push_back(no);
-      uniqueKeys.push_back(*after);
+  for (const auto& c : changes) {
+    if (c.after && c.unique) {
+      uniqueNos.push_back(c.keyNo);
+      uniqueKeys.push_back(*c.after);
     }
-    if (before) {
-      oldNos.push_back(no);
-      oldKeys.push_back(*before);
+    if (c.before) {
+      oldNos.push_back(c.keyNo);
+      oldKeys.push_back(*c.before);
     }
-    if (after) {
-      newNos.push_back(no);
-      newKeys.push_back(*after);
+    if (c.after) {
+      newNos.push_back(c.keyNo);
+      newKeys.push_back(*c.after);
     }
   }
   Params p;
@@ -1649,17 +1565,7 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     if (r.Rows() == 0) return stDuplicateKey;
     rid = r.Int(0, 0);
   }
-  h.rid = rid;
-  if (keyNum != kKeyNoCurrencyChange) {
-    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
-    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
-    h.logical = enc.has_value();
-    if (enc) {
-      h.keyNo = k->first;
-      h.key = *enc;
-      h.keyRid = rid;
-    }
-  }
+  SetCurrencyAfterWrite(h, f.keys, keyNum, rec, rid);
   return stOk;
 }
 
@@ -1674,21 +1580,18 @@ int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum)
   SharedFile& f = *h.file;
   CheckAlive(*f.server);
   const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
-  std::vector<std::pair<uint8_t, std::string>> entries;
+  std::vector<KeyChange> entries;
+  ChangedKeys(f.keys, rec, nullptr, entries);  // an insert changes no key that may not change
   std::vector<int64_t> askNos;
   std::vector<std::string> askKeys;
-  for (const auto& [no, k] : f.keys) {
-    std::optional<std::string> enc = k.EncodeRecord(rec);
-    if (!enc) continue;
-    if (!k.Duplicates()) {
-      const KnownKeys& known = f.known[no];
-      if (known.own.count(*enc)) return stDuplicateKey;
-      if (!known.Free(*enc)) {
-        askNos.push_back(no);
-        askKeys.push_back(*enc);
-      }
+  for (const auto& e : entries) {
+    if (!e.unique) continue;
+    const KnownKeys& known = f.known[e.keyNo];
+    if (known.own.count(*e.after)) return stDuplicateKey;
+    if (!known.Free(*e.after)) {
+      askNos.push_back(e.keyNo);
+      askKeys.push_back(*e.after);
     }
-    entries.emplace_back(no, std::move(*enc));
   }
   if (!askNos.empty()) {
     Params p;
@@ -1712,24 +1615,14 @@ int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum)
   b.records.push_back(data);
   const int64_t place = static_cast<int64_t>(b.records.size());
   b.bytes += data.size();
-  for (auto& [no, k] : entries) {
-    if (!f.keys.at(no).Duplicates()) f.known[no].own.insert(k);
-    b.keyNos.push_back(no);
+  for (auto& e : entries) {
+    if (e.unique) f.known[e.keyNo].own.insert(*e.after);
+    b.keyNos.push_back(e.keyNo);
     b.keyRecords.push_back(place);
-    b.bytes += k.size();
-    b.keys.push_back(std::move(k));
+    b.bytes += e.after->size();
+    b.keys.push_back(std::move(*e.after));
   }
-  h.rid = -place;
-  if (keyNum != kKeyNoCurrencyChange) {
-    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
-    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
-    h.logical = enc.has_value();
-    if (enc) {
-      h.keyNo = k->first;
-      h.key = *enc;
-      h.keyRid = -place;
-    }
-  }
+  SetCurrencyAfterWrite(h, f.keys, keyNum, rec, -place);
   if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) Flush(f);
   return stOk;
 }
@@ -1797,13 +1690,9 @@ void Engine::CheckAlive(Server& s) {
   throw ServerError{stInactive};
 }
 
-int16_t CheckWrite(const Handle& h) { return h.mode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk}; }
+int16_t CheckWrite(const Handle& h) { return CheckWriteMode(h.mode); }
 
-int16_t CheckLength(const SharedFile& f, uint32_t len) {
-  if (len < f.recordLength) return stDataBufferTooShort;
-  if (!f.variable() && len != f.recordLength) return stDataBufferTooShort;
-  return stOk;
-}
+int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
 
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
@@ -1889,18 +1778,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   if (!kp) return stInvalidKeyNumber;
   const KeyDef& k = *kp;
   JoinTransaction(f);
-  Nav nav;
-  switch (r.base) {
-    case opGetEqual: nav = navEqual; break;
-    case opGetNext: nav = navNext; break;
-    case opGetPrevious: nav = navPrev; break;
-    case opGetGreater: nav = navGreater; break;
-    case opGetGreaterOrEqual: nav = navGreaterEq; break;
-    case opGetLess: nav = navLess; break;
-    case opGetLessOrEqual: nav = navLessEq; break;
-    case opGetFirst: nav = navFirst; break;
-    default: nav = navLast; break;
-  }
+  const Nav nav = NavOf(r.base);
   if (nav == navNext || nav == navPrev) {
     if (!h.logical) return stInvalidPositioning;
     if (h.keyNo != keyNo) return stDifferentKeyNumber;
@@ -2052,14 +1930,7 @@ int16_t Engine::Step(Req& r, Handle& h) {
   return ReturnRecord(r, res.Ptr(0, 1), res.Size(0, 1));
 }
 
-int16_t Engine::GetPosition(Req& r, Handle& h) {
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  if (h.rid > 0xFFFFFFFFll) return stIoError;
-  PutU32(r.data, static_cast<uint32_t>(h.rid));
-  *r.len = 4;
-  return stOk;
-}
+int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
 
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
@@ -2100,23 +1971,10 @@ int16_t Engine::GetDirect(Req& r, Handle& h) {
   return ReturnRecord(r, *data);
 }
 
-bool ReadRectangle(const uint8_t* d, uint32_t len, ChunkRectangle& rect) {
-  if (len < 28 || U32(d) != kChunkRectangleIndirect) return false;
-  rect.rows = U32(d + 4);
-  rect.offset = U32(d + 8);
-  rect.bytesPerRow = U32(d + 12);
-  rect.distance = U32(d + 16);
-  rect.buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(U64(d + 20)));
-  rect.bufferDistance = U32(d + 28);
-  return rect.buffer != nullptr || rect.rows == 0 || rect.bytesPerRow == 0;
-}
-
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
-  if (!r.data || *r.len < kChunkReadDescriptorSize) return stInvalidDescriptor;
   ChunkRectangle rect;
-  if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
-  const int64_t rid = U32(r.data);
-  if (!rid) return stInvalidRecordAddress;
+  int64_t rid = 0;
+  if (int16_t s = ReadChunkDescriptor(r, rid, rect)) return s;
   bool taken = false;
   if (r.lock) {
     if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
@@ -2127,17 +1985,8 @@ int16_t Engine::ReadChunk(Req& r, Handle& h) {
     if (taken) ReleaseRecordLock(*h.file, rid);
     return stInvalidRecordAddress;
   }
-  if (rect.offset > data->size()) return stChunkOffsetTooBig;
-  uint64_t total = 0;
-  for (uint32_t row = 0; row < rect.rows; ++row) {
-    const uint64_t from = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-    if (from >= data->size()) break;
-    const uint64_t n = std::min<uint64_t>(rect.bytesPerRow, data->size() - from);
-    std::memcpy(static_cast<uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, data->data() + from, n);
-    total += n;
-  }
+  if (int16_t s = CopyChunk(r, rect, *data)) return s;
   h.rid = rid;
-  *r.len = static_cast<uint32_t>(total);
   return stOk;
 }
 
@@ -2150,28 +1999,7 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
   const int64_t rid = h.rid;
   auto data = ReadRecord(f, rid);
   if (!data) return stInvalidPositioning;
-  const uint32_t sub = U32(r.data);
-  if (sub == kChunkTruncate) {
-    const uint32_t offset = U32(r.data + 4);
-    if (offset >= data->size()) return stChunkOffsetTooBig;
-    if (offset < f.recordLength) return stInvalidDescriptor;
-    data->resize(offset);
-  } else {
-    ChunkRectangle rect;
-    if (*r.len < kChunkWriteDescriptorSize || !ReadRectangle(r.data, *r.len, rect)) return stInvalidDescriptor;
-    if (rect.offset > data->size()) return stChunkOffsetTooBig;
-    for (uint32_t row = 0; row < rect.rows; ++row) {
-      const uint64_t to = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-      const uint64_t end = to + rect.bytesPerRow;
-      if (end > 0x7FFFFFFFull) return stChunkOffsetTooBig;
-      if (end > data->size()) {
-        if (!f.variable()) return stChunkOffsetTooBig;
-        data->resize(end, '\0');
-      }
-      std::memcpy(data->data() + to, static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance,
-                  rect.bytesPerRow);
-    }
-  }
+  if (int16_t s = ApplyChunkUpdate(r, f.recordLength, f.variable(), *data)) return s;
   const int16_t s = Change(f, [&]() -> int16_t {
     if (int16_t g = GuardRecord(h, rid)) return g;
     return WriteRecord(h, rid, *data, kKeyNoCurrencyChange);
@@ -2183,30 +2011,16 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
 int16_t Engine::Stat(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   JoinTransaction(f);
-  size_t segments = 0;
-  for (const auto& [no, k] : f.keys) segments += k.segments.size();
-  const size_t need = kFileHeaderSize + segments * kSegmentBlockSize;
+  const size_t need = StatSize(f.keys);
   if (!r.data || *r.len < need) return stDataBufferTooShort;
   Params none;
   Result count = Query(*f.server, "SELECT count(*) FROM " + f.schema + ".rm_records", none);
   Result unique =
       Query(*f.server, "SELECT keyno, count(DISTINCT k) FROM " + f.schema + ".rm_keys GROUP BY keyno", none);
-  std::map<int64_t, int64_t> uniqueCounts;
-  for (int i = 0; i < unique.Rows(); ++i) uniqueCounts[unique.Int(i, 0)] = unique.Int(i, 1);
-  std::memset(r.data, 0, need);
-  PutU16(r.data, f.recordLength);
-  PutU16(r.data + 2, f.pageSize);
-  PutU16(r.data + 4, static_cast<uint16_t>(f.keys.size()));
-  PutU32(r.data + 6, static_cast<uint32_t>(count.Rows() ? count.Int(0, 0) : 0));
-  PutU16(r.data + 10, f.fileFlags);
-  uint8_t* out = r.data + kFileHeaderSize;
-  for (const auto& [no, k] : f.keys) {
-    const uint32_t n = static_cast<uint32_t>(uniqueCounts.count(no) ? uniqueCounts[no] : 0);
-    for (const auto& seg : k.segments) {
-      WriteSegment(out, seg, n);
-      out += kSegmentBlockSize;
-    }
-  }
+  std::map<uint8_t, int64_t> uniqueCounts;
+  for (int i = 0; i < unique.Rows(); ++i) uniqueCounts[static_cast<uint8_t>(unique.Int(i, 0))] = unique.Int(i, 1);
+  WriteStat(r.data, f.recordLength, f.pageSize, f.fileFlags, f.keys, count.Rows() ? count.Int(0, 0) : 0,
+            uniqueCounts);
   *r.len = static_cast<uint32_t>(need);
   return stOk;
 }
@@ -2214,24 +2028,8 @@ int16_t Engine::Stat(Req& r, Handle& h) {
 int16_t Engine::CreateIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data || *r.len < kSegmentBlockSize) return stDataBufferTooShort;
-  std::vector<KeyDef> parsed;
-  uint32_t used = 0;
-  if (int16_t s = ParseKeys(r.data, *r.len, 1, false, parsed, used)) return s;
-  KeyDef k = std::move(parsed.front());
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  if (kn >= kExplicitKeyNumber) {
-    k.number = static_cast<uint8_t>(kn - kExplicitKeyNumber);
-  } else {
-    k.number = 0;
-    while (f.keys.count(k.number)) ++k.number;
-  }
-  for (auto& seg : k.segments) {
-    seg.keyNumber = k.number;
-    seg.flags |= kfSupplemental;
-  }
-  if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
-  if (int16_t s = ValidateKey(k, f.recordLength)) return s;
+  KeyDef k;
+  if (int16_t s = NewIndexKey(r, f.keys, f.recordLength, k)) return s;
 
   int64_t version = -1;
   const int16_t s = Change(f, [&]() -> int16_t {
@@ -2277,9 +2075,9 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
 int16_t Engine::DropIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  const bool renumber = kn < kExplicitKeyNumber;
-  const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
+  const DropTarget target = DropIndexTarget(r.keyNum);
+  const uint8_t number = target.number;
+  const bool renumber = target.renumber;
   if (!f.keys.count(number)) return stInvalidKeyNumber;
   int64_t version = -1;
   const int16_t s = Change(f, [&]() -> int16_t {

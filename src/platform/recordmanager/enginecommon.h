@@ -1,0 +1,147 @@
+#pragma once
+// What both engines of the record manager (recordmanager.cpp: SQLite, serverengine.cpp: a
+// database server) do alike: decoding a call, checking its arguments, reading a file
+// definition, the keys a write changes, the currency a write leaves, the replies (record, key,
+// position, stat, chunks). Only the storing differs between the engines; every status and
+// byte given back comes from here or from the same steps in each engine.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/recordmanager/keylayout.h"
+#include "platform/recordmanager/recordmanager.h"
+
+namespace platform::recordmanager::common {
+
+// Little-endian integers of position blocks and buffers.
+inline uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void PutU64(uint8_t* p, uint64_t v) {
+  PutU32(p, static_cast<uint32_t>(v));
+  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// One call, decoded: the operation without its biases, the lock bias, key-only.
+struct Request {
+  Request() = default;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  uint16_t base = 0;
+  uint16_t lock = 0;
+  bool keyOnly = false;
+  void* pos = nullptr;
+  uint8_t* data = nullptr;
+  uint32_t* len = nullptr;  // never null: a call without a length gets `noLength`
+  uint8_t* key = nullptr;
+  int8_t keyNum = 0;
+  uint32_t noLength = 0;
+};
+
+void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
+
+// The zero-terminated file name in a key buffer.
+std::string NameOf(const uint8_t* key);
+
+// Position blocks: the engine's magic, then the handle's number.
+void WritePositionBlock(void* posBlock, const char (&magic)[8], uint64_t id);
+std::optional<uint64_t> PositionBlockId(const void* posBlock, const char (&magic)[8]);
+
+// The file definition of a create, checked.
+struct FileDefinition {
+  uint16_t recordLength = 0;
+  uint16_t pageSize = 0;
+  uint16_t fileFlags = 0;
+  std::vector<KeyDef> keys;
+};
+int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out);
+
+// Writes need a file not opened read-only; a record's length must fit the file.
+inline int16_t CheckWriteMode(int8_t openMode) {
+  return openMode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk};
+}
+int16_t CheckLength(uint16_t recordLength, bool variable, uint32_t len);
+
+// The search of a get operation.
+enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
+Nav NavOf(uint16_t base);
+
+// A key entry a write changes: its value before and after (none: a null key, no entry).
+struct KeyChange {
+  uint8_t keyNo = 0;
+  bool unique = false;
+  std::optional<std::string> before, after;
+};
+// The key entries a write of `record` changes (`old`: the record before, null for an insert),
+// in key order. 10 when a key that may not change changes; `changes` then holds the changes
+// of the keys before it, whose unique values are checked first (status 5 before 10).
+int16_t ChangedKeys(const std::map<uint8_t, KeyDef>& keys, const uint8_t* record, const uint8_t* old,
+                    std::vector<KeyChange>& changes);
+
+bool SameKey(const KeyDef& a, const KeyDef& b);
+
+// Replies: the record (9 when the buffer is too short, filled as far as it goes), the raw key
+// value in the key buffer, the position.
+int16_t ReturnRecord(Request& r, const uint8_t* data, size_t size);
+inline int16_t ReturnRecord(Request& r, const std::string& d) {
+  return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+}
+void ReturnKey(Request& r, const KeyDef& k, const uint8_t* record);
+inline void ReturnKey(Request& r, const KeyDef& k, const std::string& record) {
+  ReturnKey(r, k, reinterpret_cast<const uint8_t*>(record.data()));
+}
+int16_t ReturnPosition(Request& r, int64_t rid);
+
+// After a write of the record at `rid` with key number `keyNum`: the block's currency on that
+// key (none when the record's value is null there); nothing for kKeyNoCurrencyChange.
+template <class Block>
+void SetCurrencyAfterWrite(Block& h, const std::map<uint8_t, KeyDef>& keys, int8_t keyNum, const uint8_t* record,
+                           int64_t rid) {
+  h.rid = rid;
+  if (keyNum == kKeyNoCurrencyChange) return;
+  auto k = keys.find(static_cast<uint8_t>(keyNum));
+  std::optional<std::string> enc = k != keys.end() ? k->second.EncodeRecord(record) : std::nullopt;
+  h.logical = enc.has_value();
+  if (enc) {
+    h.keyNo = k->first;
+    h.key = std::move(*enc);
+    h.keyRid = rid;
+  }
+}
+
+// Stat: the size of its reply, and the reply (unique-value counts by key number).
+size_t StatSize(const std::map<uint8_t, KeyDef>& keys);
+void WriteStat(uint8_t* out, uint16_t recordLength, uint16_t pageSize, uint16_t fileFlags,
+               const std::map<uint8_t, KeyDef>& keys, int64_t records, const std::map<uint8_t, int64_t>& unique);
+
+// Create index: the key the call defines, numbered and checked against the file's keys.
+int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out);
+// Drop index: the key number; `renumber` when the keys after it move down.
+struct DropTarget {
+  uint8_t number = 0;
+  bool renumber = false;
+};
+DropTarget DropIndexTarget(int8_t keyNum);
+
+// Chunks. A read (get direct with the chunk key number): the descriptor, and the copy of the
+// record's bytes into the caller's rectangle (`*r.len` the bytes copied).
+int16_t ReadChunkDescriptor(const Request& r, int64_t& rid, ChunkRectangle& rect);
+int16_t CopyChunk(Request& r, const ChunkRectangle& rect, const std::string& record);
+// An update chunk applied to the record (truncate, or a rectangle written, growing a variable
+// record); a status when the descriptor does not fit.
+int16_t ApplyChunkUpdate(const Request& r, uint16_t recordLength, bool variable, std::string& record);
+
+}  // namespace platform::recordmanager::common
