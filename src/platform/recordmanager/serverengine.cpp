@@ -97,6 +97,7 @@ int64_t LockKey(int64_t kind, uint32_t id) { return (kind << 32) | id; }
 // Type oids of the parameters.
 constexpr Oid kInt8 = 20;
 constexpr Oid kBytea = 17;
+constexpr Oid kText = 25;
 constexpr Oid kInt8Array = 1016;
 constexpr Oid kByteaArray = 1001;
 
@@ -378,6 +379,7 @@ struct SharedFile {
   std::set<int64_t> recordsWritten;  // records written in the transaction (locked to its end)
   std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
   InsertBatch batch;
+  std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -459,17 +461,17 @@ const StatementDef kStatements[sCount] = {
     {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
     {"SELECT rid, data FROM %S.rm_records WHERE rid<$1 ORDER BY rid DESC LIMIT 1", {kInt8}},
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
-    // Inserts of a batch: records $1 get the next record addresses in their order; keys $2, $3
-    // belong to the record at position $4 (from 1). Gives the addresses in the records' order.
-    {"WITH n AS MATERIALIZED (SELECT g.v AS rid, row_number() OVER (ORDER BY g.v) AS o FROM"
-     " (SELECT nextval(pg_get_serial_sequence(convert_from($5, 'UTF8'), 'rid')) AS v"
-     " FROM generate_series(1, cardinality($1::bytea[]))) AS g),"
-     " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT n.rid, u.d FROM"
-     " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o) JOIN n ON n.o = u.o),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, n.rid FROM"
-     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o) JOIN n ON n.o = u.o)"
-     " SELECT rid FROM n ORDER BY o",
-     {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kBytea}},
+    // Inserts of a batch: records $1 get the next record addresses of the file's sequence $5 in
+    // their order (taken as one range: under the file's write lock nobody else draws from it);
+    // keys $2, $3 belong to the record at position $4 (from 1). Gives the address before the first.
+    {"WITH b AS MATERIALIZED (SELECT nextval($5::regclass) - 1 AS base),"
+     " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
+     " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
+     " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, b.base + u.o FROM b,"
+     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o))"
+     " SELECT b.base FROM b, s",
+     {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
     // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
     {"SELECT EXISTS (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k),"
      " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k<u.k ORDER BY x.k DESC LIMIT 1),"
@@ -1630,14 +1632,21 @@ int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum)
 // Sends the file's batch of inserts; the blocks' placeholder addresses become the records'.
 void Engine::Flush(SharedFile& f) {
   if (f.batch.empty()) return;
-  Params p;
-  p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
-      .Bytes(f.schema + ".rm_records");
-  const int count = static_cast<int>(f.batch.records.size());
-  Result r(nullptr);
+  int64_t base = 0;
   try {
-    r = Run(f, sInsertBatch, p);
-    if (r.Rows() != count) throw ServerError{stIoError};
+    if (f.ridSequence.empty()) {
+      Params q;
+      q.Bytes(f.schema + ".rm_records");
+      Result seq = Query(*f.server, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
+      if (seq.Rows() != 1 || seq.Null(0, 0)) throw ServerError{stIoError};
+      f.ridSequence = seq.Text(0, 0);
+    }
+    Params p;
+    p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
+        .Bytes(f.ridSequence);
+    Result r = Run(f, sInsertBatch, p);
+    if (r.Rows() != 1) throw ServerError{stIoError};
+    base = r.Int(0, 0);
   } catch (const ServerError&) {
     DropBatch(f);
     throw;
@@ -1645,8 +1654,8 @@ void Engine::Flush(SharedFile& f) {
   f.batch.clear();
   for (auto& [id, h] : handles_) {
     if (h->file.get() != &f) continue;
-    if (h->rid < 0) h->rid = r.Int(static_cast<int>(-h->rid - 1), 0);
-    if (h->keyRid < 0) h->keyRid = r.Int(static_cast<int>(-h->keyRid - 1), 0);
+    if (h->rid < 0) h->rid = base - h->rid;
+    if (h->keyRid < 0) h->keyRid = base - h->keyRid;
   }
 }
 
