@@ -300,16 +300,10 @@ struct Server {
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
-  const Handle* prefetchFor = nullptr;
+  Handle* prefetchFor = nullptr;
 };
 
-// Reads and drops a batch asked for ahead: the connection is free for the next statement.
-void Drain(Server& s) {
-  if (!s.prefetchFor) return;
-  s.prefetchFor = nullptr;
-  if (!s.conn) return;
-  while (PGresult* r = PQgetResult(s.conn)) PQclear(r);
-}
+void Drain(Server& s);
 
 // A statement whose result does not matter (rollbacks, releases on the way out).
 void RawExec(Server& s, const std::string& sql) {
@@ -412,7 +406,26 @@ struct Handle {
   int64_t prefetchRid = 0;
   uint64_t prefetchChanges = 0;
   int64_t prefetchBatch = 0;
+  std::shared_ptr<Result> prefetched;  // that batch, read while another statement needed the connection
+  Clock::time_point prefetchedAt;
 };
+
+// Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
+// nothing changed meanwhile): the connection is free for the next statement.
+void Drain(Server& s) {
+  if (!s.prefetchFor) return;
+  Handle& h = *s.prefetchFor;
+  s.prefetchFor = nullptr;
+  if (!s.conn) return;
+  PGresult* r = PQgetResult(s.conn);
+  while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+  if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    h.prefetched = std::make_shared<Result>(r);
+    h.prefetchedAt = Clock::now();
+  } else {
+    PQclear(r);  // read again when needed (a failure shows there)
+  }
+}
 
 // Statements prepared per file (the schema is part of their text).
 enum StatementId {
@@ -1839,19 +1852,18 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
     Server& s = *f.server;
     std::shared_ptr<Result> next;
+    Clock::time_point had = Clock::now();
     // The batch asked for ahead, when it starts where the walk stands and nothing changed.
-    if (continues && s.prefetchFor == &h && s.conn && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo &&
-        h.prefetchChanges == f.changes && h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
-      s.prefetchFor = nullptr;
-      PGresult* r = PQgetResult(s.conn);
-      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
-      if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-        next = std::make_shared<Result>(r);
+    if (continues && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo && h.prefetchChanges == f.changes &&
+        h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
+      if (s.prefetchFor == &h) Drain(s);
+      if (h.prefetched) {
+        had = h.prefetchedAt;
+        next = std::move(h.prefetched);
         h.batch = h.prefetchBatch;
-      } else {
-        PQclear(r);  // read again below (a failure shows there)
       }
     }
+    h.prefetched.reset();
     if (!next) {
       h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
       h.ahead.reset();
@@ -1865,7 +1877,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.aheadDir = dir;
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
-    h.aheadTime = Clock::now();
+    h.aheadTime = had;
     if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
@@ -1897,6 +1909,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
 void Engine::Prefetch(Handle& h, int dir) {
   SharedFile& f = *h.file;
   Server& s = *f.server;
+  h.prefetched.reset();
   if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
   const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
   const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
