@@ -122,6 +122,104 @@ void SetCurrencyAfterWrite(Block& h, const std::map<uint8_t, KeyDef>& keys, int8
   }
 }
 
+// A row found in key order: the block's currency on it, the key value in the key buffer and,
+// unless the call is key-only, the record.
+template <class Block>
+int16_t ServeKeyRow(Request& r, Block& h, const KeyDef& k, int64_t rid, const uint8_t* key, size_t keyLength,
+                    const uint8_t* record, size_t size) {
+  h.key.assign(reinterpret_cast<const char*>(key), keyLength);
+  h.keyRid = rid;
+  h.rid = rid;
+  ReturnKey(r, k, record);
+  if (r.keyOnly) return stOk;
+  return ReturnRecord(r, record, size);
+}
+
+// After the key list changed (`old` before, `now` after): blocks of the file positioned on a key
+// that is gone or now defined otherwise lose their position on it.
+template <class Handles, class File>
+void LoseChangedKeyPositions(Handles& handles, const File* f, const std::map<uint8_t, KeyDef>& old,
+                             const std::map<uint8_t, KeyDef>& now) {
+  for (auto& [id, h] : handles) {
+    if (h->file.get() != f || !h->logical) continue;
+    auto before = old.find(h->keyNo);
+    auto after = now.find(h->keyNo);
+    if (before == old.end() || after == now.end() || !SameKey(before->second, after->second)) h->logical = false;
+  }
+}
+
+// The record at `rid`, locked as the call's lock bias asks (`lock(rid, &taken)`), read with
+// `read(rid)`: 43 when it is not there, the lock's status when it is locked elsewhere.
+// `lockExistingOnly`: the lock is tried only for a record that is there; otherwise it is taken
+// before the record is read (so the record given is the one locked) and released
+// (`unlock(rid)`) when the record is not there.
+template <class Read, class Lock, class Unlock>
+int16_t ReadLocked(const Request& r, int64_t rid, bool lockExistingOnly, std::optional<std::string>& out, Read&& read,
+                   Lock&& lock, Unlock&& unlock) {
+  bool taken = false;
+  if (lockExistingOnly) {
+    if (r.lock) {
+      if (!read(rid)) return stInvalidRecordAddress;
+      if (int16_t ls = lock(rid, &taken)) return ls;
+    }
+  } else if (int16_t ls = lock(rid, &taken)) {
+    if (!read(rid)) return stInvalidRecordAddress;
+    return ls;
+  }
+  out = read(rid);
+  if (!out) {
+    if (taken) unlock(rid);
+    return stInvalidRecordAddress;
+  }
+  return stOk;
+}
+
+// Get direct: the record at the position in the data buffer, with the block's currency on it
+// and, for a key number, its place in that key's order (status 82 for a null value there).
+// `findKey(number)`: the file's key of that number or null.
+template <class Block, class FindKey, class Read, class Lock, class Unlock>
+int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lock&& lock, Unlock&& unlock) {
+  if (!r.data || *r.len < 4) return stDataBufferTooShort;
+  const int64_t rid = U32(r.data);
+  const KeyDef* k = nullptr;
+  if (r.keyNum != kKeyNoCurrencyChange) {
+    k = findKey(static_cast<uint8_t>(r.keyNum));
+    if (!k) return stInvalidKeyNumber;
+  }
+  if (!rid) return stInvalidRecordAddress;
+  std::optional<std::string> data;
+  if (int16_t s = ReadLocked(r, rid, false, data, read, lock, unlock)) return s;
+  h.rid = rid;
+  if (!k) return ReturnRecord(r, *data);
+  auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
+  if (!enc) {
+    h.logical = false;
+    return stNullKeyPath;
+  }
+  h.logical = true;
+  h.keyNo = k->number;
+  h.key = std::move(*enc);
+  h.keyRid = rid;
+  ReturnKey(r, *k, *data);
+  return ReturnRecord(r, *data);
+}
+
+// Get direct with the chunk key number: the descriptor's part of the record at its position
+// copied into the caller's rectangle.
+int16_t ReadChunkDescriptor(const Request& r, int64_t& rid, ChunkRectangle& rect);
+int16_t CopyChunk(Request& r, const ChunkRectangle& rect, const std::string& record);
+template <class Block, class Read, class Lock, class Unlock>
+int16_t ReadChunkRecord(Request& r, Block& h, Read&& read, Lock&& lock, Unlock&& unlock) {
+  ChunkRectangle rect;
+  int64_t rid = 0;
+  if (int16_t s = ReadChunkDescriptor(r, rid, rect)) return s;
+  std::optional<std::string> data;
+  if (int16_t s = ReadLocked(r, rid, true, data, read, lock, unlock)) return s;
+  if (int16_t s = CopyChunk(r, rect, *data)) return s;
+  h.rid = rid;
+  return stOk;
+}
+
 // Stat: the size of its reply, and the reply (unique-value counts by key number).
 size_t StatSize(const std::map<uint8_t, KeyDef>& keys);
 void WriteStat(uint8_t* out, uint16_t recordLength, uint16_t pageSize, uint16_t fileFlags,
@@ -136,10 +234,6 @@ struct DropTarget {
 };
 DropTarget DropIndexTarget(int8_t keyNum);
 
-// Chunks. A read (get direct with the chunk key number): the descriptor, and the copy of the
-// record's bytes into the caller's rectangle (`*r.len` the bytes copied).
-int16_t ReadChunkDescriptor(const Request& r, int64_t& rid, ChunkRectangle& rect);
-int16_t CopyChunk(Request& r, const ChunkRectangle& rect, const std::string& record);
 // An update chunk applied to the record (truncate, or a rectangle written, growing a variable
 // record); a status when the descriptor does not fit.
 int16_t ApplyChunkUpdate(const Request& r, uint16_t recordLength, bool variable, std::string& record);

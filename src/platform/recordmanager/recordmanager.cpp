@@ -1150,12 +1150,7 @@ void Engine::CheckKeys(SharedFile& f) {
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
   LoadKeys(f);
   f.keysSchema = version;
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f || !h->logical) continue;
-    auto before = old.find(h->keyNo);
-    auto now = f.keys.find(h->keyNo);
-    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
-  }
+  LoseChangedKeyPositions(handles_, &f, old, f.keys);
 }
 
 // The key of that number; a number not known here is looked up in the file once more.
@@ -1325,13 +1320,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   }
   h.logical = true;
   h.keyNo = keyNo;
-  h.key.assign(reinterpret_cast<const char*>(s.ColPtr(0)), s.ColSize(0));
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = s.ColPtr(2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, s.ColSize(2));
+  return ServeKeyRow(r, h, k, rid, s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
 }
 
 // Get next / previous: steps the block's open statement when it still sits on the block's
@@ -1366,15 +1355,10 @@ int16_t Engine::StepCursor(Req& r, Handle& h, const KeyDef& k, int dir) {
       return ls;
     }
   }
-  h.key.assign(reinterpret_cast<const char*>(c.ColPtr(0)), c.ColSize(0));
-  h.keyRid = rid;
-  h.rid = rid;
+  const int16_t s = ServeKeyRow(r, h, k, rid, c.ColPtr(0), c.ColSize(0), c.ColPtr(2), c.ColSize(2));
   h.cursorKey = h.key;
   h.cursorRid = rid;
-  const uint8_t* data = c.ColPtr(2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, c.ColSize(2));
+  return s;
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
@@ -1406,58 +1390,19 @@ int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid)
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  const int64_t rid = U32(r.data);
-  const KeyDef* k = nullptr;
-  if (r.keyNum != kKeyNoCurrencyChange) {
-    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
-    if (!k) return stInvalidKeyNumber;
-  }
-  if (!rid) return stInvalidRecordAddress;
   // Locked before it is read, so the record returned is the one locked.
-  bool taken = false;
-  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
-    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
-    return ls;
-  }
-  const auto data = ReadRecord(f, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(f, rid);
-    return stInvalidRecordAddress;
-  }
-  h.rid = rid;
-  if (k) {
-    const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
-    if (!enc) {
-      h.logical = false;
-      return stNullKeyPath;
-    }
-    h.logical = true;
-    h.keyNo = k->number;
-    h.key = *enc;
-    h.keyRid = rid;
-    ReturnKey(r, *k, *data);
-  }
-  return ReturnRecord(r, *data);
+  return GetDirectRecord(
+      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
-  ChunkRectangle rect;
-  int64_t rid = 0;
-  if (int16_t s = ReadChunkDescriptor(r, rid, rect)) return s;
-  bool taken = false;
-  if (r.lock) {
-    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
-    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
-  }
-  const auto data = ReadRecord(*h.file, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(*h.file, rid);
-    return stInvalidRecordAddress;
-  }
-  if (int16_t s = CopyChunk(r, rect, *data)) return s;
-  h.rid = rid;
-  return stOk;
+  SharedFile& f = *h.file;
+  return ReadChunkRecord(
+      r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {

@@ -1520,12 +1520,7 @@ void Engine::KeysAt(SharedFile& f, int64_t version) {
   LoadKeys(f);
   f.keysVersion = version;
   Changed(f);
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f || !h->logical) continue;
-    auto before = old.find(h->keyNo);
-    auto now = f.keys.find(h->keyNo);
-    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
-  }
+  LoseChangedKeyPositions(handles_, &f, old, f.keys);
 }
 
 const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
@@ -1825,13 +1820,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   h.aheadDir = -1;
   h.logical = true;
   h.keyNo = keyNo;
-  h.key = res.Bytes(0, 0);
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = res.Ptr(0, 2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, res.Size(0, 2));
+  return ServeKeyRow(r, h, k, rid, res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
 }
 
 // Get next / previous: served from the block's read-ahead while it follows on the currency and
@@ -1895,13 +1884,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
       return ls;
     }
   }
-  h.key.assign(reinterpret_cast<const char*>(res->Ptr(row, 0)), res->Size(row, 0));
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = res->Ptr(row, 2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, res->Size(row, 2));
+  return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
 }
 
 // Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
@@ -1957,59 +1940,23 @@ int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid)
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  const int64_t rid = U32(r.data);
-  const KeyDef* k = nullptr;
-  if (r.keyNum != kKeyNoCurrencyChange) {
-    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
-    if (!k) return stInvalidKeyNumber;
-  }
-  if (!rid) return stInvalidRecordAddress;
-  bool taken = false;
-  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
-    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
-    return ls;
-  }
-  const auto data = ReadRecord(f, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(f, rid);
-    return stInvalidRecordAddress;
-  }
-  h.rid = rid;
-  if (k) {
-    const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
-    if (!enc) {
-      h.logical = false;
-      return stNullKeyPath;
-    }
-    h.logical = true;
-    h.keyNo = k->number;
-    h.key = *enc;
-    h.keyRid = rid;
+  const int16_t s = GetDirectRecord(
+      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+  if (r.keyNum != kKeyNoCurrencyChange && h.logical) {
     h.ahead.reset();
     h.aheadDir = -1;
-    ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data->data()));
   }
-  return ReturnRecord(r, *data);
+  return s;
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
-  ChunkRectangle rect;
-  int64_t rid = 0;
-  if (int16_t s = ReadChunkDescriptor(r, rid, rect)) return s;
-  bool taken = false;
-  if (r.lock) {
-    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
-    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
-  }
-  const auto data = ReadRecord(*h.file, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(*h.file, rid);
-    return stInvalidRecordAddress;
-  }
-  if (int16_t s = CopyChunk(r, rect, *data)) return s;
-  h.rid = rid;
-  return stOk;
+  SharedFile& f = *h.file;
+  return ReadChunkRecord(
+      r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {
