@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,31 @@ std::string NameOf(const uint8_t* key);
 // Position blocks: the engine's magic, then the handle's number.
 void WritePositionBlock(void* posBlock, const char (&magic)[8], uint64_t id);
 std::optional<uint64_t> PositionBlockId(const void* posBlock, const char (&magic)[8]);
+
+// A new handle of the open file for the call's position block: numbered, the file's exclusive
+// one for an exclusive open, its number written into the block.
+template <class Handle, class File>
+void AddHandle(std::map<uint64_t, std::unique_ptr<Handle>>& handles, uint64_t& nextId, const Request& r,
+               const std::shared_ptr<File>& f, const char (&magic)[8]) {
+  auto h = std::make_unique<Handle>();
+  h->id = nextId++;
+  h->posBlock = r.pos;
+  h->file = f;
+  h->mode = r.keyNum;
+  f->handles++;
+  if (r.keyNum == kOpenExclusive) f->exclusive = h.get();
+  WritePositionBlock(r.pos, magic, h->id);
+  handles[h->id] = std::move(h);
+}
+
+// The records whose locks the block holds, but `except` (`holderOf(lock)`: a lock's block).
+template <class Locks, class HolderOf>
+std::vector<int64_t> LocksHeldBy(const Locks& locks, const void* block, int64_t except, HolderOf&& holderOf) {
+  std::vector<int64_t> held;
+  for (const auto& [rid, lock] : locks)
+    if (holderOf(lock) == block && rid != except) held.push_back(rid);
+  return held;
+}
 
 // The file definition of a create, checked.
 struct FileDefinition {

@@ -750,15 +750,7 @@ int16_t Engine::Open(Req& r) {
   }
 
   if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);  // a block holds one file at a time
-  auto h = std::make_unique<Handle>();
-  h->id = nextId_++;
-  h->posBlock = r.pos;
-  h->file = f;
-  h->mode = r.keyNum;
-  f->handles++;
-  if (r.keyNum == kOpenExclusive) f->exclusive = h.get();
-  WritePositionBlock(r.pos, kMagic, h->id);
-  handles_[h->id] = std::move(h);
+  AddHandle(handles_, nextId_, r, f, kMagic);
   return stOk;
 }
 
@@ -1099,10 +1091,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
   }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
   if (single) {
-    std::vector<int64_t> mine;
-    for (const auto& [other, holder] : f.locks)
-      if (holder == &h && other != rid) mine.push_back(other);
-    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, other);
   }
   f.locks[rid] = &h;
   return stOk;
@@ -1110,10 +1099,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
 
 void Engine::ReleaseLocks(Handle& h) {
   SharedFile& f = *h.file;
-  std::vector<int64_t> mine;
-  for (const auto& [rid, holder] : f.locks)
-    if (holder == &h) mine.push_back(rid);
-  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+  for (const int64_t rid : LocksHeldBy(f.locks, &h, 0, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, rid);
 }
 
 // ---------------------------------------------------------------------------------------

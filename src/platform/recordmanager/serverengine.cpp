@@ -1020,15 +1020,7 @@ int16_t Engine::Open(Req& r) {
   WriteMarker(fs::path(name), loc->relativeName);
 
   if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);
-  auto h = std::make_unique<Handle>();
-  h->id = nextId_++;
-  h->posBlock = r.pos;
-  h->file = f;
-  h->mode = r.keyNum;
-  f->handles++;
-  if (exclusive) f->exclusive = h.get();
-  WritePositionBlock(r.pos, kMagic, h->id);
-  handles_[h->id] = std::move(h);
+  AddHandle(handles_, nextId_, r, f, kMagic);
   return stOk;
 }
 
@@ -1458,10 +1450,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
   }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
   if (single) {
-    std::vector<int64_t> mine;
-    for (const auto& [other, lock] : f.locks)
-      if (lock.holder == &h && other != rid) mine.push_back(other);
-    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](const RecordLock& lock) { return lock.holder; })) ReleaseRecordLock(f, other);
   }
   f.locks[rid] = RecordLock{&h, session};
   return stOk;
@@ -1469,10 +1458,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
 
 void Engine::ReleaseLocks(Handle& h) {
   SharedFile& f = *h.file;
-  std::vector<int64_t> mine;
-  for (const auto& [rid, lock] : f.locks)
-    if (lock.holder == &h) mine.push_back(rid);
-  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+  for (const int64_t rid : LocksHeldBy(f.locks, &h, 0, [](const RecordLock& lock) { return lock.holder; })) ReleaseRecordLock(f, rid);
 }
 
 // Before every operation: reads the notifications that came in; reads the key list again when
