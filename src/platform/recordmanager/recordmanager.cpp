@@ -1422,6 +1422,7 @@ int16_t Engine::Stat(Req& r, Handle& h) {
   JoinTransaction(f);
   const size_t need = StatSize(f.keys);
   if (!r.data || *r.len < need) return stDataBufferTooShort;
+  std::memset(r.data, 0, need);
   int64_t records = 0;
   {
     Stmt& c = *f.countRecords;
