@@ -706,11 +706,14 @@ TEST_P(RecordManager, IndexFileSupplementalKeyHoldsOnlyItsOwnEntries) {
   EXPECT_EQ(f.Insert(entry(4, 10, "Alpha")), rm::stDuplicateKey);  // no duplicates flag
 }
 
+namespace {
+
 // Random inserts, updates and deletes against a plain model: both keys keep the model's
 // order (key 1 with duplicates in insertion order), and probes around gaps find what the
-// model finds.
-TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
-  const std::string file = Path("model.dat");
+// model finds. `transactions`: in transactions of 40 steps (every fourth one aborted), mostly
+// inserts, so that runs of inserts whose statuses the engine must know without writing them
+// at once meet changes, deletes and look-ups.
+void RunModel(const std::string& file, bool transactions) {
   ASSERT_EQ(Create(file, FileDef(8, 0, 2,
                               {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
                                {5, 2, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
@@ -729,11 +732,28 @@ TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
     state = state * 1103515245u + 12345u;
     return (state >> 8) % n;
   };
+  std::vector<Row> committed;
+  int64_t committedSeq = 0;
   for (int step = 0; step < 1500; ++step) {
+    if (transactions && step % 40 == 0) {
+      if (step > 0) {
+        if (step % 160 == 0) {
+          ASSERT_EQ(Transaction(rm::opAbortTransaction), 0);
+          model = committed;
+          seq = committedSeq;
+        } else {
+          ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+        }
+      }
+      committed = model;
+      committedSeq = seq;
+      ASSERT_EQ(Transaction(rm::opBeginTransaction + rm::kConcurrentTransaction), 0);
+    }
     const int32_t id = static_cast<int32_t>(rnd(400)) - 200;
     const int16_t group = static_cast<int16_t>(static_cast<int>(rnd(21)) - 10);
     auto it = std::find_if(model.begin(), model.end(), [&](const Row& r) { return r.id == id; });
-    switch (rnd(3)) {
+    const uint32_t kind = transactions ? rnd(8) : rnd(3);
+    switch (kind < 3 ? kind : 0) {
       case 0:  // insert
         ASSERT_EQ(f.Insert(Rec(8, {{0, B(id)}, {4, B(group)}})), it == model.end() ? 0 : rm::stDuplicateKey);
         if (it == model.end()) model.push_back({id, group, seq++});
@@ -755,6 +775,9 @@ TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
         }
         break;
     }
+  }
+  if (transactions) {
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
   }
   // Key 0 in id order; key 1 by group, then arrival.
   auto byId = model;
@@ -783,6 +806,69 @@ TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) {
       EXPECT_EQ(f.data[0], static_cast<uint8_t>(*std::prev(le)));
     }
   }
+}
+
+}  // namespace
+
+TEST_P(RecordManager, RandomChangesKeepTheOrderOfAModel) { RunModel(Path("model.dat"), false); }
+
+TEST_P(RecordManager, RandomChangesInTransactionsKeepTheOrderOfAModel) { RunModel(Path("model.dat"), true); }
+
+// Inserts in a transaction: a unique key taken before the transaction or in it refuses the
+// insert (5), also after the file was read, changed and written in between; the inserted
+// record is the block's current record (its position, an update, a delete right after it).
+TEST_P(RecordManager, InsertsInATransactionGiveTheirStatusAndCurrencyAtOnce) {
+  const std::string file = Path("tx.dat");
+  ASSERT_EQ(Create(file, FileDef(8, 0, 2,
+                              {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
+                               {5, 4, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
+            0);
+  Block f, g;
+  ASSERT_EQ(f.Open(file), 0);
+  ASSERT_EQ(g.Open(file), 0);
+  auto rec = [](int32_t id, int32_t group) { return Rec(8, {{0, B(id)}, {4, B(group)}}); };
+  for (int32_t id : {10, 20, 30}) ASSERT_EQ(f.Insert(rec(id, 1)), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  EXPECT_EQ(f.Insert(rec(15, 2)), 0);
+  EXPECT_EQ(f.Insert(rec(20, 2)), rm::stDuplicateKey);  // there before the transaction
+  EXPECT_EQ(f.Insert(rec(25, 2)), 0);
+  EXPECT_EQ(f.Insert(rec(15, 3)), rm::stDuplicateKey);  // inserted in it
+  EXPECT_EQ(f.Insert(rec(5, 2)), 0);
+  EXPECT_EQ(f.Insert(rec(40, 2)), 0);
+  EXPECT_EQ(f.Insert(rec(30, 2)), rm::stDuplicateKey);
+  // The last insert is the current record, in key order too.
+  const uint32_t pos40 = f.Position();
+  ASSERT_NE(pos40, 0u);
+  ASSERT_EQ(g.GetDirect(pos40, 0), 0);
+  EXPECT_EQ(g.data[0], 40);
+  EXPECT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(f.data[0], 30);
+  EXPECT_EQ(f.Insert(rec(35, 2)), 0);
+  EXPECT_EQ(f.Update(rec(35, 4)), 0);
+  EXPECT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(f.data[0], 40);
+  EXPECT_EQ(f.Delete(), 0);
+  EXPECT_EQ(f.Insert(rec(40, 5)), 0);  // free again after the delete
+  EXPECT_EQ(f.Insert(rec(40, 5)), rm::stDuplicateKey);
+  // Another block's look-up sees them all.
+  g.SetKey<int32_t>(25);
+  EXPECT_EQ(g.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Insert(rec(1, 2)), 0);
+  EXPECT_EQ(Walk(g, 0), (std::vector<int32_t>{1, 5, 10, 15, 20, 25, 30, 35, 40}));
+  EXPECT_EQ(Walk(g, 1), (std::vector<int32_t>{10, 20, 30, 15, 25, 5, 1, 35, 40}));
+  EXPECT_EQ(f.Insert(rec(2, 2)), 0);
+  ASSERT_EQ(Transaction(rm::opAbortTransaction), 0);
+  EXPECT_EQ(Walk(g, 0), (std::vector<int32_t>{10, 20, 30}));
+  // The block keeps its place in the key order, where the record of the abort stood.
+  EXPECT_EQ(f.Op(rm::opGetNext, 0), 0);
+  EXPECT_EQ(f.data[0], 10);
+
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 100; id < 110; ++id) ASSERT_EQ(f.Insert(rec(id, 7)), 0);
+  EXPECT_EQ(f.Insert(rec(105, 7)), rm::stDuplicateKey);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  EXPECT_EQ(f.RecordCount(), 13u);
+  EXPECT_EQ(f.Insert(rec(109, 7)), rm::stDuplicateKey);
 }
 
 // Case-insensitive keys fold as Windows upper-cases Windows-1252 text: umlauts and accented

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/recordmanager/enginecommon.h"
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
 
@@ -29,6 +30,8 @@ namespace platform::recordmanager {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace common;
+using Req = common::Request;
 
 // "TRM1": the SQLite application id of our record-manager files.
 constexpr int32_t kApplicationId = 0x54524D31;
@@ -45,23 +48,6 @@ constexpr auto kGiveWay = std::chrono::milliseconds(20);
 // Page cache per open file (KiB, given negative to SQLite): large files are walked in key
 // order, which jumps about the file; the cache only takes what is used.
 constexpr const char* kCachePragma = "PRAGMA cache_size=-65536";
-
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutU64(uint8_t* p, uint64_t v) {
-  PutU32(p, static_cast<uint32_t>(v));
-  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -350,8 +336,6 @@ struct Handle {
   }
 };
 
-enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
-
 // Each navigation finds the key entry and its record in one statement.
 #define RM_NAV(where, order)                                                                     \
   "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r ON r.rid = x.rid"     \
@@ -398,18 +382,6 @@ class Engine {
                uint8_t keyLen, int8_t keyNum);
 
  private:
-  // Decoded operation.
-  struct Req {
-    uint16_t base = 0;
-    uint16_t lock = 0;
-    bool keyOnly = false;
-    void* pos = nullptr;
-    uint8_t* data = nullptr;
-    uint32_t* len = nullptr;
-    uint8_t* key = nullptr;
-    int8_t keyNum = 0;
-  };
-
   int16_t Dispatch(Req& r);
   Handle* HandleOf(void* posBlock);
   void Start();
@@ -438,14 +410,6 @@ class Engine {
 
   // Data access.
   std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
-  int16_t ReturnRecord(Req& r, const uint8_t* data, size_t size);
-  int16_t ReturnRecord(Req& r, const std::string& data) {
-    return ReturnRecord(r, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-  }
-  void ReturnKey(Req& r, const KeyDef& k, const uint8_t* record);
-  void ReturnKey(Req& r, const KeyDef& k, const std::string& data) {
-    ReturnKey(r, k, reinterpret_cast<const uint8_t*>(data.data()));
-  }
   int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
   int16_t GuardRecord(Handle& h, int64_t rid, bool& temporary);
   void EndGuard(SharedFile& f, int64_t rid, bool temporary, bool written);
@@ -688,31 +652,12 @@ int16_t ConnectOnce(SharedFile& file, bool immutable) {
   return stOk;
 }
 
-std::string NameOf(const uint8_t* key) {
-  if (!key) return {};
-  return std::string(reinterpret_cast<const char*>(key));  // the whole zero-terminated name
-}
-
 // ---------------------------------------------------------------------------------------
 
 int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
                      uint8_t, int8_t keyNum) {
   Req r;
-  uint16_t o = op;
-  if (o >= kConcurrentTransaction) o = static_cast<uint16_t>(o - kConcurrentTransaction);
-  r.lock = static_cast<uint16_t>((o / 100) * 100);
-  o = static_cast<uint16_t>(o % 100);
-  if (o >= opGetEqual + kKeyOnlyBias && o <= opGetLast + kKeyOnlyBias) {
-    r.keyOnly = true;
-    o = static_cast<uint16_t>(o - kKeyOnlyBias);
-  }
-  r.base = o;
-  r.pos = posBlock;
-  r.data = static_cast<uint8_t*>(dataBuf);
-  uint32_t zero = 0;
-  r.len = dataLen ? dataLen : &zero;
-  r.key = static_cast<uint8_t*>(keyBuf);
-  r.keyNum = keyNum;
+  Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
   // A reset or stop of an engine that has not started does not start it.
   if (!started_ && r.base != opReset && r.base != opStop) Start();
   try {
@@ -730,10 +675,9 @@ void Engine::Start() {
 }
 
 Handle* Engine::HandleOf(void* posBlock) {
-  if (!posBlock) return nullptr;
-  const uint8_t* p = static_cast<const uint8_t*>(posBlock);
-  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return nullptr;
-  auto it = handles_.find(U64(p + 8));
+  const auto id = PositionBlockId(posBlock, kMagic);
+  if (!id) return nullptr;
+  auto it = handles_.find(*id);
   if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
   return it->second.get();
 }
@@ -806,18 +750,7 @@ int16_t Engine::Open(Req& r) {
   }
 
   if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);  // a block holds one file at a time
-  auto h = std::make_unique<Handle>();
-  h->id = nextId_++;
-  h->posBlock = r.pos;
-  h->file = f;
-  h->mode = r.keyNum;
-  f->handles++;
-  if (r.keyNum == kOpenExclusive) f->exclusive = h.get();
-  uint8_t* pb = static_cast<uint8_t*>(r.pos);
-  std::memset(pb, 0, kPosBlockSize);
-  std::memcpy(pb, kMagic, sizeof kMagic);
-  PutU64(pb + 8, h->id);
-  handles_[h->id] = std::move(h);
+  AddHandle(handles_, nextId_, r, f, kMagic);
   return stOk;
 }
 
@@ -885,25 +818,8 @@ int16_t PlaceCreatedFile(const fs::path& tmp, const fs::path& p, bool mustBeNew)
 int16_t Engine::Create(Req& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
-  if (!r.data || *r.len < kFileHeaderSize) return stDataBufferTooShort;
-  const uint8_t* fileDef = r.data;
-  const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
-  const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
-  const uint16_t keyCount = static_cast<uint16_t>(fileDef[4] | (fileDef[5] << 8));
-  const uint16_t fileFlags = static_cast<uint16_t>(fileDef[10] | (fileDef[11] << 8));
-  if (recordLength < 4) return stRecordLength;
-  if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0) return stPageSize;
-  if (keyCount > 119) return stNumberOfKeys;
-  std::vector<KeyDef> keys;
-  uint32_t used = 0;
-  int16_t s = ParseKeys(fileDef + kFileHeaderSize, *r.len - kFileHeaderSize, keyCount,
-                        (fileFlags & ffKeyNumbersFromLayout) != 0, keys, used);
-  if (s != stOk) return s;
-  std::set<uint8_t> numbers;
-  for (const auto& k : keys) {
-    if ((s = ValidateKey(k, recordLength)) != stOk) return s;
-    if (k.number > 118 || !numbers.insert(k.number).second) return stInvalidKeyNumber;
-  }
+  FileDefinition def;
+  if (int16_t s = ReadFileDefinition(r.data, *r.len, def)) return s;
 
   const fs::path p(name);
   std::error_code ec;
@@ -938,9 +854,9 @@ int16_t Engine::Create(Req& r) {
       Exec(db, "BEGIN");
       Exec(db, kSchemaSql);
       Stmt meta(db, "INSERT INTO rm_file(id, format, record_length, page_size, file_flags) VALUES(1, ?1, ?2, ?3, ?4)");
-      meta.Text(1, "TALU record manager file").Int(2, recordLength).Int(3, pageSize).Int(4, fileFlags);
+      meta.Text(1, "TALU record manager file").Int(2, def.recordLength).Int(3, def.pageSize).Int(4, def.fileFlags);
       meta.Run();
-      for (const auto& k : keys) StoreKey(db, k);
+      for (const auto& k : def.keys) StoreKey(db, k);
       Exec(db, "COMMIT");
       // The file is born in write-ahead-log mode (kept in its header); the log is folded in
       // and removed when this connection closes.
@@ -1119,27 +1035,6 @@ std::optional<std::string> Engine::ReadRecord(SharedFile& f, int64_t rid) {
   return s.ColBlob(0);
 }
 
-int16_t Engine::ReturnRecord(Req& r, const uint8_t* data, size_t size) {
-  if (!r.data) {
-    *r.len = 0;
-    return size == 0 ? stOk : stDataBufferTooShort;
-  }
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, size));
-  if (n) std::memcpy(r.data, data, n);
-  const bool shortBuffer = n < size;
-  *r.len = n;
-  return shortBuffer ? stDataBufferTooShort : stOk;
-}
-
-void Engine::ReturnKey(Req& r, const KeyDef& k, const uint8_t* record) {
-  if (!r.key) return;
-  uint8_t* out = r.key;
-  for (const auto& seg : k.segments) {
-    std::memcpy(out, record + seg.position - 1, seg.length);
-    out += seg.length;
-  }
-}
-
 // Record locks. A lock is held by one position block (`SharedFile::locks`, which keeps the
 // blocks of this process apart) and, for other processes, on the record's byte of the
 // companion file. Records written inside the client's transaction stay locked until its end.
@@ -1196,10 +1091,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
   }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
   if (single) {
-    std::vector<int64_t> mine;
-    for (const auto& [other, holder] : f.locks)
-      if (holder == &h && other != rid) mine.push_back(other);
-    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, other);
   }
   f.locks[rid] = &h;
   return stOk;
@@ -1207,10 +1099,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
 
 void Engine::ReleaseLocks(Handle& h) {
   SharedFile& f = *h.file;
-  std::vector<int64_t> mine;
-  for (const auto& [rid, holder] : f.locks)
-    if (holder == &h) mine.push_back(rid);
-  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+  for (const int64_t rid : LocksHeldBy(f.locks, &h, 0, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, rid);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1239,18 +1128,6 @@ void Engine::Refresh(SharedFile& f) {
   Exec(f.db, "COMMIT");
 }
 
-bool SameKey(const KeyDef& a, const KeyDef& b) {
-  if (a.segments.size() != b.segments.size()) return false;
-  for (size_t i = 0; i < a.segments.size(); ++i) {
-    const KeySegment& x = a.segments[i];
-    const KeySegment& y = b.segments[i];
-    if (x.position != y.position || x.length != y.length || x.flags != y.flags || x.extType != y.extType ||
-        x.nullValue != y.nullValue)
-      return false;
-  }
-  return true;
-}
-
 // Inside a transaction on the file: reads the key list again when the schema changed. Blocks
 // positioned on a key that is gone or now defined otherwise lose their position on it.
 void Engine::CheckKeys(SharedFile& f) {
@@ -1259,12 +1136,7 @@ void Engine::CheckKeys(SharedFile& f) {
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
   LoadKeys(f);
   f.keysSchema = version;
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f || !h->logical) continue;
-    auto before = old.find(h->keyNo);
-    auto now = f.keys.find(h->keyNo);
-    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
-  }
+  LoseChangedKeyPositions(handles_, &f, old, f.keys);
 }
 
 // The key of that number; a number not known here is looked up in the file once more.
@@ -1300,21 +1172,17 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     old = ReadRecord(f, rid);
     if (!old) return stInvalidPositioning;
   }
-  struct Change { uint8_t keyNo; std::optional<std::string> before, after; };
-  std::vector<Change> changes;
-  for (const auto& [no, k] : f.keys) {
-    Change c{no, std::nullopt, k.EncodeRecord(rec)};
-    if (old) c.before = k.EncodeRecord(reinterpret_cast<const uint8_t*>(old->data()));
-    if (c.before == c.after) continue;
-    if (old && !k.Modifiable()) return stKeyNotModifiable;
-    if (c.after && !k.Duplicates()) {
-      Stmt& e = *f.existsKey;
-      StmtGuard g{e};
-      e.Int(1, no).Blob(2, *c.after);
-      if (e.Step() && e.ColInt(0) != rid) return stDuplicateKey;
-    }
-    changes.push_back(std::move(c));
+  std::vector<KeyChange> changes;
+  const int16_t changed =
+      ChangedKeys(f.keys, rec, old ? reinterpret_cast<const uint8_t*>(old->data()) : nullptr, changes);
+  for (const auto& c : changes) {
+    if (!c.after || !c.unique) continue;
+    Stmt& e = *f.existsKey;
+    StmtGuard g{e};
+    e.Int(1, c.keyNo).Blob(2, *c.after);
+    if (e.Step() && e.ColInt(0) != rid) return stDuplicateKey;
   }
+  if (changed != stOk) return changed;
   if (rid) {
     f.updRecord->Int(1, rid).Blob(2, data).Run();
   } else {
@@ -1325,33 +1193,17 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     if (c.before) f.delKey->Int(1, c.keyNo).Blob(2, *c.before).Int(3, rid).Run();
     if (c.after) f.insKey->Int(1, c.keyNo).Blob(2, *c.after).Int(3, rid).Run();
   }
-  h.rid = rid;
-  if (keyNum != kKeyNoCurrencyChange) {
-    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
-    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
-    h.logical = enc.has_value();
-    if (enc) {
-      h.keyNo = k->first;
-      h.key = *enc;
-      h.keyRid = rid;
-    }
-  }
+  SetCurrencyAfterWrite(h, f.keys, keyNum, rec, rid);
   return stOk;
 }
 
-bool ReadOnlyMode(const Handle& h) { return h.mode == kOpenReadOnly; }
-
 int16_t CheckWrite(const Handle& h) {
-  if (ReadOnlyMode(h)) return stAccessDenied;
+  if (int16_t s = CheckWriteMode(h.mode)) return s;
   if (!h.file->writable) return stPermission;
   return stOk;
 }
 
-int16_t CheckLength(const SharedFile& f, uint32_t len) {
-  if (len < f.recordLength) return stDataBufferTooShort;
-  if (!f.variable() && len != f.recordLength) return stDataBufferTooShort;
-  return stOk;
-}
+int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
 
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
@@ -1432,18 +1284,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   const KeyDef& k = *kp;
   JoinTransaction(f);
 
-  Nav nav;
-  switch (r.base) {
-    case opGetEqual: nav = navEqual; break;
-    case opGetNext: nav = navNext; break;
-    case opGetPrevious: nav = navPrev; break;
-    case opGetGreater: nav = navGreater; break;
-    case opGetGreaterOrEqual: nav = navGreaterEq; break;
-    case opGetLess: nav = navLess; break;
-    case opGetLessOrEqual: nav = navLessEq; break;
-    case opGetFirst: nav = navFirst; break;
-    default: nav = navLast; break;
-  }
+  const Nav nav = NavOf(r.base);
   if (nav == navNext || nav == navPrev) {
     if (!h.logical) return stInvalidPositioning;
     if (h.keyNo != keyNo) return stDifferentKeyNumber;
@@ -1465,13 +1306,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   }
   h.logical = true;
   h.keyNo = keyNo;
-  h.key.assign(reinterpret_cast<const char*>(s.ColPtr(0)), s.ColSize(0));
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = s.ColPtr(2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, s.ColSize(2));
+  return ServeKeyRow(r, h, k, rid, s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
 }
 
 // Get next / previous: steps the block's open statement when it still sits on the block's
@@ -1506,15 +1341,10 @@ int16_t Engine::StepCursor(Req& r, Handle& h, const KeyDef& k, int dir) {
       return ls;
     }
   }
-  h.key.assign(reinterpret_cast<const char*>(c.ColPtr(0)), c.ColSize(0));
-  h.keyRid = rid;
-  h.rid = rid;
+  const int16_t s = ServeKeyRow(r, h, k, rid, c.ColPtr(0), c.ColSize(0), c.ColPtr(2), c.ColSize(2));
   h.cursorKey = h.key;
   h.cursorRid = rid;
-  const uint8_t* data = c.ColPtr(2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, c.ColSize(2));
+  return s;
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
@@ -1541,92 +1371,24 @@ int16_t Engine::Step(Req& r, Handle& h) {
   return ReturnRecord(r, data);
 }
 
-int16_t Engine::GetPosition(Req& r, Handle& h) {
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  if (h.rid > 0xFFFFFFFFll) return stIoError;
-  PutU32(r.data, static_cast<uint32_t>(h.rid));
-  *r.len = 4;
-  return stOk;
-}
+int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
 
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  const int64_t rid = U32(r.data);
-  const KeyDef* k = nullptr;
-  if (r.keyNum != kKeyNoCurrencyChange) {
-    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
-    if (!k) return stInvalidKeyNumber;
-  }
-  if (!rid) return stInvalidRecordAddress;
   // Locked before it is read, so the record returned is the one locked.
-  bool taken = false;
-  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
-    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
-    return ls;
-  }
-  const auto data = ReadRecord(f, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(f, rid);
-    return stInvalidRecordAddress;
-  }
-  h.rid = rid;
-  if (k) {
-    const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
-    if (!enc) {
-      h.logical = false;
-      return stNullKeyPath;
-    }
-    h.logical = true;
-    h.keyNo = k->number;
-    h.key = *enc;
-    h.keyRid = rid;
-    ReturnKey(r, *k, *data);
-  }
-  return ReturnRecord(r, *data);
-}
-
-bool ReadRectangle(const uint8_t* d, uint32_t len, ChunkRectangle& rect) {
-  if (len < 28 || U32(d) != kChunkRectangleIndirect) return false;
-  rect.rows = U32(d + 4);
-  rect.offset = U32(d + 8);
-  rect.bytesPerRow = U32(d + 12);
-  rect.distance = U32(d + 16);
-  rect.buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(U64(d + 20)));
-  rect.bufferDistance = U32(d + 28);
-  return rect.buffer != nullptr || rect.rows == 0 || rect.bytesPerRow == 0;
+  return GetDirectRecord(
+      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
-  if (!r.data || *r.len < kChunkReadDescriptorSize) return stInvalidDescriptor;
-  ChunkRectangle rect;
-  if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
-  const int64_t rid = U32(r.data);
-  if (!rid) return stInvalidRecordAddress;
-  bool taken = false;
-  if (r.lock) {
-    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
-    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
-  }
-  const auto data = ReadRecord(*h.file, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(*h.file, rid);
-    return stInvalidRecordAddress;
-  }
-  if (rect.offset > data->size()) return stChunkOffsetTooBig;
-  uint64_t total = 0;
-  for (uint32_t row = 0; row < rect.rows; ++row) {
-    const uint64_t from = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-    if (from >= data->size()) break;
-    const uint64_t n = std::min<uint64_t>(rect.bytesPerRow, data->size() - from);
-    std::memcpy(static_cast<uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, data->data() + from, n);
-    total += n;
-  }
-  h.rid = rid;
-  *r.len = static_cast<uint32_t>(total);
-  return stOk;
+  SharedFile& f = *h.file;
+  return ReadChunkRecord(
+      r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {
@@ -1641,28 +1403,7 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
   const int64_t rid = h.rid;
   auto data = ReadRecord(f, rid);
   if (!data) return stInvalidPositioning;
-  const uint32_t sub = U32(r.data);
-  if (sub == kChunkTruncate) {
-    const uint32_t offset = U32(r.data + 4);
-    if (offset >= data->size()) return stChunkOffsetTooBig;  // nothing to cut
-    if (offset < f.recordLength) return stInvalidDescriptor;  // the fixed part stays whole
-    data->resize(offset);
-  } else {
-    ChunkRectangle rect;
-    if (*r.len < kChunkWriteDescriptorSize || !ReadRectangle(r.data, *r.len, rect)) return stInvalidDescriptor;
-    if (rect.offset > data->size()) return stChunkOffsetTooBig;
-    for (uint32_t row = 0; row < rect.rows; ++row) {
-      const uint64_t to = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-      const uint64_t end = to + rect.bytesPerRow;
-      if (end > 0x7FFFFFFFull) return stChunkOffsetTooBig;
-      if (end > data->size()) {
-        if (!f.variable()) return stChunkOffsetTooBig;
-        data->resize(end, '\0');
-      }
-      std::memcpy(data->data() + to,
-                  static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, rect.bytesPerRow);
-    }
-  }
+  if (int16_t s = ApplyChunkUpdate(r, f.recordLength, f.variable(), *data)) return s;
   bool guard = false;
   if (int16_t s = GuardRecord(h, rid, guard)) return s;
   int16_t s = stIoError;
@@ -1679,9 +1420,7 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
 int16_t Engine::Stat(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   JoinTransaction(f);
-  size_t segments = 0;
-  for (const auto& [no, k] : f.keys) segments += k.segments.size();
-  const size_t need = kFileHeaderSize + segments * kSegmentBlockSize;
+  const size_t need = StatSize(f.keys);
   if (!r.data || *r.len < need) return stDataBufferTooShort;
   std::memset(r.data, 0, need);
   int64_t records = 0;
@@ -1690,22 +1429,14 @@ int16_t Engine::Stat(Req& r, Handle& h) {
     StmtGuard g{c};
     if (c.Step()) records = c.ColInt(0);
   }
-  PutU16(r.data, f.recordLength);
-  PutU16(r.data + 2, f.pageSize);
-  PutU16(r.data + 4, static_cast<uint16_t>(f.keys.size()));
-  PutU32(r.data + 6, static_cast<uint32_t>(records));
-  PutU16(r.data + 10, f.fileFlags);
-  uint8_t* out = r.data + kFileHeaderSize;
+  std::map<uint8_t, int64_t> uniqueCounts;
   Stmt unique(f.db, "SELECT count(DISTINCT k) FROM rm_keys WHERE keyno=?1");
   for (const auto& [no, k] : f.keys) {
     unique.Int(1, no);
-    const uint32_t count = unique.Step() ? static_cast<uint32_t>(unique.ColInt(0)) : 0;
+    uniqueCounts[no] = unique.Step() ? unique.ColInt(0) : 0;
     unique.Reset();
-    for (const auto& seg : k.segments) {
-      WriteSegment(out, seg, count);
-      out += kSegmentBlockSize;
-    }
   }
+  WriteStat(r.data, f.recordLength, f.pageSize, f.fileFlags, f.keys, records, uniqueCounts);
   *r.len = static_cast<uint32_t>(need);
   return stOk;
 }
@@ -1713,24 +1444,8 @@ int16_t Engine::Stat(Req& r, Handle& h) {
 int16_t Engine::CreateIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data || *r.len < kSegmentBlockSize) return stDataBufferTooShort;
-  std::vector<KeyDef> parsed;
-  uint32_t used = 0;
-  if (int16_t s = ParseKeys(r.data, *r.len, 1, false, parsed, used)) return s;
-  KeyDef k = std::move(parsed.front());
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  if (kn >= kExplicitKeyNumber) {
-    k.number = static_cast<uint8_t>(kn - kExplicitKeyNumber);
-  } else {
-    k.number = 0;
-    while (f.keys.count(k.number)) ++k.number;
-  }
-  for (auto& seg : k.segments) {
-    seg.keyNumber = k.number;
-    seg.flags |= kfSupplemental;
-  }
-  if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
-  if (int16_t s = ValidateKey(k, f.recordLength)) return s;
+  KeyDef k;
+  if (int16_t s = NewIndexKey(r, f.keys, f.recordLength, k)) return s;
 
   int64_t schema = -1;
   const int16_t s = Change(f, true, [&]() -> int16_t {
@@ -1761,9 +1476,9 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
 int16_t Engine::DropIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  const bool renumber = kn < kExplicitKeyNumber;
-  const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
+  const DropTarget target = DropIndexTarget(r.keyNum);
+  const uint8_t number = target.number;
+  const bool renumber = target.renumber;
   if (!f.keys.count(number)) return stInvalidKeyNumber;
   int64_t schema = -1;
   const int16_t s = Change(f, false, [&]() -> int16_t {

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/recordmanager/enginecommon.h"
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
 #include "platform/recordmanager/recordmanager.h"
@@ -58,6 +60,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace common;
+using Req = common::Request;
 
 constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'P', 'G', '1', 0};
 constexpr const char* kFormat = "TALU record manager file";
@@ -78,6 +82,9 @@ constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
 constexpr int64_t kPrefetchFrom = 64;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
 constexpr auto kPollInterval = std::chrono::microseconds(200);
+// Inserts of a transaction are sent in batches of at most this many records or bytes.
+constexpr size_t kBatchRecords = 4096;
+constexpr size_t kBatchBytes = size_t{4} << 20;
 // PostgreSQL identifiers are at most 63 bytes.
 constexpr size_t kMaxIdentifier = 63;
 
@@ -90,25 +97,10 @@ int64_t LockKey(int64_t kind, uint32_t id) { return (kind << 32) | id; }
 // Type oids of the parameters.
 constexpr Oid kInt8 = 20;
 constexpr Oid kBytea = 17;
+constexpr Oid kText = 25;
 constexpr Oid kInt8Array = 1016;
 constexpr Oid kByteaArray = 1001;
 
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutU64(uint8_t* p, uint64_t v) {
-  PutU32(p, static_cast<uint32_t>(v));
-  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 // Network byte order of the server's binary format.
 void AppendBE32(std::string& s, uint32_t v) {
   for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
@@ -308,16 +300,10 @@ struct Server {
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
-  const Handle* prefetchFor = nullptr;
+  Handle* prefetchFor = nullptr;
 };
 
-// Reads and drops a batch asked for ahead: the connection is free for the next statement.
-void Drain(Server& s) {
-  if (!s.prefetchFor) return;
-  s.prefetchFor = nullptr;
-  if (!s.conn) return;
-  while (PGresult* r = PQgetResult(s.conn)) PQclear(r);
-}
+void Drain(Server& s);
 
 // A statement whose result does not matter (rollbacks, releases on the way out).
 void RawExec(Server& s, const std::string& sql) {
@@ -329,6 +315,39 @@ void RawExec(Server& s, const std::string& sql) {
 struct RecordLock {
   Handle* holder = nullptr;
   bool session = false;  // a session lock on the server (else covered by the transaction's lock)
+};
+
+// What is known of one unique key's values while the file's write lock is held (inside the
+// client's transaction nobody else writes the file): the values inserted in the transaction,
+// and ranges of values the server reported to hold none but those.
+struct KnownKeys {
+  struct Gap {
+    std::string hi;     // the range ends before this value
+    bool open = false;  // the range has no end
+  };
+  std::set<std::string> own;
+  std::map<std::string, Gap> gaps;  // from the value after this one ("": from the lowest)
+
+  // Whether the value is known to be free.
+  bool Free(const std::string& k) const {
+    if (own.count(k)) return false;
+    auto it = gaps.upper_bound(k);
+    if (it == gaps.begin()) return false;
+    --it;
+    if (!it->first.empty() && !(it->first < k)) return false;
+    return it->second.open || k < it->second.hi;
+  }
+};
+
+// Inserts of the client's transaction not yet sent to the server.
+struct InsertBatch {
+  std::vector<std::string> records;
+  std::vector<int64_t> keyNos, keyRecords;  // the record's place in `records`, from 1
+  std::vector<std::string> keys;
+  size_t bytes = 0;
+
+  bool empty() const { return records.empty(); }
+  void clear() { *this = InsertBatch(); }
 };
 
 struct SharedFile {
@@ -352,6 +371,9 @@ struct SharedFile {
   bool keysChangedInTransaction = false;
   std::map<int64_t, RecordLock> locks;
   std::set<int64_t> recordsWritten;  // records written in the transaction (locked to its end)
+  std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
+  InsertBatch batch;
+  std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -384,16 +406,34 @@ struct Handle {
   int64_t prefetchRid = 0;
   uint64_t prefetchChanges = 0;
   int64_t prefetchBatch = 0;
+  std::shared_ptr<Result> prefetched;  // that batch, read while another statement needed the connection
+  Clock::time_point prefetchedAt;
 };
+
+// Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
+// nothing changed meanwhile): the connection is free for the next statement.
+void Drain(Server& s) {
+  if (!s.prefetchFor) return;
+  Handle& h = *s.prefetchFor;
+  s.prefetchFor = nullptr;
+  if (!s.conn) return;
+  PGresult* r = PQgetResult(s.conn);
+  while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+  if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    h.prefetched = std::make_shared<Result>(r);
+    h.prefetchedAt = Clock::now();
+  } else {
+    PQclear(r);  // read again when needed (a failure shows there)
+  }
+}
 
 // Statements prepared per file (the schema is part of their text).
 enum StatementId {
   sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
+  sInsertBatch, sProbeKeys,
   sNav0,  // nine navigations follow
   sCount = sNav0 + 9
 };
-
-enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
 
 struct StatementDef {
   const char* sql;  // "%S" stands for the schema
@@ -434,6 +474,23 @@ const StatementDef kStatements[sCount] = {
     {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
     {"SELECT rid, data FROM %S.rm_records WHERE rid<$1 ORDER BY rid DESC LIMIT 1", {kInt8}},
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
+    // Inserts of a batch: records $1 get the next record addresses of the file's sequence $5 in
+    // their order (taken as one range: under the file's write lock nobody else draws from it);
+    // keys $2, $3 belong to the record at position $4 (from 1). Gives the address before the first.
+    {"WITH b AS MATERIALIZED (SELECT nextval($5::regclass) - 1 AS base),"
+     " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
+     " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
+     " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, b.base + u.o FROM b,"
+     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o))"
+     " SELECT b.base FROM b, s",
+     {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
+    // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
+    {"SELECT EXISTS (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k),"
+     " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k<u.k ORDER BY x.k DESC LIMIT 1),"
+     " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k>u.k ORDER BY x.k LIMIT 1)"
+     " FROM unnest($1::int8[], $2::bytea[]) WITH ORDINALITY AS u(keyno, k, o) ORDER BY u.o",
+     {kInt8Array, kByteaArray}},
     {PG_NAV(" AND x.k=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
@@ -503,17 +560,6 @@ class Engine {
   void WriteMarkers();
 
  private:
-  struct Req {
-    uint16_t base = 0;
-    uint16_t lock = 0;
-    bool keyOnly = false;
-    void* pos = nullptr;
-    uint8_t* data = nullptr;
-    uint32_t* len = nullptr;
-    uint8_t* key = nullptr;
-    int8_t keyNum = 0;
-  };
-
   int16_t Dispatch(Req& r);
   Handle* HandleOf(const void* posBlock) const;
 
@@ -557,17 +603,17 @@ class Engine {
   int16_t EndTransaction(bool commit);
 
   std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
-  int16_t ReturnRecord(Req& r, const uint8_t* data, size_t size);
-  int16_t ReturnRecord(Req& r, const std::string& d) {
-    return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
-  }
-  void ReturnKey(Req& r, const KeyDef& k, const uint8_t* record);
+  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
   int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
   int16_t GuardRecord(Handle& h, int64_t rid);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
+  int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
+  void Flush(SharedFile& f);
+  void CheckAlive(Server& s);
+  void DropBatch(SharedFile& f);
 
   void Refresh(SharedFile& f);
   void CheckKeys(SharedFile& f);
@@ -598,11 +644,6 @@ Engine& TheEngine() {
 }
 
 SharedFile::~SharedFile() { ReleaseOpenLock(*this); }
-
-std::string NameOf(const uint8_t* key) {
-  if (!key) return {};
-  return std::string(reinterpret_cast<const char*>(key));
-}
 
 // ---------------------------------------------------------------------------------------
 // The server connection.
@@ -678,6 +719,7 @@ void Engine::LostConnection(Server& s) {
     if (!f || f->server != &s) continue;
     f->locks.clear();
     f->recordsWritten.clear();
+    DropBatch(*f);
     f->inTransaction = false;
     f->keysDirty = true;
     Changed(*f);
@@ -822,21 +864,7 @@ void ReleaseOpenLock(SharedFile& f) {
 
 int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
   Req r;
-  uint16_t o = op;
-  if (o >= kConcurrentTransaction) o = static_cast<uint16_t>(o - kConcurrentTransaction);
-  r.lock = static_cast<uint16_t>((o / 100) * 100);
-  o = static_cast<uint16_t>(o % 100);
-  if (o >= opGetEqual + kKeyOnlyBias && o <= opGetLast + kKeyOnlyBias) {
-    r.keyOnly = true;
-    o = static_cast<uint16_t>(o - kKeyOnlyBias);
-  }
-  r.base = o;
-  r.pos = posBlock;
-  r.data = static_cast<uint8_t*>(dataBuf);
-  uint32_t zero = 0;
-  r.len = dataLen ? dataLen : &zero;
-  r.key = static_cast<uint8_t*>(keyBuf);
-  r.keyNum = keyNum;
+  Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
   try {
     return Dispatch(r);
   } catch (const ServerError& e) {
@@ -849,10 +877,9 @@ int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataL
 }
 
 Handle* Engine::HandleOf(const void* posBlock) const {
-  if (!posBlock) return nullptr;
-  const uint8_t* p = static_cast<const uint8_t*>(posBlock);
-  if (std::memcmp(p, kMagic, sizeof kMagic) != 0) return nullptr;
-  auto it = handles_.find(U64(p + 8));
+  const auto id = PositionBlockId(posBlock, kMagic);
+  if (!id) return nullptr;
+  auto it = handles_.find(*id);
   if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
   return it->second.get();
 }
@@ -879,6 +906,14 @@ int16_t Engine::Dispatch(Req& r) {
   }
   Handle* h = HandleOf(r.pos);
   if (!h) return stFileNotOpen;
+  // The transaction's inserts not yet sent reach the server before anything else is done
+  // with the file (and every other write ends what is known of its keys).
+  if (r.base != opClose && r.base != opInsert) {
+    Flush(*h->file);
+    if (r.base == opUpdate || r.base == opDelete || r.base == opUpdateChunk || r.base == opCreateIndex ||
+        r.base == opDropIndex)
+      h->file->known.clear();
+  }
   if (r.base != opClose) Refresh(*h->file);
   switch (r.base) {
     case opClose:
@@ -985,18 +1020,7 @@ int16_t Engine::Open(Req& r) {
   WriteMarker(fs::path(name), loc->relativeName);
 
   if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);
-  auto h = std::make_unique<Handle>();
-  h->id = nextId_++;
-  h->posBlock = r.pos;
-  h->file = f;
-  h->mode = r.keyNum;
-  f->handles++;
-  if (exclusive) f->exclusive = h.get();
-  uint8_t* pb = static_cast<uint8_t*>(r.pos);
-  std::memset(pb, 0, kPosBlockSize);
-  std::memcpy(pb, kMagic, sizeof kMagic);
-  PutU64(pb + 8, h->id);
-  handles_[h->id] = std::move(h);
+  AddHandle(handles_, nextId_, r, f, kMagic);
   return stOk;
 }
 
@@ -1090,25 +1114,8 @@ void Engine::ResetClient() {
 int16_t Engine::Create(Req& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
-  if (!r.data || *r.len < kFileHeaderSize) return stDataBufferTooShort;
-  const uint8_t* fileDef = r.data;
-  const uint16_t recordLength = static_cast<uint16_t>(fileDef[0] | (fileDef[1] << 8));
-  const uint16_t pageSize = static_cast<uint16_t>(fileDef[2] | (fileDef[3] << 8));
-  const uint16_t keyCount = static_cast<uint16_t>(fileDef[4] | (fileDef[5] << 8));
-  const uint16_t fileFlags = static_cast<uint16_t>(fileDef[10] | (fileDef[11] << 8));
-  if (recordLength < 4) return stRecordLength;
-  if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0) return stPageSize;
-  if (keyCount > 119) return stNumberOfKeys;
-  std::vector<KeyDef> keys;
-  uint32_t used = 0;
-  int16_t st = ParseKeys(fileDef + kFileHeaderSize, *r.len - kFileHeaderSize, keyCount,
-                         (fileFlags & ffKeyNumbersFromLayout) != 0, keys, used);
-  if (st != stOk) return st;
-  std::set<uint8_t> numbers;
-  for (const auto& k : keys) {
-    if ((st = ValidateKey(k, recordLength)) != stOk) return st;
-    if (k.number > 118 || !numbers.insert(k.number).second) return stInvalidKeyNumber;
-  }
+  FileDefinition def;
+  if (int16_t st = ReadFileDefinition(r.data, *r.len, def)) return st;
   const auto loc = ServerLocationFor(name);
   if (!loc) return stCreateIoError;
   // The local folder holds the file's marker: it must exist, as for a local file.
@@ -1169,9 +1176,9 @@ int16_t Engine::Create(Req& r) {
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
               " PRIMARY KEY(keyno, k, rid));");
       Params meta;
-      meta.Bytes(loc->relativeName).Int(recordLength).Int(pageSize).Int(fileFlags);
+      meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
       Query(s, "INSERT INTO " + schema + ".rm_file VALUES(1, '" + kFormat + "', $1, $2, $3, $4, 0)", meta);
-      for (const auto& k : keys) {
+      for (const auto& k : def.keys) {
         int64_t segNo = 0;
         for (const auto& seg : k.segments) {
           Params sp;
@@ -1240,6 +1247,7 @@ void Engine::FailTransaction(int16_t status) {
     s->inTransaction = false;
   }
   for (auto& f : joined_) {
+    DropBatch(*f);
     if (!f->inTransaction) continue;
     f->inTransaction = false;
     f->keysDirty = true;
@@ -1270,6 +1278,17 @@ int16_t Engine::EndTransaction(bool commit) {
   if (!transaction_) return stNoTransaction;
   int16_t result = commit ? transactionFailed_ : int16_t{stOk};
   transactionFailed_ = stOk;
+  // The inserts not yet sent go to the server also before an abort: the blocks standing on
+  // them get their records' addresses, as if they had been written at once.
+  if (result == stOk) {
+    try {
+      for (auto& f : joined_)
+        if (f->inTransaction) Flush(*f);
+    } catch (const ServerError& e) {
+      if (commit) result = e.status;
+    }
+  }
+  for (auto& f : joined_) DropBatch(*f);
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
     s->inTransaction = false;
@@ -1367,24 +1386,22 @@ std::optional<std::string> Engine::ReadRecord(SharedFile& f, int64_t rid) {
   return r.Bytes(0, 0);
 }
 
-int16_t Engine::ReturnRecord(Req& r, const uint8_t* data, size_t size) {
-  if (!r.data) {
-    *r.len = 0;
-    return size == 0 ? stOk : stDataBufferTooShort;
-  }
-  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(*r.len, size));
-  if (n) std::memcpy(r.data, data, n);
-  *r.len = n;
-  return n < size ? stDataBufferTooShort : stOk;
-}
-
-void Engine::ReturnKey(Req& r, const KeyDef& k, const uint8_t* record) {
-  if (!r.key) return;
-  uint8_t* out = r.key;
-  for (const auto& seg : k.segments) {
-    std::memcpy(out, record + seg.position - 1, seg.length);
-    out += seg.length;
-  }
+// Whether one of the changes' unique values after the write is taken on the server.
+bool Engine::AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes) {
+  std::vector<int64_t> nos;
+  std::vector<std::string> keys;
+  for (const auto& c : changes)
+    if (c.after && c.unique) {
+      nos.push_back(c.keyNo);
+      keys.push_back(*c.after);
+    }
+  if (nos.empty()) return false;
+  Params p;
+  p.IntArray(nos).BytesArray(keys);
+  Result r = Run(f, sProbeKeys, p);
+  for (int i = 0; i < r.Rows(); ++i)
+    if (r.Bool(i, 0)) return true;
+  return false;
 }
 
 // Before a write of the record: refused when another block of this process or another
@@ -1433,10 +1450,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
   }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
   if (single) {
-    std::vector<int64_t> mine;
-    for (const auto& [other, lock] : f.locks)
-      if (lock.holder == &h && other != rid) mine.push_back(other);
-    for (const int64_t other : mine) ReleaseRecordLock(f, other);
+    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](const RecordLock& lock) { return lock.holder; })) ReleaseRecordLock(f, other);
   }
   f.locks[rid] = RecordLock{&h, session};
   return stOk;
@@ -1444,10 +1458,7 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
 
 void Engine::ReleaseLocks(Handle& h) {
   SharedFile& f = *h.file;
-  std::vector<int64_t> mine;
-  for (const auto& [rid, lock] : f.locks)
-    if (lock.holder == &h) mine.push_back(rid);
-  for (const int64_t rid : mine) ReleaseRecordLock(f, rid);
+  for (const int64_t rid : LocksHeldBy(f.locks, &h, 0, [](const RecordLock& lock) { return lock.holder; })) ReleaseRecordLock(f, rid);
 }
 
 // Before every operation: reads the notifications that came in; reads the key list again when
@@ -1478,18 +1489,6 @@ void Engine::LoadKeys(SharedFile& f) {
   }
 }
 
-bool SameKey(const KeyDef& a, const KeyDef& b) {
-  if (a.segments.size() != b.segments.size()) return false;
-  for (size_t i = 0; i < a.segments.size(); ++i) {
-    const KeySegment& x = a.segments[i];
-    const KeySegment& y = b.segments[i];
-    if (x.position != y.position || x.length != y.length || x.flags != y.flags || x.extType != y.extType ||
-        x.nullValue != y.nullValue)
-      return false;
-  }
-  return true;
-}
-
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone
 // or now defined otherwise lose their position on it.
 void Engine::CheckKeys(SharedFile& f) {
@@ -1503,15 +1502,11 @@ void Engine::KeysAt(SharedFile& f, int64_t version) {
   f.keysDirty = false;
   if (version == f.keysVersion) return;
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
+  f.known.clear();
   LoadKeys(f);
   f.keysVersion = version;
   Changed(f);
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f || !h->logical) continue;
-    auto before = old.find(h->keyNo);
-    auto now = f.keys.find(h->keyNo);
-    if (before == old.end() || now == f.keys.end() || !SameKey(before->second, now->second)) h->logical = false;
-  }
+  LoseChangedKeyPositions(handles_, &f, old, f.keys);
 }
 
 const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
@@ -1533,25 +1528,25 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     old = ReadRecord(f, rid);
     if (!old) return stInvalidPositioning;
   }
+  std::vector<KeyChange> changes;
+  const int16_t changed =
+      ChangedKeys(f.keys, rec, old ? reinterpret_cast<const uint8_t*>(old->data()) : nullptr, changes);
+  // A key that may not change: 5 when a unique value changed on a key before it is taken.
+  if (changed != stOk) return AnyTaken(f, changes) ? int16_t{stDuplicateKey} : changed;
   std::vector<int64_t> uniqueNos, oldNos, newNos;
   std::vector<std::string> uniqueKeys, oldKeys, newKeys;
-  for (const auto& [no, k] : f.keys) {
-    std::optional<std::string> after = k.EncodeRecord(rec);
-    std::optional<std::string> before;
-    if (old) before = k.EncodeRecord(reinterpret_cast<const uint8_t*>(old->data()));
-    if (before == after) continue;
-    if (old && !k.Modifiable()) return stKeyNotModifiable;
-    if (after && !k.Duplicates()) {
-      uniqueNos.push_back(no);
-      uniqueKeys.push_back(*after);
+  for (const auto& c : changes) {
+    if (c.after && c.unique) {
+      uniqueNos.push_back(c.keyNo);
+      uniqueKeys.push_back(*c.after);
     }
-    if (before) {
-      oldNos.push_back(no);
-      oldKeys.push_back(*before);
+    if (c.before) {
+      oldNos.push_back(c.keyNo);
+      oldKeys.push_back(*c.before);
     }
-    if (after) {
-      newNos.push_back(no);
-      newKeys.push_back(*after);
+    if (c.after) {
+      newNos.push_back(c.keyNo);
+      newKeys.push_back(*c.after);
     }
   }
   Params p;
@@ -1566,27 +1561,141 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
     if (r.Rows() == 0) return stDuplicateKey;
     rid = r.Int(0, 0);
   }
-  h.rid = rid;
-  if (keyNum != kKeyNoCurrencyChange) {
-    auto k = f.keys.find(static_cast<uint8_t>(keyNum));
-    std::optional<std::string> enc = k != f.keys.end() ? k->second.EncodeRecord(rec) : std::nullopt;
-    h.logical = enc.has_value();
-    if (enc) {
-      h.keyNo = k->first;
-      h.key = *enc;
-      h.keyRid = rid;
+  SetCurrencyAfterWrite(h, f.keys, keyNum, rec, rid);
+  return stOk;
+}
+
+// An insert inside the client's transaction. The file's write lock is held, so only this
+// workstation changes the file until the transaction ends: a unique key value is taken exactly
+// when it was inserted in the transaction or the server has it, and the server is asked only
+// about values not known to be free (its answer, the nearest values below and above, makes the
+// range between them known). The record then waits in the file's batch, sent when the batch is
+// full or before anything else is done with the file; until then its address is a placeholder,
+// -(its place in the batch). A failure of the server meanwhile fails the transaction.
+int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
+  SharedFile& f = *h.file;
+  CheckAlive(*f.server);
+  const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
+  std::vector<KeyChange> entries;
+  ChangedKeys(f.keys, rec, nullptr, entries);  // an insert changes no key that may not change
+  std::vector<int64_t> askNos;
+  std::vector<std::string> askKeys;
+  for (const auto& e : entries) {
+    if (!e.unique) continue;
+    const KnownKeys& known = f.known[e.keyNo];
+    if (known.own.count(*e.after)) return stDuplicateKey;
+    if (!known.Free(*e.after)) {
+      askNos.push_back(e.keyNo);
+      askKeys.push_back(*e.after);
     }
   }
+  if (!askNos.empty()) {
+    Params p;
+    p.IntArray(askNos).BytesArray(askKeys);
+    Result r = Run(f, sProbeKeys, p);
+    if (r.Rows() != static_cast<int>(askNos.size())) throw ServerError{stIoError};
+    bool taken = false;
+    for (int i = 0; i < r.Rows(); ++i) {
+      if (r.Bool(i, 0)) {
+        taken = true;
+        continue;
+      }
+      KnownKeys::Gap gap;
+      gap.open = r.Null(i, 2);
+      if (!gap.open) gap.hi = r.Bytes(i, 2);
+      f.known[static_cast<uint8_t>(askNos[i])].gaps[r.Null(i, 1) ? std::string() : r.Bytes(i, 1)] = gap;
+    }
+    if (taken) return stDuplicateKey;
+  }
+  InsertBatch& b = f.batch;
+  b.records.push_back(data);
+  const int64_t place = static_cast<int64_t>(b.records.size());
+  b.bytes += data.size();
+  for (auto& e : entries) {
+    if (e.unique) f.known[e.keyNo].own.insert(*e.after);
+    b.keyNos.push_back(e.keyNo);
+    b.keyRecords.push_back(place);
+    b.bytes += e.after->size();
+    b.keys.push_back(std::move(*e.after));
+  }
+  SetCurrencyAfterWrite(h, f.keys, keyNum, rec, -place);
+  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) Flush(f);
   return stOk;
 }
 
-int16_t CheckWrite(const Handle& h) { return h.mode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk}; }
-
-int16_t CheckLength(const SharedFile& f, uint32_t len) {
-  if (len < f.recordLength) return stDataBufferTooShort;
-  if (!f.variable() && len != f.recordLength) return stDataBufferTooShort;
-  return stOk;
+// Sends the file's batch of inserts; the blocks' placeholder addresses become the records'.
+void Engine::Flush(SharedFile& f) {
+  if (f.batch.empty()) return;
+  int64_t base = 0;
+  try {
+    if (f.ridSequence.empty()) {
+      Params q;
+      q.Bytes(f.schema + ".rm_records");
+      Result seq = Query(*f.server, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
+      if (seq.Rows() != 1 || seq.Null(0, 0)) throw ServerError{stIoError};
+      f.ridSequence = seq.Text(0, 0);
+    }
+    Params p;
+    p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
+        .Bytes(f.ridSequence);
+    Result r = Run(f, sInsertBatch, p);
+    if (r.Rows() != 1) throw ServerError{stIoError};
+    base = r.Int(0, 0);
+  } catch (const ServerError&) {
+    DropBatch(f);
+    throw;
+  }
+  f.batch.clear();
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f) continue;
+    if (h->rid < 0) h->rid = base - h->rid;
+    if (h->keyRid < 0) h->keyRid = base - h->keyRid;
+  }
 }
+
+// Drops the batch and what is known of the keys (the transaction ends or failed). Blocks left
+// on a record of the batch lose that position.
+void Engine::DropBatch(SharedFile& f) {
+  f.known.clear();
+  if (f.batch.empty()) return;
+  f.batch.clear();
+  for (auto& [id, h] : handles_) {
+    if (h->file.get() != &f) continue;
+    if (h->rid < 0) h->rid = 0;
+    if (h->keyRid < 0) {
+      h->keyRid = 0;
+      h->logical = false;
+    }
+  }
+}
+
+// Whether the connection still stands, seen without a round trip (a closed socket shows at
+// once): a call that sends nothing to the server still answers for a lost connection.
+void Engine::CheckAlive(Server& s) {
+  LeaveParentsConnection(s);
+  if (s.conn) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll < kPollInterval) return;
+    s.lastPoll = now;
+    // What came in is read until the socket has nothing more (a server shutting down sends a
+    // warning before it closes the connection).
+    bool alive = true;
+    for (int i = 0; i < 8 && alive; ++i) {
+      alive = PQconsumeInput(s.conn) && PQstatus(s.conn) == CONNECTION_OK;
+      pollfd p{PQsocket(s.conn), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) break;
+    }
+    if (alive) return;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+  }
+  LostConnection(s);
+  throw ServerError{stInactive};
+}
+
+int16_t CheckWrite(const Handle& h) { return CheckWriteMode(h.mode); }
+
+int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
 
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
@@ -1595,7 +1704,9 @@ int16_t Engine::Insert(Req& r, Handle& h) {
   if (int16_t s = CheckLength(f, *r.len)) return s;
   if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
-  const int16_t s = Change(f, [&] { return WriteRecord(h, 0, data, r.keyNum); });
+  const int16_t s = Change(f, [&] {
+    return transaction_ ? InsertInBatch(h, data, r.keyNum) : WriteRecord(h, 0, data, r.keyNum);
+  });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
     if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum)))
       ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data.data()));
@@ -1670,18 +1781,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   if (!kp) return stInvalidKeyNumber;
   const KeyDef& k = *kp;
   JoinTransaction(f);
-  Nav nav;
-  switch (r.base) {
-    case opGetEqual: nav = navEqual; break;
-    case opGetNext: nav = navNext; break;
-    case opGetPrevious: nav = navPrev; break;
-    case opGetGreater: nav = navGreater; break;
-    case opGetGreaterOrEqual: nav = navGreaterEq; break;
-    case opGetLess: nav = navLess; break;
-    case opGetLessOrEqual: nav = navLessEq; break;
-    case opGetFirst: nav = navFirst; break;
-    default: nav = navLast; break;
-  }
+  const Nav nav = NavOf(r.base);
   if (nav == navNext || nav == navPrev) {
     if (!h.logical) return stInvalidPositioning;
     if (h.keyNo != keyNo) return stDifferentKeyNumber;
@@ -1706,13 +1806,7 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   h.aheadDir = -1;
   h.logical = true;
   h.keyNo = keyNo;
-  h.key = res.Bytes(0, 0);
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = res.Ptr(0, 2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, res.Size(0, 2));
+  return ServeKeyRow(r, h, k, rid, res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
 }
 
 // Get next / previous: served from the block's read-ahead while it follows on the currency and
@@ -1733,19 +1827,18 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
     Server& s = *f.server;
     std::shared_ptr<Result> next;
+    Clock::time_point had = Clock::now();
     // The batch asked for ahead, when it starts where the walk stands and nothing changed.
-    if (continues && s.prefetchFor == &h && s.conn && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo &&
-        h.prefetchChanges == f.changes && h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
-      s.prefetchFor = nullptr;
-      PGresult* r = PQgetResult(s.conn);
-      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
-      if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-        next = std::make_shared<Result>(r);
+    if (continues && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo && h.prefetchChanges == f.changes &&
+        h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
+      if (s.prefetchFor == &h) Drain(s);
+      if (h.prefetched) {
+        had = h.prefetchedAt;
+        next = std::move(h.prefetched);
         h.batch = h.prefetchBatch;
-      } else {
-        PQclear(r);  // read again below (a failure shows there)
       }
     }
+    h.prefetched.reset();
     if (!next) {
       h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
       h.ahead.reset();
@@ -1759,7 +1852,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.aheadDir = dir;
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
-    h.aheadTime = Clock::now();
+    h.aheadTime = had;
     if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
@@ -1777,13 +1870,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
       return ls;
     }
   }
-  h.key.assign(reinterpret_cast<const char*>(res->Ptr(row, 0)), res->Size(row, 0));
-  h.keyRid = rid;
-  h.rid = rid;
-  const uint8_t* data = res->Ptr(row, 2);
-  ReturnKey(r, k, data);
-  if (r.keyOnly) return stOk;
-  return ReturnRecord(r, data, res->Size(row, 2));
+  return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
 }
 
 // Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
@@ -1791,6 +1878,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
 void Engine::Prefetch(Handle& h, int dir) {
   SharedFile& f = *h.file;
   Server& s = *f.server;
+  h.prefetched.reset();
   if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
   const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
   const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
@@ -1833,93 +1921,28 @@ int16_t Engine::Step(Req& r, Handle& h) {
   return ReturnRecord(r, res.Ptr(0, 1), res.Size(0, 1));
 }
 
-int16_t Engine::GetPosition(Req& r, Handle& h) {
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  if (h.rid > 0xFFFFFFFFll) return stIoError;
-  PutU32(r.data, static_cast<uint32_t>(h.rid));
-  *r.len = 4;
-  return stOk;
-}
+int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
 
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
-  if (!r.data || *r.len < 4) return stDataBufferTooShort;
-  const int64_t rid = U32(r.data);
-  const KeyDef* k = nullptr;
-  if (r.keyNum != kKeyNoCurrencyChange) {
-    k = FindKey(f, static_cast<uint8_t>(r.keyNum));
-    if (!k) return stInvalidKeyNumber;
-  }
-  if (!rid) return stInvalidRecordAddress;
-  bool taken = false;
-  if (int16_t ls = TakeLock(r, h, rid, &taken)) {
-    if (!ReadRecord(f, rid)) return stInvalidRecordAddress;
-    return ls;
-  }
-  const auto data = ReadRecord(f, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(f, rid);
-    return stInvalidRecordAddress;
-  }
-  h.rid = rid;
-  if (k) {
-    const auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
-    if (!enc) {
-      h.logical = false;
-      return stNullKeyPath;
-    }
-    h.logical = true;
-    h.keyNo = k->number;
-    h.key = *enc;
-    h.keyRid = rid;
+  const int16_t s = GetDirectRecord(
+      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+  if (r.keyNum != kKeyNoCurrencyChange && h.logical) {
     h.ahead.reset();
     h.aheadDir = -1;
-    ReturnKey(r, *k, reinterpret_cast<const uint8_t*>(data->data()));
   }
-  return ReturnRecord(r, *data);
-}
-
-bool ReadRectangle(const uint8_t* d, uint32_t len, ChunkRectangle& rect) {
-  if (len < 28 || U32(d) != kChunkRectangleIndirect) return false;
-  rect.rows = U32(d + 4);
-  rect.offset = U32(d + 8);
-  rect.bytesPerRow = U32(d + 12);
-  rect.distance = U32(d + 16);
-  rect.buffer = reinterpret_cast<void*>(static_cast<uintptr_t>(U64(d + 20)));
-  rect.bufferDistance = U32(d + 28);
-  return rect.buffer != nullptr || rect.rows == 0 || rect.bytesPerRow == 0;
+  return s;
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
-  if (!r.data || *r.len < kChunkReadDescriptorSize) return stInvalidDescriptor;
-  ChunkRectangle rect;
-  if (!ReadRectangle(r.data + 4, *r.len - 4, rect)) return stInvalidDescriptor;
-  const int64_t rid = U32(r.data);
-  if (!rid) return stInvalidRecordAddress;
-  bool taken = false;
-  if (r.lock) {
-    if (!ReadRecord(*h.file, rid)) return stInvalidRecordAddress;
-    if (int16_t ls = TakeLock(r, h, rid, &taken)) return ls;
-  }
-  const auto data = ReadRecord(*h.file, rid);
-  if (!data) {
-    if (taken) ReleaseRecordLock(*h.file, rid);
-    return stInvalidRecordAddress;
-  }
-  if (rect.offset > data->size()) return stChunkOffsetTooBig;
-  uint64_t total = 0;
-  for (uint32_t row = 0; row < rect.rows; ++row) {
-    const uint64_t from = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-    if (from >= data->size()) break;
-    const uint64_t n = std::min<uint64_t>(rect.bytesPerRow, data->size() - from);
-    std::memcpy(static_cast<uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance, data->data() + from, n);
-    total += n;
-  }
-  h.rid = rid;
-  *r.len = static_cast<uint32_t>(total);
-  return stOk;
+  SharedFile& f = *h.file;
+  return ReadChunkRecord(
+      r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
+      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
+      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {
@@ -1931,28 +1954,7 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
   const int64_t rid = h.rid;
   auto data = ReadRecord(f, rid);
   if (!data) return stInvalidPositioning;
-  const uint32_t sub = U32(r.data);
-  if (sub == kChunkTruncate) {
-    const uint32_t offset = U32(r.data + 4);
-    if (offset >= data->size()) return stChunkOffsetTooBig;
-    if (offset < f.recordLength) return stInvalidDescriptor;
-    data->resize(offset);
-  } else {
-    ChunkRectangle rect;
-    if (*r.len < kChunkWriteDescriptorSize || !ReadRectangle(r.data, *r.len, rect)) return stInvalidDescriptor;
-    if (rect.offset > data->size()) return stChunkOffsetTooBig;
-    for (uint32_t row = 0; row < rect.rows; ++row) {
-      const uint64_t to = uint64_t(rect.offset) + uint64_t(row) * rect.distance;
-      const uint64_t end = to + rect.bytesPerRow;
-      if (end > 0x7FFFFFFFull) return stChunkOffsetTooBig;
-      if (end > data->size()) {
-        if (!f.variable()) return stChunkOffsetTooBig;
-        data->resize(end, '\0');
-      }
-      std::memcpy(data->data() + to, static_cast<const uint8_t*>(rect.buffer) + uint64_t(row) * rect.bufferDistance,
-                  rect.bytesPerRow);
-    }
-  }
+  if (int16_t s = ApplyChunkUpdate(r, f.recordLength, f.variable(), *data)) return s;
   const int16_t s = Change(f, [&]() -> int16_t {
     if (int16_t g = GuardRecord(h, rid)) return g;
     return WriteRecord(h, rid, *data, kKeyNoCurrencyChange);
@@ -1964,30 +1966,16 @@ int16_t Engine::UpdateChunk(Req& r, Handle& h) {
 int16_t Engine::Stat(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   JoinTransaction(f);
-  size_t segments = 0;
-  for (const auto& [no, k] : f.keys) segments += k.segments.size();
-  const size_t need = kFileHeaderSize + segments * kSegmentBlockSize;
+  const size_t need = StatSize(f.keys);
   if (!r.data || *r.len < need) return stDataBufferTooShort;
   Params none;
   Result count = Query(*f.server, "SELECT count(*) FROM " + f.schema + ".rm_records", none);
   Result unique =
       Query(*f.server, "SELECT keyno, count(DISTINCT k) FROM " + f.schema + ".rm_keys GROUP BY keyno", none);
-  std::map<int64_t, int64_t> uniqueCounts;
-  for (int i = 0; i < unique.Rows(); ++i) uniqueCounts[unique.Int(i, 0)] = unique.Int(i, 1);
-  std::memset(r.data, 0, need);
-  PutU16(r.data, f.recordLength);
-  PutU16(r.data + 2, f.pageSize);
-  PutU16(r.data + 4, static_cast<uint16_t>(f.keys.size()));
-  PutU32(r.data + 6, static_cast<uint32_t>(count.Rows() ? count.Int(0, 0) : 0));
-  PutU16(r.data + 10, f.fileFlags);
-  uint8_t* out = r.data + kFileHeaderSize;
-  for (const auto& [no, k] : f.keys) {
-    const uint32_t n = static_cast<uint32_t>(uniqueCounts.count(no) ? uniqueCounts[no] : 0);
-    for (const auto& seg : k.segments) {
-      WriteSegment(out, seg, n);
-      out += kSegmentBlockSize;
-    }
-  }
+  std::map<uint8_t, int64_t> uniqueCounts;
+  for (int i = 0; i < unique.Rows(); ++i) uniqueCounts[static_cast<uint8_t>(unique.Int(i, 0))] = unique.Int(i, 1);
+  WriteStat(r.data, f.recordLength, f.pageSize, f.fileFlags, f.keys, count.Rows() ? count.Int(0, 0) : 0,
+            uniqueCounts);
   *r.len = static_cast<uint32_t>(need);
   return stOk;
 }
@@ -1995,24 +1983,8 @@ int16_t Engine::Stat(Req& r, Handle& h) {
 int16_t Engine::CreateIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data || *r.len < kSegmentBlockSize) return stDataBufferTooShort;
-  std::vector<KeyDef> parsed;
-  uint32_t used = 0;
-  if (int16_t s = ParseKeys(r.data, *r.len, 1, false, parsed, used)) return s;
-  KeyDef k = std::move(parsed.front());
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  if (kn >= kExplicitKeyNumber) {
-    k.number = static_cast<uint8_t>(kn - kExplicitKeyNumber);
-  } else {
-    k.number = 0;
-    while (f.keys.count(k.number)) ++k.number;
-  }
-  for (auto& seg : k.segments) {
-    seg.keyNumber = k.number;
-    seg.flags |= kfSupplemental;
-  }
-  if (k.number > 118 || f.keys.count(k.number)) return stInvalidKeyNumber;
-  if (int16_t s = ValidateKey(k, f.recordLength)) return s;
+  KeyDef k;
+  if (int16_t s = NewIndexKey(r, f.keys, f.recordLength, k)) return s;
 
   int64_t version = -1;
   const int16_t s = Change(f, [&]() -> int16_t {
@@ -2058,9 +2030,9 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
 int16_t Engine::DropIndex(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
-  const uint8_t kn = static_cast<uint8_t>(r.keyNum);
-  const bool renumber = kn < kExplicitKeyNumber;
-  const uint8_t number = renumber ? kn : static_cast<uint8_t>(kn - kExplicitKeyNumber);
+  const DropTarget target = DropIndexTarget(r.keyNum);
+  const uint8_t number = target.number;
+  const bool renumber = target.renumber;
   if (!f.keys.count(number)) return stInvalidKeyNumber;
   int64_t version = -1;
   const int16_t s = Change(f, [&]() -> int16_t {

@@ -1,0 +1,267 @@
+#pragma once
+// What both engines of the record manager (recordmanager.cpp: SQLite, serverengine.cpp: a
+// database server) do alike: decoding a call, checking its arguments, reading a file
+// definition, the keys a write changes, the currency a write leaves, the replies (record, key,
+// position, stat, chunks). Only the storing differs between the engines; every status and
+// byte given back comes from here or from the same steps in each engine.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/recordmanager/keylayout.h"
+#include "platform/recordmanager/recordmanager.h"
+
+namespace platform::recordmanager::common {
+
+// Little-endian integers of position blocks and buffers.
+inline uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint64_t U64(const uint8_t* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
+inline void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void PutU64(uint8_t* p, uint64_t v) {
+  PutU32(p, static_cast<uint32_t>(v));
+  PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// One call, decoded: the operation without its biases, the lock bias, key-only.
+struct Request {
+  Request() = default;
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+
+  uint16_t base = 0;
+  uint16_t lock = 0;
+  bool keyOnly = false;
+  void* pos = nullptr;
+  uint8_t* data = nullptr;
+  uint32_t* len = nullptr;  // never null: a call without a length gets `noLength`
+  uint8_t* key = nullptr;
+  int8_t keyNum = 0;
+  uint32_t noLength = 0;
+};
+
+void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
+
+// The zero-terminated file name in a key buffer.
+std::string NameOf(const uint8_t* key);
+
+// Position blocks: the engine's magic, then the handle's number.
+void WritePositionBlock(void* posBlock, const char (&magic)[8], uint64_t id);
+std::optional<uint64_t> PositionBlockId(const void* posBlock, const char (&magic)[8]);
+
+// A new handle of the open file for the call's position block: numbered, the file's exclusive
+// one for an exclusive open, its number written into the block.
+template <class Handle, class File>
+void AddHandle(std::map<uint64_t, std::unique_ptr<Handle>>& handles, uint64_t& nextId, const Request& r,
+               const std::shared_ptr<File>& f, const char (&magic)[8]) {
+  auto h = std::make_unique<Handle>();
+  h->id = nextId++;
+  h->posBlock = r.pos;
+  h->file = f;
+  h->mode = r.keyNum;
+  f->handles++;
+  if (r.keyNum == kOpenExclusive) f->exclusive = h.get();
+  WritePositionBlock(r.pos, magic, h->id);
+  handles[h->id] = std::move(h);
+}
+
+// The records whose locks the block holds, but `except` (`holderOf(lock)`: a lock's block).
+template <class Locks, class HolderOf>
+std::vector<int64_t> LocksHeldBy(const Locks& locks, const void* block, int64_t except, HolderOf&& holderOf) {
+  std::vector<int64_t> held;
+  for (const auto& [rid, lock] : locks)
+    if (holderOf(lock) == block && rid != except) held.push_back(rid);
+  return held;
+}
+
+// The file definition of a create, checked.
+struct FileDefinition {
+  uint16_t recordLength = 0;
+  uint16_t pageSize = 0;
+  uint16_t fileFlags = 0;
+  std::vector<KeyDef> keys;
+};
+int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out);
+
+// Writes need a file not opened read-only; a record's length must fit the file.
+inline int16_t CheckWriteMode(int8_t openMode) {
+  return openMode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk};
+}
+int16_t CheckLength(uint16_t recordLength, bool variable, uint32_t len);
+
+// The search of a get operation.
+enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
+Nav NavOf(uint16_t base);
+
+// A key entry a write changes: its value before and after (none: a null key, no entry).
+struct KeyChange {
+  uint8_t keyNo = 0;
+  bool unique = false;
+  std::optional<std::string> before, after;
+};
+// The key entries a write of `record` changes (`old`: the record before, null for an insert),
+// in key order. 10 when a key that may not change changes; `changes` then holds the changes
+// of the keys before it, whose unique values are checked first (status 5 before 10).
+int16_t ChangedKeys(const std::map<uint8_t, KeyDef>& keys, const uint8_t* record, const uint8_t* old,
+                    std::vector<KeyChange>& changes);
+
+bool SameKey(const KeyDef& a, const KeyDef& b);
+
+// Replies: the record (9 when the buffer is too short, filled as far as it goes), the raw key
+// value in the key buffer, the position.
+int16_t ReturnRecord(Request& r, const uint8_t* data, size_t size);
+inline int16_t ReturnRecord(Request& r, const std::string& d) {
+  return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
+}
+void ReturnKey(Request& r, const KeyDef& k, const uint8_t* record);
+inline void ReturnKey(Request& r, const KeyDef& k, const std::string& record) {
+  ReturnKey(r, k, reinterpret_cast<const uint8_t*>(record.data()));
+}
+int16_t ReturnPosition(Request& r, int64_t rid);
+
+// After a write of the record at `rid` with key number `keyNum`: the block's currency on that
+// key (none when the record's value is null there); nothing for kKeyNoCurrencyChange.
+template <class Block>
+void SetCurrencyAfterWrite(Block& h, const std::map<uint8_t, KeyDef>& keys, int8_t keyNum, const uint8_t* record,
+                           int64_t rid) {
+  h.rid = rid;
+  if (keyNum == kKeyNoCurrencyChange) return;
+  auto k = keys.find(static_cast<uint8_t>(keyNum));
+  std::optional<std::string> enc = k != keys.end() ? k->second.EncodeRecord(record) : std::nullopt;
+  h.logical = enc.has_value();
+  if (enc) {
+    h.keyNo = k->first;
+    h.key = std::move(*enc);
+    h.keyRid = rid;
+  }
+}
+
+// A row found in key order: the block's currency on it, the key value in the key buffer and,
+// unless the call is key-only, the record.
+template <class Block>
+int16_t ServeKeyRow(Request& r, Block& h, const KeyDef& k, int64_t rid, const uint8_t* key, size_t keyLength,
+                    const uint8_t* record, size_t size) {
+  h.key.assign(reinterpret_cast<const char*>(key), keyLength);
+  h.keyRid = rid;
+  h.rid = rid;
+  ReturnKey(r, k, record);
+  if (r.keyOnly) return stOk;
+  return ReturnRecord(r, record, size);
+}
+
+// After the key list changed (`old` before, `now` after): blocks of the file positioned on a key
+// that is gone or now defined otherwise lose their position on it.
+template <class Handles, class File>
+void LoseChangedKeyPositions(Handles& handles, const File* f, const std::map<uint8_t, KeyDef>& old,
+                             const std::map<uint8_t, KeyDef>& now) {
+  for (auto& [id, h] : handles) {
+    if (h->file.get() != f || !h->logical) continue;
+    auto before = old.find(h->keyNo);
+    auto after = now.find(h->keyNo);
+    if (before == old.end() || after == now.end() || !SameKey(before->second, after->second)) h->logical = false;
+  }
+}
+
+// The record at `rid`, locked as the call's lock bias asks (`lock(rid, &taken)`), read with
+// `read(rid)`: 43 when it is not there, the lock's status when it is locked elsewhere.
+// `lockExistingOnly`: the lock is tried only for a record that is there; otherwise it is taken
+// before the record is read (so the record given is the one locked) and released
+// (`unlock(rid)`) when the record is not there.
+template <class Read, class Lock, class Unlock>
+int16_t ReadLocked(const Request& r, int64_t rid, bool lockExistingOnly, std::optional<std::string>& out, Read&& read,
+                   Lock&& lock, Unlock&& unlock) {
+  bool taken = false;
+  if (lockExistingOnly) {
+    if (r.lock) {
+      if (!read(rid)) return stInvalidRecordAddress;
+      if (int16_t ls = lock(rid, &taken)) return ls;
+    }
+  } else if (int16_t ls = lock(rid, &taken)) {
+    if (!read(rid)) return stInvalidRecordAddress;
+    return ls;
+  }
+  out = read(rid);
+  if (!out) {
+    if (taken) unlock(rid);
+    return stInvalidRecordAddress;
+  }
+  return stOk;
+}
+
+// Get direct: the record at the position in the data buffer, with the block's currency on it
+// and, for a key number, its place in that key's order (status 82 for a null value there).
+// `findKey(number)`: the file's key of that number or null.
+template <class Block, class FindKey, class Read, class Lock, class Unlock>
+int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lock&& lock, Unlock&& unlock) {
+  if (!r.data || *r.len < 4) return stDataBufferTooShort;
+  const int64_t rid = U32(r.data);
+  const KeyDef* k = nullptr;
+  if (r.keyNum != kKeyNoCurrencyChange) {
+    k = findKey(static_cast<uint8_t>(r.keyNum));
+    if (!k) return stInvalidKeyNumber;
+  }
+  if (!rid) return stInvalidRecordAddress;
+  std::optional<std::string> data;
+  if (int16_t s = ReadLocked(r, rid, false, data, read, lock, unlock)) return s;
+  h.rid = rid;
+  if (!k) return ReturnRecord(r, *data);
+  auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
+  if (!enc) {
+    h.logical = false;
+    return stNullKeyPath;
+  }
+  h.logical = true;
+  h.keyNo = k->number;
+  h.key = std::move(*enc);
+  h.keyRid = rid;
+  ReturnKey(r, *k, *data);
+  return ReturnRecord(r, *data);
+}
+
+// Get direct with the chunk key number: the descriptor's part of the record at its position
+// copied into the caller's rectangle.
+int16_t ReadChunkDescriptor(const Request& r, int64_t& rid, ChunkRectangle& rect);
+int16_t CopyChunk(Request& r, const ChunkRectangle& rect, const std::string& record);
+template <class Block, class Read, class Lock, class Unlock>
+int16_t ReadChunkRecord(Request& r, Block& h, Read&& read, Lock&& lock, Unlock&& unlock) {
+  ChunkRectangle rect;
+  int64_t rid = 0;
+  if (int16_t s = ReadChunkDescriptor(r, rid, rect)) return s;
+  std::optional<std::string> data;
+  if (int16_t s = ReadLocked(r, rid, true, data, read, lock, unlock)) return s;
+  if (int16_t s = CopyChunk(r, rect, *data)) return s;
+  h.rid = rid;
+  return stOk;
+}
+
+// Stat: the size of its reply, and the reply (unique-value counts by key number).
+size_t StatSize(const std::map<uint8_t, KeyDef>& keys);
+void WriteStat(uint8_t* out, uint16_t recordLength, uint16_t pageSize, uint16_t fileFlags,
+               const std::map<uint8_t, KeyDef>& keys, int64_t records, const std::map<uint8_t, int64_t>& unique);
+
+// Create index: the key the call defines, numbered and checked against the file's keys.
+int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out);
+// Drop index: the key number; `renumber` when the keys after it move down.
+struct DropTarget {
+  uint8_t number = 0;
+  bool renumber = false;
+};
+DropTarget DropIndexTarget(int8_t keyNum);
+
+// An update chunk applied to the record (truncate, or a rectangle written, growing a variable
+// record); a status when the descriptor does not fit.
+int16_t ApplyChunkUpdate(const Request& r, uint16_t recordLength, bool variable, std::string& record);
+
+}  // namespace platform::recordmanager::common
