@@ -413,6 +413,32 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo)
   }
 }
 
+TEST_F(MainWindow, ASecondSectionOfANameAndLinesNobodyChangesSurviveAStartAndAnExit) {
+  { auto w = Start(); }
+  // A second copy of sections the program writes whole (number formats, fonts, the recent files,
+  // a user's list settings), which the reads do not see, and a comment inside one.
+  QByteArray before = Bytes(Ini());
+  ASSERT_TRUE(before.contains("[Zahlenformat]\r\n"));
+  before.replace("[Zahlenformat]\r\n", "[Zahlenformat]\r\n; von Hand\r\n");
+  for (const char* fonts : {"Fonts", "Fonts_WARDEN"})
+    before += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
+              "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
+  before += "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n"
+            "\r\n[Einstellungen_Ablaufabschnittliste_WARDEN]\r\nKommastellen=5\r\n";
+  Put(Ini(), before);
+  { auto w = Start(); }
+  EXPECT_EQ(Bytes(Ini()).toStdString(), before.toStdString());
+  // A changed setting changes its line and nothing else.
+  {
+    auto w = Start();
+    w->App()->ZahlenFormate->SetFormat(QStringLiteral("Globale_Anzahl_Nk"), 4);
+  }
+  QByteArray expected = before;
+  ASSERT_TRUE(expected.contains("Globale_Anzahl_Nk=3\r\n"));
+  expected.replace("Globale_Anzahl_Nk=3\r\n", "Globale_Anzahl_Nk=4\r\n");
+  EXPECT_EQ(Bytes(Ini()).toStdString(), expected.toStdString());
+}
+
 TEST_F(MainWindow, StoredSettingsAreCheckedDeletedErasedAndKept) {
   {
     platform::TIniFile ini(Ini());
