@@ -533,13 +533,7 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& ti
   {
     WaitCursor wait;
     if (mode == 0) {
-      if (CanCloseStudy()) {
-        std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(chosen);
-        if (studie) {
-          SetZeitstudie(chosen, std::move(studie));
-          UpdateFilePanel(chosen, Zeitstudie.get());
-        }
-      }
+      OeffneZeitstudie(chosen);
     } else {
       result = LadeZeitstudie(chosen);
       if (result) {
@@ -552,6 +546,14 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& ti
   return result;
 }
 
+void tTaluApp::OeffneZeitstudie(const QString& fileName) {
+  if (!CanCloseStudy()) return;
+  std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(fileName);
+  if (!studie) return;
+  SetZeitstudie(fileName, std::move(studie));
+  UpdateFilePanel(fileName, Zeitstudie.get());
+}
+
 void tTaluApp::OpenRecentFile(const QString& fileName, bool& moveToTop) {
   moveToTop = false;
   if (!FileExistsEx(fileName)) {
@@ -560,12 +562,7 @@ void tTaluApp::OpenRecentFile(const QString& fileName, bool& moveToTop) {
   }
   try {
     WaitCursor wait;
-    if (!CanCloseStudy()) return;
-    std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(fileName);
-    if (studie) {
-      SetZeitstudie(fileName, std::move(studie));
-      UpdateFilePanel(fileName, Zeitstudie.get());
-    }
+    OeffneZeitstudie(fileName);
   } catch (const std::exception& e) {
     ShowError(ExceptionText(e));
   }
