@@ -8,14 +8,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/startup.h"
 #include "app/taluapp.h"
+#include "frame/ui/dlgmultiopen32.h"
 #include "frame/userlist.h"
 #include "platform/messagepresenter.h"
 #include "samplestudies.h"
@@ -45,6 +51,10 @@ struct Probe {
     if (window->StartFailed()) fail("the program did not start");
     window->show();
     QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Oeffne(gross);
+    ersteOeffnungMs = clock.nsecsElapsed() / 1e6;
   }
   ~Probe() {
     window.reset();
@@ -65,6 +75,7 @@ struct Probe {
   QTemporaryDir dir;
   QString bin, daten, gross, klein;
   std::unique_ptr<tTaluApp> window;
+  double ersteOeffnungMs = 0;
 };
 
 // Made at the first benchmark, ended before the application object.
@@ -78,7 +89,7 @@ Probe& GetProbe() {
   return *probe();
 }
 
-// From the small study (as after a start) to the large one.
+// From the small study to the large one.
 void BM_OeffneGrosseStudie(benchmark::State& state) {
   Probe& p = GetProbe();
   for (auto _ : state) {
@@ -88,6 +99,9 @@ void BM_OeffneGrosseStudie(benchmark::State& state) {
     p.Oeffne(p.gross);
     if (p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO")) state.SkipWithError("not opened");
   }
+  // The first open of the process (right after the start, its memory not yet taken from the
+  // system), in milliseconds.
+  state.counters["erste_ms"] = p.ersteOeffnungMs;
 }
 BENCHMARK(BM_OeffneGrosseStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -98,6 +112,36 @@ void BM_OeffneGrosseStudieNachGrosser(benchmark::State& state) {
   for (auto _ : state) p.Oeffne(p.gross);
 }
 BENCHMARK(BM_OeffneGrosseStudieNachGrosser)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The user's way: the open command's dialog shows the studies folder, the name is typed and OK
+// pressed; timed from the press of OK until the command has returned and the window has
+// handled what it queued.
+void BM_OeffneGrosseStudieImDialog(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) {
+    p.Oeffne(p.klein);
+    QElapsedTimer clock;
+    bool pressed = false;
+    std::function<void()> press = [&] {
+      auto* form = dynamic_cast<tDlgMultiOpen32*>(QApplication::activeModalWidget());
+      if (!form) {
+        QTimer::singleShot(1, press);
+        return;
+      }
+      form->EditFileName->setText(QString::fromLatin1(samplestudies::kGrosseStudie));
+      pressed = true;
+      clock.start();
+      form->BtnOk->click();
+    };
+    QTimer::singleShot(0, press);
+    p.window->ActionOeffnenZeitstudie->trigger();
+    QApplication::processEvents();
+    state.SetIterationTime(pressed ? clock.nsecsElapsed() / 1e9 : 0.0);
+    if (!pressed || p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO"))
+      state.SkipWithError("not opened through the dialog");
+  }
+}
+BENCHMARK(BM_OeffneGrosseStudieImDialog)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_OeffneKleineStudie(benchmark::State& state) {
   Probe& p = GetProbe();

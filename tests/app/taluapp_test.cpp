@@ -44,6 +44,8 @@
 #include "platform/inifile.h"
 #include "samplestudies.h"
 #include "study/aalistsettings.h"
+#include "study/ablaufabschnitt.h"
+#include "study/ablaufliste.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/mpliste.h"
@@ -228,6 +230,48 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   SetDecimalSeparator(u'.');
   w->UpdateFilePanel(small, nullptr);
   EXPECT_EQ(w->LblGroesse->text(), QStringLiteral("1.2 KB"));
+}
+
+TEST_F(MainWindow, TheLargeSampleOpenedAsTheOpenDialogsOkDoesFillsTheWindow) {
+  const QString gross = daten + QString::fromLatin1(samplestudies::kGrosseStudie);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/Daten/") + QString::fromLatin1(samplestudies::kGrosseStudie),
+                          gross));
+  auto w = Start({Beispiel()});
+  w->OeffneZeitstudie(gross);
+  ASSERT_TRUE(w->Zeitstudie);
+  EXPECT_EQ(w->windowTitle(), kTitle + QString::fromLatin1(samplestudies::kGrosseStudie));
+  EXPECT_EQ(w->Dateiname, gross);
+  EXPECT_EQ(w->LblDatei->text(), QString::fromLatin1(samplestudies::kGrosseStudie));
+  EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral(" 10"));
+  const double kb = static_cast<double>(QFileInfo(gross).size()) / 1000.0;
+  EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
+  // The work places as the generator made them: the largest progress time, and every sequence
+  // section with its points and the points without a fault mark.
+  const auto made = samplestudies::GrosseStudie();
+  const int32_t maxFZ = made->GetAPlatzListe().GetMaxFZ(true);
+  ASSERT_GT(maxFZ, 0);
+  EXPECT_EQ(w->LblMaxFZ->text(), QString::number(maxFZ) + QStringLiteral(" HM"));
+  ASSERT_EQ(w->Zeitstudie->GetAPlatzListe().Count(), made->GetAPlatzListe().Count());
+  for (int i = 1; i <= made->GetAPlatzListe().Count(); ++i) {
+    SCOPED_TRACE(i);
+    tAblaufListe& erwartet = made->GetAPlatzListe().GetAPlatz(i)->GetAblaufListe();
+    tAblaufListe& geladen = w->Zeitstudie->GetAPlatzListe().GetAPlatz(i)->GetAblaufListe();
+    ASSERT_EQ(geladen.Count(), erwartet.Count());
+    for (int k = 1; k <= erwartet.Count(); ++k) {
+      const tAblaufabschnitt* e = erwartet.GetAblaufabschnitt(k);
+      const tAblaufabschnitt* g = geladen.GetAblaufabschnitt(k);
+      ASSERT_TRUE(e && g);
+      EXPECT_EQ(g->GetAANr(), e->GetAANr());
+      EXPECT_EQ(g->GetAnzahlMP(), e->GetAnzahlMP());
+      EXPECT_EQ(g->GetAnzahlMitKennung(), e->GetAnzahlMitKennung());
+      for (int n = 1; n <= e->GetAnzahlMP(); ++n) ASSERT_EQ(g->GetMPListe().GetNr(n), e->GetMPListe().GetNr(n));
+    }
+  }
+  // The commands of a study with sequence sections.
+  EXPECT_TRUE(w->ActionDruckenZeitstudie->isEnabled());
+  EXPECT_TRUE(w->ActionEinzelauswertung->isEnabled());
+  EXPECT_TRUE(w->ActionZeitband->isEnabled());
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
 }
 
 TEST_F(MainWindow, OnlyAStudyWithStudyInformationShowsText1440) {
