@@ -533,13 +533,7 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& ti
   {
     WaitCursor wait;
     if (mode == 0) {
-      if (CanCloseStudy()) {
-        std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(chosen);
-        if (studie) {
-          SetZeitstudie(chosen, std::move(studie));
-          UpdateFilePanel(chosen, Zeitstudie.get());
-        }
-      }
+      OeffneZeitstudie(chosen);
     } else {
       result = LadeZeitstudie(chosen);
       if (result) {
@@ -552,6 +546,14 @@ std::unique_ptr<tZeitstudie> tTaluApp::OpenStudyFile(int mode, const QString& ti
   return result;
 }
 
+void tTaluApp::OeffneZeitstudie(const QString& fileName) {
+  if (!CanCloseStudy()) return;
+  std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(fileName);
+  if (!studie) return;
+  SetZeitstudie(fileName, std::move(studie));
+  UpdateFilePanel(fileName, Zeitstudie.get());
+}
+
 void tTaluApp::OpenRecentFile(const QString& fileName, bool& moveToTop) {
   moveToTop = false;
   if (!FileExistsEx(fileName)) {
@@ -560,12 +562,7 @@ void tTaluApp::OpenRecentFile(const QString& fileName, bool& moveToTop) {
   }
   try {
     WaitCursor wait;
-    if (!CanCloseStudy()) return;
-    std::unique_ptr<tZeitstudie> studie = LadeZeitstudie(fileName);
-    if (studie) {
-      SetZeitstudie(fileName, std::move(studie));
-      UpdateFilePanel(fileName, Zeitstudie.get());
-    }
+    OeffneZeitstudie(fileName);
   } catch (const std::exception& e) {
     ShowError(ExceptionText(e));
   }
@@ -710,11 +707,13 @@ void tTaluApp::WriteGlobalSettings(tBreloxCustomIniFile& ini) {
 }
 
 void tTaluApp::WriteUserSettings(tBreloxCustomIniFile& ini) {
-  ini.EraseSection(kAAListe);
-  ini.WriteInteger(kAAListe, QStringLiteral("Kommastellen"), AAListSettings->Kommastellen);
-  ini.WriteBool(kAAListe, QStringLiteral("Ausreisser_ausblenden"), AAListSettings->AusreisserAusblenden != 0);
+  // Sections written whole get their keys in place: unchanged lines stay as they are.
+  platform::TIniSectionValues aaListe;
+  aaListe.WriteInteger(QStringLiteral("Kommastellen"), AAListSettings->Kommastellen);
+  aaListe.WriteBool(QStringLiteral("Ausreisser_ausblenden"), AAListSettings->AusreisserAusblenden != 0);
   for (int col = 0; col < kAAListSpalten; ++col)
-    ini.WriteBool(kAAListe, tAAListSettings::GetSpaltenKey(col), AAListSettings->IsSpalte(col));
+    aaListe.WriteBool(tAAListSettings::GetSpaltenKey(col), AAListSettings->IsSpalte(col));
+  ini.WriteSectionValues(kAAListe, aaListe.Lines());
   ini.WriteBool(kUebersicht, QStringLiteral("LVBLK"), LVBLK);
 
   ini.WriteBool(kSonstige, QStringLiteral("AutoUpdateDeckblatt"), AutoUpdateDeckblatt);
@@ -761,21 +760,23 @@ void tTaluApp::WriteUserSettings(tBreloxCustomIniFile& ini) {
   ini.WriteBool(kTransferZlog, QStringLiteral("Tast"), TransferTast);
   ini.WriteBool(kTransferZlog, QStringLiteral("LG"), TransferLG);
 
-  ini.EraseSection(kDeckblattFrei);
-  ini.WriteInteger(kDeckblattFrei, QStringLiteral("MaskenVersion"), MaskenVersion);
+  platform::TIniSectionValues deckblatt;
+  deckblatt.WriteInteger(QStringLiteral("MaskenVersion"), MaskenVersion);
+  ini.WriteSectionValues(kDeckblattFrei, deckblatt.Lines());
 
-  ini.EraseSection(kExport);
   const tExportSettings& ex = ExportSettings;
-  ini.WriteString(kExport, QStringLiteral("expPfad"), ex.Verzeichnis);
-  ini.WriteInteger(kExport, QStringLiteral("expAPlatz"), ex.APlatz);
-  ini.WriteBool(kExport, QStringLiteral("expMitDeck"), ex.MitDeckblatt);
-  ini.WriteBool(kExport, QStringLiteral("expMitAbl"), ex.MitAblaufabschnitten);
-  ini.WriteBool(kExport, QStringLiteral("expMitMesP"), ex.MitMesspunkten);
+  platform::TIniSectionValues exp;
+  exp.WriteString(QStringLiteral("expPfad"), ex.Verzeichnis);
+  exp.WriteInteger(QStringLiteral("expAPlatz"), ex.APlatz);
+  exp.WriteBool(QStringLiteral("expMitDeck"), ex.MitDeckblatt);
+  exp.WriteBool(QStringLiteral("expMitAbl"), ex.MitAblaufabschnitten);
+  exp.WriteBool(QStringLiteral("expMitMesP"), ex.MitMesspunkten);
   static const char* const kExportKeys[13] = {"expTrennZ", "expZeichenS", "expDeziTrenn", "expTextZ",
                                               "expSpalte", "expSpaltenB", "expDeckBl",    "expAblAb1",
                                               "expAblAb2", "expAblAb3",   "expLeerzeilen", "expMessP1",
                                               "expMessP2"};
-  for (int i = 0; i < 13; ++i) ini.WriteInteger(kExport, QString::fromLatin1(kExportKeys[i]), ex.Werte[i]);
+  for (int i = 0; i < 13; ++i) exp.WriteInteger(QString::fromLatin1(kExportKeys[i]), ex.Werte[i]);
+  ini.WriteSectionValues(kExport, exp.Lines());
 
   ini.WriteString(kBasisdatei, QStringLiteral("BDDateiname"), BDDateiname);
   ini.WriteBool(kBasisdatei, QStringLiteral("AAFlag"), AAFlag);

@@ -89,6 +89,10 @@ class tTaluApp : public QMainWindow {
   // The open-study command: mode 0 makes the chosen study current and returns nullptr; mode 1
   // returns it instead. A chosen file's folder is stored back into the studies path.
   std::unique_ptr<tZeitstudie> OpenZeitstudieDialog(int mode, const QString& title);
+  // What the open dialog's OK does with the chosen study (mode 0): when the current study may
+  // be closed, the file is loaded and made current with caption, panels and commands. A file
+  // that cannot be read or loaded leaves the current study.
+  void OeffneZeitstudie(const QString& fileName);
   // A recent file: "Datei <name> existiert nicht." when it is gone; otherwise it is loaded and
   // made current. `moveToTop` is cleared (making it current moves it).
   void OpenRecentFile(const QString& fileName, bool& moveToTop);

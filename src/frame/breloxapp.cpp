@@ -443,13 +443,15 @@ void tBreloxApp::ReadZahlenformat(tBreloxCustomIniFile* ini) {
   ZahlenFormate->LoadFromList(&lines);
 }
 
+// The section gets the formats in place: unchanged lines stay as they are, and a second section
+// of the same name (which no read sees) is kept. The older section Zahlenformate goes.
 void tBreloxApp::WriteZahlenformat(tBreloxCustomIniFile* ini) {
   if (!ini || !ZahlenFormate) return;
   ini->EraseSection(QStringLiteral("Zahlenformate"));
-  ini->EraseSection(QStringLiteral("Zahlenformat"));
+  platform::TIniSectionValues values;
   for (int i = 0; i < ZahlenFormate->Count(); ++i)
-    if (const tZahlenFormat* f = ZahlenFormate->GetFormat(i))
-      ini->WriteInteger(QStringLiteral("Zahlenformat"), f->Name, f->Value);
+    if (const tZahlenFormat* f = ZahlenFormate->GetFormat(i)) values.WriteInteger(f->Name, f->Value);
+  ini->WriteSectionValues(QStringLiteral("Zahlenformat"), values.Lines());
 }
 
 void tBreloxApp::ReadFonts(tBreloxCustomIniFile* ini) {
@@ -460,19 +462,19 @@ void tBreloxApp::ReadFonts(tBreloxCustomIniFile* ini) {
 
 void tBreloxApp::WriteFonts(tBreloxCustomIniFile* ini) {
   if (!ini || !Fonts) return;
-  const QString section = QStringLiteral("Fonts");
-  ini->EraseSection(section);
+  platform::TIniSectionValues values;
   for (int i = 0; i < Fonts->Count(); ++i) {
     const tIniFont* f = Fonts->GetFont(i);
     if (!f) continue;
     const tFontStyles st = FontStyles(f->Font);
-    ini->WriteString(section, f->Name + QStringLiteral("_Name"), f->Font.family());
-    ini->WriteInteger(section, f->Name + QStringLiteral("_Height"), FontHeight(f->Font));
-    ini->WriteInteger(section, f->Name + QStringLiteral("_Bold"), (st & fsBold) ? 1 : 0);
-    ini->WriteInteger(section, f->Name + QStringLiteral("_Italic"), (st & fsItalic) ? 1 : 0);
-    ini->WriteInteger(section, f->Name + QStringLiteral("_Underline"), (st & fsUnderline) ? 1 : 0);
-    ini->WriteInteger(section, f->Name + QStringLiteral("_Strikeout"), (st & fsStrikeOut) ? 1 : 0);
+    values.WriteString(f->Name + QStringLiteral("_Name"), f->Font.family());
+    values.WriteInteger(f->Name + QStringLiteral("_Height"), FontHeight(f->Font));
+    values.WriteInteger(f->Name + QStringLiteral("_Bold"), (st & fsBold) ? 1 : 0);
+    values.WriteInteger(f->Name + QStringLiteral("_Italic"), (st & fsItalic) ? 1 : 0);
+    values.WriteInteger(f->Name + QStringLiteral("_Underline"), (st & fsUnderline) ? 1 : 0);
+    values.WriteInteger(f->Name + QStringLiteral("_Strikeout"), (st & fsStrikeOut) ? 1 : 0);
   }
+  ini->WriteSectionValues(QStringLiteral("Fonts"), values.Lines());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -271,6 +271,64 @@ bool deleteKey(QStringList& lines, const QString& section, const QString& ident)
   return true;
 }
 
+// Gives the first section of the name exactly the keys of `values` (pairs of a checked key and a
+// one-line value), changing only the lines whose key goes or whose value differs.
+bool rewriteSection(QStringList& lines, const QString& section,
+                    const std::vector<std::pair<QString, QString>>& values) {
+  const qsizetype h = findSection(lines, section);
+  if (h < 0 && values.empty()) return false;
+  const auto wanted = [&](const QString& key) -> const QString* {
+    for (const auto& [k, v] : values)
+      if (sameName(k, key)) return &v;
+    return nullptr;
+  };
+  bool changed = false;
+  std::vector<QString> present;  // the keys the reads see in the section (the first line of a name)
+  if (h >= 0) {
+    qsizetype end = sectionEnd(lines, h);
+    for (qsizetype i = h + 1; i < end; ++i) {
+      const ParsedLine p = parse(lines[i]);
+      if (p.kind != LineKind::Key) continue;
+      bool seen = false;
+      for (const QString& k : present) seen = seen || sameName(k, p.name);
+      if (seen) continue;  // a later line of the same key is read by nobody: it stays
+      present.push_back(p.name);
+      const QString* v = wanted(p.name);
+      if (!v) {
+        lines.removeAt(i);
+        --i;
+        --end;
+        changed = true;
+      } else if (p.value != v->trimmed()) {
+        lines[i] = p.name + u'=' + *v;
+        changed = true;
+      }
+    }
+  }
+  for (const auto& [k, v] : values) {
+    bool seen = false;
+    for (const QString& p : present) seen = seen || sameName(p, k);
+    if (seen) continue;
+    present.push_back(k);
+    setValue(lines, section, k, v);
+    changed = true;
+  }
+  if (values.empty()) {
+    // Nothing left to keep: the section goes when it holds no other line either.
+    const qsizetype end = sectionEnd(lines, h);
+    bool empty = true;
+    for (qsizetype i = h + 1; i < end && empty; ++i) empty = lines[i].trimmed().isEmpty();
+    if (empty) {
+      const bool last = end == lines.size();
+      lines.remove(h, end - h);
+      if (last)
+        while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 bool eraseSection(QStringList& lines, const QString& section) {
   qsizetype h = findSection(lines, section);
   if (h < 0) return false;
@@ -535,22 +593,53 @@ QString TIniFile::ReadString(const QString& section, const QString& ident, const
   return parse(d_->lines[k]).value;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+namespace {
+
+void checkSectionName(const QString& section) {
   if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(u']'))
     throw IniFileError(QStringLiteral("Ungültiger Abschnittsname \"%1\".").arg(section));
+}
+
+// The key as stored: trimmed; refused when it could not be read back as this key.
+QString checkedKey(const QString& ident) {
   const QString key = ident.trimmed();
   if (key.isEmpty() || hasLineBreak(ident) || key.contains(u'=') || key.startsWith(u'[') ||
       key.startsWith(u';'))
     throw IniFileError(QStringLiteral("Ungültiger Schlüsselname \"%1\".").arg(ident));
-  // A value is one line: line breaks would split it and could forge keys or sections.
+  return key;
+}
+
+// A value is one line: line breaks would split it and could forge keys or sections. Blanks
+// around it are not read back either.
+QString oneLine(const QString& value) {
   QString v = value;
   v.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   v.replace(u'\r', u' ');
   v.replace(u'\n', u' ');
+  return v;
+}
+
+}  // namespace
+
+void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  checkSectionName(section);
+  const QString key = checkedKey(ident);
+  const QString v = oneLine(value);
   change([&](QStringList& lines) {
     setValue(lines, section, key, v);
     return true;
   });
+}
+
+void TIniFile::WriteSectionValues(const QString& section, const QStringList& values) {
+  checkSectionName(section);
+  std::vector<std::pair<QString, QString>> pairs;
+  for (const QString& line : values) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) throw IniFileError(QStringLiteral("Ungültiger Schlüsselname \"%1\".").arg(line));
+    pairs.emplace_back(checkedKey(line.left(eq)), oneLine(line.mid(eq + 1)));
+  }
+  change([&](QStringList& lines) { return rewriteSection(lines, section, pairs); });
 }
 
 QStringList TIniFile::ReadSection(const QString& section) {

@@ -85,6 +85,12 @@ class TCustomIniFile {
   // The "key=value" lines of a section in file order.
   virtual QStringList ReadSectionValues(const QString& section) = 0;
   virtual void EraseSection(const QString& section) = 0;
+  // Gives the section (the first of that name, which the reads see) exactly the keys of the
+  // "key=value" lines, in one write: a key whose value stays keeps its line as it is, a changed
+  // one gets the new value in place, a key not listed goes, a new one is added behind the last
+  // key. Comments, blank lines and any later section of the same name are kept. An empty list
+  // removes the section's keys (and the section, when nothing else is left in it).
+  virtual void WriteSectionValues(const QString& section, const QStringList& values) = 0;
   virtual void DeleteKey(const QString& section, const QString& ident) = 0;
   virtual void UpdateFile() = 0;
 
@@ -93,6 +99,19 @@ class TCustomIniFile {
 
  private:
   QString fileName_;
+};
+
+// The "key=value" lines of one section, written as the typed writes of a profile file store
+// them, for WriteSectionValues.
+class TIniSectionValues {
+ public:
+  void WriteString(const QString& ident, const QString& value) { lines_ << ident + u'=' + value; }
+  void WriteInteger(const QString& ident, int32_t value) { WriteString(ident, QString::number(value)); }
+  void WriteBool(const QString& ident, bool value) { WriteString(ident, value ? QStringLiteral("1") : QStringLiteral("0")); }
+  const QStringList& Lines() const { return lines_; }
+
+ private:
+  QStringList lines_;
 };
 
 // The contents of a profile file at one moment: what a process read, so that its later
@@ -158,6 +177,7 @@ class TIniFile : public TCustomIniFile {
   QStringList ReadSections() override;
   QStringList ReadSectionValues(const QString& section) override;
   void EraseSection(const QString& section) override;
+  void WriteSectionValues(const QString& section, const QStringList& values) override;
   void DeleteKey(const QString& section, const QString& ident) override;
   // Every write already reached the file; nothing is pending.
   void UpdateFile() override;

@@ -224,9 +224,10 @@ void ReadPrinterMargins(tBreloxCustomIniFile& ini, tExtendedPrinter& printer, co
 }
 
 void WritePrinterMargins(tBreloxCustomIniFile& ini, const tExtendedPrinter& printer) {
-  ini.EraseSection(kSection);
-  ini.WriteInteger(kSection, QStringLiteral("LinkerRand"), printer.GetOffsetLeft());
-  ini.WriteInteger(kSection, QStringLiteral("ObererRand"), printer.GetOffsetTop());
-  ini.WriteInteger(kSection, QStringLiteral("RechterRand"), printer.GetOffsetRight());
-  ini.WriteInteger(kSection, QStringLiteral("UntererRand"), printer.GetOffsetBottom());
+  platform::TIniSectionValues values;
+  values.WriteInteger(QStringLiteral("LinkerRand"), printer.GetOffsetLeft());
+  values.WriteInteger(QStringLiteral("ObererRand"), printer.GetOffsetTop());
+  values.WriteInteger(QStringLiteral("RechterRand"), printer.GetOffsetRight());
+  values.WriteInteger(QStringLiteral("UntererRand"), printer.GetOffsetBottom());
+  ini.WriteSectionValues(kSection, values.Lines());
 }

@@ -165,10 +165,10 @@ tAblaufabschnitt* tAblaufListe::NewAblaufabschnitt(uint16_t aaNr, uint16_t bemer
   return p;
 }
 
-void tAblaufListe::AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGrundwerte* grundwerte,
-                                uint8_t zaListe) {
+tAblaufabschnitt* tAblaufListe::AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGrundwerte* grundwerte,
+                                              uint8_t zaListe) {
   const tMesspunkt* p = Punkte ? Punkte->GetMesspunkt(i) : nullptr;
-  if (!p) return;
+  if (!p) return nullptr;
   tAAKey key;
   p->GetAAKey(key);
   tAblaufabschnitt* a = FindAblaufabschnitt(key);
@@ -179,7 +179,7 @@ void tAblaufListe::AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGru
       UpdateAblauftext(key.AANr, zaListe, true, zeitart);
   }
   if (!a) a = NewAblaufabschnitt(key.AANr, key.BemerkungNr, lg, grundwerte, zeitart, zaListe, key.BZM, key.AK);
-  if (!a) return;
+  if (!a) return nullptr;
   if (zeitart != 0) {
     const uint8_t ist = a->GetZeitart(zaListe);
     VorherigeZeitart = ist;
@@ -189,6 +189,7 @@ void tAblaufListe::AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGru
     }
   }
   a->AddMesspunkt(i);
+  return a;
 }
 
 float tAblaufListe::GetLG(uint8_t zaListe, bool mitKlasse1) {

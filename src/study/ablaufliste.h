@@ -51,9 +51,10 @@ class tAblaufListe : public tSortedCollection {
   tAblaufabschnitt* NewAblaufabschnitt(uint16_t aaNr, uint16_t bemerkungNr, tLGEinstellung* lg,
                                        tGrundwerte* grundwerte, uint8_t zeitart, uint8_t zaListe,
                                        float bzm, float ak);
-  // Puts the point at position i of the point list into its section.
-  void AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGrundwerte* grundwerte,
-                    uint8_t zaListe);
+  // Puts the point at position i of the point list into its section (made when missing) and
+  // answers that section; nullptr when there is no such point or no section could be added.
+  tAblaufabschnitt* AddMesspunkt(int i, uint8_t zeitart, tLGEinstellung* lg, tGrundwerte* grundwerte,
+                                 uint8_t zaListe);
   // The rating of the work place; see tAPlatz::GetLG.
   float GetLG(uint8_t zaListe, bool mitKlasse1);
 

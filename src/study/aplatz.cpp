@@ -126,11 +126,8 @@ void tAPlatz::RebuildAblaufabschnitte() {
   for (int i = 1; i <= MPListe->Count(); ++i) {
     tMesspunkt* p = MPListe->GetMesspunkt(i);
     if (p->GetUBKennung() > 1) continue;
-    AblaufListe->AddMesspunkt(i, 0, LGEinst, Grundwerte, ZAListe);
+    const tAblaufabschnitt* a = AblaufListe->AddMesspunkt(i, 0, LGEinst, Grundwerte, ZAListe);
     Zyklus->CheckAANr(i, MPListe.get());
-    tAAKey key;
-    p->GetAAKey(key);
-    const tAblaufabschnitt* a = AblaufListe->FindAblaufabschnitt(key);
     // The section's first point without workers or quantity takes the defaults of the basic
     // values, set on the point itself: its link and interruption mark stay as they are.
     if (a && a->GetAnzahlMP() == 1 && (p->GetAK() == 0.0f || p->GetBZM() == 0.0f)) {

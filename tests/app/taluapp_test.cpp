@@ -44,6 +44,8 @@
 #include "platform/inifile.h"
 #include "samplestudies.h"
 #include "study/aalistsettings.h"
+#include "study/ablaufabschnitt.h"
+#include "study/ablaufliste.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/mpliste.h"
@@ -230,6 +232,48 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   EXPECT_EQ(w->LblGroesse->text(), QStringLiteral("1.2 KB"));
 }
 
+TEST_F(MainWindow, TheLargeSampleOpenedAsTheOpenDialogsOkDoesFillsTheWindow) {
+  const QString gross = daten + QString::fromLatin1(samplestudies::kGrosseStudie);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/Daten/") + QString::fromLatin1(samplestudies::kGrosseStudie),
+                          gross));
+  auto w = Start({Beispiel()});
+  w->OeffneZeitstudie(gross);
+  ASSERT_TRUE(w->Zeitstudie);
+  EXPECT_EQ(w->windowTitle(), kTitle + QString::fromLatin1(samplestudies::kGrosseStudie));
+  EXPECT_EQ(w->Dateiname, gross);
+  EXPECT_EQ(w->LblDatei->text(), QString::fromLatin1(samplestudies::kGrosseStudie));
+  EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral(" 10"));
+  const double kb = static_cast<double>(QFileInfo(gross).size()) / 1000.0;
+  EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
+  // The work places as the generator made them: the largest progress time, and every sequence
+  // section with its points and the points without a fault mark.
+  const auto made = samplestudies::GrosseStudie();
+  const int32_t maxFZ = made->GetAPlatzListe().GetMaxFZ(true);
+  ASSERT_GT(maxFZ, 0);
+  EXPECT_EQ(w->LblMaxFZ->text(), QString::number(maxFZ) + QStringLiteral(" HM"));
+  ASSERT_EQ(w->Zeitstudie->GetAPlatzListe().Count(), made->GetAPlatzListe().Count());
+  for (int i = 1; i <= made->GetAPlatzListe().Count(); ++i) {
+    SCOPED_TRACE(i);
+    tAblaufListe& erwartet = made->GetAPlatzListe().GetAPlatz(i)->GetAblaufListe();
+    tAblaufListe& geladen = w->Zeitstudie->GetAPlatzListe().GetAPlatz(i)->GetAblaufListe();
+    ASSERT_EQ(geladen.Count(), erwartet.Count());
+    for (int k = 1; k <= erwartet.Count(); ++k) {
+      const tAblaufabschnitt* e = erwartet.GetAblaufabschnitt(k);
+      const tAblaufabschnitt* g = geladen.GetAblaufabschnitt(k);
+      ASSERT_TRUE(e && g);
+      EXPECT_EQ(g->GetAANr(), e->GetAANr());
+      EXPECT_EQ(g->GetAnzahlMP(), e->GetAnzahlMP());
+      EXPECT_EQ(g->GetAnzahlMitKennung(), e->GetAnzahlMitKennung());
+      for (int n = 1; n <= e->GetAnzahlMP(); ++n) ASSERT_EQ(g->GetMPListe().GetNr(n), e->GetMPListe().GetNr(n));
+    }
+  }
+  // The commands of a study with sequence sections.
+  EXPECT_TRUE(w->ActionDruckenZeitstudie->isEnabled());
+  EXPECT_TRUE(w->ActionEinzelauswertung->isEnabled());
+  EXPECT_TRUE(w->ActionZeitband->isEnabled());
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+}
+
 TEST_F(MainWindow, OnlyAStudyWithStudyInformationShowsText1440) {
   for (const char* text : {"geheim", ""}) {
     auto z = samplestudies::KleineStudie();
@@ -411,6 +455,32 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo)
     EXPECT_EQ(testsupport::presenter().texts().count(message), 1)
         << testsupport::presenter().texts().join(u'|').toStdString();
   }
+}
+
+TEST_F(MainWindow, ASecondSectionOfANameAndLinesNobodyChangesSurviveAStartAndAnExit) {
+  { auto w = Start(); }
+  // A second copy of sections the program writes whole (number formats, fonts, the recent files,
+  // a user's list settings), which the reads do not see, and a comment inside one.
+  QByteArray before = Bytes(Ini());
+  ASSERT_TRUE(before.contains("[Zahlenformat]\r\n"));
+  before.replace("[Zahlenformat]\r\n", "[Zahlenformat]\r\n; von Hand\r\n");
+  for (const char* fonts : {"Fonts", "Fonts_WARDEN"})
+    before += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
+              "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
+  before += "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n"
+            "\r\n[Einstellungen_Ablaufabschnittliste_WARDEN]\r\nKommastellen=5\r\n";
+  Put(Ini(), before);
+  { auto w = Start(); }
+  EXPECT_EQ(Bytes(Ini()).toStdString(), before.toStdString());
+  // A changed setting changes its line and nothing else.
+  {
+    auto w = Start();
+    w->App()->ZahlenFormate->SetFormat(QStringLiteral("Globale_Anzahl_Nk"), 4);
+  }
+  QByteArray expected = before;
+  ASSERT_TRUE(expected.contains("Globale_Anzahl_Nk=3\r\n"));
+  expected.replace("Globale_Anzahl_Nk=3\r\n", "Globale_Anzahl_Nk=4\r\n");
+  EXPECT_EQ(Bytes(Ini()).toStdString(), expected.toStdString());
 }
 
 TEST_F(MainWindow, StoredSettingsAreCheckedDeletedErasedAndKept) {

@@ -468,6 +468,67 @@ QByteArray DamagedWithUnknownClass(const QString& file, const QByteArray& good,
 
 }  // namespace
 
+TEST_F(AppFixture, PathsOfADamagedPathFileAreNeverOfferedForCreation) {
+  Prepare();
+  // A path file whose first set (the one the start selects) names folders that do not exist,
+  // followed by a second set; damaged in the second set, so the first reads as it was stored.
+  const QString fehlt = tmp.path() + QStringLiteral("/fehlt/");
+  const QString mpe = bin + QStringLiteral("TALUViewer.MPE");
+  TPathSettingList list(bin, kViewerProductNo);
+  TPathSetting* standard = list.AddDefaultSetting();
+  const int32_t required = GetRequiredKinds(kViewerProductNo);
+  for (int32_t kind : AllPathKinds())
+    if (kind & required) standard->GetKindPath(kind)->Directory = fehlt + QString::number(kind) + u'/';
+  list.AddSetting(QStringLiteral("Werk 2"));
+  const QByteArray good = framesupport::StoreBytes(list);
+  // The last place where the reader takes two bytes for a class id (one of the second set).
+  QByteArray unknownClass;
+  QStringList reported;
+  SetStreamErrorReporter([&](const QString& m) { reported << m; });
+  for (qsizetype at = good.size() - 2; at > good.size() / 2 && unknownClass.isEmpty(); --at) {
+    QByteArray bad = good;
+    bad[at] = 'e';
+    bad[at + 1] = 'i';
+    WriteBytes(mpe, bad);
+    reported.clear();
+    int16_t status = 0;
+    LoadPathSettingList(mpe, status);
+    if (!reported.isEmpty() && reported.front().contains(QStringLiteral("26981"))) unknownClass = bad;
+  }
+  SetStreamErrorReporter({});
+  ASSERT_FALSE(unknownClass.isEmpty());
+
+  QStringList offered;
+  SetPathCheckDialog([&](TPathSettingList& l, int) {
+    if (TPathSetting* s = l.GetCurrentSetting())
+      for (int i = 0; i < s->GetPathCount(); ++i) offered << s->GetPathAt(i)->Directory;
+    return false;
+  });
+  for (const QByteArray& damaged : {unknownClass, good.left(good.size() - 3)}) {
+    SCOPED_TRACE(damaged.size());
+    WriteBytes(mpe, damaged);
+    QFile::remove(mpe + QStringLiteral(".defekt"));
+    testsupport::presenter().clear();
+    offered.clear();
+    auto app = Start();
+    EXPECT_FALSE(app->GetStartFailed());
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(u'|').toStdString();
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].contains(mpe + QStringLiteral(".defekt"))) << shown[0].toStdString();
+    EXPECT_FALSE(shown.join(u'|').contains(fehlt)) << shown.join(u'|').toStdString();
+    // The defaults are in use and nothing of the damaged file was made.
+    ASSERT_NE(app->GetPathSettings(), nullptr);
+    for (int32_t kind : AllPathKinds()) {
+      if (kind & required) {
+        EXPECT_EQ(app->GetPathSettings()->GetPath(kind)->Directory,
+                  DefaultPathInfo(kind, bin, kViewerProductNo).Directory);
+      }
+    }
+    EXPECT_FALSE(QFileInfo::exists(fehlt));
+  }
+}
+
 TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBeside) {
   Prepare();
   {

@@ -116,8 +116,9 @@ TEST_F(FileHistoryTest, SettingsSectionReadAndWritten) {
 
   ASSERT_TRUE(h.WriteIni(settings));
   platform::TIniFile raw(ini);
+  // The keys stay where they were, the ones no longer held go, a missing one comes behind.
   EXPECT_EQ(raw.ReadSection(QStringLiteral("Historie")),
-            (QStringList{"Anzeige_max_Anzahl", "Anzeige_max_Zeichenanzahl", "Anzahl", "Datei_1", "Datei_2", "Datei_3"}));
+            (QStringList{"Anzeige_max_Anzahl", "Anzahl", "Datei_1", "Datei_2", "Datei_3", "Anzeige_max_Zeichenanzahl"}));
   EXPECT_EQ(raw.ReadInteger(QStringLiteral("Historie"), QStringLiteral("Anzahl"), -1), 3);
   EXPECT_EQ(raw.ReadString(QStringLiteral("Historie"), QStringLiteral("Datei_3"), QString()), QStringLiteral("c"));
 

@@ -266,3 +266,40 @@ TEST_F(IniFileTest, ABatchCarriesOnlyItsOwnChangesIntoAFileChangedSinceItWasRead
   }
   EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nZoom=70\r\n"));
 }
+
+TEST_F(IniFileTest, ASectionWrittenWholeChangesOnlyTheLinesOfChangedKeys) {
+  // Spacing, a comment, a key read twice and a second section of the same name, which no read
+  // sees: what the write does not change stays byte for byte.
+  const QByteArray start =
+      "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nA=9\r\n\r\n[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n";
+  writeAll(path(), start);
+  TIniFile ini(path());
+  platform::safefiletest::Scope record(platform::safefiletest::Faults{});
+  ini.WriteSectionValues("Zahlenformat", {"A=1", "B=2"});
+  EXPECT_EQ(readAll(path()), start);
+  EXPECT_EQ(platform::safefiletest::Committed(), QStringList());  // nothing changed: not written
+  struct Case {
+    QStringList values;
+    QByteArray section;  // the first section as it then is
+  } cases[] = {
+      {{"a=1", "B=5"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=5\r\nA=9\r\n\r\n"},
+      {{"B=2"}, "[Zahlenformat]\r\n; eigene\r\nB=2\r\nA=9\r\n\r\n"},
+      {{"A=1", "B=2", "Neu=7"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nA=9\r\nNeu=7\r\n\r\n"},
+      {{}, "[Zahlenformat]\r\n; eigene\r\nA=9\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.join(u',').toStdString());
+    writeAll(path(), start);
+    ini.WriteSectionValues("ZAHLENFORMAT", c.values);
+    EXPECT_EQ(readAll(path()), c.section + "[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n");
+  }
+  // A new section goes to the end; a section left empty goes.
+  writeAll(path(), "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n");
+  ini.WriteSectionValues("C", {"v=a=b", "w=\r\nx"});
+  EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n\r\n[C]\r\nv=a=b\r\nw= x\r\n"));
+  ini.WriteSectionValues("C", {});
+  ini.WriteSectionValues("A", {});
+  EXPECT_EQ(readAll(path()), QByteArray("[B]\r\nx=1\r\n"));
+  EXPECT_THROW(ini.WriteSectionValues("B", {"ohne Gleichheitszeichen"}), platform::IniFileError);
+  EXPECT_THROW(ini.WriteSectionValues("B]", {"a=1"}), platform::IniFileError);
+}

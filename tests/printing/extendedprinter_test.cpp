@@ -169,8 +169,9 @@ TEST_F(ExtendedPrinter, MarginsComeFromAndGoToTheSettingsSection) {
   WritePrinterMargins(global, *printer);
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  // The section is erased first (the unknown key goes with it) and written anew at the end.
-  EXPECT_EQ(f.readAll(), QByteArray("[Druckereinstellungen_HANSMAIER]\r\nRechterRand=300\r\n\r\n"
-                                    "[Druckereinstellungen]\r\nLinkerRand=250\r\nObererRand=150\r\n"
-                                    "RechterRand=100\r\nUntererRand=180\r\n"));
+  // The section gets exactly the four margins where it stands: the unknown key goes, the
+  // unchanged lines stay, the missing margins come behind the last key.
+  EXPECT_EQ(f.readAll(), QByteArray("[Druckereinstellungen]\r\nLinkerRand=250\r\nObererRand=150\r\n"
+                                    "RechterRand=100\r\nUntererRand=180\r\n"
+                                    "[Druckereinstellungen_HANSMAIER]\r\nRechterRand=300\r\n"));
 }

@@ -78,6 +78,11 @@ void tBreloxCustomIniFile::EraseSection(const QString& section) {
   guarded([&] { inner_->EraseSection(GetUserSection(section)); });
 }
 
+void tBreloxCustomIniFile::WriteSectionValues(const QString& section, const QStringList& values) {
+  CheckIniFile();
+  guarded([&] { inner_->WriteSectionValues(GetUserSection(section), values); });
+}
+
 void tBreloxCustomIniFile::DeleteKey(const QString& section, const QString& ident) {
   CheckIniFile();
   guarded([&] { inner_->DeleteKey(GetUserSection(section), ident); });

@@ -44,6 +44,7 @@ class tBreloxCustomIniFile : public platform::TCustomIniFile {
   QStringList ReadSections() override;
   QStringList ReadSectionValues(const QString& section) override;
   void EraseSection(const QString& section) override;
+  void WriteSectionValues(const QString& section, const QStringList& values) override;
   void DeleteKey(const QString& section, const QString& ident) override;
   void UpdateFile() override;
 

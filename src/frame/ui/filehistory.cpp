@@ -69,12 +69,13 @@ bool tFileHistory::ReadIni(tBreloxCustomIniFile& ini) {
 bool tFileHistory::WriteIni(tBreloxCustomIniFile& ini) {
   const QString section = QString::fromLatin1(kSection);
   try {
-    ini.EraseSection(section);
-    ini.WriteInteger(section, QStringLiteral("Anzeige_max_Anzahl"), MaxCount);
-    ini.WriteInteger(section, QStringLiteral("Anzeige_max_Zeichenanzahl"), MaxChars);
-    ini.WriteInteger(section, QStringLiteral("Anzahl"), Files.Count());
+    platform::TIniSectionValues values;
+    values.WriteInteger(QStringLiteral("Anzeige_max_Anzahl"), MaxCount);
+    values.WriteInteger(QStringLiteral("Anzeige_max_Zeichenanzahl"), MaxChars);
+    values.WriteInteger(QStringLiteral("Anzahl"), Files.Count());
     for (int i = 0; i < Files.Count(); ++i)
-      ini.WriteString(section, QStringLiteral("Datei_%1").arg(i + 1), Files.At(i));
+      values.WriteString(QStringLiteral("Datei_%1").arg(i + 1), Files.At(i));
+    ini.WriteSectionValues(section, values.Lines());
     return true;
   } catch (const std::exception&) {
     return false;

@@ -619,11 +619,12 @@ void tDlgDruckZS::WriteSettings() {
     std::unique_ptr<tBreloxIniFile> ini = CreateAppIniFile();
     if (!ini) return;
     const QString& s = kSection;
-    ini->EraseSection(s);
+    // The section gets its keys in place, in one write: unchanged lines stay as they are.
+    platform::TIniSectionValues values;
     auto boolKey = [&](const char* key, const QCheckBox* b) {
-      ini->WriteBool(s, QString::fromLatin1(key), b->isChecked());
+      values.WriteBool(QString::fromLatin1(key), b->isChecked());
     };
-    auto intKey = [&](const char* key, int value) { ini->WriteInteger(s, QString::fromLatin1(key), value); };
+    auto intKey = [&](const char* key, int value) { values.WriteInteger(QString::fromLatin1(key), value); };
     boolKey("Deckblatt", CBoxDeckblatt);
     boolKey("Formulare", CBoxFormular);
     boolKey("Erfassbogen", CBoxErfassbogen);
@@ -651,17 +652,18 @@ void tDlgDruckZS::WriteSettings() {
     intKey("MP_Bemerkung", CBoxMPBem->isChecked() ? 1 : 0);
     boolKey("MP_MPNr", CBoxMPNr);
     boolKey("Textliste_Bemerkungen", CBoxTextlisteBemerkungen);
-    ini->WriteString(s, QStringLiteral("Ant_Grafikausgabe"),
+    values.WriteString(QStringLiteral("Ant_Grafikausgabe"),
                      FormatAntGrafikausgabe(static_cast<float>(KreissegFeld->value())));
     intKey("ZA_Grafikausgabe", RGrpNZ->ItemIndex());
     intKey("Verwendung_Zp", RGrpVerteilzeit->ItemIndex());
     boolKey("Kennzahlen", CBoxKennzahlen);
     boolKey("ZAAnalyse", CBoxZAAnalyse);
     intKey("Ausrichtung", RGrpOrientation->ItemIndex());
-    ini->WriteBool(s, QStringLiteral("AA_EZSummeDurchschnitt"), Choices.AAPrintingOptions.EZMittelUndSumme);
-    ini->WriteBool(s, QStringLiteral("AA_SZSummeDurchschnitt"), Choices.AAPrintingOptions.SZMittelUndSumme);
+    values.WriteBool(QStringLiteral("AA_EZSummeDurchschnitt"), Choices.AAPrintingOptions.EZMittelUndSumme);
+    values.WriteBool(QStringLiteral("AA_SZSummeDurchschnitt"), Choices.AAPrintingOptions.SZMittelUndSumme);
     intKey("AA_AA_Optionen", AAOptionenToInt(Choices.AAPrintingOptions.AAOptionen));
     intKey("AA_MP_Optionen", MPOptionenToInt(Choices.AAPrintingOptions.MPOptionen));
+    ini->WriteSectionValues(s, values.Lines());
     ini->UpdateFile();
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("Fehler beim Speichern der Einstellungen.") + kCR + ExceptionMessage(e));

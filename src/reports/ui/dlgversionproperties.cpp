@@ -318,8 +318,10 @@ void tDlgVersionProperties::SaveSettings() {
     for (const char* old : {"Dialog_Formulareinstellungen", "Dialog_FormulareinstellungenEx",
                             "Dialog_FormulareinstellungenDruck", "Dialog_FormulareinstellungenExport"})
       ini->EraseSection(QString::fromLatin1(old));
-    ini->EraseSection(GetSectionName(Style));
-    Infos->Save(*ini, GetSectionName(Style));
+    // The section gets the versions' keys in place: unchanged lines stay as they are.
+    platform::TIniSectionValues values;
+    for (tVersionInfo* info : Infos->All()) values.WriteString(info->GetKey(), info->GetAsString());
+    ini->WriteSectionValues(GetSectionName(Style), values.Lines());
     ini->UpdateFile();
   } catch (const Exception& e) {
     ShowError(QStringLiteral("Fehler beim Speichern der Einstellungen.") + kCR + e.Message());

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,6 +64,25 @@ TEST_F(DlgVersionProperties, SectionNamesAndRefusals) {
     message = e.Message();
   }
   EXPECT_EQ(message, QStringLiteral("Ungültige Zeitstudieninstanz."));
+}
+
+TEST_F(DlgVersionProperties, ClosingKeepsTheLinesOfItsSectionThatItDoesNotChange) {
+  { tDlgVersionProperties d(z.get(), 0, false); }
+  QFile f(iniName);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray before = f.readAll();
+  f.close();
+  const QByteArray header = "[" + kPrint.toLatin1() + "]\r\n";
+  ASSERT_TRUE(before.contains(header));
+  // A comment in the section and a second section of the same name, which no read sees.
+  before.replace(header, header + "; von Hand\r\n");
+  before += "\r\n" + header + "Fremd=1\r\n";
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(before);
+  f.close();
+  { tDlgVersionProperties d(z.get(), 0, false); }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), before.toStdString());
 }
 
 TEST_F(DlgVersionProperties, PrintStyleChecksVersionsAndNeedsOneToPrint) {

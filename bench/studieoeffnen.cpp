@@ -1,0 +1,163 @@
+// Speed of opening a study in the main window: the path the open dialog's OK takes from the
+// chosen file name to the filled window (load, caption, file panel with the largest progress
+// time, enabled commands, and the window's pending events). The program runs offscreen in a
+// temporary program folder laid out by the build's tools, with the large sample (10 work places
+// of 10,000 points) and the small one in its studies folder. Opening the large study is meant
+// to stay under 150 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+#include "app/taluapp.h"
+#include "frame/ui/dlgmultiopen32.h"
+#include "frame/userlist.h"
+#include "platform/messagepresenter.h"
+#include "samplestudies.h"
+#include "study/zeitstudie.h"
+
+namespace {
+
+struct Probe {
+  Probe() {
+    InitializeUnits();
+    platform::setMessagePresenter(&presenter);
+    bin = dir.path() + QStringLiteral("/prog/bin/");
+    daten = bin + QStringLiteral("Daten/");
+    if (!QDir().mkpath(daten)) fail("no program folder");
+    if (!QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")))
+      fail("no language file in " TALU_BIN_DIR);
+    QProcess tool;
+    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, dir.path() + QStringLiteral("/stamp")});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) fail("makedefaultfiles failed");
+    gross = daten + QString::fromLatin1(samplestudies::kGrosseStudie);
+    klein = daten + QString::fromLatin1(samplestudies::kKleineStudie);
+    if (samplestudies::GrosseStudie()->Speichern(gross) != 0 || samplestudies::KleineStudie()->Speichern(klein) != 0)
+      fail("sample studies not written");
+    SetLoginDialog([](TUserList&, const QString&) { return QStringLiteral("Warden"); });
+    const QStringList params;
+    window = std::make_unique<tTaluApp>(bin, bin + QStringLiteral("TALUViewer"), &params);
+    if (window->StartFailed()) fail("the program did not start");
+    window->show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Oeffne(gross);
+    ersteOeffnungMs = clock.nsecsElapsed() / 1e6;
+  }
+  ~Probe() {
+    window.reset();
+    SetLoginDialog({});
+    platform::setMessagePresenter(nullptr);
+  }
+  [[noreturn]] static void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+  }
+  // Opens the file as the dialog's OK does and lets the window handle what that queued.
+  void Oeffne(const QString& file) {
+    window->OeffneZeitstudie(file);
+    QApplication::processEvents();
+  }
+
+  platform::ScriptedPresenter presenter;
+  QTemporaryDir dir;
+  QString bin, daten, gross, klein;
+  std::unique_ptr<tTaluApp> window;
+  double ersteOeffnungMs = 0;
+};
+
+// Made at the first benchmark, ended before the application object.
+std::unique_ptr<Probe>& probe() {
+  static std::unique_ptr<Probe> p;
+  return p;
+}
+
+Probe& GetProbe() {
+  if (!probe()) probe() = std::make_unique<Probe>();
+  return *probe();
+}
+
+// From the small study to the large one.
+void BM_OeffneGrosseStudie(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.Oeffne(p.klein);
+    state.ResumeTiming();
+    p.Oeffne(p.gross);
+    if (p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO")) state.SkipWithError("not opened");
+  }
+  // The first open of the process (right after the start, its memory not yet taken from the
+  // system), in milliseconds.
+  state.counters["erste_ms"] = p.ersteOeffnungMs;
+}
+BENCHMARK(BM_OeffneGrosseStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The large study once more: the one it replaces is freed on the way.
+void BM_OeffneGrosseStudieNachGrosser(benchmark::State& state) {
+  Probe& p = GetProbe();
+  p.Oeffne(p.gross);
+  for (auto _ : state) p.Oeffne(p.gross);
+}
+BENCHMARK(BM_OeffneGrosseStudieNachGrosser)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The user's way: the open command's dialog shows the studies folder, the name is typed and OK
+// pressed; timed from the press of OK until the command has returned and the window has
+// handled what it queued.
+void BM_OeffneGrosseStudieImDialog(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) {
+    p.Oeffne(p.klein);
+    QElapsedTimer clock;
+    bool pressed = false;
+    std::function<void()> press = [&] {
+      auto* form = dynamic_cast<tDlgMultiOpen32*>(QApplication::activeModalWidget());
+      if (!form) {
+        QTimer::singleShot(1, press);
+        return;
+      }
+      form->EditFileName->setText(QString::fromLatin1(samplestudies::kGrosseStudie));
+      pressed = true;
+      clock.start();
+      form->BtnOk->click();
+    };
+    QTimer::singleShot(0, press);
+    p.window->ActionOeffnenZeitstudie->trigger();
+    QApplication::processEvents();
+    state.SetIterationTime(pressed ? clock.nsecsElapsed() / 1e9 : 0.0);
+    if (!pressed || p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO"))
+      state.SkipWithError("not opened through the dialog");
+  }
+}
+BENCHMARK(BM_OeffneGrosseStudieImDialog)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_OeffneKleineStudie(benchmark::State& state) {
+  Probe& p = GetProbe();
+  for (auto _ : state) p.Oeffne(p.klein);
+}
+BENCHMARK(BM_OeffneKleineStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  probe().reset();
+  return 0;
+}
