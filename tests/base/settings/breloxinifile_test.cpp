@@ -167,7 +167,9 @@ TEST_F(BreloxIniFileTest, IndependentReaderSeesTheSameSectionsAndValues) {
       "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n");
   QProcess p;
   p.start(python, {"-c", script, path()});
-  ASSERT_TRUE(p.waitForFinished(20000));
+  // python3 may be a version manager's shim (a shell script that runs more programs): under load a
+  // start takes many seconds, so the bound is generous.
+  ASSERT_TRUE(p.waitForFinished(120000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n'),
             QStringList({"Sonstige_Einstellungen|Landeskennung|049",
