@@ -190,7 +190,7 @@ TEST_F(DbObject, CompareChangeStamp) {
 }
 
 TEST_F(DbObject, AssignStamps60) {
-  uint8_t rec[100] = {};
+  uint8_t rec[101] = {};  // the header ends with the word at offset 99
   auto w = [&](int off, int v) { dbimage::SetU16(rec, off, static_cast<uint16_t>(v)); };
   rec[52] = 6;
   std::memcpy(rec + 53, "M\x81LLER", 6);  // DOS ü

@@ -521,9 +521,12 @@ void TDlgZBand::SetHighlight(uint16_t nr) {
 }
 
 bool TDlgZBand::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == PaintBoxZB) {
+  const QEvent::Type type = e->type();
+  if (watched == PaintBoxZB && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                                type == QEvent::MouseButtonRelease)) {
+    // The box also sees paint, polish and resize events; only a mouse event is read as one.
     auto* me = static_cast<QMouseEvent*>(e);
-    switch (e->type()) {
+    switch (type) {
       case QEvent::MouseButtonPress:
         if (me->button() == Qt::RightButton) {
           RightDown = true;
@@ -558,7 +561,7 @@ bool TDlgZBand::eventFilter(QObject* watched, QEvent* e) {
         break;
       default: break;
     }
-  } else if (watched == PaintBoxLegende && e->type() == QEvent::MouseButtonRelease) {
+  } else if (watched == PaintBoxLegende && type == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(e);
     if (me->button() == Qt::RightButton) {
       MenuSource = PaintBoxLegende;
