@@ -1,6 +1,9 @@
 # Helpers shared by every folder: warnings, sanitizers, one static library per source folder,
 # one GoogleTest program per test folder.
 
+# Every target of the project goes through here (libraries, tools, test programs): besides the
+# warnings and sanitizers it sets the optimization of the default build and the shared precompiled
+# header, which only works when all of them compile with the same flags.
 function(talu_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(TALU_WERROR)
@@ -10,6 +13,37 @@ function(talu_apply_warnings target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  talu_apply_test_optimization(${target})
+  if(TALU_PCH)
+    if(NOT target STREQUAL "talu_pch")
+      target_precompile_headers(${target} REUSE_FROM talu_pch)
+    endif()
+    # ccache's preprocessor mode needs gcc to name the precompiled header in its output.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+  endif()
+endfunction()
+
+# The precompiled header: the standard-library and QtCore headers that nearly every unit parses
+# (about 100,000 of a unit's 110,000-130,000 preprocessed lines). Built once, in talu_pch, and
+# used by every target; gcc refuses (-Winvalid-pch, an error with -Werror) a header built with
+# other flags, so all targets share the flags set in talu_apply_warnings. GUI, test and project
+# headers stay out: a larger header costs every unit that does not need it more to load than it saves.
+option(TALU_PCH "Precompile the common standard and QtCore headers once for all targets" ON)
+function(talu_add_pch_target)
+  if(NOT TALU_PCH)
+    return()
+  endif()
+  add_library(talu_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch.cpp")
+  target_link_libraries(talu_pch PUBLIC Qt6::Core)
+  set_target_properties(talu_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_precompile_headers(talu_pch PRIVATE
+      <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <optional>
+      <set> <string> <vector>
+      <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString>
+      <QStringList> <QVariant>)
+  talu_apply_warnings(talu_pch)
 endfunction()
 
 # talu_glob_sources(<out-var> <suffix-regex>)
@@ -28,8 +62,10 @@ function(talu_glob_sources out regex)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# Test code needs neither full optimization nor full debug information; compiled with -O1 -g1 it
-# builds in about 60 % of the time (the tests run as fast). Only for the default build type.
+# The default build (RelWithDebInfo) is the test build: it needs neither full optimization nor full
+# debug information. Compiled with -O1 -g1 a unit builds in about three quarters of the time of
+# -O2 -g (the tests run as fast; a debugger still names functions and lines). Release keeps -O3
+# for the benchmarks. Only for the default build type.
 function(talu_apply_test_optimization target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
 endfunction()
@@ -89,7 +125,6 @@ function(talu_add_test folder)
       TALU_BIN_DIR="${TALU_BIN_DIR}"
       TALU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   talu_apply_warnings(${exe})
-  talu_apply_test_optimization(${exe})
   gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30
