@@ -14,6 +14,7 @@ function(talu_apply_warnings target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   talu_apply_test_optimization(${target})
+  talu_apply_unity(${target})
   if(TALU_PCH)
     if(NOT target STREQUAL "talu_pch")
       target_precompile_headers(${target} REUSE_FROM talu_pch)
@@ -30,6 +31,33 @@ endfunction()
 # used by every target; gcc refuses (-Winvalid-pch, an error with -Werror) a header built with
 # other flags, so all targets share the flags set in talu_apply_warnings. GUI, test and project
 # headers stay out: a larger header costs every unit that does not need it more to load than it saves.
+# Unity build: the units of a target are compiled in batches, one compiler run per batch, so the
+# headers every unit includes are parsed once per batch instead of once per unit. A changed file
+# recompiles its batch. TALU_UNITY=OFF compiles unit by unit (for tools that look at single units).
+option(TALU_UNITY "Compile the units of each target in batches" ON)
+set(TALU_UNITY_BATCH 16 CACHE STRING "Units per batch of the unity build")
+# Units listed in cmake/unityskip.txt are compiled on their own: they define helpers at file scope
+# (in an unnamed namespace or static) under names another unit of the same target uses too, which
+# clash once both are in one batch.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/unityskip.txt" TALU_UNITY_SKIP REGEX "^[^#]")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_LIST_DIR}/unityskip.txt")
+function(talu_apply_unity target)
+  if(NOT TALU_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                        UNITY_BUILD_BATCH_SIZE ${TALU_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+    if(relative IN_LIST TALU_UNITY_SKIP)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 option(TALU_PCH "Precompile the common standard and QtCore headers once for all targets" ON)
 function(talu_add_pch_target)
   if(NOT TALU_PCH)
@@ -106,9 +134,15 @@ function(talu_add_library name)
 endfunction()
 
 # talu_add_test(<folder> [SERIAL] [DEPS <targets>...] [SOURCES <shared test sources>...])
-# One GoogleTest program per folder under tests/, registered with CTest test by test.
+# One GoogleTest program per folder under tests/. CTest runs it in TALU_TEST_SHARDS processes
+# (GoogleTest's sharding deals the tests out among them): starting a test program (and, in the
+# sanitizer build, the leak scan at its end) costs far more than most tests, so one process per
+# test would spend most of a run starting processes. TALU_TEST_EACH registers every test on its own
+# instead (ctest -R then selects single tests).
 # SERIAL runs its tests alone: tests that talk to a device over a pseudo-terminal keep protocol
 # timeouts that a fully loaded machine can miss.
+option(TALU_TEST_EACH "Register every test with CTest on its own (one process per test)" OFF)
+set(TALU_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into")
 function(talu_add_test folder)
   cmake_parse_arguments(ARG "SERIAL" "" "DEPS;SOURCES" ${ARGN})
   talu_glob_sources(sources "\\.cpp$")
@@ -125,11 +159,26 @@ function(talu_add_test folder)
       TALU_BIN_DIR="${TALU_BIN_DIR}"
       TALU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   talu_apply_warnings(${exe})
-  gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 30
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg"
-                 TIMEOUT 300
-                 LABELS ${folder}
-                 RUN_SERIAL ${ARG_SERIAL})
+  set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg")
+  if(TALU_TEST_EACH)
+    gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 30
+        PROPERTIES ENVIRONMENT "${environment}"
+                   TIMEOUT 300
+                   LABELS ${folder}
+                   RUN_SERIAL ${ARG_SERIAL})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${TALU_TEST_SHARDS})
+    math(EXPR index "${shard} - 1")
+    set(name "${folder}:${shard}/${TALU_TEST_SHARDS}")
+    # --gtest_brief: a failing shard's output shows its failures, not every passed test.
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${TALU_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT 1800
+        LABELS ${folder}
+        RUN_SERIAL "${ARG_SERIAL}")
+  endforeach()
 endfunction()
