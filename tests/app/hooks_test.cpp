@@ -175,7 +175,7 @@ TEST(Hooks, StartUpAndTheApplicationObjectSetEveryHookTheProgramNeeds) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
   QProcess tool;
   tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(30000));
+  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(tool.exitCode(), 0);
   testsupport::presenter().clear();
   SetLoginDialog([](TUserList&, const QString&) { return QStringLiteral("Warden"); });

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;  // bound of every wait for the program or the X tools
+constexpr int kWaitMs = testsupport::kChildWaitMs;  // bound of every wait for the program or the X tools
 
 // The in-process start as the program makes it: every unit's classes and hooks.
 void RegisterClassesOnce() { InitializeUnitsOnce(); }
@@ -293,7 +293,7 @@ TEST_F(Program, MainWindowInProcess) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
   QProcess tool;
   tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(30000));
+  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
   InstallLoginDialog();
   qunsetenv("BRELOX_USER");
   qunsetenv("TALUViewer_USER");
@@ -403,7 +403,7 @@ TEST_F(ProgramFullDisk, AtShutdownKeepsEachOldFileSaysSoAndTheNextStartReadsTheO
   ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
   QProcess tool;
   tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(30000));
+  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
   InstallLoginDialog();
   const QString ini = bin + QStringLiteral("TALUViewer.INI");
   const QString use = bin + QStringLiteral("TALUViewer.USE");

@@ -80,7 +80,7 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
     QProcess tool;
     tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
     ASSERT_EQ(tool.exitCode(), 0);
     daten = bin + QStringLiteral("Daten/");
     ASSERT_TRUE(QDir().mkpath(daten));

@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// Bound of every wait for a child process a test starts (the program, its tools, a second test
+// program): a sanitizer build on a loaded machine starts and ends such a process slowly.
+constexpr int kChildWaitMs = 300000;
+
 // The scripted presenter installed for the whole test program: no test shows a real box.
 platform::ScriptedPresenter& presenter();
 

@@ -19,6 +19,7 @@
 #include "printing/metafilerecorder.h"
 #include "printing/printingcontainer.h"
 #include "erfbgtestsupport.h"
+#include "common/testsupport.h"
 
 using namespace erfbgtest;
 using formtest::MessageOf;
@@ -383,7 +384,7 @@ TEST_F(SheetJob, PrintsToPdfThroughTheContainer) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("seite-3.png"))) ||
               QFile::exists(dir.filePath(QStringLiteral("seite-03.png"))));
   if (qEnvironmentVariableIsSet("TALU_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("TALU_KEEP_PDF"));

@@ -12,6 +12,7 @@
 #include "frame/userlist.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/printingcontainer.h"
+#include "common/testsupport.h"
 
 using namespace formprinttest;
 using formtest::MessageOf;
@@ -346,7 +347,7 @@ TEST_F(FormPrint, DocumentPrintsThroughTheContainerToPdf) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
                      out.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   EXPECT_EQ(p.exitCode(), 0);
   QImage first(out.filePath(QStringLiteral("seite-1.png")));
   ASSERT_FALSE(first.isNull());

@@ -5,6 +5,7 @@
 
 #include "appfixture.h"
 #include "frame/userlist.h"
+#include "common/testsupport.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class Instance {
     return out_.split('\n').contains(line);
   }
   int Finish() {
-    if (!p_.waitForFinished(60000)) return -1;
+    if (!p_.waitForFinished(testsupport::kChildWaitMs)) return -1;
     out_ += p_.readAll();
     return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
   }

@@ -14,6 +14,7 @@
 #include "printing/header.h"
 #include "printing/printingcontainer.h"
 #include "printingfixture.h"
+#include "common/testsupport.h"
 
 using platform::tCanvasCall;
 using platform::tCanvasLog;
@@ -270,7 +271,7 @@ TEST_F(Header, PagesWithHeadersRenderToPdf) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0);
   const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pngs.size(), 2);

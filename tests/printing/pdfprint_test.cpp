@@ -87,7 +87,7 @@ TEST(PdfPrint, TwoPagesThroughTheContainerRenderWithPdftoppm) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pngs.size(), 2) << pngs.join(u' ').toStdString();

@@ -13,6 +13,7 @@
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/printingcontainer.h"
 #include "reports/erfassbogenprinting.h"
+#include "common/testsupport.h"
 
 using namespace erfassbogensupport;
 
@@ -71,7 +72,7 @@ TEST_F(SheetPdf, EverySheetKindRendersAndTheTurnedSheetIsUpsideDown) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
                      tmp.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(tmp.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pngs.size(), n);

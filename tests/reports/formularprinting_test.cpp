@@ -20,6 +20,7 @@
 #include "samplestudies.h"
 #include "study/deckblatt.h"
 #include "study/taluerfassbogen.h"
+#include "common/testsupport.h"
 
 using namespace formularsupport;
 
@@ -345,7 +346,7 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_GE(pngs.size(), 3);
@@ -416,7 +417,7 @@ TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("bogen"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(dir.path()).entryList({QStringLiteral("bogen*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pngs.size(), (entries - 1) / 3 + 1);

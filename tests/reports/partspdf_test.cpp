@@ -25,6 +25,7 @@
 #include "study/aplatz.h"
 #include "study/studysupport.h"
 #include "study/zeitstudie.h"
+#include "common/testsupport.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(PartsPdf, EveryPartKindRenders) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
                      tmp.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(tmp.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_GE(pngs.size(), 5);

@@ -26,6 +26,7 @@
 #include "study/zeitstudie.h"
 #include "study/zuszeiten.h"
 #include "templatesource.h"
+#include "common/testsupport.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), pdf,
                      tmp.filePath(QStringLiteral("seite"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   const QStringList pngs = QDir(tmp.path()).entryList({QStringLiteral("seite*.png")}, QDir::Files, QDir::Name);
   ASSERT_EQ(pngs.size(), seiten);
@@ -138,7 +139,7 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
     QProcess t;
     t.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                         QStringLiteral("2"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(t.waitForFinished(60000));
+    ASSERT_TRUE(t.waitForFinished(testsupport::kChildWaitMs));
     ASSERT_EQ(t.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(t.readAllStandardOutput()).split(u'\n');
     tAPlatz& ap = *studie->GetAktAPlatz();
