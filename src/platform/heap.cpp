@@ -1,7 +1,9 @@
 #include "platform/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #if defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
@@ -27,6 +29,9 @@ constexpr int kMmapThreshold = 32 << 20;
 // taken in pieces, which follow each other at the heap's end.
 constexpr std::size_t kPiece = std::size_t{16} << 20;
 constexpr int kPieces = static_cast<int>(kHeapReserve / kPiece);
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels answer EINVAL, and nothing happens
+#endif
 
 bool Prepare() {
   mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
@@ -56,10 +61,18 @@ bool Prepare() {
     if (last <= end && end - last <= kHugePage) {
       const std::uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
       const std::uintptr_t to = end & ~(kHugePage - 1);
-      marked = to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+      if (to > from) {
+        marked = madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+        // The kernel fills in the first part in the background, while the program starts and
+        // the user chooses a study. Filling in pages never changes what they hold.
+        const std::uintptr_t filled = std::min(to, from + kHeapPrefilled);
+        std::thread([from, filled] {
+          madvise(reinterpret_cast<void*>(from), filled - from, MADV_POPULATE_WRITE);
+        }).detach();
+      }
     }
   }
-  // Freed, the pieces become the heap's untouched end again, below the trim threshold.
+  // Freed, the pieces become the heap's end again, below the trim threshold.
   for (int i = kPieces - 1; i >= 0; --i) std::free(pieces[i]);
   return marked;
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -17,6 +19,7 @@ namespace {
 struct Mapping {
   QString name;
   QStringList flags;
+  qint64 residentKb = 0;
 };
 
 Mapping MappingOf(const void* address) {
@@ -37,6 +40,8 @@ Mapping MappingOf(const void* address) {
       if (inside) break;
       inside = ok1 && ok2 && from <= a && a < to;
       if (inside) found.name = parts.size() > 5 ? parts[5] : QString();
+    } else if (inside && parts[0] == QStringLiteral("Rss:") && parts.size() > 1) {
+      found.residentKb = parts[1].toLongLong();
     } else if (inside && parts[0] == QStringLiteral("VmFlags:")) {
       found.flags = parts.mid(1);
     }
@@ -48,7 +53,8 @@ Mapping MappingOf(const void* address) {
 
 // What the first open of a large study relies on: after the preparation, a block of the size
 // of a study file's buffer comes from the heap, in a part the kernel was asked to back with
-// huge pages, and a freed block of that size is reused rather than mapped anew.
+// huge pages and fills in by itself, and a freed block of that size is reused rather than
+// mapped anew.
 TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
@@ -62,9 +68,18 @@ TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
   void* buffer = std::malloc(kBuffer);
   ASSERT_NE(buffer, nullptr);
   std::memset(buffer, 1, kBuffer);
-  const Mapping m = MappingOf(static_cast<char*>(buffer) + kBuffer / 2);
+  const void* middle = static_cast<char*>(buffer) + kBuffer / 2;
+  const Mapping m = MappingOf(middle);
   EXPECT_EQ(m.name, QStringLiteral("[heap]"));
   EXPECT_TRUE(m.flags.contains(QStringLiteral("hg"))) << m.flags.join(QLatin1Char(' ')).toStdString();
+
+  // The background filling-in: the reserve becomes resident without being touched.
+  QElapsedTimer waited;
+  waited.start();
+  const qint64 wantedKb = static_cast<qint64>(platform::kHeapPrefilled / 1024) - 2048;
+  while (MappingOf(middle).residentKb < wantedKb && waited.elapsed() < 30000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GE(MappingOf(middle).residentKb, wantedKb);
   std::free(buffer);
 
   void* again = std::malloc(kBuffer);
