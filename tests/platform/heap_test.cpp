@@ -58,6 +58,10 @@ Mapping MappingOf(const void* address) {
 TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
+#endif
 #endif
   if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
     GTEST_SKIP() << "this kernel has no transparent huge pages";
