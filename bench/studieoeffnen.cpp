@@ -124,8 +124,7 @@ void BM_OeffneGrosseStudie(benchmark::State& state) {
     p.Oeffne(p.gross);
     if (p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO")) state.SkipWithError("not opened");
   }
-  // The first open of the process (right after the start, its memory not yet taken from the
-  // system), in milliseconds.
+  // The first open of the process (right after the start), in milliseconds.
   state.counters["erste_ms"] = p.ersteOeffnungMs;
   // Of it: the minor page faults, and the processor time spent in the kernel.
   state.counters["erste_seitenfehler"] = p.ersteSeitenfehler;
