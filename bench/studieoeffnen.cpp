@@ -3,7 +3,12 @@
 // time, enabled commands, and the window's pending events). The program runs offscreen in a
 // temporary program folder laid out by the build's tools, with the large sample (10 work places
 // of 10,000 points) and the small one in its studies folder. Opening the large study is meant
-// to stay under 150 ms.
+// to stay under 150 ms, the first open in a fresh process too.
+//
+// The process starts as the program does (heap prepared at the start of main, see
+// platform/heap.h; set TALU_BENCH_HEAP_UNVORBEREITET=1 to measure without) and the samples are
+// written by the build's tool in a process of its own, so that the first open meets a heap
+// that nothing has grown before, as in the program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +20,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -23,6 +30,7 @@
 #include "app/taluapp.h"
 #include "frame/ui/dlgmultiopen32.h"
 #include "frame/userlist.h"
+#include "platform/heap.h"
 #include "platform/messagepresenter.h"
 #include "samplestudies.h"
 #include "study/zeitstudie.h"
@@ -38,28 +46,42 @@ struct Probe {
     if (!QDir().mkpath(daten)) fail("no program folder");
     if (!QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")))
       fail("no language file in " TALU_BIN_DIR);
-    QProcess tool;
-    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, dir.path() + QStringLiteral("/stamp")});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) fail("makedefaultfiles failed");
+    RunTool("makedefaultfiles");
+    RunTool("makesamplestudies");
     gross = daten + QString::fromLatin1(samplestudies::kGrosseStudie);
     klein = daten + QString::fromLatin1(samplestudies::kKleineStudie);
-    if (samplestudies::GrosseStudie()->Speichern(gross) != 0 || samplestudies::KleineStudie()->Speichern(klein) != 0)
-      fail("sample studies not written");
+    if (!QFile::exists(gross) || !QFile::exists(klein)) fail("sample studies not written");
     SetLoginDialog([](TUserList&, const QString&) { return QStringLiteral("Warden"); });
     const QStringList params;
+    QElapsedTimer start;
+    start.start();
     window = std::make_unique<tTaluApp>(bin, bin + QStringLiteral("TALUViewer"), &params);
     if (window->StartFailed()) fail("the program did not start");
     window->show();
     QApplication::processEvents();
+    startMs = start.nsecsElapsed() / 1e6;
+    rusage vorher{}, nachher{};
+    getrusage(RUSAGE_SELF, &vorher);
     QElapsedTimer clock;
     clock.start();
     Oeffne(gross);
     ersteOeffnungMs = clock.nsecsElapsed() / 1e6;
+    getrusage(RUSAGE_SELF, &nachher);
+    ersteSeitenfehler = static_cast<double>(nachher.ru_minflt - vorher.ru_minflt);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    ersteSystemMs = ms(nachher.ru_stime) - ms(vorher.ru_stime);
   }
   ~Probe() {
     window.reset();
     SetLoginDialog({});
     platform::setMessagePresenter(nullptr);
+  }
+  // One of the build's tools on the temporary program folder, in a process of its own.
+  void RunTool(const char* name) {
+    QProcess tool;
+    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/") + QString::fromLatin1(name),
+               {bin, dir.path() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".stamp")});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) fail(name);
   }
   [[noreturn]] static void fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -75,7 +97,10 @@ struct Probe {
   QTemporaryDir dir;
   QString bin, daten, gross, klein;
   std::unique_ptr<tTaluApp> window;
+  double startMs = 0;
   double ersteOeffnungMs = 0;
+  double ersteSeitenfehler = 0;
+  double ersteSystemMs = 0;
 };
 
 // Made at the first benchmark, ended before the application object.
@@ -99,9 +124,13 @@ void BM_OeffneGrosseStudie(benchmark::State& state) {
     p.Oeffne(p.gross);
     if (p.window->windowTitle() != QStringLiteral("TALU 7.1 Viewer - GROSS.NVO")) state.SkipWithError("not opened");
   }
-  // The first open of the process (right after the start, its memory not yet taken from the
-  // system), in milliseconds.
+  // The first open of the process (right after the start), in milliseconds.
   state.counters["erste_ms"] = p.ersteOeffnungMs;
+  // Of it: the minor page faults, and the processor time spent in the kernel.
+  state.counters["erste_seitenfehler"] = p.ersteSeitenfehler;
+  state.counters["erste_sys_ms"] = p.ersteSystemMs;
+  // The program's start before it: main window made (login included) and shown.
+  state.counters["start_ms"] = p.startMs;
 }
 BENCHMARK(BM_OeffneGrosseStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -152,6 +181,7 @@ BENCHMARK(BM_OeffneKleineStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("TALU_BENCH_HEAP_UNVORBEREITET")) platform::PrepareHeap();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);

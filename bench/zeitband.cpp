@@ -11,7 +11,7 @@
 
 #include "benchstudy.h"
 #include "app/taluapp.h"
-#include "app/zeitband/dlgzband.h"
+#include "evaluation/ui/dlgzband.h"
 #include "evaluation/zeitband.h"
 #include "samplestudies.h"
 #include "study/aplatzliste.h"

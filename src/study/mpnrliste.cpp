@@ -1,15 +1,26 @@
 #include "study/mpnrliste.h"
 
+// Loading a study adds every point to the lists of its sections: the items are read here
+// directly, without the checked accessors of the item collection.
+namespace {
+uint16_t LoWord(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v)); }
+uint16_t HiWord(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16); }
+}  // namespace
+
 int tMPNrListe::GetAnzahl() const {
   const int items = Count();
   if (items == 0) return 0;
-  return 2 * items - (GetHiWord(items - 1) == 0 ? 1 : 0);
+  return 2 * items - (HiWord(SlotAt(items - 1)) == 0 ? 1 : 0);
 }
 
 uint16_t tMPNrListe::GetNr(int i) const {
   if (i < 1 || i > GetAnzahl()) return 0;
-  const int item = (i - 1) / 2;
-  return (i % 2) ? GetLoWord(item) : GetHiWord(item);
+  return NrAt(i);
+}
+
+uint16_t tMPNrListe::NrAt(int i) const {
+  const int32_t item = SlotAt((i - 1) / 2);
+  return (i % 2) ? LoWord(item) : HiWord(item);
 }
 
 void tMPNrListe::SetNr(int i, uint16_t nr) {
@@ -22,8 +33,8 @@ void tMPNrListe::SetNr(int i, uint16_t nr) {
 
 bool tMPNrListe::Find(uint16_t nr, int& position) const {
   int i = GetAnzahl();
-  while (i >= 1 && GetNr(i) > nr) --i;
-  if (i >= 1 && GetNr(i) == nr) {
+  while (i >= 1 && NrAt(i) > nr) --i;
+  if (i >= 1 && NrAt(i) == nr) {
     position = i;
     return true;
   }
@@ -39,7 +50,7 @@ void tMPNrListe::InsertAt(int position, uint16_t nr) {
     AddWords(0, 0);
     if (Count() == before) return;  // the collection is full
   }
-  for (int i = n; i >= position; --i) SetNr(i + 1, GetNr(i));
+  for (int i = n; i >= position; --i) SetNr(i + 1, NrAt(i));
   SetNr(position, nr);
 }
 

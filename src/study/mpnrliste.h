@@ -26,4 +26,6 @@ class tMPNrListe : public tItemCollection {
 
  private:
   void SetNr(int i, uint16_t nr);
+  // The i-th number, i within 1..GetAnzahl.
+  uint16_t NrAt(int i) const;
 };
