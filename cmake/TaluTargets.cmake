@@ -26,38 +26,47 @@ function(talu_apply_warnings target)
   endif()
 endfunction()
 
+# Unity build: the units of a target are compiled in batches, one compiler run per batch, so the
+# headers every unit includes are parsed once per batch instead of once per unit. The batches are
+# listed in cmake/unitygroups.txt (written by tools/unitygroups.py so that no two units of a batch
+# declare the same file-scope name); a unit not listed there, such as a new file, is compiled on its
+# own. A changed file recompiles its batch. TALU_UNITY=OFF compiles unit by unit.
+option(TALU_UNITY "Compile the units of each target in batches" ON)
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/unitygroups.txt" talu_unity_lines REGEX "^[^#]")
+foreach(line ${talu_unity_lines})
+  string(REPLACE " " ";" pair "${line}")
+  list(GET pair 0 unit)
+  list(GET pair 1 batch)
+  set("TALU_UNITY_BATCH_${unit}" "${batch}")
+endforeach()
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_LIST_DIR}/unitygroups.txt")
+function(talu_apply_unity target)
+  if(NOT TALU_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a batch every unit but the batch file itself counts as a header to gcc, which then warns
+  # about a class of the unit that uses a type of the unit's unnamed namespace (every TEST_F with a
+  # fixture there): harmless in a unit, so not a warning here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path "${source}" ABSOLUTE)
+    file(RELATIVE_PATH unit "${PROJECT_SOURCE_DIR}" "${path}")
+    if(DEFINED "TALU_UNITY_BATCH_${unit}")
+      set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "batch${TALU_UNITY_BATCH_${unit}}")
+    endif()
+  endforeach()
+endfunction()
+
 # The precompiled header: the standard-library and QtCore headers that nearly every unit parses
 # (about 100,000 of a unit's 110,000-130,000 preprocessed lines). Built once, in talu_pch, and
 # used by every target; gcc refuses (-Winvalid-pch, an error with -Werror) a header built with
 # other flags, so all targets share the flags set in talu_apply_warnings. GUI, test and project
 # headers stay out: a larger header costs every unit that does not need it more to load than it saves.
-# Unity build: the units of a target are compiled in batches, one compiler run per batch, so the
-# headers every unit includes are parsed once per batch instead of once per unit. A changed file
-# recompiles its batch. TALU_UNITY=OFF compiles unit by unit (for tools that look at single units).
-option(TALU_UNITY "Compile the units of each target in batches" ON)
-set(TALU_UNITY_BATCH 16 CACHE STRING "Units per batch of the unity build")
-# Units listed in cmake/unityskip.txt are compiled on their own: they define helpers at file scope
-# (in an unnamed namespace or static) under names another unit of the same target uses too, which
-# clash once both are in one batch.
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/unityskip.txt" TALU_UNITY_SKIP REGEX "^[^#]")
-set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${CMAKE_CURRENT_LIST_DIR}/unityskip.txt")
-function(talu_apply_unity target)
-  if(NOT TALU_UNITY)
-    return()
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                        UNITY_BUILD_BATCH_SIZE ${TALU_UNITY_BATCH})
-  get_target_property(sources ${target} SOURCES)
-  foreach(source ${sources})
-    get_filename_component(path "${source}" ABSOLUTE)
-    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
-    if(relative IN_LIST TALU_UNITY_SKIP)
-      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
-endfunction()
-
 option(TALU_PCH "Precompile the common standard and QtCore headers once for all targets" ON)
 function(talu_add_pch_target)
   if(NOT TALU_PCH)
