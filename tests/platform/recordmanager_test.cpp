@@ -779,18 +779,37 @@ void RunModel(const std::string& file, bool transactions) {
   if (transactions) {
     ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
   }
-  // Key 0 in id order; key 1 by group, then arrival.
+  // Key 0 in id order; key 1 by group, then arrival. Each walk gives the records as they are
+  // now (a changed group is seen on key 0 too, whose entry did not move).
+  auto records = [&](int8_t keyNo) {
+    std::vector<std::pair<int32_t, int16_t>> out;
+    int16_t s = f.Op(rm::opGetFirst, keyNo);
+    while (s == 0) {
+      int32_t id;
+      int16_t group;
+      std::memcpy(&id, f.data.data(), 4);
+      std::memcpy(&group, f.data.data() + 4, 2);
+      out.emplace_back(id, group);
+      s = f.Op(rm::opGetNext, keyNo);
+    }
+    EXPECT_EQ(s, rm::stEndOfFile);
+    return out;
+  };
   auto byId = model;
   std::sort(byId.begin(), byId.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
   std::vector<int32_t> ids;
-  for (const auto& r : byId) ids.push_back(r.id);
-  EXPECT_EQ(Walk(f, 0), ids);
+  std::vector<std::pair<int32_t, int16_t>> inIdOrder;
+  for (const auto& r : byId) {
+    ids.push_back(r.id);
+    inIdOrder.emplace_back(r.id, r.group);
+  }
+  EXPECT_EQ(records(0), inIdOrder);
   auto byGroup = model;
   std::sort(byGroup.begin(), byGroup.end(),
             [](const Row& a, const Row& b) { return a.group != b.group ? a.group < b.group : a.seq < b.seq; });
-  std::vector<int32_t> groups;
-  for (const auto& r : byGroup) groups.push_back(r.id);
-  EXPECT_EQ(Walk(f, 1), groups);
+  std::vector<std::pair<int32_t, int16_t>> inGroupOrder;
+  for (const auto& r : byGroup) inGroupOrder.emplace_back(r.id, r.group);
+  EXPECT_EQ(records(1), inGroupOrder);
   // Probes: greater and less-or-equal on key 0 against the model.
   for (int32_t probe = -205; probe <= 205; probe += 7) {
     auto gt = std::upper_bound(ids.begin(), ids.end(), probe);

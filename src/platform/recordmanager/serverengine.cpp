@@ -5,7 +5,9 @@
 // Each file is one schema on the server, named from the file's path relative to the configured
 // folder (quoted; a long name is cut and made unique by a hash), with the tables rm_file,
 // rm_keyseg, rm_records and rm_keys as in the SQLite file. `bytea` compares as memcmp, then by
-// length, so the order-preserving key bytes sort in key order there too.
+// length, so the order-preserving key bytes sort in key order there too. Each key entry also
+// carries a copy of its record (rm_keys.data, kept equal to rm_records.data by every write), so
+// a read by key is one index scan of rm_keys, not a look-up of every record in rm_records.
 //
 // One connection per server (per connection text) serves every file on it, so a transaction
 // over several files on one server is one server transaction. Between workstations:
@@ -441,8 +443,7 @@ struct StatementDef {
 };
 
 #define PG_NAV(where, order)                                                                  \
-  "SELECT x.k, x.rid, r.data FROM %S.rm_keys AS x JOIN %S.rm_records AS r ON r.rid = x.rid" \
-  " WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
+  "SELECT x.k, x.rid, x.data FROM %S.rm_keys AS x WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
 #define PG_UP "x.k, x.rid"
 #define PG_DOWN "x.k DESC, x.rid DESC"
 const StatementDef kStatements[sCount] = {
@@ -451,20 +452,24 @@ const StatementDef kStatements[sCount] = {
     {"WITH d AS (SELECT 1 FROM unnest($2::int8[], $3::bytea[]) AS u(keyno, k) WHERE EXISTS"
      " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k)),"
      " r AS (INSERT INTO %S.rm_records(data) SELECT $1 WHERE NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $1 FROM r,"
      " unnest($4::int8[], $5::bytea[]) AS u(keyno, k))"
      " SELECT rid FROM r",
      {kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
-    // Update of record $1: refused by a unique key taken by another record; changed keys move.
+    // Update of record $1: refused by a unique key taken by another record; changed keys move,
+    // the entries of the keys that stay take the new record.
     {"WITH d AS (SELECT 1 FROM unnest($3::int8[], $4::bytea[]) AS u(keyno, k) WHERE EXISTS"
      " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid<>$1)),"
      " r AS (UPDATE %S.rm_records SET data=$2 WHERE rid=$1 AND NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
      " o AS (DELETE FROM %S.rm_keys AS x USING r, unnest($5::int8[], $6::bytea[]) AS u(keyno, k)"
      " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
-     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " s AS (UPDATE %S.rm_keys AS x SET data=$2 FROM r, unnest($9::int8[], $10::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
+     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $2 FROM r,"
      " unnest($7::int8[], $8::bytea[]) AS u(keyno, k))"
      " SELECT rid FROM r",
-     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
+     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array,
+      kByteaArray}},
     {"WITH o AS (DELETE FROM %S.rm_keys AS x USING unnest($2::int8[], $3::bytea[]) AS u(keyno, k)"
      " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=$1)"
      " DELETE FROM %S.rm_records WHERE rid=$1",
@@ -481,8 +486,9 @@ const StatementDef kStatements[sCount] = {
      " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
      " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
      " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, b.base + u.o FROM b,"
-     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o))"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, b.base + u.o, v.d FROM b,"
+     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o)"
+     " JOIN unnest($1::bytea[]) WITH ORDINALITY AS v(d, o) ON v.o = u.o)"
      " SELECT b.base FROM b, s",
      {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
     // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
@@ -619,6 +625,7 @@ class Engine {
   void CheckKeys(SharedFile& f);
   void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
+  void AddRecordsToKeys(SharedFile& f);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
 
@@ -1058,7 +1065,10 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   Params none;
   Result meta(nullptr);
   try {
-    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version FROM " + f->schema +
+    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version,"
+                    " EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid"
+                    " WHERE c.relnamespace=" + std::to_string(oid) + " AND c.relname='rm_keys'"
+                    " AND a.attname='data' AND NOT a.attisdropped) FROM " + f->schema +
                         ".rm_file WHERE id=1 AND format='" + kFormat + "'",
                  none);
   } catch (const ServerError& e) {
@@ -1070,6 +1080,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
   f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
   f->keysVersion = meta.Int(0, 4);
+  if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
   LoadKeys(*f);
   out = std::move(f);
   return stOk;
@@ -1174,6 +1185,7 @@ int16_t Engine::Create(Req& r) {
               "CREATE TABLE " + schema + ".rm_records(rid int8 GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
               " data bytea NOT NULL);"
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
+              " data bytea NOT NULL,"
               " PRIMARY KEY(keyno, k, rid));");
       Params meta;
       meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
@@ -1468,6 +1480,25 @@ void Engine::Refresh(SharedFile& f) {
   if (f.keysDirty) CheckKeys(f);
 }
 
+// A file made before every key entry carried its record gets the copies (under the file's
+// write lock, once: the column's absence is checked again under the lock).
+void Engine::AddRecordsToKeys(SharedFile& f) {
+  Server& s = *f.server;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + ");"
+                " ALTER TABLE " + f.schema + ".rm_keys ADD COLUMN IF NOT EXISTS data bytea;"
+                " UPDATE " + f.schema + ".rm_keys AS x SET data=r.data FROM " + f.schema +
+                ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
+                " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
+                (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    throw;
+  }
+}
+
 void Engine::LoadKeys(SharedFile& f) {
   f.keys.clear();
   Params none;
@@ -1551,8 +1582,19 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
   }
   Params p;
   if (rid) {
+    // The entries of the keys that keep their value carry the record too.
+    std::vector<int64_t> stayNos;
+    std::vector<std::string> stayKeys;
+    for (const auto& [no, k] : f.keys) {
+      if (std::any_of(changes.begin(), changes.end(), [no = no](const KeyChange& c) { return c.keyNo == no; }))
+        continue;
+      if (auto enc = k.EncodeRecord(rec)) {
+        stayNos.push_back(no);
+        stayKeys.push_back(std::move(*enc));
+      }
+    }
     p.Int(rid).Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(oldNos).BytesArray(oldKeys)
-        .IntArray(newNos).BytesArray(newKeys);
+        .IntArray(newNos).BytesArray(newKeys).IntArray(stayNos).BytesArray(stayKeys);
     Result r = Run(f, sUpdate, p);
     if (r.Rows() == 0) return stDuplicateKey;
   } else {
@@ -2011,8 +2053,8 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
     Params ins;
     ins.Int(k.number).BytesArray(keys).IntArray(rids);
     Query(*f.server,
-          "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid) SELECT $1, u.k, u.rid FROM"
-          " unnest($2::bytea[], $3::int8[]) AS u(k, rid)",
+          "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid, data) SELECT $1, u.k, u.rid, r.data FROM"
+          " unnest($2::bytea[], $3::int8[]) AS u(k, rid) JOIN " + f.schema + ".rm_records AS r ON r.rid = u.rid",
           ins);
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);
