@@ -21,9 +21,9 @@
 //  - every committed write sends a notification on the channel "talu_rm" ("d<oid>" for data,
 //    "k<oid>" for a changed key list); the others read them before each operation without a
 //    round trip and drop their read-ahead or read the key list again.
-// Get next and get previous read ahead a growing batch of rows (the next batch is asked for while
-// the current one is served), used while nothing changed; rows older than kReadAheadTrust are
-// confirmed by a round trip first.
+// Get next and get previous read ahead a growing batch of rows (up to two batches are asked for
+// while the current one is served, each as soon as the one before has come in), used while
+// nothing changed; rows older than kReadAheadTrust are confirmed by a round trip first.
 //
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
 // callers' "does the file exist" tests see the files that live on the server; the engine's start
@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -80,8 +81,11 @@ constexpr int64_t kFirstBatch = 8;
 constexpr int64_t kLargestBatch = 2048;
 // How long rows read ahead are served without a round trip to the server.
 constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
-// A walk whose batches have grown to this size asks for the next batch ahead.
+// A walk whose batches have grown to this size asks for the next batches ahead, at most this
+// many: the next one is asked for as soon as the one before it has come in, so the server reads
+// on while the rows at hand are served.
 constexpr int64_t kPrefetchFrom = 64;
+constexpr size_t kBatchesAhead = 2;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
 constexpr auto kPollInterval = std::chrono::microseconds(200);
 // Inserts of a transaction are sent in batches of at most this many records or bytes.
@@ -401,15 +405,20 @@ struct Handle {
   uint8_t aheadKeyNo = 0;
   uint64_t aheadChanges = 0;
   int64_t batch = 0;
-  // The batch after `ahead`, asked for ahead (Server::prefetchFor): from this key and record on.
-  int prefetchDir = -1;
-  uint8_t prefetchKeyNo = 0;
-  std::string prefetchKey;
-  int64_t prefetchRid = 0;
-  uint64_t prefetchChanges = 0;
-  int64_t prefetchBatch = 0;
-  std::shared_ptr<Result> prefetched;  // that batch, read while another statement needed the connection
-  Clock::time_point prefetchedAt;
+  // The batches after `ahead`, asked for ahead, in the walk's order (at most kBatchesAhead). The
+  // last one is in flight while Server::prefetchFor is this block; a batch neither read nor in
+  // flight is dropped.
+  struct Asked {
+    int dir = -1;
+    uint8_t keyNo = 0;
+    std::string fromKey;  // the batch starts after this key and record
+    int64_t fromRid = 0;
+    uint64_t changes = 0;
+    int64_t size = 0;
+    std::shared_ptr<Result> rows;  // null until read
+    Clock::time_point at;
+  };
+  std::deque<Asked> asked;
 };
 
 // Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
@@ -421,11 +430,13 @@ void Drain(Server& s) {
   if (!s.conn) return;
   PGresult* r = PQgetResult(s.conn);
   while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
-  if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-    h.prefetched = std::make_shared<Result>(r);
-    h.prefetchedAt = Clock::now();
+  const bool awaited = !h.asked.empty() && !h.asked.back().rows;
+  if (awaited && r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    h.asked.back().rows = std::make_shared<Result>(r);
+    h.asked.back().at = Clock::now();
   } else {
     PQclear(r);  // read again when needed (a failure shows there)
+    if (awaited) h.asked.pop_back();
   }
 }
 
@@ -596,7 +607,7 @@ class Engine {
   int16_t Delete(Req& r, Handle& h);
   int16_t GetByKey(Req& r, Handle& h);
   int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
-  void Prefetch(Handle& h, int dir);
+  void AskAhead(Handle& h, int dir);
   int16_t Step(Req& r, Handle& h);
   int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
@@ -1856,32 +1867,40 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
 // (growing while the walk goes on).
 int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
-  Poll(*f.server, true);
+  Server& s = *f.server;
+  Poll(s, true);
+  // A batch asked for ahead that has come in is taken off the connection, so the next one can
+  // be asked for.
+  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) Drain(s);
+  while (!h.asked.empty() && !h.asked.back().rows && s.prefetchFor != &h) h.asked.pop_back();
   // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
   // server sends every notification of a commit made before it, so a change another workstation
   // committed that long ago is always seen.
   if (h.ahead && h.aheadRow < h.ahead->Rows() && Clock::now() - h.aheadTime > kReadAheadTrust) {
-    Exec(*f.server, "SELECT 1");
-    Poll(*f.server, false);
+    Exec(s, "SELECT 1");
+    Poll(s, false);
     h.aheadTime = Clock::now();
   }
   const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
-    Server& s = *f.server;
     std::shared_ptr<Result> next;
     Clock::time_point had = Clock::now();
-    // The batch asked for ahead, when it starts where the walk stands and nothing changed.
-    if (continues && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo && h.prefetchChanges == f.changes &&
-        h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
-      if (s.prefetchFor == &h) Drain(s);
-      if (h.prefetched) {
-        had = h.prefetchedAt;
-        next = std::move(h.prefetched);
-        h.batch = h.prefetchBatch;
+    // The first batch asked for ahead, when it starts where the walk stands and nothing changed.
+    if (continues && !h.asked.empty()) {
+      Handle::Asked& b = h.asked.front();
+      if (b.dir == dir && b.keyNo == h.keyNo && b.changes == f.changes && b.fromRid == h.keyRid &&
+          b.fromKey == h.key) {
+        if (!b.rows && s.prefetchFor == &h) Drain(s);
+        if (!h.asked.empty() && h.asked.front().rows) {
+          had = h.asked.front().at;
+          next = std::move(h.asked.front().rows);
+          h.batch = h.asked.front().size;
+          h.asked.pop_front();
+        }
       }
     }
-    h.prefetched.reset();
     if (!next) {
+      h.asked.clear();  // a batch still in flight is read and dropped by the next statement
       h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
       h.ahead.reset();
       Params p;
@@ -1895,48 +1914,57 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
     h.aheadTime = had;
-    if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
   if (h.aheadRow >= res->Rows()) {
     h.ahead.reset();
     h.aheadDir = -1;
+    h.asked.clear();
     return stEndOfFile;
   }
+  if (!s.prefetchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
   const int row = h.aheadRow++;
   const int64_t rid = res->Int(row, 1);
   if (!r.keyOnly) {
     if (int16_t ls = TakeLock(r, h, rid)) {
       h.ahead.reset();
       h.aheadDir = -1;
+      h.asked.clear();
       return ls;
     }
   }
   return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
 }
 
-// Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
-// while the rows at hand are served. Nothing when the connection is busy otherwise.
-void Engine::Prefetch(Handle& h, int dir) {
+// Asks for the batch after the last one the block has (read ahead or asked for) without waiting
+// for it, when that one was full and large enough. Nothing when the connection is busy.
+void Engine::AskAhead(Handle& h, int dir) {
   SharedFile& f = *h.file;
   Server& s = *f.server;
-  h.prefetched.reset();
-  if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+  if (s.prefetchFor || !s.conn) return;
+  const Result* last = h.ahead.get();
+  int64_t size = h.batch;
+  if (!h.asked.empty()) {
+    last = h.asked.back().rows.get();
+    size = h.asked.back().size;
+  }
+  if (!last || size < kPrefetchFrom || last->Rows() != size) return;
   const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
   const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
-  if (!s.prepared.count(name)) return;
-  const Result& cur = *h.ahead;
-  const int last = cur.Rows() - 1;
-  h.prefetchKey.assign(reinterpret_cast<const char*>(cur.Ptr(last, 0)), cur.Size(last, 0));
-  h.prefetchRid = cur.Int(last, 1);
-  h.prefetchBatch = std::min(h.batch * 2, kLargestBatch);
+  if (!s.prepared.count(name) || PQstatus(s.conn) != CONNECTION_OK) return;
+  Handle::Asked b;
+  const int row = last->Rows() - 1;
+  b.fromKey.assign(reinterpret_cast<const char*>(last->Ptr(row, 0)), last->Size(row, 0));
+  b.fromRid = last->Int(row, 1);
+  b.size = std::min(size * 2, kLargestBatch);
+  b.dir = dir;
+  b.keyNo = h.keyNo;
+  b.changes = f.changes;
   Params p;
-  p.Int(h.keyNo).Bytes(h.prefetchKey).Int(h.prefetchRid).Int(h.prefetchBatch);
+  p.Int(h.keyNo).Bytes(b.fromKey).Int(b.fromRid).Int(b.size);
   if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
+  h.asked.push_back(std::move(b));
   s.prefetchFor = &h;
-  h.prefetchDir = dir;
-  h.prefetchKeyNo = h.keyNo;
-  h.prefetchChanges = f.changes;
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
