@@ -296,6 +296,7 @@ bool ConnectionFailed(PGconn* c, const PGresult* r) {
 }
 
 struct Handle;
+struct SharedFile;
 
 struct Server {
   std::string connection;
@@ -307,6 +308,8 @@ struct Server {
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
   Handle* prefetchFor = nullptr;
+  // The file whose batch of inserts was sent without waiting and whose answer is not read yet.
+  SharedFile* batchFor = nullptr;
 };
 
 void Drain(Server& s);
@@ -347,6 +350,7 @@ struct KnownKeys {
 
 // Inserts of the client's transaction not yet sent to the server.
 struct InsertBatch {
+  int64_t first = 0;  // the placeholder number of the first record (see InsertInBatch)
   std::vector<std::string> records;
   std::vector<int64_t> keyNos, keyRecords;  // the record's place in `records`, from 1
   std::vector<std::string> keys;
@@ -380,6 +384,11 @@ struct SharedFile {
   std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
   InsertBatch batch;
   std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
+  int64_t placed = 0;       // placeholder numbers given to records of batches so far
+  // The batch sent without waiting (placeholder numbers sentFirst.. on, sentCount records) and,
+  // once read, the server's answer.
+  int64_t sentFirst = 0, sentCount = 0;
+  PGresult* sentAnswer = nullptr;
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -424,6 +433,15 @@ struct Handle {
 // Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
 // nothing changed meanwhile): the connection is free for the next statement.
 void Drain(Server& s) {
+  if (s.batchFor) {
+    SharedFile& f = *s.batchFor;
+    s.batchFor = nullptr;
+    if (s.conn) {
+      PQclear(f.sentAnswer);
+      f.sentAnswer = PQgetResult(s.conn);
+      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+    }
+  }
   if (!s.prefetchFor) return;
   Handle& h = *s.prefetchFor;
   s.prefetchFor = nullptr;
@@ -492,14 +510,15 @@ const StatementDef kStatements[sCount] = {
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
     // Inserts of a batch: records $1 get the next record addresses of the file's sequence $5 in
     // their order (taken as one range: under the file's write lock nobody else draws from it);
-    // keys $2, $3 belong to the record at position $4 (from 1). Gives the address before the first.
+    // keys $2, $3 belong to the record at position $4 (from 1), written in key order (so a
+    // key's entries of one batch lie together). Gives the address before the first.
     {"WITH b AS MATERIALIZED (SELECT nextval($5::regclass) - 1 AS base),"
      " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
      " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
      " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
      " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, b.base + u.o, v.d FROM b,"
      " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o)"
-     " JOIN unnest($1::bytea[]) WITH ORDINALITY AS v(d, o) ON v.o = u.o)"
+     " JOIN unnest($1::bytea[]) WITH ORDINALITY AS v(d, o) ON v.o = u.o ORDER BY u.keyno, u.k, u.o)"
      " SELECT b.base FROM b, s",
      {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
     // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
@@ -588,6 +607,7 @@ class Engine {
   Result Exec(Server& s, const std::string& sql);
   Result Query(Server& s, const std::string& sql, Params& p);
   Result Run(SharedFile& f, StatementId id, Params& p);
+  std::string Prepare(SharedFile& f, StatementId id);
   Result Check(Server& s, PGresult* r);
   template <class Send>
   Result Attempt(Server& s, Send&& send);
@@ -629,6 +649,8 @@ class Engine {
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
   int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
   void Flush(SharedFile& f);
+  void SendAhead(SharedFile& f);
+  void Collect(SharedFile& f);
   void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
@@ -661,7 +683,11 @@ Engine& TheEngine() {
   return e;
 }
 
-SharedFile::~SharedFile() { ReleaseOpenLock(*this); }
+SharedFile::~SharedFile() {
+  if (server && server->batchFor == this) Drain(*server);
+  PQclear(sentAnswer);
+  ReleaseOpenLock(*this);
+}
 
 // ---------------------------------------------------------------------------------------
 // The server connection.
@@ -727,6 +753,7 @@ void Engine::Connect(Server& s) {
 // went with it. Record locks of this process end; a transaction in progress has failed.
 void Engine::LostConnection(Server& s) {
   s.prefetchFor = nullptr;
+  s.batchFor = nullptr;
   PQfinish(s.conn);
   s.conn = nullptr;
   s.prepared.clear();
@@ -752,6 +779,7 @@ void Engine::LeaveParentsConnection(Server& s) {
   if (!s.conn || s.pid == CurrentPid()) return;
   ::close(PQsocket(s.conn));
   s.prefetchFor = nullptr;
+  s.batchFor = nullptr;
   s.conn = nullptr;  // the parent's connection object is left as it is
   LostConnection(s);
 }
@@ -797,6 +825,22 @@ Result Engine::Query(Server& s, const std::string& sql, Params& p) {
   return Attempt(s, [&] {
     return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
   });
+}
+
+// Prepares a statement of the file on the connection (once); gives its name.
+std::string Engine::Prepare(SharedFile& f, StatementId id) {
+  Server& s = *f.server;
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  Connect(s);
+  if (!s.prepared.count(name)) {
+    const StatementDef& d = kStatements[id];
+    Attempt(s, [&]() -> PGresult* {
+      return PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
+                       static_cast<int>(d.types.size()), d.types.data());
+    });
+    s.prepared.insert(name);
+  }
+  return name;
 }
 
 Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
@@ -1623,8 +1667,10 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
 // when it was inserted in the transaction or the server has it, and the server is asked only
 // about values not known to be free (its answer, the nearest values below and above, makes the
 // range between them known). The record then waits in the file's batch, sent when the batch is
-// full or before anything else is done with the file; until then its address is a placeholder,
-// -(its place in the batch). A failure of the server meanwhile fails the transaction.
+// full (without waiting for the server's answer, read before anything else is sent) or before
+// anything else is done with the file; until the answer is read its address is a placeholder,
+// -(its number among the file's batched records). A failure of the server meanwhile fails the
+// transaction.
 int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
   SharedFile& f = *h.file;
   CheckAlive(*f.server);
@@ -1661,56 +1707,101 @@ int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum)
     if (taken) return stDuplicateKey;
   }
   InsertBatch& b = f.batch;
+  if (b.empty()) b.first = f.placed + 1;
   b.records.push_back(data);
-  const int64_t place = static_cast<int64_t>(b.records.size());
+  const int64_t inBatch = static_cast<int64_t>(b.records.size());
+  const int64_t place = ++f.placed;
   b.bytes += data.size();
   for (auto& e : entries) {
     if (e.unique) f.known[e.keyNo].own.insert(*e.after);
     b.keyNos.push_back(e.keyNo);
-    b.keyRecords.push_back(place);
+    b.keyRecords.push_back(inBatch);
     b.bytes += e.after->size();
     b.keys.push_back(std::move(*e.after));
   }
   SetCurrencyAfterWrite(h, f.keys, keyNum, rec, -place);
-  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) Flush(f);
+  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) SendAhead(f);
   return stOk;
 }
 
-// Sends the file's batch of inserts; the blocks' placeholder addresses become the records'.
+// Sends the file's batch of inserts and waits for it; the blocks' placeholder addresses become
+// the records'.
 void Engine::Flush(SharedFile& f) {
+  Collect(f);
   if (f.batch.empty()) return;
-  int64_t base = 0;
+  SendAhead(f);
+  Collect(f);
+}
+
+// Sends the file's batch of inserts without waiting for the answer (read by Collect, or by
+// the next statement on the connection). The batch sent before is collected first.
+void Engine::SendAhead(SharedFile& f) {
+  Collect(f);
+  if (f.batch.empty()) return;
+  Server& s = *f.server;
   try {
     if (f.ridSequence.empty()) {
       Params q;
       q.Bytes(f.schema + ".rm_records");
-      Result seq = Query(*f.server, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
+      Result seq = Query(s, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
       if (seq.Rows() != 1 || seq.Null(0, 0)) throw ServerError{stIoError};
       f.ridSequence = seq.Text(0, 0);
     }
     Params p;
     p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
         .Bytes(f.ridSequence);
-    Result r = Run(f, sInsertBatch, p);
+    const std::string name = Prepare(f, sInsertBatch);
+    Drain(s);
+    if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) {
+      Check(s, nullptr);  // the connection failed: its status
+    }
+  } catch (const ServerError&) {
+    DropBatch(f);
+    throw;
+  }
+  s.batchFor = &f;
+  f.sentFirst = f.batch.first;
+  f.sentCount = static_cast<int64_t>(f.batch.records.size());
+  f.batch.clear();
+}
+
+// Reads the answer to the batch sent ahead; the blocks standing on its records get their
+// addresses. A failure is the caller's status (and drops what waits).
+void Engine::Collect(SharedFile& f) {
+  if (!f.sentCount) return;
+  Server& s = *f.server;
+  if (s.batchFor == &f) Drain(s);
+  PGresult* raw = f.sentAnswer;
+  f.sentAnswer = nullptr;
+  const int64_t first = f.sentFirst, count = f.sentCount;
+  f.sentCount = 0;
+  int64_t base = 0;
+  try {
+    Result r = Check(s, raw);
     if (r.Rows() != 1) throw ServerError{stIoError};
     base = r.Int(0, 0);
   } catch (const ServerError&) {
     DropBatch(f);
     throw;
   }
-  f.batch.clear();
+  auto address = [&](int64_t& rid) {
+    if (rid < 0 && -rid >= first && -rid < first + count) rid = base + (-rid - first + 1);
+  };
   for (auto& [id, h] : handles_) {
     if (h->file.get() != &f) continue;
-    if (h->rid < 0) h->rid = base - h->rid;
-    if (h->keyRid < 0) h->keyRid = base - h->keyRid;
+    address(h->rid);
+    address(h->keyRid);
   }
 }
 
-// Drops the batch and what is known of the keys (the transaction ends or failed). Blocks left
-// on a record of the batch lose that position.
+// Drops the batches (waiting and sent ahead) and what is known of the keys (the transaction
+// ends or failed). Blocks left on a record of a batch lose that position.
 void Engine::DropBatch(SharedFile& f) {
   f.known.clear();
-  if (f.batch.empty()) return;
+  if (f.server->batchFor == &f) Drain(*f.server);
+  PQclear(f.sentAnswer);
+  f.sentAnswer = nullptr;
+  f.sentCount = 0;
   f.batch.clear();
   for (auto& [id, h] : handles_) {
     if (h->file.get() != &f) continue;
@@ -1922,7 +2013,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.asked.clear();
     return stEndOfFile;
   }
-  if (!s.prefetchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
+  if (!s.prefetchFor && !s.batchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
   const int row = h.aheadRow++;
   const int64_t rid = res->Int(row, 1);
   if (!r.keyOnly) {
@@ -1941,7 +2032,7 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
 void Engine::AskAhead(Handle& h, int dir) {
   SharedFile& f = *h.file;
   Server& s = *f.server;
-  if (s.prefetchFor || !s.conn) return;
+  if (s.prefetchFor || s.batchFor || !s.conn) return;
   const Result* last = h.ahead.get();
   int64_t size = h.batch;
   if (!h.asked.empty()) {
