@@ -47,9 +47,11 @@ as_server() {
   fi
 }
 
+# max_wal_size as recommended for a server that takes bulk inserts (the default 1GB makes a
+# checkpoint every few seconds while the record-manager benchmark fills its files).
 start_server() {
   as_server "$bindir/pg_ctl" -D "$data" -l "$log" -w -t 60 \
-    -o "-c listen_addresses='' -k '$sock' -p 5432 -c max_connections=100" start >/dev/null
+    -o "-c listen_addresses='' -k '$sock' -p 5432 -c max_connections=100 -c max_wal_size=4GB" start >/dev/null
 }
 
 case "$cmd" in

@@ -340,6 +340,40 @@ TEST_P(RecordManagerProcesses, WalkSeesWritesOfAnotherProcessOnTheWay) {
   EXPECT_EQ(a.Op(rm::opGetNext, 0), rm::stEndOfFile);
 }
 
+// A long walk, whose next batches are read ahead, sees what another process wrote far ahead of
+// it meanwhile, and no longer what it deleted there.
+TEST_P(RecordManagerProcesses, LongWalkSeesWritesOfAnotherProcessFarAhead) {
+  const std::string file = MakeFile("longwalk.dat");
+  Block a;
+  ASSERT_EQ(a.Open(file), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 0; id < 8000; id += 2) ASSERT_EQ(a.Insert(Rec(id, 0)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  std::vector<int32_t> ids;
+  auto take = [&] {
+    int32_t id;
+    std::memcpy(&id, a.data.data(), 4);
+    ids.push_back(id);
+  };
+  int16_t s = a.Op(rm::opGetFirst, 0);
+  for (; s == 0 && ids.size() < 1500; s = a.Op(rm::opGetNext, 0)) take();
+  ASSERT_EQ(s, 0);
+  const QString go = QPath("go");
+  QFile(go).open(QIODevice::WriteOnly);
+  Child b(dir, {"insert", QString::fromStdString(file), "6001", "1", go});
+  ASSERT_EQ(b.Finish(), 0);
+  Child d(dir, {"delete", QString::fromStdString(file), "6002"});
+  ASSERT_EQ(d.Finish(), 0) << d.Output().constData();
+  for (; s == 0; s = a.Op(rm::opGetNext, 0)) take();
+  EXPECT_EQ(s, rm::stEndOfFile);
+  std::vector<int32_t> expected;
+  for (int32_t id = 0; id < 8000; id += 2) {
+    if (id == 6002) expected.push_back(6001);
+    else expected.push_back(id);
+  }
+  EXPECT_EQ(ids, expected);
+}
+
 // Locks held here are seen by other processes and end with close and reset.
 TEST_P(RecordManagerProcesses, LocksHeldHereEndWithCloseAndReset) {
   const std::string file = MakeFile("mine.dat");

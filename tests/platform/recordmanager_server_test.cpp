@@ -3,6 +3,7 @@
 // restarting happens on a private server of the test's own (the shared test server keeps
 // running for the other tests), so these cases run only where a test server can be started.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <QDir>
 #include <QProcess>
@@ -201,4 +202,81 @@ TEST_F(RecordManagerServer, StartWritesTheMarkersOfFilesMadeElsewhere) {
   Block f;
   ASSERT_EQ(f.Open(a), 0);
   EXPECT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}}), -1), rm::stFileExists);
+}
+
+// A file made before every key entry carried a copy of its record (rm_keys without the column
+// data) gets the copies at its first open: walks by every key give the whole records, and
+// changes after the open keep them.
+TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("old.dat");
+  ASSERT_EQ(Create(name, FileDef(8, 0, 2,
+                                 {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
+                                  {5, 4, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}})),
+            0);
+  auto rec = [](int32_t id, int32_t group) {
+    std::vector<uint8_t> r(8);
+    std::memcpy(r.data(), &id, 4);
+    std::memcpy(r.data() + 4, &group, 4);
+    return r;
+  };
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0);
+    ASSERT_EQ(f.Insert(rec(3, 10)), 0);
+    ASSERT_EQ(f.Insert(rec(1, 30)), 0);
+    ASSERT_EQ(f.Insert(rec(2, 20)), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  // Takes the copies away, as the file was before.
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
+  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
+  std::string ours;
+  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
+    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
+    const std::string schema = quoted;
+    PQfreemem(quoted);
+    const char* values[1] = {relative.constData()};
+    const int lengths[1] = {static_cast<int>(relative.size())};
+    const int formats[1] = {1};
+    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
+                                 values, lengths, formats, 0);
+    if (PQntuples(hit) == 1) ours = schema;
+    PQclear(hit);
+  }
+  PQclear(schemas);
+  ASSERT_FALSE(ours.empty());
+  PGresult* drop = PQexec(c, ("ALTER TABLE " + ours + ".rm_keys DROP COLUMN data").c_str());
+  EXPECT_EQ(PQresultStatus(drop), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(drop);
+
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  auto walk = [&](int8_t keyNo) {
+    std::vector<std::vector<uint8_t>> out;
+    int16_t s = f.Op(rm::opGetFirst, keyNo);
+    while (s == 0) {
+      out.emplace_back(f.data.begin(), f.data.begin() + f.len);
+      s = f.Op(rm::opGetNext, keyNo);
+    }
+    EXPECT_EQ(s, rm::stEndOfFile);
+    return out;
+  };
+  using Records = std::vector<std::vector<uint8_t>>;
+  EXPECT_EQ(walk(0), (Records{rec(1, 30), rec(2, 20), rec(3, 10)}));
+  EXPECT_EQ(walk(1), (Records{rec(3, 10), rec(2, 20), rec(1, 30)}));
+  f.SetKey(int32_t{2});
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(f.Update(rec(2, 40)), 0);
+  ASSERT_EQ(f.Insert(rec(4, 5)), 0);
+  EXPECT_EQ(walk(0), (Records{rec(1, 30), rec(2, 40), rec(3, 10), rec(4, 5)}));
+  EXPECT_EQ(walk(1), (Records{rec(4, 5), rec(3, 10), rec(1, 30), rec(2, 40)}));
+  PGresult* nulls = PQexec(c, ("SELECT count(*) FROM " + ours + ".rm_keys WHERE data IS NULL").c_str());
+  ASSERT_EQ(PQresultStatus(nulls), PGRES_TUPLES_OK) << PQerrorMessage(c);
+  EXPECT_STREQ(PQgetvalue(nulls, 0, 0), "0");
+  PQclear(nulls);
+  PQfinish(c);
 }

@@ -779,18 +779,37 @@ void RunModel(const std::string& file, bool transactions) {
   if (transactions) {
     ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
   }
-  // Key 0 in id order; key 1 by group, then arrival.
+  // Key 0 in id order; key 1 by group, then arrival. Each walk gives the records as they are
+  // now (a changed group is seen on key 0 too, whose entry did not move).
+  auto records = [&](int8_t keyNo) {
+    std::vector<std::pair<int32_t, int16_t>> out;
+    int16_t s = f.Op(rm::opGetFirst, keyNo);
+    while (s == 0) {
+      int32_t id;
+      int16_t group;
+      std::memcpy(&id, f.data.data(), 4);
+      std::memcpy(&group, f.data.data() + 4, 2);
+      out.emplace_back(id, group);
+      s = f.Op(rm::opGetNext, keyNo);
+    }
+    EXPECT_EQ(s, rm::stEndOfFile);
+    return out;
+  };
   auto byId = model;
   std::sort(byId.begin(), byId.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
   std::vector<int32_t> ids;
-  for (const auto& r : byId) ids.push_back(r.id);
-  EXPECT_EQ(Walk(f, 0), ids);
+  std::vector<std::pair<int32_t, int16_t>> inIdOrder;
+  for (const auto& r : byId) {
+    ids.push_back(r.id);
+    inIdOrder.emplace_back(r.id, r.group);
+  }
+  EXPECT_EQ(records(0), inIdOrder);
   auto byGroup = model;
   std::sort(byGroup.begin(), byGroup.end(),
             [](const Row& a, const Row& b) { return a.group != b.group ? a.group < b.group : a.seq < b.seq; });
-  std::vector<int32_t> groups;
-  for (const auto& r : byGroup) groups.push_back(r.id);
-  EXPECT_EQ(Walk(f, 1), groups);
+  std::vector<std::pair<int32_t, int16_t>> inGroupOrder;
+  for (const auto& r : byGroup) inGroupOrder.emplace_back(r.id, r.group);
+  EXPECT_EQ(records(1), inGroupOrder);
   // Probes: greater and less-or-equal on key 0 against the model.
   for (int32_t probe = -205; probe <= 205; probe += 7) {
     auto gt = std::upper_bound(ids.begin(), ids.end(), probe);
@@ -869,6 +888,36 @@ TEST_P(RecordManager, InsertsInATransactionGiveTheirStatusAndCurrencyAtOnce) {
   ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
   EXPECT_EQ(f.RecordCount(), 13u);
   EXPECT_EQ(f.Insert(rec(109, 7)), rm::stDuplicateKey);
+
+  // Long runs of inserts (the server engine sends full batches on without waiting): a block
+  // left on the last record of such a batch and another on the record after it both find
+  // their records, values of the batch stay taken, and the commit keeps them all.
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 1000; id < 1000 + 4096; ++id) ASSERT_EQ(f.Insert(rec(id, 8)), 0);
+  ASSERT_EQ(g.Insert(rec(999, 9)), 0);
+  EXPECT_EQ(g.Insert(rec(2000, 9)), rm::stDuplicateKey);
+  for (int32_t id = 6000; id < 10000; ++id) ASSERT_EQ(g.Insert(rec(id, 8)), 0);
+  auto idOf = [](const Block& b) {
+    int32_t v;
+    std::memcpy(&v, b.data.data(), 4);
+    return v;
+  };
+  ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);  // from 5095, the last of the batch sent on
+  EXPECT_EQ(idOf(f), 6000);
+  ASSERT_EQ(g.Op(rm::opGetPrevious, 0), 0);  // from 9999
+  EXPECT_EQ(idOf(g), 9998);
+  const uint32_t pos = f.Position();
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  ASSERT_EQ(f.Op(rm::opGetPrevious, 0), 0);
+  EXPECT_EQ(idOf(f), 5094);
+  ASSERT_EQ(g.GetDirect(pos, 0), 0);
+  EXPECT_EQ(idOf(g), 6000);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  EXPECT_EQ(f.RecordCount(), 13u + 4096 + 1 + 4000);
+  const auto all = Walk(g, 0);
+  ASSERT_EQ(all.size(), 13u + 4096 + 1 + 4000);
+  EXPECT_EQ(all[13], 999);
+  EXPECT_EQ(all.back(), 9999);
 }
 
 // Case-insensitive keys fold as Windows upper-cases Windows-1252 text: umlauts and accented

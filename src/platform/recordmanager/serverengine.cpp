@@ -5,7 +5,9 @@
 // Each file is one schema on the server, named from the file's path relative to the configured
 // folder (quoted; a long name is cut and made unique by a hash), with the tables rm_file,
 // rm_keyseg, rm_records and rm_keys as in the SQLite file. `bytea` compares as memcmp, then by
-// length, so the order-preserving key bytes sort in key order there too.
+// length, so the order-preserving key bytes sort in key order there too. Each key entry also
+// carries a copy of its record (rm_keys.data, kept equal to rm_records.data by every write), so
+// a read by key is one index scan of rm_keys, not a look-up of every record in rm_records.
 //
 // One connection per server (per connection text) serves every file on it, so a transaction
 // over several files on one server is one server transaction. Between workstations:
@@ -19,9 +21,9 @@
 //  - every committed write sends a notification on the channel "talu_rm" ("d<oid>" for data,
 //    "k<oid>" for a changed key list); the others read them before each operation without a
 //    round trip and drop their read-ahead or read the key list again.
-// Get next and get previous read ahead a growing batch of rows (the next batch is asked for while
-// the current one is served), used while nothing changed; rows older than kReadAheadTrust are
-// confirmed by a round trip first.
+// Get next and get previous read ahead a growing batch of rows (up to two batches are asked for
+// while the current one is served, each as soon as the one before has come in), used while
+// nothing changed; rows older than kReadAheadTrust are confirmed by a round trip first.
 //
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
 // callers' "does the file exist" tests see the files that live on the server; the engine's start
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -78,8 +81,11 @@ constexpr int64_t kFirstBatch = 8;
 constexpr int64_t kLargestBatch = 2048;
 // How long rows read ahead are served without a round trip to the server.
 constexpr auto kReadAheadTrust = std::chrono::milliseconds(5);
-// A walk whose batches have grown to this size asks for the next batch ahead.
+// A walk whose batches have grown to this size asks for the next batches ahead, at most this
+// many: the next one is asked for as soon as the one before it has come in, so the server reads
+// on while the rows at hand are served.
 constexpr int64_t kPrefetchFrom = 64;
+constexpr size_t kBatchesAhead = 2;
 // How often the socket is read for others' notifications while rows come from the read-ahead.
 constexpr auto kPollInterval = std::chrono::microseconds(200);
 // Inserts of a transaction are sent in batches of at most this many records or bytes.
@@ -290,6 +296,7 @@ bool ConnectionFailed(PGconn* c, const PGresult* r) {
 }
 
 struct Handle;
+struct SharedFile;
 
 struct Server {
   std::string connection;
@@ -301,6 +308,8 @@ struct Server {
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
   Handle* prefetchFor = nullptr;
+  // The file whose batch of inserts was sent without waiting and whose answer is not read yet.
+  SharedFile* batchFor = nullptr;
 };
 
 void Drain(Server& s);
@@ -341,6 +350,7 @@ struct KnownKeys {
 
 // Inserts of the client's transaction not yet sent to the server.
 struct InsertBatch {
+  int64_t first = 0;  // the placeholder number of the first record (see InsertInBatch)
   std::vector<std::string> records;
   std::vector<int64_t> keyNos, keyRecords;  // the record's place in `records`, from 1
   std::vector<std::string> keys;
@@ -374,6 +384,11 @@ struct SharedFile {
   std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
   InsertBatch batch;
   std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
+  int64_t placed = 0;       // placeholder numbers given to records of batches so far
+  // The batch sent without waiting (placeholder numbers sentFirst.. on, sentCount records) and,
+  // once read, the server's answer.
+  int64_t sentFirst = 0, sentCount = 0;
+  PGresult* sentAnswer = nullptr;
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -399,31 +414,47 @@ struct Handle {
   uint8_t aheadKeyNo = 0;
   uint64_t aheadChanges = 0;
   int64_t batch = 0;
-  // The batch after `ahead`, asked for ahead (Server::prefetchFor): from this key and record on.
-  int prefetchDir = -1;
-  uint8_t prefetchKeyNo = 0;
-  std::string prefetchKey;
-  int64_t prefetchRid = 0;
-  uint64_t prefetchChanges = 0;
-  int64_t prefetchBatch = 0;
-  std::shared_ptr<Result> prefetched;  // that batch, read while another statement needed the connection
-  Clock::time_point prefetchedAt;
+  // The batches after `ahead`, asked for ahead, in the walk's order (at most kBatchesAhead). The
+  // last one is in flight while Server::prefetchFor is this block; a batch neither read nor in
+  // flight is dropped.
+  struct Asked {
+    int dir = -1;
+    uint8_t keyNo = 0;
+    std::string fromKey;  // the batch starts after this key and record
+    int64_t fromRid = 0;
+    uint64_t changes = 0;
+    int64_t size = 0;
+    std::shared_ptr<Result> rows;  // null until read
+    Clock::time_point at;
+  };
+  std::deque<Asked> asked;
 };
 
 // Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
 // nothing changed meanwhile): the connection is free for the next statement.
 void Drain(Server& s) {
+  if (s.batchFor) {
+    SharedFile& f = *s.batchFor;
+    s.batchFor = nullptr;
+    if (s.conn) {
+      PQclear(f.sentAnswer);
+      f.sentAnswer = PQgetResult(s.conn);
+      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+    }
+  }
   if (!s.prefetchFor) return;
   Handle& h = *s.prefetchFor;
   s.prefetchFor = nullptr;
   if (!s.conn) return;
   PGresult* r = PQgetResult(s.conn);
   while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
-  if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-    h.prefetched = std::make_shared<Result>(r);
-    h.prefetchedAt = Clock::now();
+  const bool awaited = !h.asked.empty() && !h.asked.back().rows;
+  if (awaited && r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+    h.asked.back().rows = std::make_shared<Result>(r);
+    h.asked.back().at = Clock::now();
   } else {
     PQclear(r);  // read again when needed (a failure shows there)
+    if (awaited) h.asked.pop_back();
   }
 }
 
@@ -441,8 +472,7 @@ struct StatementDef {
 };
 
 #define PG_NAV(where, order)                                                                  \
-  "SELECT x.k, x.rid, r.data FROM %S.rm_keys AS x JOIN %S.rm_records AS r ON r.rid = x.rid" \
-  " WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
+  "SELECT x.k, x.rid, x.data FROM %S.rm_keys AS x WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
 #define PG_UP "x.k, x.rid"
 #define PG_DOWN "x.k DESC, x.rid DESC"
 const StatementDef kStatements[sCount] = {
@@ -451,20 +481,24 @@ const StatementDef kStatements[sCount] = {
     {"WITH d AS (SELECT 1 FROM unnest($2::int8[], $3::bytea[]) AS u(keyno, k) WHERE EXISTS"
      " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k)),"
      " r AS (INSERT INTO %S.rm_records(data) SELECT $1 WHERE NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $1 FROM r,"
      " unnest($4::int8[], $5::bytea[]) AS u(keyno, k))"
      " SELECT rid FROM r",
      {kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
-    // Update of record $1: refused by a unique key taken by another record; changed keys move.
+    // Update of record $1: refused by a unique key taken by another record; changed keys move,
+    // the entries of the keys that stay take the new record.
     {"WITH d AS (SELECT 1 FROM unnest($3::int8[], $4::bytea[]) AS u(keyno, k) WHERE EXISTS"
      " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid<>$1)),"
      " r AS (UPDATE %S.rm_records SET data=$2 WHERE rid=$1 AND NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
      " o AS (DELETE FROM %S.rm_keys AS x USING r, unnest($5::int8[], $6::bytea[]) AS u(keyno, k)"
      " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
-     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, r.rid FROM r,"
+     " s AS (UPDATE %S.rm_keys AS x SET data=$2 FROM r, unnest($9::int8[], $10::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
+     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $2 FROM r,"
      " unnest($7::int8[], $8::bytea[]) AS u(keyno, k))"
      " SELECT rid FROM r",
-     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
+     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array,
+      kByteaArray}},
     {"WITH o AS (DELETE FROM %S.rm_keys AS x USING unnest($2::int8[], $3::bytea[]) AS u(keyno, k)"
      " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=$1)"
      " DELETE FROM %S.rm_records WHERE rid=$1",
@@ -476,13 +510,15 @@ const StatementDef kStatements[sCount] = {
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
     // Inserts of a batch: records $1 get the next record addresses of the file's sequence $5 in
     // their order (taken as one range: under the file's write lock nobody else draws from it);
-    // keys $2, $3 belong to the record at position $4 (from 1). Gives the address before the first.
+    // keys $2, $3 belong to the record at position $4 (from 1), written in key order (so a
+    // key's entries of one batch lie together). Gives the address before the first.
     {"WITH b AS MATERIALIZED (SELECT nextval($5::regclass) - 1 AS base),"
      " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
      " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
      " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid) SELECT u.keyno, u.k, b.base + u.o FROM b,"
-     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o))"
+     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, b.base + u.o, v.d FROM b,"
+     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o)"
+     " JOIN unnest($1::bytea[]) WITH ORDINALITY AS v(d, o) ON v.o = u.o ORDER BY u.keyno, u.k, u.o)"
      " SELECT b.base FROM b, s",
      {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
     // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
@@ -571,6 +607,7 @@ class Engine {
   Result Exec(Server& s, const std::string& sql);
   Result Query(Server& s, const std::string& sql, Params& p);
   Result Run(SharedFile& f, StatementId id, Params& p);
+  std::string Prepare(SharedFile& f, StatementId id);
   Result Check(Server& s, PGresult* r);
   template <class Send>
   Result Attempt(Server& s, Send&& send);
@@ -590,7 +627,7 @@ class Engine {
   int16_t Delete(Req& r, Handle& h);
   int16_t GetByKey(Req& r, Handle& h);
   int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
-  void Prefetch(Handle& h, int dir);
+  void AskAhead(Handle& h, int dir);
   int16_t Step(Req& r, Handle& h);
   int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
@@ -612,6 +649,8 @@ class Engine {
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
   int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
   void Flush(SharedFile& f);
+  void SendAhead(SharedFile& f);
+  void Collect(SharedFile& f);
   void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
@@ -619,6 +658,7 @@ class Engine {
   void CheckKeys(SharedFile& f);
   void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
+  void AddRecordsToKeys(SharedFile& f);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
 
@@ -643,7 +683,11 @@ Engine& TheEngine() {
   return e;
 }
 
-SharedFile::~SharedFile() { ReleaseOpenLock(*this); }
+SharedFile::~SharedFile() {
+  if (server && server->batchFor == this) Drain(*server);
+  PQclear(sentAnswer);
+  ReleaseOpenLock(*this);
+}
 
 // ---------------------------------------------------------------------------------------
 // The server connection.
@@ -709,6 +753,7 @@ void Engine::Connect(Server& s) {
 // went with it. Record locks of this process end; a transaction in progress has failed.
 void Engine::LostConnection(Server& s) {
   s.prefetchFor = nullptr;
+  s.batchFor = nullptr;
   PQfinish(s.conn);
   s.conn = nullptr;
   s.prepared.clear();
@@ -734,6 +779,7 @@ void Engine::LeaveParentsConnection(Server& s) {
   if (!s.conn || s.pid == CurrentPid()) return;
   ::close(PQsocket(s.conn));
   s.prefetchFor = nullptr;
+  s.batchFor = nullptr;
   s.conn = nullptr;  // the parent's connection object is left as it is
   LostConnection(s);
 }
@@ -779,6 +825,22 @@ Result Engine::Query(Server& s, const std::string& sql, Params& p) {
   return Attempt(s, [&] {
     return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
   });
+}
+
+// Prepares a statement of the file on the connection (once); gives its name.
+std::string Engine::Prepare(SharedFile& f, StatementId id) {
+  Server& s = *f.server;
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  Connect(s);
+  if (!s.prepared.count(name)) {
+    const StatementDef& d = kStatements[id];
+    Attempt(s, [&]() -> PGresult* {
+      return PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
+                       static_cast<int>(d.types.size()), d.types.data());
+    });
+    s.prepared.insert(name);
+  }
+  return name;
 }
 
 Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
@@ -1058,7 +1120,10 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   Params none;
   Result meta(nullptr);
   try {
-    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version FROM " + f->schema +
+    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version,"
+                    " EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid"
+                    " WHERE c.relnamespace=" + std::to_string(oid) + " AND c.relname='rm_keys'"
+                    " AND a.attname='data' AND NOT a.attisdropped) FROM " + f->schema +
                         ".rm_file WHERE id=1 AND format='" + kFormat + "'",
                  none);
   } catch (const ServerError& e) {
@@ -1070,6 +1135,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
   f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
   f->keysVersion = meta.Int(0, 4);
+  if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
   LoadKeys(*f);
   out = std::move(f);
   return stOk;
@@ -1174,6 +1240,7 @@ int16_t Engine::Create(Req& r) {
               "CREATE TABLE " + schema + ".rm_records(rid int8 GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
               " data bytea NOT NULL);"
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
+              " data bytea NOT NULL,"
               " PRIMARY KEY(keyno, k, rid));");
       Params meta;
       meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
@@ -1468,6 +1535,25 @@ void Engine::Refresh(SharedFile& f) {
   if (f.keysDirty) CheckKeys(f);
 }
 
+// A file made before every key entry carried its record gets the copies (under the file's
+// write lock, once: the column's absence is checked again under the lock).
+void Engine::AddRecordsToKeys(SharedFile& f) {
+  Server& s = *f.server;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + ");"
+                " ALTER TABLE " + f.schema + ".rm_keys ADD COLUMN IF NOT EXISTS data bytea;"
+                " UPDATE " + f.schema + ".rm_keys AS x SET data=r.data FROM " + f.schema +
+                ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
+                " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
+                (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    throw;
+  }
+}
+
 void Engine::LoadKeys(SharedFile& f) {
   f.keys.clear();
   Params none;
@@ -1551,8 +1637,19 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
   }
   Params p;
   if (rid) {
+    // The entries of the keys that keep their value carry the record too.
+    std::vector<int64_t> stayNos;
+    std::vector<std::string> stayKeys;
+    for (const auto& [no, k] : f.keys) {
+      if (std::any_of(changes.begin(), changes.end(), [no = no](const KeyChange& c) { return c.keyNo == no; }))
+        continue;
+      if (auto enc = k.EncodeRecord(rec)) {
+        stayNos.push_back(no);
+        stayKeys.push_back(std::move(*enc));
+      }
+    }
     p.Int(rid).Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(oldNos).BytesArray(oldKeys)
-        .IntArray(newNos).BytesArray(newKeys);
+        .IntArray(newNos).BytesArray(newKeys).IntArray(stayNos).BytesArray(stayKeys);
     Result r = Run(f, sUpdate, p);
     if (r.Rows() == 0) return stDuplicateKey;
   } else {
@@ -1570,8 +1667,10 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
 // when it was inserted in the transaction or the server has it, and the server is asked only
 // about values not known to be free (its answer, the nearest values below and above, makes the
 // range between them known). The record then waits in the file's batch, sent when the batch is
-// full or before anything else is done with the file; until then its address is a placeholder,
-// -(its place in the batch). A failure of the server meanwhile fails the transaction.
+// full (without waiting for the server's answer, read before anything else is sent) or before
+// anything else is done with the file; until the answer is read its address is a placeholder,
+// -(its number among the file's batched records). A failure of the server meanwhile fails the
+// transaction.
 int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
   SharedFile& f = *h.file;
   CheckAlive(*f.server);
@@ -1608,56 +1707,101 @@ int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum)
     if (taken) return stDuplicateKey;
   }
   InsertBatch& b = f.batch;
+  if (b.empty()) b.first = f.placed + 1;
   b.records.push_back(data);
-  const int64_t place = static_cast<int64_t>(b.records.size());
+  const int64_t inBatch = static_cast<int64_t>(b.records.size());
+  const int64_t place = ++f.placed;
   b.bytes += data.size();
   for (auto& e : entries) {
     if (e.unique) f.known[e.keyNo].own.insert(*e.after);
     b.keyNos.push_back(e.keyNo);
-    b.keyRecords.push_back(place);
+    b.keyRecords.push_back(inBatch);
     b.bytes += e.after->size();
     b.keys.push_back(std::move(*e.after));
   }
   SetCurrencyAfterWrite(h, f.keys, keyNum, rec, -place);
-  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) Flush(f);
+  if (b.records.size() >= kBatchRecords || b.bytes >= kBatchBytes) SendAhead(f);
   return stOk;
 }
 
-// Sends the file's batch of inserts; the blocks' placeholder addresses become the records'.
+// Sends the file's batch of inserts and waits for it; the blocks' placeholder addresses become
+// the records'.
 void Engine::Flush(SharedFile& f) {
+  Collect(f);
   if (f.batch.empty()) return;
-  int64_t base = 0;
+  SendAhead(f);
+  Collect(f);
+}
+
+// Sends the file's batch of inserts without waiting for the answer (read by Collect, or by
+// the next statement on the connection). The batch sent before is collected first.
+void Engine::SendAhead(SharedFile& f) {
+  Collect(f);
+  if (f.batch.empty()) return;
+  Server& s = *f.server;
   try {
     if (f.ridSequence.empty()) {
       Params q;
       q.Bytes(f.schema + ".rm_records");
-      Result seq = Query(*f.server, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
+      Result seq = Query(s, "SELECT pg_get_serial_sequence(convert_from($1, 'UTF8'), 'rid')", q);
       if (seq.Rows() != 1 || seq.Null(0, 0)) throw ServerError{stIoError};
       f.ridSequence = seq.Text(0, 0);
     }
     Params p;
     p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
         .Bytes(f.ridSequence);
-    Result r = Run(f, sInsertBatch, p);
+    const std::string name = Prepare(f, sInsertBatch);
+    Drain(s);
+    if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) {
+      Check(s, nullptr);  // the connection failed: its status
+    }
+  } catch (const ServerError&) {
+    DropBatch(f);
+    throw;
+  }
+  s.batchFor = &f;
+  f.sentFirst = f.batch.first;
+  f.sentCount = static_cast<int64_t>(f.batch.records.size());
+  f.batch.clear();
+}
+
+// Reads the answer to the batch sent ahead; the blocks standing on its records get their
+// addresses. A failure is the caller's status (and drops what waits).
+void Engine::Collect(SharedFile& f) {
+  if (!f.sentCount) return;
+  Server& s = *f.server;
+  if (s.batchFor == &f) Drain(s);
+  PGresult* raw = f.sentAnswer;
+  f.sentAnswer = nullptr;
+  const int64_t first = f.sentFirst, count = f.sentCount;
+  f.sentCount = 0;
+  int64_t base = 0;
+  try {
+    Result r = Check(s, raw);
     if (r.Rows() != 1) throw ServerError{stIoError};
     base = r.Int(0, 0);
   } catch (const ServerError&) {
     DropBatch(f);
     throw;
   }
-  f.batch.clear();
+  auto address = [&](int64_t& rid) {
+    if (rid < 0 && -rid >= first && -rid < first + count) rid = base + (-rid - first + 1);
+  };
   for (auto& [id, h] : handles_) {
     if (h->file.get() != &f) continue;
-    if (h->rid < 0) h->rid = base - h->rid;
-    if (h->keyRid < 0) h->keyRid = base - h->keyRid;
+    address(h->rid);
+    address(h->keyRid);
   }
 }
 
-// Drops the batch and what is known of the keys (the transaction ends or failed). Blocks left
-// on a record of the batch lose that position.
+// Drops the batches (waiting and sent ahead) and what is known of the keys (the transaction
+// ends or failed). Blocks left on a record of a batch lose that position.
 void Engine::DropBatch(SharedFile& f) {
   f.known.clear();
-  if (f.batch.empty()) return;
+  if (f.server->batchFor == &f) Drain(*f.server);
+  PQclear(f.sentAnswer);
+  f.sentAnswer = nullptr;
+  f.sentCount = 0;
   f.batch.clear();
   for (auto& [id, h] : handles_) {
     if (h->file.get() != &f) continue;
@@ -1814,32 +1958,40 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
 // (growing while the walk goes on).
 int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
-  Poll(*f.server, true);
+  Server& s = *f.server;
+  Poll(s, true);
+  // A batch asked for ahead that has come in is taken off the connection, so the next one can
+  // be asked for.
+  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) Drain(s);
+  while (!h.asked.empty() && !h.asked.back().rows && s.prefetchFor != &h) h.asked.pop_back();
   // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
   // server sends every notification of a commit made before it, so a change another workstation
   // committed that long ago is always seen.
   if (h.ahead && h.aheadRow < h.ahead->Rows() && Clock::now() - h.aheadTime > kReadAheadTrust) {
-    Exec(*f.server, "SELECT 1");
-    Poll(*f.server, false);
+    Exec(s, "SELECT 1");
+    Poll(s, false);
     h.aheadTime = Clock::now();
   }
   const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
-    Server& s = *f.server;
     std::shared_ptr<Result> next;
     Clock::time_point had = Clock::now();
-    // The batch asked for ahead, when it starts where the walk stands and nothing changed.
-    if (continues && h.prefetchDir == dir && h.prefetchKeyNo == h.keyNo && h.prefetchChanges == f.changes &&
-        h.prefetchRid == h.keyRid && h.prefetchKey == h.key) {
-      if (s.prefetchFor == &h) Drain(s);
-      if (h.prefetched) {
-        had = h.prefetchedAt;
-        next = std::move(h.prefetched);
-        h.batch = h.prefetchBatch;
+    // The first batch asked for ahead, when it starts where the walk stands and nothing changed.
+    if (continues && !h.asked.empty()) {
+      Handle::Asked& b = h.asked.front();
+      if (b.dir == dir && b.keyNo == h.keyNo && b.changes == f.changes && b.fromRid == h.keyRid &&
+          b.fromKey == h.key) {
+        if (!b.rows && s.prefetchFor == &h) Drain(s);
+        if (!h.asked.empty() && h.asked.front().rows) {
+          had = h.asked.front().at;
+          next = std::move(h.asked.front().rows);
+          h.batch = h.asked.front().size;
+          h.asked.pop_front();
+        }
       }
     }
-    h.prefetched.reset();
     if (!next) {
+      h.asked.clear();  // a batch still in flight is read and dropped by the next statement
       h.batch = continues ? std::min(h.batch * 2, kLargestBatch) : kFirstBatch;
       h.ahead.reset();
       Params p;
@@ -1853,48 +2005,57 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     h.aheadKeyNo = h.keyNo;
     h.aheadChanges = f.changes;
     h.aheadTime = had;
-    if (h.ahead->Rows() == h.batch && h.batch >= kPrefetchFrom) Prefetch(h, dir);
   }
   const std::shared_ptr<Result> res = h.ahead;
   if (h.aheadRow >= res->Rows()) {
     h.ahead.reset();
     h.aheadDir = -1;
+    h.asked.clear();
     return stEndOfFile;
   }
+  if (!s.prefetchFor && !s.batchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
   const int row = h.aheadRow++;
   const int64_t rid = res->Int(row, 1);
   if (!r.keyOnly) {
     if (int16_t ls = TakeLock(r, h, rid)) {
       h.ahead.reset();
       h.aheadDir = -1;
+      h.asked.clear();
       return ls;
     }
   }
   return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
 }
 
-// Asks for the batch after the block's read-ahead without waiting for it, so the server reads it
-// while the rows at hand are served. Nothing when the connection is busy otherwise.
-void Engine::Prefetch(Handle& h, int dir) {
+// Asks for the batch after the last one the block has (read ahead or asked for) without waiting
+// for it, when that one was full and large enough. Nothing when the connection is busy.
+void Engine::AskAhead(Handle& h, int dir) {
   SharedFile& f = *h.file;
   Server& s = *f.server;
-  h.prefetched.reset();
-  if (s.prefetchFor || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+  if (s.prefetchFor || s.batchFor || !s.conn) return;
+  const Result* last = h.ahead.get();
+  int64_t size = h.batch;
+  if (!h.asked.empty()) {
+    last = h.asked.back().rows.get();
+    size = h.asked.back().size;
+  }
+  if (!last || size < kPrefetchFrom || last->Rows() != size) return;
   const int id = int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev});
   const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
-  if (!s.prepared.count(name)) return;
-  const Result& cur = *h.ahead;
-  const int last = cur.Rows() - 1;
-  h.prefetchKey.assign(reinterpret_cast<const char*>(cur.Ptr(last, 0)), cur.Size(last, 0));
-  h.prefetchRid = cur.Int(last, 1);
-  h.prefetchBatch = std::min(h.batch * 2, kLargestBatch);
+  if (!s.prepared.count(name) || PQstatus(s.conn) != CONNECTION_OK) return;
+  Handle::Asked b;
+  const int row = last->Rows() - 1;
+  b.fromKey.assign(reinterpret_cast<const char*>(last->Ptr(row, 0)), last->Size(row, 0));
+  b.fromRid = last->Int(row, 1);
+  b.size = std::min(size * 2, kLargestBatch);
+  b.dir = dir;
+  b.keyNo = h.keyNo;
+  b.changes = f.changes;
   Params p;
-  p.Int(h.keyNo).Bytes(h.prefetchKey).Int(h.prefetchRid).Int(h.prefetchBatch);
+  p.Int(h.keyNo).Bytes(b.fromKey).Int(b.fromRid).Int(b.size);
   if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
+  h.asked.push_back(std::move(b));
   s.prefetchFor = &h;
-  h.prefetchDir = dir;
-  h.prefetchKeyNo = h.keyNo;
-  h.prefetchChanges = f.changes;
 }
 
 int16_t Engine::Step(Req& r, Handle& h) {
@@ -2011,8 +2172,8 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
     Params ins;
     ins.Int(k.number).BytesArray(keys).IntArray(rids);
     Query(*f.server,
-          "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid) SELECT $1, u.k, u.rid FROM"
-          " unnest($2::bytea[], $3::int8[]) AS u(k, rid)",
+          "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid, data) SELECT $1, u.k, u.rid, r.data FROM"
+          " unnest($2::bytea[], $3::int8[]) AS u(k, rid) JOIN " + f.schema + ".rm_records AS r ON r.rid = u.rid",
           ins);
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);
