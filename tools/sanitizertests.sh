@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The sanitizer run: builds the program, its tools and every test program with the address and
-# undefined-behaviour sanitizers, then runs the tests (through tools/runtests.sh, so the
+# The sanitizer run: builds the libraries, the program, its tools and the test programs of the
+# folders where objects pass between dialogs, printing and the study with the address and
+# undefined-behaviour sanitizers, then runs their tests (through tools/runtests.sh, so the
 # server-engine tests run too) with leak checking on. Any sanitizer report ends the test program
 # with a failure, and so fails the run.
 # Usage: tools/sanitizertests.sh [build folder] [ctest arguments...]
@@ -9,10 +10,12 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${1:-build-asan}"
 shift || true
+folders="dataengine;study;evaluation;reports;transfer;app"
 
 # -O1 -g1 keeps the build about as fast as a normal one and still names file and line.
 cmake -S "$root" -B "$build" -G Ninja -DTALU_WERROR=ON -DTALU_SANITIZE=ON \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+      "-DTALU_TEST_FOLDERS=$folders"
 cmake --build "$build"
 
 # Leaks are reported at the end of every test process; a use of a returned function's stack

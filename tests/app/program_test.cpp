@@ -250,14 +250,18 @@ TEST_F(Program, OpensTheLargeSampleNamedOnTheCommandLine) {
       << errors.toStdString();
   EXPECT_EQ(name.trimmed(), title);
   QApplication::processEvents();
-  const QString artefacts = QStringLiteral(TALU_BIN_DIR "/../test-artifacts/");
-  ASSERT_TRUE(QDir().mkpath(artefacts));
-  const QString shot = artefacts + QStringLiteral("program-gross.xwd");
-  QFile::remove(shot);
+  // Taken in the test's own folder (another run of the suite may write the kept copy meanwhile),
+  // then kept among the artefacts for a look.
+  const QString shot = tmp.path() + QStringLiteral("/program-gross.xwd");
   EXPECT_TRUE(RunXTool(x.Display(), QStringLiteral("xwd"),
                        {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), shot}, errors))
       << errors.toStdString();
   EXPECT_GT(QFileInfo(shot).size(), 1024 * 768);
+  const QString artefacts = QStringLiteral(TALU_BIN_DIR "/../test-artifacts/");
+  if (QDir().mkpath(artefacts)) {
+    QFile::remove(artefacts + QStringLiteral("program-gross.xwd"));
+    QFile::copy(shot, artefacts + QStringLiteral("program-gross.xwd"));
+  }
   EXPECT_EQ(p.state(), QProcess::Running);
   p.terminate();
   ASSERT_TRUE(p.waitForFinished(kWaitMs));
