@@ -164,10 +164,14 @@ endfunction()
 # instead (ctest -R then selects single tests).
 # SERIAL runs its tests alone: tests that talk to a device over a pseudo-terminal keep protocol
 # timeouts that a fully loaded machine can miss.
+# FULL_STACKS: in the sanitizer build the program records allocation stacks with the slow unwinder
+# (fast_unwind_on_malloc=0), so that frames of libraries built without frame pointers (FFmpeg) appear
+# in a leak's stack and tools/lsan.supp can name a function of theirs; it costs time on every
+# allocation, so only programs that need it set it.
 option(TALU_TEST_EACH "Register every test with CTest on its own (one process per test)" OFF)
 set(TALU_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into")
 function(talu_add_test folder)
-  cmake_parse_arguments(ARG "SERIAL" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;FULL_STACKS" "" "DEPS;SOURCES" ${ARGN})
   talu_glob_sources(sources "\\.cpp$")
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -183,11 +187,16 @@ function(talu_add_test folder)
       TALU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   talu_apply_warnings(${exe})
   set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg")
+  set(extra "")
+  if(ARG_FULL_STACKS AND TALU_SANITIZE)
+    set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+  endif()
   if(TALU_TEST_EACH)
     gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 30
         PROPERTIES ENVIRONMENT "${environment}"
+                   ${extra}
                    TIMEOUT 300
                    LABELS ${folder}
                    RUN_SERIAL ${ARG_SERIAL})
@@ -200,6 +209,7 @@ function(talu_add_test folder)
     add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${TALU_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ${extra}
         TIMEOUT 1800
         LABELS ${folder}
         RUN_SERIAL "${ARG_SERIAL}")

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QSpinBox>
 #include <QToolBar>
@@ -92,6 +93,11 @@ tPDFControl::tPDFControl(QWidget* parent) : QWidget(parent) {
 }
 
 tPDFControl::~tPDFControl() {
+  // The view renders its pages in a thread of its page renderer, which ends that thread when it
+  // is destroyed but never deletes it (Qt 6.4): switching the renderer to rendering in this
+  // thread ends and deletes the render thread before the view goes.
+  for (QPdfPageRenderer* renderer : view_->findChildren<QPdfPageRenderer*>())
+    renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
   view_->setDocument(nullptr);
   document_->close();
 }
