@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The sanitizer run: builds the libraries, the program, its tools and the test programs of every
-# folder but platform and media with the address and undefined-behaviour sanitizers (those two
-# report leaks that are not resolved: the server engine's connections held at exit, Qt's
-# multimedia and PDF classes), then runs their tests (through tools/runtests.sh, so the
-# server-engine tests run too) with leak checking on. Any sanitizer report ends the test program
-# with a failure, and so fails the run.
+# folder but media with the address and undefined-behaviour sanitizers (media's tests report leaks
+# inside Qt's multimedia and PDF classes, not resolved), then runs their tests (through
+# tools/runtests.sh, so the server-engine tests run too) with leak checking on. Any sanitizer
+# report ends the test program with a failure, and so fails the run.
 # Usage: tools/sanitizertests.sh [build folder] [ctest arguments...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${1:-build-asan}"
 shift || true
-folders="base;frame;printing;dataengine;masterdata;study;evaluation;reports;transfer;app"
+folders="base;platform;frame;printing;dataengine;masterdata;study;evaluation;reports;transfer;app"
 
 # -O1 -g1 keeps the build about as fast as a normal one and still names file and line.
 cmake -S "$root" -B "$build" -G Ninja -DTALU_WERROR=ON -DTALU_SANITIZE=ON \
