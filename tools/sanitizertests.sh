@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${1:-build-asan}"
 shift || true
-folders="base;platform;frame;printing;dataengine;masterdata;study;evaluation;reports;transfer;app"
+folders="platform;base;frame;printing;dataengine;masterdata;study;evaluation;reports;transfer;app"
 
 # -O1 -g1 keeps the build about as fast as a normal one and still names file and line.
 cmake -S "$root" -B "$build" -G Ninja -DTALU_WERROR=ON -DTALU_SANITIZE=ON \
