@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The sanitizer run: builds the libraries, the program, its tools and the test programs of every
-# folder but platform with the address and undefined-behaviour sanitizers (platform's report leaks
-# that are not resolved: the server engine's connections held at exit), then runs their tests
-# (through tools/runtests.sh, so the server-engine tests run too) with leak checking on. Any
-# sanitizer report ends the test program with a failure, and so fails the run.
+# folder with the address and undefined-behaviour sanitizers, then runs their tests (through
+# tools/runtests.sh, so the server-engine tests run too) with leak checking on. Any sanitizer
+# report ends the test program with a failure, and so fails the run.
 # Usage: tools/sanitizertests.sh [build folder] [ctest arguments...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${1:-build-asan}"
 shift || true
-folders="base;frame;printing;media;dataengine;masterdata;study;evaluation;reports;transfer;app"
+folders="platform;base;frame;printing;media;dataengine;masterdata;study;evaluation;reports;transfer;app"
 
 # -O1 -g1 keeps the build about as fast as a normal one and still names file and line.
 cmake -S "$root" -B "$build" -G Ninja -DTALU_WERROR=ON -DTALU_SANITIZE=ON \

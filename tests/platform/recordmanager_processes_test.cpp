@@ -11,9 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <thread>
 
+#include "common/testsupport.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -26,10 +28,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One run of the helper; killed with SIGKILL if still running at the end of the test.
+// One run of the helper; killed with SIGKILL if still running at the end of the test. What the
+// child writes to its error output (a sanitizer build reports its faults and leaks there) fails
+// the test when it holds a sanitizer report, and is shown when the test failed otherwise.
 class Child {
  public:
-  Child(const QTemporaryDir& dir, const QStringList& args) {
+  Child(const QTemporaryDir& dir, const QStringList& args) : args_(args.join(' ')) {
     static int serial = 0;
     // The child starts with this process's settings (which name the server, if any).
     const QString registry = dir.filePath(QStringLiteral("registry-child%1.txt").arg(++serial));
@@ -40,9 +44,14 @@ class Child {
   }
   ~Child() {
     if (p_.state() != QProcess::NotRunning) Kill();
+    const QByteArray errors = p_.readAllStandardError();
+    if (errors.contains("Sanitizer") || errors.contains("runtime error:"))
+      ADD_FAILURE() << "rmchild " << args_.toStdString() << " reported:\n" << errors.constData();
+    else if (!errors.isEmpty() && ::testing::Test::HasFailure())
+      std::cerr << "rmchild " << args_.toStdString() << " wrote:\n" << errors.constData() << std::endl;
   }
   // Waits until the child has printed `line` (a whole line).
-  bool WaitFor(const QByteArray& line, int ms = 20000) {
+  bool WaitFor(const QByteArray& line, int ms = testsupport::kChildWaitMs) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < until) {
       if (out_.split('\n').contains(line)) return true;
@@ -53,7 +62,7 @@ class Child {
     return false;
   }
   // Waits for the end; gives the exit code (-1: did not end or crashed).
-  int Finish(int ms = 120000) {
+  int Finish(int ms = testsupport::kChildWaitMs) {
     if (!p_.waitForFinished(ms)) return -1;
     out_ += p_.readAllStandardOutput();
     return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
@@ -62,7 +71,7 @@ class Child {
   void Kill() {
     const qint64 pid = p_.processId();
     ::kill(static_cast<pid_t>(pid), SIGKILL);
-    p_.waitForFinished(10000);
+    p_.waitForFinished(testsupport::kChildWaitMs);
     WaitUntilServerSessionEnds(pid);
   }
   qint64 Pid() const { return p_.processId(); }
@@ -71,6 +80,7 @@ class Child {
   QByteArray LastLine() const { return out_.trimmed().split('\n').last(); }
 
  private:
+  QString args_;
   QProcess p_;
   QByteArray out_;
 };

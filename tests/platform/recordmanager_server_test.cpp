@@ -4,11 +4,15 @@
 // running for the other tests), so these cases run only where a test server can be started.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -50,6 +54,33 @@ std::vector<int32_t> Ids(Block& f) {
   }
   EXPECT_EQ(s, rm::stEndOfFile);
   return ids;
+}
+
+// This process's session on the test server: its server process (0 unless there is exactly one
+// session) and the advisory locks it holds.
+struct Session {
+  long long backend = 0;
+  long long advisoryLocks = 0;
+};
+Session SessionOfThisProcess() {
+  Session session;
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  if (PQstatus(c) == CONNECTION_OK) {
+    const std::string name = "talu/" + std::to_string(::getpid());
+    const char* values[1] = {name.c_str()};
+    PGresult* r = PQexecParams(c,
+                               "SELECT a.pid, (SELECT count(*) FROM pg_locks AS l WHERE l.pid = a.pid AND"
+                               " l.locktype = 'advisory' AND l.granted) FROM pg_stat_activity AS a"
+                               " WHERE a.application_name = $1",
+                               1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+      session.backend = std::atoll(PQgetvalue(r, 0, 0));
+      session.advisoryLocks = std::atoll(PQgetvalue(r, 0, 1));
+    }
+    PQclear(r);
+  }
+  PQfinish(c);
+  return session;
 }
 
 class RecordManagerServer : public ::testing::Test {
@@ -279,4 +310,46 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   EXPECT_STREQ(PQgetvalue(nulls, 0, 0), "0");
   PQclear(nulls);
   PQfinish(c);
+}
+
+// A process forked after the connection was made shares its socket. The child's engine lets
+// that connection go without a word to the server and works on a session of its own (which
+// sees the parent's record lock as another's); when the child stops the engine and ends, the
+// parent's session goes on: same server process, same locks.
+TEST_F(RecordManagerServer, ForkedChildLeavesTheParentsSessionAlone) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("fork.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(f.Insert(Id(1)), 0);
+  const uint32_t pos = f.Position();
+  auto lockedRead = [pos](Block& b) {
+    std::memcpy(b.data.data(), &pos, 4);
+    b.len = 8192;
+    return rm::Call(rm::opGetDirect + rm::kSingleNoWaitLock, b.pb, b.data.data(), &b.len, b.key, 255, 0);
+  };
+  ASSERT_EQ(lockedRead(f), 0);
+  const Session before = SessionOfThisProcess();
+  ASSERT_NE(before.backend, 0);
+  ASSERT_GE(before.advisoryLocks, 2);  // the file's open lock and the record lock
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Block g;
+    const bool ok = g.Open(name) == 0 && lockedRead(g) == rm::stRecordLocked;
+    Transaction(rm::opStop);
+    _exit(ok ? 42 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+  // A goodbye on the shared socket would have ended the session: this call would connect anew.
+  ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+  const Session after = SessionOfThisProcess();
+  EXPECT_EQ(after.backend, before.backend);
+  EXPECT_EQ(after.advisoryLocks, before.advisoryLocks);
 }

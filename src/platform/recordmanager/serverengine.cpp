@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -46,6 +47,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -295,6 +297,28 @@ bool ConnectionFailed(PGconn* c, const PGresult* r) {
   return s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0;
 }
 
+// Frees the connection object of the process this one was forked from without a word to the
+// server: libpq's goodbye (and a TLS close) on the shared socket would end the parent's session.
+// An unconnected socket takes the socket's place here first (atomically, so no other thread can
+// get that descriptor number meanwhile), so what libpq sends while closing goes nowhere.
+void FreeParentsConnection(PGconn* c) {
+  const int fd = PQsocket(c);
+  if (fd < 0) {
+    PQfinish(c);  // no socket: nothing is sent
+    return;
+  }
+  const int standIn = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (standIn >= 0 && ::dup3(standIn, fd, O_CLOEXEC) == fd) {
+    ::close(standIn);
+    PQfinish(c);
+    return;
+  }
+  // No descriptor to spare: the socket is closed and the object left as it is (a few kilobytes
+  // rather than the parent's session).
+  if (standIn >= 0) ::close(standIn);
+  ::close(fd);
+}
+
 struct Handle;
 struct SharedFile;
 
@@ -310,6 +334,25 @@ struct Server {
   Handle* prefetchFor = nullptr;
   // The file whose batch of inserts was sent without waiting and whose answer is not read yet.
   SharedFile* batchFor = nullptr;
+
+  Server() = default;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  ~Server() { Close(); }
+
+  // Ends the connection, if any. The server ends this process's session with it: the open
+  // transaction is rolled back and the session's locks are released. A connection made by the
+  // parent process (before a fork) is only freed here; the parent's session goes on.
+  void Close() {
+    prefetchFor = nullptr;
+    batchFor = nullptr;
+    prepared.clear();
+    inTransaction = false;
+    if (!conn) return;
+    if (pid == ::getpid()) PQfinish(conn);
+    else FreeParentsConnection(conn);
+    conn = nullptr;
+  }
 };
 
 void Drain(Server& s);
@@ -584,11 +627,18 @@ void ReleaseOpenLock(SharedFile& f);
 
 class Engine {
  public:
-  // The files end before the servers they refer to.
-  ~Engine() {
+  ~Engine() { End(); }
+  // Ends everything (the process ends). The connections end first: the server rolls back what
+  // their sessions had begun and releases their locks, so the files and blocks that go after
+  // send nothing. The files end before the servers they refer to.
+  void End() {
+    for (auto& [c, s] : servers_) s->Close();
+    transaction_ = false;
+    transactionFailed_ = stOk;
     joined_.clear();
     handles_.clear();
     files_.clear();
+    servers_.clear();
   }
   int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
   bool Holds(const void* posBlock) const { return HandleOf(posBlock) != nullptr; }
@@ -683,6 +733,23 @@ Engine& TheEngine() {
   return e;
 }
 
+void EndAtExit() { TheEngine().End(); }
+
+// The engine's connections end when the process ends, in an exit handler registered once a
+// connection stands. Exit handlers run in the reverse order of their registration, so it runs
+// before the engine's static destructor and before the exit cleanup of the TLS library, which
+// libpq sets up (and registers) while making its first TLS connection: closing a TLS connection
+// after that cleanup would use freed state. Hence it is registered again after the first
+// connection that uses TLS.
+void EndConnectionsAtExit(bool tls) {
+  static bool registered = false;
+  static bool registeredAfterTls = false;
+  if (registered && (registeredAfterTls || !tls)) return;
+  if (std::atexit(EndAtExit) != 0) return;
+  registered = true;
+  registeredAfterTls = registeredAfterTls || tls;
+}
+
 SharedFile::~SharedFile() {
   if (server && server->batchFor == this) Drain(*server);
   PQclear(sentAnswer);
@@ -731,6 +798,7 @@ void Engine::Connect(Server& s) {
   }
   s.conn = c;
   s.pid = CurrentPid();
+  EndConnectionsAtExit(PQsslInUse(c) != 0);
   s.generation++;
   s.prepared.clear();
   s.inTransaction = false;
@@ -752,13 +820,8 @@ void Engine::Connect(Server& s) {
 // The connection is gone (server stopped, network lost): its session locks and its transaction
 // went with it. Record locks of this process end; a transaction in progress has failed.
 void Engine::LostConnection(Server& s) {
-  s.prefetchFor = nullptr;
-  s.batchFor = nullptr;
-  PQfinish(s.conn);
-  s.conn = nullptr;
-  s.prepared.clear();
   const bool hadTransaction = s.inTransaction;
-  s.inTransaction = false;
+  s.Close();
   for (auto& [id, weak] : files_) {
     auto f = weak.lock();
     if (!f || f->server != &s) continue;
@@ -772,15 +835,11 @@ void Engine::LostConnection(Server& s) {
   if (hadTransaction && transaction_ && transactionFailed_ == stOk) transactionFailed_ = stInactive;
 }
 
-// In a process forked from the one that connected, the connection is the parent's: its socket
-// is closed here without a word to the server (which would end the parent's session) and the
-// child connects anew when it needs the server.
+// In a process forked from the one that connected, the connection is the parent's: it is let go
+// here without a word to the server (which would end the parent's session, see Server::Close)
+// and the child connects anew when it needs the server.
 void Engine::LeaveParentsConnection(Server& s) {
   if (!s.conn || s.pid == CurrentPid()) return;
-  ::close(PQsocket(s.conn));
-  s.prefetchFor = nullptr;
-  s.batchFor = nullptr;
-  s.conn = nullptr;  // the parent's connection object is left as it is
   LostConnection(s);
 }
 
@@ -956,13 +1015,8 @@ int16_t Engine::Dispatch(Req& r) {
     case opReset:
     case opStop:
       ResetClient();
-      if (r.base == opStop) {
-        for (auto& [c, s] : servers_) {
-          PQfinish(s->conn);
-          s->conn = nullptr;
-          s->prepared.clear();
-        }
-      }
+      if (r.base == opStop)
+        for (auto& [c, s] : servers_) s->Close();
       return stOk;
     default: break;
   }

@@ -70,6 +70,9 @@ void Say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every line goes out at once: a process ended by a sanitizer's report (which skips the
+  // flushing of standard output) still shows what it got to.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   if (argc < 4) return 100;
   platform::tRegistry::SetStorageFile(QString::fromLocal8Bit(argv[1]));
   const std::string cmd = argv[2];
