@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -50,6 +55,52 @@ std::vector<int32_t> Ids(Block& f) {
   }
   EXPECT_EQ(s, rm::stEndOfFile);
   return ids;
+}
+
+// Cuts every connection of this process to the server at `socketFolder`, as a network failure
+// would: the next read of such a connection finds its end at once, and the server, seeing it
+// closed, rolls back its transaction. Gives how many were cut.
+int CutServerConnections(const QString& socketFolder) {
+  const std::string prefix = socketFolder.toStdString() + "/";
+  int cut = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_un peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) continue;
+    if (std::strncmp(peer.sun_path, prefix.c_str(), prefix.size()) != 0) continue;
+    if (shutdown(fd, SHUT_RDWR) == 0) ++cut;
+  }
+  return cut;
+}
+
+// The quoted schema on the server of the file `name` (below the system's temporary folder).
+std::string SchemaOfFile(PGconn* c, const std::string& name) {
+  const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
+  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
+  std::string ours;
+  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
+    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
+    const std::string schema = quoted;
+    PQfreemem(quoted);
+    const char* values[1] = {relative.constData()};
+    const int lengths[1] = {static_cast<int>(relative.size())};
+    const int formats[1] = {1};
+    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
+                                 values, lengths, formats, 0);
+    if (PQntuples(hit) == 1) ours = schema;
+    PQclear(hit);
+  }
+  PQclear(schemas);
+  return ours;
+}
+
+// Takes the copies of the records away from the file's key entries, as files were made before.
+bool DropRecordCopies(PGconn* c, const std::string& schema) {
+  PGresult* drop = PQexec(c, ("ALTER TABLE " + schema + ".rm_keys DROP COLUMN data").c_str());
+  const bool ok = PQresultStatus(drop) == PGRES_COMMAND_OK;
+  if (!ok) ADD_FAILURE() << PQerrorMessage(c);
+  PQclear(drop);
+  return ok;
 }
 
 class RecordManagerServer : public ::testing::Test {
@@ -179,6 +230,40 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
 }
 
+// The connection breaks inside a transaction and the break is first seen while a walk serves rows
+// it read ahead (nothing is sent then): the transaction has failed. Its end never reports success
+// for a commit made on a new connection, which the old connection's work did not reach. (The walk
+// sees the break only within the read-ahead's few milliseconds of trust, which a loaded machine
+// can miss: the case runs several times.)
+TEST_F(RecordManagerServer, ConnectionLostInsideATransactionIsNeverCommittedOnANewOne) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string a = Path("walked.dat"), b = Path("written.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  for (int32_t id = 1; id <= 20; ++id) ASSERT_EQ(fa.Insert(Id(id)), 0);
+  for (int32_t round = 1; round <= 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    ASSERT_EQ(fb.Insert(Id(100 + round)), 0);
+    ASSERT_EQ(fa.Op(rm::opGetFirst, 0), 0);
+    ASSERT_EQ(fa.Op(rm::opGetNext, 0), 0);  // a batch read ahead
+    ASSERT_GE(CutServerConnections(TestServerSocket()), 1);
+    // Past the interval at which a walk reads the socket, within the read-ahead's trust.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const int16_t walked = fa.Op(rm::opGetNext, 0);
+    EXPECT_TRUE(walked == 0 || walked == rm::stInactive) << walked;
+    const int16_t end = Transaction(rm::opEndTransaction);
+    Transaction(rm::opAbortTransaction);
+    EXPECT_TRUE(end == 0 || end == rm::stInactive) << end;
+    const std::vector<int32_t> stored = Ids(fb);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 100 + round), end == 0 ? 1 : 0) << "the end answered " << end;
+  }
+}
+
 // A file another workstation created has no marker here yet: the engine's start writes the
 // markers of every file on the server, so the program's "does it exist" tests find it (and do
 // not try to create it again). Names from the server never lead out of the folder.
@@ -232,26 +317,9 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   // Takes the copies away, as the file was before.
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-  const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
-  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
-  std::string ours;
-  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
-    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
-    const std::string schema = quoted;
-    PQfreemem(quoted);
-    const char* values[1] = {relative.constData()};
-    const int lengths[1] = {static_cast<int>(relative.size())};
-    const int formats[1] = {1};
-    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
-                                 values, lengths, formats, 0);
-    if (PQntuples(hit) == 1) ours = schema;
-    PQclear(hit);
-  }
-  PQclear(schemas);
+  const std::string ours = SchemaOfFile(c, name);
   ASSERT_FALSE(ours.empty());
-  PGresult* drop = PQexec(c, ("ALTER TABLE " + ours + ".rm_keys DROP COLUMN data").c_str());
-  EXPECT_EQ(PQresultStatus(drop), PGRES_COMMAND_OK) << PQerrorMessage(c);
-  PQclear(drop);
+  ASSERT_TRUE(DropRecordCopies(c, ours));
 
   Block f;
   ASSERT_EQ(f.Open(name), 0);
@@ -280,3 +348,4 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   PQclear(nulls);
   PQfinish(c);
 }
+

@@ -706,7 +706,16 @@ Server& Engine::ServerFor(const std::string& connection) {
 void Engine::Connect(Server& s) {
   LeaveParentsConnection(s);
   if (s.conn && PQstatus(s.conn) == CONNECTION_OK) return;
-  if (s.conn) LostConnection(s);
+  if (s.conn) {
+    // Found broken (by a read that sent nothing) while the client's transaction had begun on it:
+    // the transaction went with it, and the call that meets it says so. A new connection would
+    // run the rest outside it (a commit there answers success for nothing).
+    const bool hadTransaction = s.inTransaction;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+    LostConnection(s);
+    if (hadTransaction) throw ServerError{stInactive};
+  }
   const QString why = CheckConnectionParameters(QString::fromStdString(s.connection));
   if (!why.isEmpty()) {
     SetLastServerMessage(why);
