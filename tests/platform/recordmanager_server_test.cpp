@@ -349,3 +349,40 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   PQfinish(c);
 }
 
+// A file without the copies opened for the first time inside a transaction that is then rolled
+// back: the copies made at the open went with the transaction, yet the file stays open. Reads and
+// writes on it still work (the copies are made again), and a later open finds them.
+TEST_F(RecordManagerServer, UpgradeAtAnOpenInsideARolledBackTransactionIsMadeAgain) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("oldintx.dat"), other = Path("other.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfBinary | rm::kfModifiable}})), 0);
+  ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0);
+    for (int32_t id = 1; id <= 3; ++id) ASSERT_EQ(f.Insert(Id(id)), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  ASSERT_TRUE(DropRecordCopies(c, SchemaOfFile(c, name)));
+  PQfinish(c);
+
+  Block fo, f;
+  ASSERT_EQ(fo.Open(other), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  EXPECT_EQ(fo.Op(rm::opGetFirst, 0), rm::stEndOfFile);  // the server's transaction has begun
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(Transaction(rm::opAbortTransaction), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(f.Insert(Id(4)), 0);
+  f.SetKey(int32_t{2});
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Update(Id(5)), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 3, 4, 5}));
+  ASSERT_EQ(f.Close(), 0);
+  Block again;
+  ASSERT_EQ(again.Open(name), 0);
+  EXPECT_EQ(Ids(again), (std::vector<int32_t>{1, 3, 4, 5}));
+}

@@ -389,6 +389,11 @@ struct SharedFile {
   // once read, the server's answer.
   int64_t sentFirst = 0, sentCount = 0;
   PGresult* sentAnswer = nullptr;
+  // The key entries were given their records' copies inside the client's transaction (a roll
+  // back takes them away again); checkCopies: see whether they are there before the next
+  // operation.
+  bool copiesInTransaction = false;
+  bool checkCopies = false;
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -659,6 +664,7 @@ class Engine {
   void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
   void AddRecordsToKeys(SharedFile& f);
+  void CheckCopiesAfterTransaction(Server& s);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
 
@@ -768,6 +774,7 @@ void Engine::LostConnection(Server& s) {
   s.prepared.clear();
   const bool hadTransaction = s.inTransaction;
   s.inTransaction = false;
+  CheckCopiesAfterTransaction(s);
   for (auto& [id, weak] : files_) {
     auto f = weak.lock();
     if (!f || f->server != &s) continue;
@@ -1321,6 +1328,7 @@ void Engine::FailTransaction(int16_t status) {
     if (!s->inTransaction) continue;
     RawExec(*s, "ROLLBACK");
     s->inTransaction = false;
+    CheckCopiesAfterTransaction(*s);
   }
   for (auto& f : joined_) {
     DropBatch(*f);
@@ -1368,6 +1376,7 @@ int16_t Engine::EndTransaction(bool commit) {
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
     s->inTransaction = false;
+    CheckCopiesAfterTransaction(*s);
     if (!s->conn) continue;
     if (commit && result == stOk) {
       std::string sql;
@@ -1541,7 +1550,27 @@ void Engine::ReleaseLocks(Handle& h) {
 // another workstation changed it (or a transaction was rolled back).
 void Engine::Refresh(SharedFile& f) {
   Poll(*f.server, false);
+  if (f.checkCopies) {
+    f.checkCopies = false;
+    Params none;
+    Result r = Query(*f.server, "SELECT EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON"
+                                " c.oid = a.attrelid WHERE c.relnamespace=" + std::to_string(f.oid) +
+                                " AND c.relname='rm_keys' AND a.attname='data' AND NOT a.attisdropped)",
+                     none);
+    if (r.Rows() == 1 && !r.Bool(0, 0)) AddRecordsToKeys(f);
+  }
   if (f.keysDirty) CheckKeys(f);
+}
+
+// The transaction on the server ended: the files given their copies inside it see before their
+// next operation whether the copies stayed (a commit) or went with a roll back.
+void Engine::CheckCopiesAfterTransaction(Server& s) {
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s || !f->copiesInTransaction) continue;
+    f->copiesInTransaction = false;
+    f->checkCopies = true;
+  }
 }
 
 // A file made before every key entry carried its record gets the copies (under the file's
@@ -1557,6 +1586,7 @@ void Engine::AddRecordsToKeys(SharedFile& f) {
                 ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
                 " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
                 (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+    if (nested) f.copiesInTransaction = true;
   } catch (const ServerError&) {
     RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
     throw;
