@@ -589,8 +589,10 @@ void ReleaseOpenLock(SharedFile& f);
 
 class Engine {
  public:
-  // The files end before the servers they refer to.
+  // The files end before the servers they refer to. A batch still asked for ahead is read first,
+  // while its block still exists (a file's end sends a statement, which reads it).
   ~Engine() {
+    for (auto& [c, s] : servers_) Drain(*s);
     joined_.clear();
     handles_.clear();
     files_.clear();
