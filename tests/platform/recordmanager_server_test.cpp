@@ -386,3 +386,34 @@ TEST_F(RecordManagerServer, UpgradeAtAnOpenInsideARolledBackTransactionIsMadeAga
   ASSERT_EQ(again.Open(name), 0);
   EXPECT_EQ(Ids(again), (std::vector<int32_t>{1, 3, 4, 5}));
 }
+
+// A full batch of inserts goes out without waiting for its answer. When the server refuses it
+// (here: its disk is full for the file's records), the transaction fails with that status, also
+// when the next statement on the connection is another file's.
+TEST_F(RecordManagerServer, RefusedBatchSentAheadGivesItsOwnStatus) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string full = Path("fullbatch.dat"), other = Path("otherbatch.dat");
+  ASSERT_EQ(Create(full, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const std::string schema = SchemaOfFile(c, full);
+  ASSERT_FALSE(schema.empty());
+  PGresult* t = PQexec(c, ("CREATE FUNCTION " + schema + ".refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$BEGIN RAISE EXCEPTION 'full' USING ERRCODE = 'disk_full'; END$$;"
+                           " CREATE TRIGGER refuse BEFORE INSERT ON " + schema + ".rm_records"
+                           " FOR EACH ROW WHEN (NEW.rid > 3000) EXECUTE FUNCTION " + schema + ".refuse()").c_str());
+  ASSERT_EQ(PQresultStatus(t), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(t);
+  PQfinish(c);
+  Block ff, fo;
+  ASSERT_EQ(ff.Open(full), 0);
+  ASSERT_EQ(fo.Open(other), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 1; id <= 4096; ++id) ASSERT_EQ(ff.Insert(Id(id)), 0);  // the last one sends the batch
+  EXPECT_EQ(fo.Insert(Id(1)), rm::stDiskFull);  // asks the server whether the value is free
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stDiskFull);
+  EXPECT_EQ(Ids(ff), (std::vector<int32_t>{}));
+  EXPECT_EQ(Ids(fo), (std::vector<int32_t>{}));
+}

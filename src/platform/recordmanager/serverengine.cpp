@@ -312,7 +312,7 @@ struct Server {
   SharedFile* batchFor = nullptr;
 };
 
-void Drain(Server& s);
+SharedFile* Drain(Server& s);
 
 // A statement whose result does not matter (rollbacks, releases on the way out).
 void RawExec(Server& s, const std::string& sql) {
@@ -436,8 +436,9 @@ struct Handle {
 };
 
 // Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
-// nothing changed meanwhile): the connection is free for the next statement.
-void Drain(Server& s) {
+// nothing changed meanwhile), or the answer to a batch of inserts sent ahead (kept with its file,
+// which it gives): the connection is free for the next statement.
+SharedFile* Drain(Server& s) {
   if (s.batchFor) {
     SharedFile& f = *s.batchFor;
     s.batchFor = nullptr;
@@ -446,11 +447,12 @@ void Drain(Server& s) {
       f.sentAnswer = PQgetResult(s.conn);
       while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
     }
+    return &f;
   }
-  if (!s.prefetchFor) return;
+  if (!s.prefetchFor) return nullptr;
   Handle& h = *s.prefetchFor;
   s.prefetchFor = nullptr;
-  if (!s.conn) return;
+  if (!s.conn) return nullptr;
   PGresult* r = PQgetResult(s.conn);
   while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
   const bool awaited = !h.asked.empty() && !h.asked.back().rows;
@@ -461,6 +463,7 @@ void Drain(Server& s) {
     PQclear(r);  // read again when needed (a failure shows there)
     if (awaited) h.asked.pop_back();
   }
+  return nullptr;
 }
 
 // Statements prepared per file (the schema is part of their text).
@@ -658,6 +661,7 @@ class Engine {
   void Flush(SharedFile& f);
   void SendAhead(SharedFile& f);
   void Collect(SharedFile& f);
+  void DrainBeforeStatement(Server& s);
   void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
@@ -822,7 +826,7 @@ Result Engine::Check(Server& s, PGresult* raw) {
 template <class Send>
 Result Engine::Attempt(Server& s, Send&& send) {
   Connect(s);
-  Drain(s);
+  DrainBeforeStatement(s);
   const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
   PGresult* r = send();
   const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -1792,7 +1796,7 @@ void Engine::SendAhead(SharedFile& f) {
     p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
         .Bytes(f.ridSequence);
     const std::string name = Prepare(f, sInsertBatch);
-    Drain(s);
+    DrainBeforeStatement(s);
     if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) {
       Check(s, nullptr);  // the connection failed: its status
     }
@@ -1833,6 +1837,13 @@ void Engine::Collect(SharedFile& f) {
     address(h->rid);
     address(h->keyRid);
   }
+}
+
+// Frees the connection for a statement. A batch of inserts sent ahead that the server refused is
+// that failure's caller: its status, not the aborted transaction's next statement's, is the answer.
+void Engine::DrainBeforeStatement(Server& s) {
+  SharedFile* f = Drain(s);
+  if (f && f->sentCount && f->sentAnswer && PQresultStatus(f->sentAnswer) != PGRES_TUPLES_OK) Collect(*f);
 }
 
 // Drops the batches (waiting and sent ahead) and what is known of the keys (the transaction
