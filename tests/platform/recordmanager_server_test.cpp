@@ -417,3 +417,44 @@ TEST_F(RecordManagerServer, RefusedBatchSentAheadGivesItsOwnStatus) {
   EXPECT_EQ(Ids(ff), (std::vector<int32_t>{}));
   EXPECT_EQ(Ids(fo), (std::vector<int32_t>{}));
 }
+
+// A walk that takes its next batch asked ahead after a pause does not serve a record another
+// workstation deleted during the pause.
+TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("pausedwalk.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 1; id <= 400; ++id) ASSERT_EQ(f.Insert(Id(id)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const std::string schema = SchemaOfFile(c, name);
+  for (int round = 0; round < 5; ++round) {
+    // Rows 1..58: the batches grow to 64 rows; the 58th row's call asks for the next 128 ahead.
+    ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+    for (int i = 0; i < 57; ++i) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    // The rest of the 64 at once, then a pause in which another workstation deletes the next one.
+    for (int i = 0; i < 63; ++i) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    int32_t last;
+    std::memcpy(&last, f.data.data(), 4);
+    ASSERT_EQ(last, 121);  // the records deleted in earlier rounds come after it
+    const std::string next = std::to_string(122 + round);
+    PGresult* d = PQexec(c, ("BEGIN; DELETE FROM " + schema + ".rm_keys WHERE rid=(SELECT rid FROM " + schema +
+                             ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" + next + ");"
+                             " DELETE FROM " + schema + ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" +
+                             next + "; SELECT pg_notify('talu_rm', 'd' || '" + schema + "'::regnamespace::oid); COMMIT")
+                                .c_str());
+    ASSERT_EQ(PQresultStatus(d), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(d);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    int32_t got;
+    std::memcpy(&got, f.data.data(), 4);
+    EXPECT_EQ(got, 123 + round) << "round " << round;
+  }
+  PQfinish(c);
+}

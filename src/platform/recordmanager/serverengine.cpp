@@ -430,7 +430,7 @@ struct Handle {
     uint64_t changes = 0;
     int64_t size = 0;
     std::shared_ptr<Result> rows;  // null until read
-    Clock::time_point at;
+    Clock::time_point at;          // when it was asked for: its rows are no older
   };
   std::deque<Asked> asked;
 };
@@ -458,7 +458,6 @@ SharedFile* Drain(Server& s) {
   const bool awaited = !h.asked.empty() && !h.asked.back().rows;
   if (awaited && r && PQresultStatus(r) == PGRES_TUPLES_OK) {
     h.asked.back().rows = std::make_shared<Result>(r);
-    h.asked.back().at = Clock::now();
   } else {
     PQclear(r);  // read again when needed (a failure shows there)
     if (awaited) h.asked.pop_back();
@@ -2013,8 +2012,12 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   Server& s = *f.server;
   Poll(s, true);
   // A batch asked for ahead that has come in is taken off the connection, so the next one can
-  // be asked for.
-  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) Drain(s);
+  // be asked for. The notifications that came in behind it (changes committed after the server
+  // read it, seen only once it is taken off) are read at once.
+  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) {
+    Drain(s);
+    Poll(s, false);
+  }
   while (!h.asked.empty() && !h.asked.back().rows && s.prefetchFor != &h) h.asked.pop_back();
   // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
   // server sends every notification of a commit made before it, so a change another workstation
@@ -2033,8 +2036,18 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
       Handle::Asked& b = h.asked.front();
       if (b.dir == dir && b.keyNo == h.keyNo && b.changes == f.changes && b.fromRid == h.keyRid &&
           b.fromKey == h.key) {
-        if (!b.rows && s.prefetchFor == &h) Drain(s);
-        if (!h.asked.empty() && h.asked.front().rows) {
+        if (!b.rows && s.prefetchFor == &h) {
+          Drain(s);
+          Poll(s, false);
+        }
+        // Asked for longer ago than kReadAheadTrust: confirmed by a round trip first, as the rows
+        // at hand are.
+        if (!h.asked.empty() && h.asked.front().rows && Clock::now() - h.asked.front().at > kReadAheadTrust) {
+          Exec(s, "SELECT 1");
+          Poll(s, false);
+          h.asked.front().at = Clock::now();
+        }
+        if (!h.asked.empty() && h.asked.front().rows && h.asked.front().changes == f.changes) {
           had = h.asked.front().at;
           next = std::move(h.asked.front().rows);
           h.batch = h.asked.front().size;
@@ -2103,6 +2116,7 @@ void Engine::AskAhead(Handle& h, int dir) {
   b.dir = dir;
   b.keyNo = h.keyNo;
   b.changes = f.changes;
+  b.at = Clock::now();
   Params p;
   p.Int(h.keyNo).Bytes(b.fromKey).Int(b.fromRid).Int(b.size);
   if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
