@@ -249,6 +249,10 @@ TEST_F(RecordManagerServer, ConnectionLostInsideATransactionIsNeverCommittedOnAN
     SCOPED_TRACE(round);
     ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
     ASSERT_EQ(fb.Insert(Id(100 + round)), 0);
+    // Every other round the insert reaches the server at once: the end then only commits.
+    if (round % 2) {
+      ASSERT_EQ(fb.Op(rm::opGetFirst, 0), 0);
+    }
     ASSERT_EQ(fa.Op(rm::opGetFirst, 0), 0);
     ASSERT_EQ(fa.Op(rm::opGetNext, 0), 0);  // a batch read ahead
     ASSERT_GE(CutServerConnections(TestServerSocket()), 1);

@@ -1380,23 +1380,24 @@ int16_t Engine::EndTransaction(bool commit) {
   for (auto& f : joined_) DropBatch(*f);
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
-    s->inTransaction = false;
     CheckCopiesAfterTransaction(*s);
-    if (!s->conn) continue;
-    if (commit && result == stOk) {
+    if (s->conn && commit && result == stOk) {
       std::string sql;
       for (auto& f : joined_)
         if (f->server == s.get() && f->inTransaction && f->writtenInTransaction)
           sql += Notifications(*f, f->keysChangedInTransaction);
+      // Sent while the transaction still counts as begun here: a connection found broken
+      // meanwhile fails the commit instead of committing nothing on a new one.
       try {
         Exec(*s, sql + "COMMIT");
       } catch (const ServerError& e) {
         result = e.status;
         RawExec(*s, "ROLLBACK");
       }
-    } else {
+    } else if (s->conn) {
       RawExec(*s, "ROLLBACK");
     }
+    s->inTransaction = false;
   }
   for (auto& f : joined_) {
     if (!f->inTransaction) continue;
