@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +51,19 @@ Mapping MappingOf(const void* address) {
   return found;
 }
 
+// Whether the kernel fills in pages on request (madvise MADV_POPULATE_WRITE, Linux 5.14 on).
+bool KernelFillsInOnRequest() {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  const long page = sysconf(_SC_PAGESIZE);
+  void* p = mmap(nullptr, static_cast<std::size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  const bool ok = madvise(p, static_cast<std::size_t>(page), MADV_POPULATE_WRITE) == 0;
+  munmap(p, static_cast<std::size_t>(page));
+  return ok;
+}
+
 }  // namespace
 
 // What the first open of a large study relies on: after the preparation, a block of the size
@@ -77,13 +92,16 @@ TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
   EXPECT_EQ(m.name, QStringLiteral("[heap]"));
   EXPECT_TRUE(m.flags.contains(QStringLiteral("hg"))) << m.flags.join(QLatin1Char(' ')).toStdString();
 
-  // The background filling-in: the reserve becomes resident without being touched.
-  QElapsedTimer waited;
-  waited.start();
-  const qint64 wantedKb = static_cast<qint64>(platform::kHeapPrefilled / 1024) - 2048;
-  while (MappingOf(middle).residentKb < wantedKb && waited.elapsed() < 30000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GE(MappingOf(middle).residentKb, wantedKb);
+  // The background filling-in: the reserve becomes resident without being touched (on kernels
+  // that can fill in pages on request, Linux 5.14 on; older ones leave it to the first touch).
+  if (KernelFillsInOnRequest()) {
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 wantedKb = static_cast<qint64>(platform::kHeapPrefilled / 1024) - 2048;
+    while (MappingOf(middle).residentKb < wantedKb && waited.elapsed() < 30000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(MappingOf(middle).residentKb, wantedKb);
+  }
   std::free(buffer);
 
   void* again = std::malloc(kBuffer);

@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -81,6 +86,52 @@ Session SessionOfThisProcess() {
   }
   PQfinish(c);
   return session;
+}
+
+// Cuts every connection of this process to the server at `socketFolder`, as a network failure
+// would: the next read of such a connection finds its end at once, and the server, seeing it
+// closed, rolls back its transaction. Gives how many were cut.
+int CutServerConnections(const QString& socketFolder) {
+  const std::string prefix = socketFolder.toStdString() + "/";
+  int cut = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    sockaddr_un peer{};
+    socklen_t size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) continue;
+    if (std::strncmp(peer.sun_path, prefix.c_str(), prefix.size()) != 0) continue;
+    if (shutdown(fd, SHUT_RDWR) == 0) ++cut;
+  }
+  return cut;
+}
+
+// The quoted schema on the server of the file `name` (below the system's temporary folder).
+std::string SchemaOfFile(PGconn* c, const std::string& name) {
+  const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
+  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
+  std::string ours;
+  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
+    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
+    const std::string schema = quoted;
+    PQfreemem(quoted);
+    const char* values[1] = {relative.constData()};
+    const int lengths[1] = {static_cast<int>(relative.size())};
+    const int formats[1] = {1};
+    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
+                                 values, lengths, formats, 0);
+    if (PQntuples(hit) == 1) ours = schema;
+    PQclear(hit);
+  }
+  PQclear(schemas);
+  return ours;
+}
+
+// Takes the copies of the records away from the file's key entries, as files were made before.
+bool DropRecordCopies(PGconn* c, const std::string& schema) {
+  PGresult* drop = PQexec(c, ("ALTER TABLE " + schema + ".rm_keys DROP COLUMN data").c_str());
+  const bool ok = PQresultStatus(drop) == PGRES_COMMAND_OK;
+  if (!ok) ADD_FAILURE() << PQerrorMessage(c);
+  PQclear(drop);
+  return ok;
 }
 
 class RecordManagerServer : public ::testing::Test {
@@ -210,6 +261,44 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
 }
 
+// The connection breaks inside a transaction and the break is first seen while a walk serves rows
+// it read ahead (nothing is sent then): the transaction has failed. Its end never reports success
+// for a commit made on a new connection, which the old connection's work did not reach. (The walk
+// sees the break only within the read-ahead's few milliseconds of trust, which a loaded machine
+// can miss: the case runs several times.)
+TEST_F(RecordManagerServer, ConnectionLostInsideATransactionIsNeverCommittedOnANewOne) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string a = Path("walked.dat"), b = Path("written.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fb.Open(b), 0);
+  for (int32_t id = 1; id <= 20; ++id) ASSERT_EQ(fa.Insert(Id(id)), 0);
+  for (int32_t round = 1; round <= 8; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    ASSERT_EQ(fb.Insert(Id(100 + round)), 0);
+    // Every other round the insert reaches the server at once: the end then only commits.
+    if (round % 2) {
+      ASSERT_EQ(fb.Op(rm::opGetFirst, 0), 0);
+    }
+    ASSERT_EQ(fa.Op(rm::opGetFirst, 0), 0);
+    ASSERT_EQ(fa.Op(rm::opGetNext, 0), 0);  // a batch read ahead
+    ASSERT_GE(CutServerConnections(TestServerSocket()), 1);
+    // Past the interval at which a walk reads the socket, within the read-ahead's trust.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const int16_t walked = fa.Op(rm::opGetNext, 0);
+    EXPECT_TRUE(walked == 0 || walked == rm::stInactive) << walked;
+    const int16_t end = Transaction(rm::opEndTransaction);
+    Transaction(rm::opAbortTransaction);
+    EXPECT_TRUE(end == 0 || end == rm::stInactive) << end;
+    const std::vector<int32_t> stored = Ids(fb);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 100 + round), end == 0 ? 1 : 0) << "the end answered " << end;
+  }
+}
+
 // A file another workstation created has no marker here yet: the engine's start writes the
 // markers of every file on the server, so the program's "does it exist" tests find it (and do
 // not try to create it again). Names from the server never lead out of the folder.
@@ -263,26 +352,9 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   // Takes the copies away, as the file was before.
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-  const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
-  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
-  std::string ours;
-  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
-    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
-    const std::string schema = quoted;
-    PQfreemem(quoted);
-    const char* values[1] = {relative.constData()};
-    const int lengths[1] = {static_cast<int>(relative.size())};
-    const int formats[1] = {1};
-    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
-                                 values, lengths, formats, 0);
-    if (PQntuples(hit) == 1) ours = schema;
-    PQclear(hit);
-  }
-  PQclear(schemas);
+  const std::string ours = SchemaOfFile(c, name);
   ASSERT_FALSE(ours.empty());
-  PGresult* drop = PQexec(c, ("ALTER TABLE " + ours + ".rm_keys DROP COLUMN data").c_str());
-  EXPECT_EQ(PQresultStatus(drop), PGRES_COMMAND_OK) << PQerrorMessage(c);
-  PQclear(drop);
+  ASSERT_TRUE(DropRecordCopies(c, ours));
 
   Block f;
   ASSERT_EQ(f.Open(name), 0);
@@ -352,4 +424,114 @@ TEST_F(RecordManagerServer, ForkedChildLeavesTheParentsSessionAlone) {
   const Session after = SessionOfThisProcess();
   EXPECT_EQ(after.backend, before.backend);
   EXPECT_EQ(after.advisoryLocks, before.advisoryLocks);
+}
+
+// A file without the copies opened for the first time inside a transaction that is then rolled
+// back: the copies made at the open went with the transaction, yet the file stays open. Reads and
+// writes on it still work (the copies are made again), and a later open finds them.
+TEST_F(RecordManagerServer, UpgradeAtAnOpenInsideARolledBackTransactionIsMadeAgain) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("oldintx.dat"), other = Path("other.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfBinary | rm::kfModifiable}})), 0);
+  ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0);
+    for (int32_t id = 1; id <= 3; ++id) ASSERT_EQ(f.Insert(Id(id)), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  ASSERT_TRUE(DropRecordCopies(c, SchemaOfFile(c, name)));
+  PQfinish(c);
+
+  Block fo, f;
+  ASSERT_EQ(fo.Open(other), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  EXPECT_EQ(fo.Op(rm::opGetFirst, 0), rm::stEndOfFile);  // the server's transaction has begun
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(Transaction(rm::opAbortTransaction), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(f.Insert(Id(4)), 0);
+  f.SetKey(int32_t{2});
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  EXPECT_EQ(f.Update(Id(5)), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 3, 4, 5}));
+  ASSERT_EQ(f.Close(), 0);
+  Block again;
+  ASSERT_EQ(again.Open(name), 0);
+  EXPECT_EQ(Ids(again), (std::vector<int32_t>{1, 3, 4, 5}));
+}
+
+// A full batch of inserts goes out without waiting for its answer. When the server refuses it
+// (here: its disk is full for the file's records), the transaction fails with that status, also
+// when the next statement on the connection is another file's.
+TEST_F(RecordManagerServer, RefusedBatchSentAheadGivesItsOwnStatus) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string full = Path("fullbatch.dat"), other = Path("otherbatch.dat");
+  ASSERT_EQ(Create(full, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const std::string schema = SchemaOfFile(c, full);
+  ASSERT_FALSE(schema.empty());
+  PGresult* t = PQexec(c, ("CREATE FUNCTION " + schema + ".refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$BEGIN RAISE EXCEPTION 'full' USING ERRCODE = 'disk_full'; END$$;"
+                           " CREATE TRIGGER refuse BEFORE INSERT ON " + schema + ".rm_records"
+                           " FOR EACH ROW WHEN (NEW.rid > 3000) EXECUTE FUNCTION " + schema + ".refuse()").c_str());
+  ASSERT_EQ(PQresultStatus(t), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(t);
+  PQfinish(c);
+  Block ff, fo;
+  ASSERT_EQ(ff.Open(full), 0);
+  ASSERT_EQ(fo.Open(other), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 1; id <= 4096; ++id) ASSERT_EQ(ff.Insert(Id(id)), 0);  // the last one sends the batch
+  EXPECT_EQ(fo.Insert(Id(1)), rm::stDiskFull);  // asks the server whether the value is free
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stDiskFull);
+  EXPECT_EQ(Ids(ff), (std::vector<int32_t>{}));
+  EXPECT_EQ(Ids(fo), (std::vector<int32_t>{}));
+}
+
+// A walk that takes its next batch asked ahead after a pause does not serve a record another
+// workstation deleted during the pause.
+TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("pausedwalk.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 1; id <= 400; ++id) ASSERT_EQ(f.Insert(Id(id)), 0);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const std::string schema = SchemaOfFile(c, name);
+  for (int round = 0; round < 5; ++round) {
+    // Rows 1..58: the batches grow to 64 rows; the 58th row's call asks for the next 128 ahead.
+    ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+    for (int i = 0; i < 57; ++i) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    // The rest of the 64 at once, then a pause in which another workstation deletes the next one.
+    for (int i = 0; i < 63; ++i) ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    int32_t last;
+    std::memcpy(&last, f.data.data(), 4);
+    ASSERT_EQ(last, 121);  // the records deleted in earlier rounds come after it
+    const std::string next = std::to_string(122 + round);
+    PGresult* d = PQexec(c, ("BEGIN; DELETE FROM " + schema + ".rm_keys WHERE rid=(SELECT rid FROM " + schema +
+                             ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" + next + ");"
+                             " DELETE FROM " + schema + ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" +
+                             next + "; SELECT pg_notify('talu_rm', 'd' || '" + schema + "'::regnamespace::oid); COMMIT")
+                                .c_str());
+    ASSERT_EQ(PQresultStatus(d), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(d);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
+    int32_t got;
+    std::memcpy(&got, f.data.data(), 4);
+    EXPECT_EQ(got, 123 + round) << "round " << round;
+  }
+  PQfinish(c);
 }

@@ -355,7 +355,7 @@ struct Server {
   }
 };
 
-void Drain(Server& s);
+SharedFile* Drain(Server& s);
 
 // A statement whose result does not matter (rollbacks, releases on the way out).
 void RawExec(Server& s, const std::string& sql) {
@@ -432,6 +432,11 @@ struct SharedFile {
   // once read, the server's answer.
   int64_t sentFirst = 0, sentCount = 0;
   PGresult* sentAnswer = nullptr;
+  // The key entries were given their records' copies inside the client's transaction (a roll
+  // back takes them away again); checkCopies: see whether they are there before the next
+  // operation.
+  bool copiesInTransaction = false;
+  bool checkCopies = false;
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -468,14 +473,15 @@ struct Handle {
     uint64_t changes = 0;
     int64_t size = 0;
     std::shared_ptr<Result> rows;  // null until read
-    Clock::time_point at;
+    Clock::time_point at;          // when it was asked for: its rows are no older
   };
   std::deque<Asked> asked;
 };
 
 // Reads a batch asked for ahead and keeps it with its block (used when the walk comes to it and
-// nothing changed meanwhile): the connection is free for the next statement.
-void Drain(Server& s) {
+// nothing changed meanwhile), or the answer to a batch of inserts sent ahead (kept with its file,
+// which it gives): the connection is free for the next statement.
+SharedFile* Drain(Server& s) {
   if (s.batchFor) {
     SharedFile& f = *s.batchFor;
     s.batchFor = nullptr;
@@ -484,21 +490,22 @@ void Drain(Server& s) {
       f.sentAnswer = PQgetResult(s.conn);
       while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
     }
+    return &f;
   }
-  if (!s.prefetchFor) return;
+  if (!s.prefetchFor) return nullptr;
   Handle& h = *s.prefetchFor;
   s.prefetchFor = nullptr;
-  if (!s.conn) return;
+  if (!s.conn) return nullptr;
   PGresult* r = PQgetResult(s.conn);
   while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
   const bool awaited = !h.asked.empty() && !h.asked.back().rows;
   if (awaited && r && PQresultStatus(r) == PGRES_TUPLES_OK) {
     h.asked.back().rows = std::make_shared<Result>(r);
-    h.asked.back().at = Clock::now();
   } else {
     PQclear(r);  // read again when needed (a failure shows there)
     if (awaited) h.asked.pop_back();
   }
+  return nullptr;
 }
 
 // Statements prepared per file (the schema is part of their text).
@@ -701,6 +708,7 @@ class Engine {
   void Flush(SharedFile& f);
   void SendAhead(SharedFile& f);
   void Collect(SharedFile& f);
+  void DrainBeforeStatement(Server& s);
   void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
@@ -709,6 +717,7 @@ class Engine {
   void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
   void AddRecordsToKeys(SharedFile& f);
+  void CheckCopiesAfterTransaction(Server& s);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
 
@@ -773,7 +782,16 @@ Server& Engine::ServerFor(const std::string& connection) {
 void Engine::Connect(Server& s) {
   LeaveParentsConnection(s);
   if (s.conn && PQstatus(s.conn) == CONNECTION_OK) return;
-  if (s.conn) LostConnection(s);
+  if (s.conn) {
+    // Found broken (by a read that sent nothing) while the client's transaction had begun on it:
+    // the transaction went with it, and the call that meets it says so. A new connection would
+    // run the rest outside it (a commit there answers success for nothing).
+    const bool hadTransaction = s.inTransaction;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+    LostConnection(s);
+    if (hadTransaction) throw ServerError{stInactive};
+  }
   const QString why = CheckConnectionParameters(QString::fromStdString(s.connection));
   if (!why.isEmpty()) {
     SetLastServerMessage(why);
@@ -822,6 +840,7 @@ void Engine::Connect(Server& s) {
 void Engine::LostConnection(Server& s) {
   const bool hadTransaction = s.inTransaction;
   s.Close();
+  CheckCopiesAfterTransaction(s);
   for (auto& [id, weak] : files_) {
     auto f = weak.lock();
     if (!f || f->server != &s) continue;
@@ -863,7 +882,7 @@ Result Engine::Check(Server& s, PGresult* raw) {
 template <class Send>
 Result Engine::Attempt(Server& s, Send&& send) {
   Connect(s);
-  Drain(s);
+  DrainBeforeStatement(s);
   const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
   PGresult* r = send();
   const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -1366,6 +1385,7 @@ void Engine::FailTransaction(int16_t status) {
     if (!s->inTransaction) continue;
     RawExec(*s, "ROLLBACK");
     s->inTransaction = false;
+    CheckCopiesAfterTransaction(*s);
   }
   for (auto& f : joined_) {
     DropBatch(*f);
@@ -1412,22 +1432,24 @@ int16_t Engine::EndTransaction(bool commit) {
   for (auto& f : joined_) DropBatch(*f);
   for (auto& [c, s] : servers_) {
     if (!s->inTransaction) continue;
-    s->inTransaction = false;
-    if (!s->conn) continue;
-    if (commit && result == stOk) {
+    CheckCopiesAfterTransaction(*s);
+    if (s->conn && commit && result == stOk) {
       std::string sql;
       for (auto& f : joined_)
         if (f->server == s.get() && f->inTransaction && f->writtenInTransaction)
           sql += Notifications(*f, f->keysChangedInTransaction);
+      // Sent while the transaction still counts as begun here: a connection found broken
+      // meanwhile fails the commit instead of committing nothing on a new one.
       try {
         Exec(*s, sql + "COMMIT");
       } catch (const ServerError& e) {
         result = e.status;
         RawExec(*s, "ROLLBACK");
       }
-    } else {
+    } else if (s->conn) {
       RawExec(*s, "ROLLBACK");
     }
+    s->inTransaction = false;
   }
   for (auto& f : joined_) {
     if (!f->inTransaction) continue;
@@ -1586,7 +1608,27 @@ void Engine::ReleaseLocks(Handle& h) {
 // another workstation changed it (or a transaction was rolled back).
 void Engine::Refresh(SharedFile& f) {
   Poll(*f.server, false);
+  if (f.checkCopies) {
+    f.checkCopies = false;
+    Params none;
+    Result r = Query(*f.server, "SELECT EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON"
+                                " c.oid = a.attrelid WHERE c.relnamespace=" + std::to_string(f.oid) +
+                                " AND c.relname='rm_keys' AND a.attname='data' AND NOT a.attisdropped)",
+                     none);
+    if (r.Rows() == 1 && !r.Bool(0, 0)) AddRecordsToKeys(f);
+  }
   if (f.keysDirty) CheckKeys(f);
+}
+
+// The transaction on the server ended: the files given their copies inside it see before their
+// next operation whether the copies stayed (a commit) or went with a roll back.
+void Engine::CheckCopiesAfterTransaction(Server& s) {
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s || !f->copiesInTransaction) continue;
+    f->copiesInTransaction = false;
+    f->checkCopies = true;
+  }
 }
 
 // A file made before every key entry carried its record gets the copies (under the file's
@@ -1602,6 +1644,7 @@ void Engine::AddRecordsToKeys(SharedFile& f) {
                 ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
                 " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
                 (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+    if (nested) f.copiesInTransaction = true;
   } catch (const ServerError&) {
     RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
     throw;
@@ -1805,7 +1848,7 @@ void Engine::SendAhead(SharedFile& f) {
     p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
         .Bytes(f.ridSequence);
     const std::string name = Prepare(f, sInsertBatch);
-    Drain(s);
+    DrainBeforeStatement(s);
     if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) {
       Check(s, nullptr);  // the connection failed: its status
     }
@@ -1846,6 +1889,13 @@ void Engine::Collect(SharedFile& f) {
     address(h->rid);
     address(h->keyRid);
   }
+}
+
+// Frees the connection for a statement. A batch of inserts sent ahead that the server refused is
+// that failure's caller: its status, not the aborted transaction's next statement's, is the answer.
+void Engine::DrainBeforeStatement(Server& s) {
+  SharedFile* f = Drain(s);
+  if (f && f->sentCount && f->sentAnswer && PQresultStatus(f->sentAnswer) != PGRES_TUPLES_OK) Collect(*f);
 }
 
 // Drops the batches (waiting and sent ahead) and what is known of the keys (the transaction
@@ -2015,8 +2065,12 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   Server& s = *f.server;
   Poll(s, true);
   // A batch asked for ahead that has come in is taken off the connection, so the next one can
-  // be asked for.
-  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) Drain(s);
+  // be asked for. The notifications that came in behind it (changes committed after the server
+  // read it, seen only once it is taken off) are read at once.
+  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) {
+    Drain(s);
+    Poll(s, false);
+  }
   while (!h.asked.empty() && !h.asked.back().rows && s.prefetchFor != &h) h.asked.pop_back();
   // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
   // server sends every notification of a commit made before it, so a change another workstation
@@ -2035,8 +2089,18 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
       Handle::Asked& b = h.asked.front();
       if (b.dir == dir && b.keyNo == h.keyNo && b.changes == f.changes && b.fromRid == h.keyRid &&
           b.fromKey == h.key) {
-        if (!b.rows && s.prefetchFor == &h) Drain(s);
-        if (!h.asked.empty() && h.asked.front().rows) {
+        if (!b.rows && s.prefetchFor == &h) {
+          Drain(s);
+          Poll(s, false);
+        }
+        // Asked for longer ago than kReadAheadTrust: confirmed by a round trip first, as the rows
+        // at hand are.
+        if (!h.asked.empty() && h.asked.front().rows && Clock::now() - h.asked.front().at > kReadAheadTrust) {
+          Exec(s, "SELECT 1");
+          Poll(s, false);
+          h.asked.front().at = Clock::now();
+        }
+        if (!h.asked.empty() && h.asked.front().rows && h.asked.front().changes == f.changes) {
           had = h.asked.front().at;
           next = std::move(h.asked.front().rows);
           h.batch = h.asked.front().size;
@@ -2105,6 +2169,7 @@ void Engine::AskAhead(Handle& h, int dir) {
   b.dir = dir;
   b.keyNo = h.keyNo;
   b.changes = f.changes;
+  b.at = Clock::now();
   Params p;
   p.Int(h.keyNo).Bytes(b.fromKey).Int(b.fromRid).Int(b.size);
   if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) return;
