@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #if defined(__GLIBC__) && defined(__linux__)
@@ -66,9 +67,14 @@ bool Prepare() {
         // The kernel fills in the first part in the background, while the program starts and
         // the user chooses a study. Filling in pages never changes what they hold.
         const std::uintptr_t filled = std::min(to, from + kHeapPrefilled);
-        std::thread([from, filled] {
-          madvise(reinterpret_cast<void*>(from), filled - from, MADV_POPULATE_WRITE);
-        }).detach();
+        // Without a thread to spare (a process or thread limit) the pages are filled in at
+        // their first touch, as without the preparation.
+        try {
+          std::thread([from, filled] {
+            madvise(reinterpret_cast<void*>(from), filled - from, MADV_POPULATE_WRITE);
+          }).detach();
+        } catch (const std::system_error&) {
+        }
       }
     }
   }

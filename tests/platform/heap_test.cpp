@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -64,22 +65,11 @@ bool KernelFillsInOnRequest() {
   return ok;
 }
 
-}  // namespace
-
 // What the first open of a large study relies on: after the preparation, a block of the size
 // of a study file's buffer comes from the heap, in a part the kernel was asked to back with
 // huge pages and fills in by itself, and a freed block of that size is reused rather than
 // mapped anew.
-TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
-#endif
-#endif
-  if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
-    GTEST_SKIP() << "this kernel has no transparent huge pages";
+void CheckPreparedHeap() {
   ASSERT_TRUE(platform::PrepareHeap());
   EXPECT_TRUE(platform::PrepareHeap()) << "a second call answers as the first";
 
@@ -108,4 +98,29 @@ TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(MappingOf(again).name, QStringLiteral("[heap]"));
   std::free(again);
+}
+
+}  // namespace
+
+// The preparation needs the heap as a program has it at start (its end unused): the check runs
+// in a freshly started copy of the test program that runs only this test, whatever ran before
+// it in this process.
+TEST(HeapTest, PreparedHeapGivesLargeBlocksFromItsHugePageReserve) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator replaces the heap";
+#endif
+#endif
+  if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CheckPreparedHeap();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
