@@ -52,6 +52,26 @@ std::vector<int32_t> Ids(Block& f) {
   return ids;
 }
 
+// The quoted schema that keeps the file of `relative` on the server of `c`; empty when none does.
+std::string SchemaOf(PGconn* c, const QByteArray& relative) {
+  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
+  std::string ours;
+  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
+    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
+    const std::string schema = quoted;
+    PQfreemem(quoted);
+    const char* values[1] = {relative.constData()};
+    const int lengths[1] = {static_cast<int>(relative.size())};
+    const int formats[1] = {1};
+    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
+                                 values, lengths, formats, 0);
+    if (PQntuples(hit) == 1) ours = schema;
+    PQclear(hit);
+  }
+  PQclear(schemas);
+  return ours;
+}
+
 class RecordManagerServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +197,67 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
+
+  // The server stops while a full batch of inserts is on its way (sent on without waiting):
+  // the next call after it reports the stop, the end too, and nothing of it is stored.
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 100; id < 100 + 5000; ++id) ASSERT_EQ(fa.Insert(Id(id)), 0);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  EXPECT_EQ(fa.Insert(Id(99)), rm::stInactive);
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stInactive);
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
+}
+
+// A batch of inserts that the server refuses (here a check added to one of the file's tables
+// refuses the transaction's second record): the transaction fails with the server's status
+// whether the batch went at the end or was sent on full while inserts went on, nothing of it is
+// stored, and the file takes writes again afterwards.
+TEST_F(RecordManagerServer, BatchRefusedByTheServerFailsTheTransaction) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  struct Case {
+    const char* table;
+    int32_t inserts;
+  };
+  int n = 0;
+  for (const Case& k : {Case{"rm_records", 3}, Case{"rm_keys", 3}, Case{"rm_records", 5000}, Case{"rm_keys", 5000}}) {
+    SCOPED_TRACE(std::string(k.table) + " " + std::to_string(k.inserts));
+    const std::string name = Path(("refused" + std::to_string(n++) + ".dat").c_str());
+    ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    Block f;
+    ASSERT_EQ(f.Open(name), 0);
+    ASSERT_EQ(f.Insert(Id(1)), 0);  // record address 1
+    const std::string schema =
+        SchemaOf(c, QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8());
+    ASSERT_FALSE(schema.empty());
+    PGresult* check = PQexec(c, ("ALTER TABLE " + schema + "." + k.table + " ADD CHECK (rid <> 3)").c_str());
+    ASSERT_EQ(PQresultStatus(check), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(check);
+
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    int16_t failed = 0;
+    for (int32_t id = 2; id < 2 + k.inserts; ++id) {
+      const int16_t s = f.Insert(Id(id));
+      if (failed) {
+        EXPECT_EQ(s, failed);  // every write after the failure answers it
+      } else if (s) {
+        failed = s;
+      }
+    }
+    EXPECT_TRUE(failed == 0 || failed == rm::stIoError) << failed;
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stIoError);
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
+    EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
+    ASSERT_EQ(f.Insert(Id(7)), 0);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    ASSERT_EQ(f.Insert(Id(8)), 0);
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+    EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 7, 8}));
+  }
+  PQfinish(c);
 }
 
 // A file another workstation created has no marker here yet: the engine's start writes the
@@ -233,21 +314,7 @@ TEST_F(RecordManagerServer, FileWithoutRecordsInItsKeyEntriesIsUpgradedAtOpen) {
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
   const QByteArray relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toUtf8();
-  PGresult* schemas = PQexec(c, "SELECT table_schema FROM information_schema.tables WHERE table_name='rm_file'");
-  std::string ours;
-  for (int i = 0; i < PQntuples(schemas) && ours.empty(); ++i) {
-    char* quoted = PQescapeIdentifier(c, PQgetvalue(schemas, i, 0), std::strlen(PQgetvalue(schemas, i, 0)));
-    const std::string schema = quoted;
-    PQfreemem(quoted);
-    const char* values[1] = {relative.constData()};
-    const int lengths[1] = {static_cast<int>(relative.size())};
-    const int formats[1] = {1};
-    PGresult* hit = PQexecParams(c, ("SELECT 1 FROM " + schema + ".rm_file WHERE name=$1").c_str(), 1, nullptr,
-                                 values, lengths, formats, 0);
-    if (PQntuples(hit) == 1) ours = schema;
-    PQclear(hit);
-  }
-  PQclear(schemas);
+  const std::string ours = SchemaOf(c, relative);
   ASSERT_FALSE(ours.empty());
   PGresult* drop = PQexec(c, ("ALTER TABLE " + ours + ".rm_keys DROP COLUMN data").c_str());
   EXPECT_EQ(PQresultStatus(drop), PGRES_COMMAND_OK) << PQerrorMessage(c);
