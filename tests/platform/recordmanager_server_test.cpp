@@ -209,6 +209,23 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
 }
 
+// A file name with quotes and a backslash names its schema and sequence in the statements
+// (identifiers quoted, the sequence as a literal): inserts in and outside a transaction land.
+TEST_F(RecordManagerServer, FileNameWithQuotesTakesBatchedInserts) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), TestServerConnection()));
+  const std::string name = Path("o'b\"r\\c.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(f.Insert(Id(5)), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id : {3, 1, 4}) ASSERT_EQ(f.Insert(Id(id)), 0);
+  EXPECT_EQ(f.Insert(Id(5)), rm::stDuplicateKey);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 3, 4, 5}));
+}
+
 // A batch of inserts that the server refuses (here a check added to one of the file's tables
 // refuses the transaction's second record): the transaction fails with the server's status
 // whether the batch went at the end or was sent on full while inserts went on, nothing of it is
