@@ -259,6 +259,83 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{8}));
+
+  // The server stops while a full batch of inserts is on its way (sent on without waiting):
+  // the next call after it reports the stop, the end too, and nothing of it is stored.
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 100; id < 100 + 5000; ++id) ASSERT_EQ(fa.Insert(Id(id)), 0);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  EXPECT_EQ(fa.Insert(Id(99)), rm::stInactive);
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stInactive);
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
+}
+
+// A file name with quotes and a backslash names its schema and sequence in the statements
+// (identifiers quoted, the sequence as a literal): inserts in and outside a transaction land.
+TEST_F(RecordManagerServer, FileNameWithQuotesTakesBatchedInserts) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), TestServerConnection()));
+  const std::string name = Path("o'b\"r\\c.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(f.Insert(Id(5)), 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id : {3, 1, 4}) ASSERT_EQ(f.Insert(Id(id)), 0);
+  EXPECT_EQ(f.Insert(Id(5)), rm::stDuplicateKey);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 3, 4, 5}));
+}
+
+// A batch of inserts that the server refuses (here a check added to one of the file's tables
+// refuses the transaction's second record): the transaction fails with the server's status
+// whether the batch went at the end or was sent on full while inserts went on, nothing of it is
+// stored, and the file takes writes again afterwards.
+TEST_F(RecordManagerServer, BatchRefusedByTheServerFailsTheTransaction) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  struct Case {
+    const char* table;
+    int32_t inserts;
+  };
+  int n = 0;
+  for (const Case& k : {Case{"rm_records", 3}, Case{"rm_keys", 3}, Case{"rm_records", 5000}, Case{"rm_keys", 5000}}) {
+    SCOPED_TRACE(std::string(k.table) + " " + std::to_string(k.inserts));
+    const std::string name = Path(("refused" + std::to_string(n++) + ".dat").c_str());
+    ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    Block f;
+    ASSERT_EQ(f.Open(name), 0);
+    ASSERT_EQ(f.Insert(Id(1)), 0);  // record address 1
+    const std::string schema = SchemaOfFile(c, name);
+    ASSERT_FALSE(schema.empty());
+    PGresult* check = PQexec(c, ("ALTER TABLE " + schema + "." + k.table + " ADD CHECK (rid <> 3)").c_str());
+    ASSERT_EQ(PQresultStatus(check), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(check);
+
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    int16_t failed = 0;
+    for (int32_t id = 2; id < 2 + k.inserts; ++id) {
+      const int16_t s = f.Insert(Id(id));
+      if (failed) {
+        EXPECT_EQ(s, failed);  // every write after the failure answers it
+      } else if (s) {
+        failed = s;
+      }
+    }
+    EXPECT_TRUE(failed == 0 || failed == rm::stIoError) << failed;
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stIoError);
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
+    EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
+    ASSERT_EQ(f.Insert(Id(7)), 0);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    ASSERT_EQ(f.Insert(Id(8)), 0);
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+    EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 7, 8}));
+  }
+  PQfinish(c);
 }
 
 // The connection breaks inside a transaction and the break is first seen while a walk serves rows
@@ -464,35 +541,46 @@ TEST_F(RecordManagerServer, UpgradeAtAnOpenInsideARolledBackTransactionIsMadeAga
   EXPECT_EQ(Ids(again), (std::vector<int32_t>{1, 3, 4, 5}));
 }
 
-// A full batch of inserts goes out without waiting for its answer. When the server refuses it
-// (here: its disk is full for the file's records), the transaction fails with that status, also
-// when the next statement on the connection is another file's.
+// A full batch of inserts goes out at once: its records are waited for, its key entries are
+// handed over without waiting for their answer. When the server refuses either (here: its disk is
+// full), the transaction fails with that status: for the records at the insert that sent the
+// batch, for the key entries at the next statement on the connection, also when that is another
+// file's.
 TEST_F(RecordManagerServer, RefusedBatchSentAheadGivesItsOwnStatus) {
   if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
   ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
-  const std::string full = Path("fullbatch.dat"), other = Path("otherbatch.dat");
-  ASSERT_EQ(Create(full, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
-  ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
-  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
-  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-  const std::string schema = SchemaOfFile(c, full);
-  ASSERT_FALSE(schema.empty());
-  PGresult* t = PQexec(c, ("CREATE FUNCTION " + schema + ".refuse() RETURNS trigger LANGUAGE plpgsql AS"
-                           " $$BEGIN RAISE EXCEPTION 'full' USING ERRCODE = 'disk_full'; END$$;"
-                           " CREATE TRIGGER refuse BEFORE INSERT ON " + schema + ".rm_records"
-                           " FOR EACH ROW WHEN (NEW.rid > 3000) EXECUTE FUNCTION " + schema + ".refuse()").c_str());
-  ASSERT_EQ(PQresultStatus(t), PGRES_COMMAND_OK) << PQerrorMessage(c);
-  PQclear(t);
-  PQfinish(c);
-  Block ff, fo;
-  ASSERT_EQ(ff.Open(full), 0);
-  ASSERT_EQ(fo.Open(other), 0);
-  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
-  for (int32_t id = 1; id <= 4096; ++id) ASSERT_EQ(ff.Insert(Id(id)), 0);  // the last one sends the batch
-  EXPECT_EQ(fo.Insert(Id(1)), rm::stDiskFull);  // asks the server whether the value is free
-  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stDiskFull);
-  EXPECT_EQ(Ids(ff), (std::vector<int32_t>{}));
-  EXPECT_EQ(Ids(fo), (std::vector<int32_t>{}));
+  struct Case {
+    const char* table;
+    int16_t sendingInsert;  // what the insert that sends the batch answers
+  };
+  for (const Case k : {Case{"rm_records", rm::stDiskFull}, Case{"rm_keys", 0}}) {
+    SCOPED_TRACE(k.table);
+    const std::string full = Path((std::string("full_") + k.table + ".dat").c_str());
+    const std::string other = Path((std::string("other_") + k.table + ".dat").c_str());
+    ASSERT_EQ(Create(full, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+    ASSERT_EQ(Create(other, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+    PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    const std::string schema = SchemaOfFile(c, full);
+    ASSERT_FALSE(schema.empty());
+    PGresult* t = PQexec(c, ("CREATE FUNCTION " + schema + ".refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                             " $$BEGIN RAISE EXCEPTION 'full' USING ERRCODE = 'disk_full'; END$$;"
+                             " CREATE TRIGGER refuse BEFORE INSERT ON " + schema + "." + k.table +
+                             " FOR EACH ROW WHEN (NEW.rid > 3000) EXECUTE FUNCTION " + schema + ".refuse()").c_str());
+    ASSERT_EQ(PQresultStatus(t), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(t);
+    PQfinish(c);
+    Block ff, fo;
+    ASSERT_EQ(ff.Open(full), 0);
+    ASSERT_EQ(fo.Open(other), 0);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    for (int32_t id = 1; id < 4096; ++id) ASSERT_EQ(ff.Insert(Id(id)), 0);
+    EXPECT_EQ(ff.Insert(Id(4096)), k.sendingInsert);  // the batch's last record sends it
+    EXPECT_EQ(fo.Insert(Id(1)), rm::stDiskFull);
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stDiskFull);
+    EXPECT_EQ(Ids(ff), (std::vector<int32_t>{}));
+    EXPECT_EQ(Ids(fo), (std::vector<int32_t>{}));
+  }
 }
 
 // A walk that takes its next batch asked ahead after a pause does not serve a record another

@@ -105,7 +105,6 @@ int64_t LockKey(int64_t kind, uint32_t id) { return (kind << 32) | id; }
 // Type oids of the parameters.
 constexpr Oid kInt8 = 20;
 constexpr Oid kBytea = 17;
-constexpr Oid kText = 25;
 constexpr Oid kInt8Array = 1016;
 constexpr Oid kByteaArray = 1001;
 
@@ -428,9 +427,9 @@ struct SharedFile {
   InsertBatch batch;
   std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
   int64_t placed = 0;       // placeholder numbers given to records of batches so far
-  // The batch sent without waiting (placeholder numbers sentFirst.. on, sentCount records) and,
-  // once read, the server's answer.
-  int64_t sentFirst = 0, sentCount = 0;
+  // The batch sent without waiting (placeholder numbers sentFirst.. on, sentCount records, their
+  // addresses from sentBase + 1 on) and, once read, the server's answer.
+  int64_t sentFirst = 0, sentCount = 0, sentBase = 0;
   PGresult* sentAnswer = nullptr;
   // The key entries were given their records' copies inside the client's transaction (a roll
   // back takes them away again); checkCopies: see whether they are there before the next
@@ -486,9 +485,12 @@ SharedFile* Drain(Server& s) {
     SharedFile& f = *s.batchFor;
     s.batchFor = nullptr;
     if (s.conn) {
+      // Reading the answer sends the rest of the batch's rows first; then the connection
+      // blocks again, as every other statement expects.
       PQclear(f.sentAnswer);
       f.sentAnswer = PQgetResult(s.conn);
       while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+      PQsetnonblocking(s.conn, 0);
     }
     return &f;
   }
@@ -508,10 +510,82 @@ SharedFile* Drain(Server& s) {
   return nullptr;
 }
 
+// Sends more of a batch's rows that libpq holds, as far as the server takes them now.
+void PushBatch(Server& s) {
+  if (s.batchFor && s.conn && PQisnonblocking(s.conn)) PQflush(s.conn);
+}
+
+// A batch in COPY's binary form: the signature, flags and header extension, the rows, the end.
+class CopyRows {
+ public:
+  explicit CopyRows(size_t bytes) {
+    out_.reserve(bytes + 21);
+    out_.append("PGCOPY\n\377\r\n\0", 11);
+    AppendBE32(out_, 0);
+    AppendBE32(out_, 0);
+  }
+  void Row(uint16_t fields) {
+    out_.push_back(static_cast<char>(fields >> 8));
+    out_.push_back(static_cast<char>(fields));
+  }
+  void Int(int64_t v) {
+    AppendBE32(out_, 8);
+    AppendBE64(out_, static_cast<uint64_t>(v));
+  }
+  void Bytes(const std::string& v) {
+    AppendBE32(out_, static_cast<uint32_t>(v.size()));
+    out_ += v;
+  }
+  std::string End() {
+    out_.append("\377\377", 2);
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+};
+
+// The records of a batch with their addresses (base + place).
+std::string CopyRecords(const InsertBatch& b, int64_t base) {
+  CopyRows c(b.bytes + b.records.size() * 18);
+  for (size_t i = 0; i < b.records.size(); ++i) {
+    c.Row(2);
+    c.Int(base + static_cast<int64_t>(i) + 1);
+    c.Bytes(b.records[i]);
+  }
+  return c.End();
+}
+
+// The key entries of a batch, each with its record's address and a copy of the record, in
+// key order: by key number, value, then record (entries come in record order, so a stable
+// sort by value keeps the records' order among equal values).
+std::string CopyKeys(const InsertBatch& b, int64_t base) {
+  std::map<int64_t, std::vector<uint32_t>> byKey;
+  size_t bytes = 0;
+  for (size_t i = 0; i < b.keys.size(); ++i) {
+    byKey[b.keyNos[i]].push_back(static_cast<uint32_t>(i));
+    bytes += 46 + b.keys[i].size() + b.records[static_cast<size_t>(b.keyRecords[i] - 1)].size();
+  }
+  const auto byValue = [&](uint32_t x, uint32_t y) { return b.keys[x] < b.keys[y]; };
+  CopyRows c(bytes);
+  for (auto& [keyNo, entries] : byKey) {
+    if (!std::is_sorted(entries.begin(), entries.end(), byValue))
+      std::stable_sort(entries.begin(), entries.end(), byValue);
+    for (const uint32_t i : entries) {
+      c.Row(4);
+      c.Int(keyNo);
+      c.Bytes(b.keys[i]);
+      c.Int(base + b.keyRecords[i]);
+      c.Bytes(b.records[static_cast<size_t>(b.keyRecords[i] - 1)]);
+    }
+  }
+  return c.End();
+}
+
 // Statements prepared per file (the schema is part of their text).
 enum StatementId {
   sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
-  sInsertBatch, sProbeKeys,
+  sProbeKeys,
   sNav0,  // nine navigations follow
   sCount = sNav0 + 9
 };
@@ -558,19 +632,6 @@ const StatementDef kStatements[sCount] = {
     {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
     {"SELECT rid, data FROM %S.rm_records WHERE rid<$1 ORDER BY rid DESC LIMIT 1", {kInt8}},
     {"SELECT keys_version FROM %S.rm_file WHERE id=1", {}},
-    // Inserts of a batch: records $1 get the next record addresses of the file's sequence $5 in
-    // their order (taken as one range: under the file's write lock nobody else draws from it);
-    // keys $2, $3 belong to the record at position $4 (from 1), written in key order (so a
-    // key's entries of one batch lie together). Gives the address before the first.
-    {"WITH b AS MATERIALIZED (SELECT nextval($5::regclass) - 1 AS base),"
-     " s AS MATERIALIZED (SELECT setval($5::regclass, b.base + cardinality($1::bytea[])) FROM b),"
-     " r AS (INSERT INTO %S.rm_records(rid, data) OVERRIDING SYSTEM VALUE SELECT b.base + u.o, u.d FROM b,"
-     " unnest($1::bytea[]) WITH ORDINALITY AS u(d, o)),"
-     " i AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, b.base + u.o, v.d FROM b,"
-     " unnest($2::int8[], $3::bytea[], $4::int8[]) AS u(keyno, k, o)"
-     " JOIN unnest($1::bytea[]) WITH ORDINALITY AS v(d, o) ON v.o = u.o ORDER BY u.keyno, u.k, u.o)"
-     " SELECT b.base FROM b, s",
-     {kByteaArray, kInt8Array, kByteaArray, kInt8Array, kText}},
     // Unique key values $1, $2: whether each is taken, and the nearest values below and above it.
     {"SELECT EXISTS (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k),"
      " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k<u.k ORDER BY x.k DESC LIMIT 1),"
@@ -664,7 +725,6 @@ class Engine {
   Result Exec(Server& s, const std::string& sql);
   Result Query(Server& s, const std::string& sql, Params& p);
   Result Run(SharedFile& f, StatementId id, Params& p);
-  std::string Prepare(SharedFile& f, StatementId id);
   Result Check(Server& s, PGresult* r);
   template <class Send>
   Result Attempt(Server& s, Send&& send);
@@ -903,22 +963,6 @@ Result Engine::Query(Server& s, const std::string& sql, Params& p) {
   return Attempt(s, [&] {
     return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
   });
-}
-
-// Prepares a statement of the file on the connection (once); gives its name.
-std::string Engine::Prepare(SharedFile& f, StatementId id) {
-  Server& s = *f.server;
-  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
-  Connect(s);
-  if (!s.prepared.count(name)) {
-    const StatementDef& d = kStatements[id];
-    Attempt(s, [&]() -> PGresult* {
-      return PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
-                       static_cast<int>(d.types.size()), d.types.data());
-    });
-    s.prepared.insert(name);
-  }
-  return name;
 }
 
 Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
@@ -1771,6 +1815,7 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
 int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
   SharedFile& f = *h.file;
   CheckAlive(*f.server);
+  PushBatch(*f.server);
   const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
   std::vector<KeyChange> entries;
   ChangedKeys(f.keys, rec, nullptr, entries);  // an insert changes no key that may not change
@@ -1830,12 +1875,23 @@ void Engine::Flush(SharedFile& f) {
   Collect(f);
 }
 
-// Sends the file's batch of inserts without waiting for the answer (read by Collect, or by
-// the next statement on the connection). The batch sent before is collected first.
+// Sends the file's batch of inserts; the answer is read by Collect, or by the next statement on
+// the connection. The batch sent before is collected first.
+//
+// One query string: the batch's record addresses (a range of the file's sequence, taken as one:
+// under the file's write lock nobody else draws from it), the records by COPY and the key
+// entries by COPY, in key order (so one key's entries of a batch lie together). COPY stores many
+// rows per page and log record, about twice as fast on the server as INSERT ... SELECT. The
+// records are waited for (a COPY starts only when the one before has ended); the key entries,
+// most of the batch, are handed to libpq without blocking and their rest is sent while the
+// client fills the next batch (PushBatch) or when the answer is read.
 void Engine::SendAhead(SharedFile& f) {
   Collect(f);
   if (f.batch.empty()) return;
   Server& s = *f.server;
+  const InsertBatch& b = f.batch;
+  const int64_t count = static_cast<int64_t>(b.records.size());
+  int64_t base = 0;
   try {
     if (f.ridSequence.empty()) {
       Params q;
@@ -1844,21 +1900,60 @@ void Engine::SendAhead(SharedFile& f) {
       if (seq.Rows() != 1 || seq.Null(0, 0)) throw ServerError{stIoError};
       f.ridSequence = seq.Text(0, 0);
     }
-    Params p;
-    p.BytesArray(f.batch.records).IntArray(f.batch.keyNos).BytesArray(f.batch.keys).IntArray(f.batch.keyRecords)
-        .Bytes(f.ridSequence);
-    const std::string name = Prepare(f, sInsertBatch);
+    Connect(s);
     DrainBeforeStatement(s);
-    if (PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1) != 1) {
-      Check(s, nullptr);  // the connection failed: its status
+    char* quoted = PQescapeLiteral(s.conn, f.ridSequence.data(), f.ridSequence.size());
+    if (!quoted) Check(s, nullptr);
+    const std::string sequence = std::string(quoted) + "::regclass";
+    PQfreemem(quoted);
+    const std::string n = std::to_string(count);
+    const std::string sql = "SELECT setval(" + sequence + ", nextval(" + sequence + ") + " + n + " - 1) - " + n +
+                            "; COPY " + f.schema + ".rm_records(rid, data) FROM STDIN (FORMAT binary)" +
+                            "; COPY " + f.schema + ".rm_keys(keyno, k, rid, data) FROM STDIN (FORMAT binary)";
+    if (PQsendQuery(s.conn, sql.c_str()) != 1) Check(s, nullptr);
+    // The answers in turn; the first that is not the expected one ends the query string (the
+    // server skips the rest after an error) and is the status.
+    auto next = [&](ExecStatusType expected) {
+      PGresult* r = PQgetResult(s.conn);
+      if (r && PQresultStatus(r) == expected) return Result(r);
+      for (PGresult* more = r; more; more = PQgetResult(s.conn)) {
+        if (PQresultStatus(more) == PGRES_COPY_IN) PQputCopyEnd(s.conn, "batch dropped");
+        if (more != r) PQclear(more);
+      }
+      if (r && PQresultStatus(r) != PGRES_FATAL_ERROR) {
+        PQclear(r);
+        throw ServerError{stIoError};
+      }
+      Check(s, r);
+      throw ServerError{stIoError};
+    };
+    {
+      Result r = next(PGRES_TUPLES_OK);
+      if (r.Rows() != 1 || r.Null(0, 0)) throw ServerError{stIoError};
+      base = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+    }
+    next(PGRES_COPY_IN);
+    const std::string records = CopyRecords(b, base);
+    if (PQputCopyData(s.conn, records.data(), static_cast<int>(records.size())) != 1 ||
+        PQputCopyEnd(s.conn, nullptr) != 1)
+      Check(s, nullptr);
+    next(PGRES_COMMAND_OK);
+    next(PGRES_COPY_IN);
+    const std::string keys = CopyKeys(b, base);
+    PQsetnonblocking(s.conn, 1);
+    if (PQputCopyData(s.conn, keys.data(), static_cast<int>(keys.size())) != 1 ||
+        PQputCopyEnd(s.conn, nullptr) != 1) {
+      PQsetnonblocking(s.conn, 0);
+      Check(s, nullptr);
     }
   } catch (const ServerError&) {
     DropBatch(f);
     throw;
   }
   s.batchFor = &f;
-  f.sentFirst = f.batch.first;
-  f.sentCount = static_cast<int64_t>(f.batch.records.size());
+  f.sentFirst = b.first;
+  f.sentCount = count;
+  f.sentBase = base;
   f.batch.clear();
 }
 
@@ -1872,11 +1967,9 @@ void Engine::Collect(SharedFile& f) {
   f.sentAnswer = nullptr;
   const int64_t first = f.sentFirst, count = f.sentCount;
   f.sentCount = 0;
-  int64_t base = 0;
+  const int64_t base = f.sentBase;
   try {
-    Result r = Check(s, raw);
-    if (r.Rows() != 1) throw ServerError{stIoError};
-    base = r.Int(0, 0);
+    Check(s, raw);
   } catch (const ServerError&) {
     DropBatch(f);
     throw;
@@ -1895,7 +1988,9 @@ void Engine::Collect(SharedFile& f) {
 // that failure's caller: its status, not the aborted transaction's next statement's, is the answer.
 void Engine::DrainBeforeStatement(Server& s) {
   SharedFile* f = Drain(s);
-  if (f && f->sentCount && f->sentAnswer && PQresultStatus(f->sentAnswer) != PGRES_TUPLES_OK) Collect(*f);
+  if (f && f->sentCount && f->sentAnswer && PQresultStatus(f->sentAnswer) != PGRES_COMMAND_OK &&
+      PQresultStatus(f->sentAnswer) != PGRES_TUPLES_OK)
+    Collect(*f);
 }
 
 // Drops the batches (waiting and sent ahead) and what is known of the keys (the transaction
