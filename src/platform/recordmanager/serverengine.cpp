@@ -769,6 +769,8 @@ class Engine {
   void SendAhead(SharedFile& f);
   void Collect(SharedFile& f);
   void DrainBeforeStatement(Server& s);
+  void TakeAskedAhead(Server& s);
+  void ConfirmReadAhead(Server& s, Clock::time_point& at);
   void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
@@ -2152,6 +2154,23 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
   return ServeKeyRow(r, h, k, rid, res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
 }
 
+// Takes a batch asked for ahead off the connection, and reads at once the notifications that came
+// in behind it (changes committed after the server read it, seen only once it is taken off).
+void Engine::TakeAskedAhead(Server& s) {
+  Drain(s);
+  Poll(s, false);
+}
+
+// Rows read (or asked for) longer ago than kReadAheadTrust are served only after a round trip:
+// the server sends every notification of a commit made before it, so a change another
+// workstation committed that long ago is always seen.
+void Engine::ConfirmReadAhead(Server& s, Clock::time_point& at) {
+  if (Clock::now() - at <= kReadAheadTrust) return;
+  Exec(s, "SELECT 1");
+  Poll(s, false);
+  at = Clock::now();
+}
+
 // Get next / previous: served from the block's read-ahead while it follows on the currency and
 // the file has not changed since it was read; otherwise a batch is read from the currency on
 // (growing while the walk goes on).
@@ -2160,21 +2179,10 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   Server& s = *f.server;
   Poll(s, true);
   // A batch asked for ahead that has come in is taken off the connection, so the next one can
-  // be asked for. The notifications that came in behind it (changes committed after the server
-  // read it, seen only once it is taken off) are read at once.
-  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) {
-    Drain(s);
-    Poll(s, false);
-  }
+  // be asked for.
+  if (s.prefetchFor == &h && s.conn && !PQisBusy(s.conn)) TakeAskedAhead(s);
   while (!h.asked.empty() && !h.asked.back().rows && s.prefetchFor != &h) h.asked.pop_back();
-  // Rows read ahead longer ago than kReadAheadTrust are served only after a round trip: the
-  // server sends every notification of a commit made before it, so a change another workstation
-  // committed that long ago is always seen.
-  if (h.ahead && h.aheadRow < h.ahead->Rows() && Clock::now() - h.aheadTime > kReadAheadTrust) {
-    Exec(s, "SELECT 1");
-    Poll(s, false);
-    h.aheadTime = Clock::now();
-  }
+  if (h.ahead && h.aheadRow < h.ahead->Rows()) ConfirmReadAhead(s, h.aheadTime);
   const bool continues = h.aheadDir == dir && h.aheadKeyNo == h.keyNo && h.aheadChanges == f.changes && h.ahead;
   if (!continues || h.aheadRow >= h.ahead->Rows()) {
     std::shared_ptr<Result> next;
@@ -2184,17 +2192,8 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
       Handle::Asked& b = h.asked.front();
       if (b.dir == dir && b.keyNo == h.keyNo && b.changes == f.changes && b.fromRid == h.keyRid &&
           b.fromKey == h.key) {
-        if (!b.rows && s.prefetchFor == &h) {
-          Drain(s);
-          Poll(s, false);
-        }
-        // Asked for longer ago than kReadAheadTrust: confirmed by a round trip first, as the rows
-        // at hand are.
-        if (!h.asked.empty() && h.asked.front().rows && Clock::now() - h.asked.front().at > kReadAheadTrust) {
-          Exec(s, "SELECT 1");
-          Poll(s, false);
-          h.asked.front().at = Clock::now();
-        }
+        if (!b.rows && s.prefetchFor == &h) TakeAskedAhead(s);
+        if (!h.asked.empty() && h.asked.front().rows) ConfirmReadAhead(s, h.asked.front().at);
         if (!h.asked.empty() && h.asked.front().rows && h.asked.front().changes == f.changes) {
           had = h.asked.front().at;
           next = std::move(h.asked.front().rows);
