@@ -680,10 +680,22 @@ void tObjectDatenbank::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definitio
 }
 
 void tObjectDatenbank::SettleWriteMarks() {
+  // Marks of other owners are settled once per record-manager transaction: the first write of
+  // a transaction removes them all, and from its first mark on the transaction holds the
+  // index file, so no other owner adds any before it ends. The later writes of a long
+  // transaction therefore do not walk the marks it made itself, and a transaction of n writes
+  // stays linear in n. An abort takes the settling back with it: after one, and in every new
+  // transaction (a new serial), the marks are read again.
+  const uint32_t serial = tBtrieveDatei::GetTransactionSerial();
+  if (tBtrieveDatei::GetTransactionDepth() > 0 && !tBtrieveDatei::IsTransactionAborted() && serial == MarksSettledIn)
+    return;
   // The marks of the current transaction belong to writes not committed yet (an outer
   // transaction of the caller, or a write from a hook of this one): they stay.
   const std::vector<int32_t> marks = IndexFile->ReadWriteMarks(CurrentMarkOwner());
-  if (marks.empty()) return;
+  if (marks.empty()) {
+    MarksSettledIn = serial;
+    return;
+  }
   std::set<int32_t> records(marks.begin(), marks.end());
   for (const int32_t no : records) {
     if (no < 1) continue;
@@ -703,6 +715,7 @@ void tObjectDatenbank::SettleWriteMarks() {
       IndexFile->DeleteEntriesOf(no);
   }
   IndexFile->RemoveWriteMarks(CurrentMarkOwner());
+  MarksSettledIn = serial;
 }
 
 void tObjectDatenbank::SettleWriteMarksNow() noexcept {

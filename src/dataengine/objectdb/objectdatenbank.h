@@ -179,9 +179,12 @@ class tObjectDatenbank {
   int8_t OpenMode = 0;
 
  private:
+  // The transaction serial in which SettleWriteMarks last left no marks of other owners.
+  uint32_t MarksSettledIn = 0;
   std::unique_ptr<tDbObject> ObjectByRecordNo(int32_t RecordNo);
   // Brings the index entries of every record marked by an earlier transaction in line with
-  // the object file and removes those marks. The first step of every write.
+  // the object file and removes those marks. The first step of every write; a no-op for the
+  // later writes of a transaction that settled already.
   void SettleWriteMarks();
   // SettleWriteMarks in a transaction of its own; a failure leaves the marks for later.
   void SettleWriteMarksNow() noexcept;
