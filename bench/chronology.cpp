@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <map>
+#include <memory>
 
 #include "benchstudy.h"
 #include "platform/printing/printerdevice.h"
@@ -67,14 +69,20 @@ void BM_ChronologyPages(benchmark::State& state) {
 }
 BENCHMARK(BM_ChronologyPages)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
 
-// The chronology of all ten work places (100,000 rows): the row list with its sort, the page
-// count and the start entry of every page. Argument: with interruptions. Meant to stay under 1 s.
+// The chronology of all work places of a study of 10 and of 100 work places of 10,000 points
+// (100,000 and 1,000,000 rows): the row list with its sort, the page count and the start entry
+// of every page. Arguments: with interruptions, work places. Meant to stay under 1 s for
+// 100,000 rows and under 12 times that for 1,000,000.
 void BM_ChronologyAllWorkPlaces(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<tZeitstudie>> studien;
   Probe& p = GetProbe();
   const bool ub = state.range(0) != 0;
+  const int aPlaetze = static_cast<int>(state.range(1));
+  auto& studie = studien[aPlaetze];
+  if (!studie) studie = samplestudies::GrosseStudie(aPlaetze, samplestudies::kGrossPunkteJeAPlatz);
   int32_t pages = 0, rows = 0;
   for (auto _ : state) {
-    tMPAllAPInfoObj info(p.doc.get(), ub, QString(), p.studie.get());
+    tMPAllAPInfoObj info(p.doc.get(), ub, QString(), studie.get());
     info.SetRaender(5, 345);
     info.SetZeilenhoehe(40, 5);
     pages = info.GetSeitenanzahl(0);
@@ -86,7 +94,13 @@ void BM_ChronologyAllWorkPlaces(benchmark::State& state) {
   state.counters["pages"] = pages;
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_ChronologyAllWorkPlaces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChronologyAllWorkPlaces)
+    ->ArgNames({"ub", "aplaetze"})
+    ->Args({1, 10})
+    ->Args({0, 10})
+    ->Args({1, 100})
+    ->Args({0, 100})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

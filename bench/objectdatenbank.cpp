@@ -1,6 +1,8 @@
-// Speed of the object database: 10,000 objects with 2 KB of data each and two additional
-// indexes (one by code, one filtered by group), inserted in one outer transaction, walked in
-// index order, and one object found by its key. Held against 3 s, 1 s and 200 µs.
+// Speed of the object database: objects with 2 KB of data each and two additional indexes
+// (one by code, one filtered by group), inserted in one outer transaction (1,000 and 10,000
+// of them, so that the growth of the cost shows), 10,000 walked in index order, and one
+// object found by its key. Held against 3 s for 10,000 inserts (and under 15 times the 1,000),
+// 1 s and 200 µs.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -122,14 +124,15 @@ tObjectDatenbank& Filled() {
   return *db;
 }
 
-void BM_Insert10000InOneTransaction(benchmark::State& state) {
+void BM_InsertInOneTransaction(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto db = MakeDatabase(QStringLiteral("einfuegen.dat"), false);
     const QByteArray data(2048, 'x');
     state.ResumeTiming();
     db->BeginTransaction();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto o = MakeStreamable<tBenchObj>();
       o->Code = Code(i);
       o->Gruppe = i % 10;
@@ -142,7 +145,7 @@ void BM_Insert10000InOneTransaction(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Insert10000InOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InsertInOneTransaction)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WalkInIndexOrder(benchmark::State& state) {
   tObjectDatenbank& db = Filled();

@@ -1,10 +1,12 @@
 // Speed of the study file with the large sample (10 work places of 10,000 points): loading
 // it with LoadZeitstudie (read, connect, rebuild the sections, fill the ratings) and storing
-// it through the temporary file and the rename. Both are meant to stay under 100 ms.
+// it through the temporary file and the rename. Both are meant to stay under 100 ms at that size.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "base/registerclasses.h"
 #include "frame/registerclasses.h"
@@ -52,13 +54,20 @@ void BM_LoadZeitstudie(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadZeitstudie)->Unit(benchmark::kMillisecond);
 
+// Storing a study of 10 and of 100 work places of 10,000 points (100,000 and 1,000,000 points):
+// the larger under 12 times the smaller.
 void BM_SpeichereZeitstudie(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<tZeitstudie>> studien;
   Probe& p = GetProbe();
+  const int aPlaetze = static_cast<int>(state.range(0));
+  auto& studie = studien[aPlaetze];
+  if (!studie) studie = samplestudies::GrosseStudie(aPlaetze, samplestudies::kGrossPunkteJeAPlatz);
+  const QString datei = p.dir.filePath(QStringLiteral("SPEICHER%1.NVO").arg(aPlaetze));
   for (auto _ : state) {
-    if (p.studie->Speichern(p.datei) != 0) state.SkipWithError("store failed");
+    if (studie->Speichern(datei) != 0) state.SkipWithError("store failed");
   }
 }
-BENCHMARK(BM_SpeichereZeitstudie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeichereZeitstudie)->ArgName("aplaetze")->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,16 @@
 // Speed of the whole time-study report on the large sample (10 work places of 10,000 points):
 // every section the print dialog offers for it except the raw-data protocol and the forms (no
 // form dictionary here): the page list built and every page recorded, the data-entry sheet's
-// pages included. Goal: under 2 s.
+// pages included. Goal: under 2 s. Then the report's page list for a study of one work place
+// of 1,000 and of 16,000 points (about the most a work place holds): the larger under 20 times
+// the smaller.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 #include "benchstudy.h"
 #include "base/fields/beschreibung.h"
@@ -40,14 +44,14 @@ class EvalAccess : public tEvaluationAccess {
 };
 
 struct Probe {
-  Probe() {
+  Probe(int aPlaetze, int punkte) {
     RegisterStudyBench(access);
     RegisterPrintingClasses();
     // The report opens the standard-remark file of the master-data folder: the working folder.
     QDir::setCurrent(tmp.path());
-    studie = samplestudies::GrosseStudie();
+    studie = samplestudies::GrosseStudie(aPlaetze, punkte);
     studie->SetAktAPlatz(studie->GetAPlatzListe().GetAPlatz(1));
-    if (!studie->GetAktAPlatz() || studie->GetAktAPlatz()->GetMPListe()->Count() < 10000) std::abort();
+    if (!studie->GetAktAPlatz() || studie->GetAktAPlatz()->GetMPListe()->Count() < punkte) std::abort();
     for (char c : QByteArray("Aufnahme der Linie 2 in der Frühschicht."))
       studie->GetBeschreibung().AddChar(static_cast<uint8_t>(c));
     studie->GetZusZeitenTrg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Werkzeug holen"), 25.0f, QString()));
@@ -84,8 +88,15 @@ struct Probe {
 };
 
 Probe& GetProbe() {
-  static Probe probe;
+  static Probe probe(samplestudies::kGrossAPlaetze, samplestudies::kGrossPunkteJeAPlatz);
   return probe;
+}
+
+// The report's page list of a tPrintingContainer (the count of all its pages).
+int PageCount(Probe& p) {
+  tPrintingContainer container;
+  container.Insert(MakePrinting<tZeitstudiePrinting>(1, &container, &p.choices, p.studie.get()));
+  return container.GetPageCount();
 }
 
 // The page list alone, then the page list and every page recorded.
@@ -108,6 +119,18 @@ void BM_ZeitstudieReport(benchmark::State& state) {
   state.counters["reportPages"] = berichtSeiten;
 }
 BENCHMARK(BM_ZeitstudieReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The page list of the report for a study of one work place; argument: its points.
+void BM_PageList(benchmark::State& state) {
+  static std::map<int, std::unique_ptr<Probe>> probes;
+  const int punkte = static_cast<int>(state.range(0));
+  auto& probe = probes[punkte];
+  if (!probe) probe = std::make_unique<Probe>(1, punkte);
+  int seiten = 0;
+  for (auto _ : state) seiten = PageCount(*probe);
+  state.counters["pages"] = seiten;
+}
+BENCHMARK(BM_PageList)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

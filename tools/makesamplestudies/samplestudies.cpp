@@ -146,18 +146,21 @@ std::unique_ptr<tZeitstudie> KleineStudie() {
   return z;
 }
 
-std::unique_ptr<tZeitstudie> GrosseStudie() {
+std::unique_ptr<tZeitstudie> GrosseStudie() { return GrosseStudie(kGrossAPlaetze, kGrossPunkteJeAPlatz); }
+
+std::unique_ptr<tZeitstudie> GrosseStudie(int aPlaetze, int punkteJeAPlatz) {
   auto z = std::make_unique<tZeitstudie>(true);
   Texte(*z, kGrossTexte);
   Folge f(1234);
   int32_t fz = 0;
-  for (int n = 1; n <= kGrossAPlaetze; ++n) {
+  for (int n = 1; n <= aPlaetze; ++n) {
     tAPlatz* ap = n == 1 ? z->GetAktAPlatz()
                          : z->AddAPlatz(static_cast<uint16_t>(n), static_cast<uint8_t>((n - 1) % 3), 0,
                                         QStringLiteral("Arbeitsplatz %1").arg(n));
     if (n == 1) ap->Name = QStringLiteral("Arbeitsplatz 1");
     fz = 0;
-    Punkte(*z, *ap, kGrossPunkteJeAPlatz, 20 + 8 * n, f, fz);
+    // Work places 1 to 10 use 28 to 100 texts; further ones repeat that cycle.
+    Punkte(*z, *ap, punkteJeAPlatz, 20 + 8 * ((n - 1) % 10 + 1), f, fz);
   }
   Periode(*z, Datum(12, 1, 2010), Zeit(6, 0, 0), Zeit(22, 0, 0));
   z->GetDeckblatt().SetFeld(4, QStringLiteral("Großstudie zur Messung der Ladezeit"));

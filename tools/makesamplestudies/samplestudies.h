@@ -28,6 +28,9 @@ inline constexpr int kRohPunkte = 240;
 std::unique_ptr<tZeitstudie> KleineStudie();
 // Ten work places of 10,000 points each, their time kinds in the three groups in turn.
 std::unique_ptr<tZeitstudie> GrosseStudie();
+// The same kind of study with other counts (the benchmarks' sizes); with the counts above it is
+// GrosseStudie().
+std::unique_ptr<tZeitstudie> GrosseStudie(int aPlaetze, int punkteJeAPlatz);
 // A raw-data file of the ZENTRALOG recorder (recording type 5).
 std::unique_ptr<tZeitstudie> Rohdaten();
 
