@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -382,16 +383,26 @@ void tTVMemoryStream::SetCapacity(int32_t n) {
     throw EStreamError(
         QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
   }
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(rounded)]);
+  // The block comes zeroed from calloc, which for a large block takes fresh pages from the
+  // system that are zero already: nothing is filled in twice, and the pages are first touched
+  // when the stream writes them.
+  tBlock block(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(rounded), 1)));
   if (!block) {
     throw EStreamError(
         QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
   }
-  std::memset(block.get(), 0, static_cast<size_t>(rounded));
   if (memory_) std::memcpy(block.get(), memory_.get(), static_cast<size_t>(std::min<int64_t>(Capacity, rounded)));
   memory_ = std::move(block);
   Capacity = static_cast<int32_t>(rounded);
   if (Size > Capacity) Size = Capacity;
+}
+
+void tTVMemoryStream::Grow(int64_t end) {
+  // At least doubled, so that a stream written piece by piece is copied a bounded number of
+  // times per byte.
+  constexpr int64_t kLargest = int64_t{INT32_MAX} / GrowthStep * GrowthStep;
+  const int64_t wanted = std::max<int64_t>(end, std::min<int64_t>(int64_t{Capacity} * 2, kLargest));
+  SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX)));
 }
 
 void tTVMemoryStream::Clear() {
@@ -418,7 +429,7 @@ int32_t tTVMemoryStream::Write(const void* buffer, int32_t count) {
   if (end > INT32_MAX)
     throw EStreamError(
         QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
-  if (end > Capacity) SetCapacity(static_cast<int32_t>(end));
+  if (end > Capacity) Grow(end);
   std::memcpy(memory_.get() + Position, buffer, static_cast<size_t>(count));
   Position = static_cast<int32_t>(end);
   if (Position > Size) Size = Position;

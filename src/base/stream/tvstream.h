@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -177,6 +178,7 @@ class tTVMemoryStream : public tTVStream {
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, int origin) override;
   void SetSize(int64_t size) override;
+  // Exactly n rounded up to GrowthStep; bytes never written read as zero.
   void SetCapacity(int32_t n);
   void Clear();
 
@@ -190,7 +192,13 @@ class tTVMemoryStream : public tTVStream {
   void SetData(const QByteArray& bytes);
 
  private:
-  std::unique_ptr<uint8_t[]> memory_;
+  struct tFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using tBlock = std::unique_ptr<uint8_t, tFree>;
+  // Makes room for `end` bytes when a write runs past the capacity.
+  void Grow(int64_t end);
+  tBlock memory_;
 };
 
 class tSizeStream : public tTVStream {
