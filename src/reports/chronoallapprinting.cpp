@@ -121,6 +121,9 @@ void tUbMpAllCollection::AddListe(tAPlatz* ap) {
 
 void tUbMpAllCollection::Build() {
   Items.clear();
+  size_t punkte = 0;
+  for (int k = 1; k <= Listen.Count(); ++k) punkte += static_cast<size_t>(Listen.GetItem(k)->Liste->Count());
+  Items.reserve(punkte);
   for (int k = 1; k <= Listen.Count(); ++k) {
     const tDumUbMpLstObj* l = Listen.GetItem(k);
     tMPListe* liste = l->Liste;

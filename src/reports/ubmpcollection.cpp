@@ -17,6 +17,9 @@ void tUbMpCollection::SetListe(tMPListe* liste, bool mitUnterbrechungen) {
 void tUbMpCollection::Build() {
   FreeAll();
   if (!Liste) return;
+  // Room for every point at once: growing by the collection's step would move the whole array
+  // each few points.
+  SetLimit(Liste->Count());
   int32_t laufendeNr = 0;
   int32_t summe = 0;
   for (int i = 1; i <= Liste->Count(); ++i) {
