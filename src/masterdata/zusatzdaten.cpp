@@ -32,7 +32,8 @@ void tZusatzAAErgaenzung::LoadDaten(tTVStream& s) {
   if (Laenge != 0) {
     Bem = std::make_unique<tBeschreibung>(kLoading);
     Bem->Load(s);
-  } else {
+  } else if (Bem->GetCapacity() != 0) {
+    // An empty remark keeps the text object it has unless that ever held text.
     Bem = std::make_unique<tBeschreibung>();
   }
 }

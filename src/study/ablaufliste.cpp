@@ -42,9 +42,16 @@ void tAblaufListe::Load(tTVStream& s) {
   if (s.GetStatus() == 0) Sort();
 }
 
+bool tAblaufListe::Insert(std::unique_ptr<tStreamable>&& item) {
+  if (!dynamic_cast<const tAblaufabschnitt*>(item.get())) return false;
+  return tSortedCollection::Insert(std::move(item));
+}
+
+// The list holds sections only (Insert and Load refuse anything else), so the keys of the sort
+// and the searches need no checked cast.
 const void* tAblaufListe::KeyOf(const tStreamable* item) const {
-  const auto* a = dynamic_cast<const tAblaufabschnitt*>(item);
-  if (!a || SortOrder > 2) return item;
+  if (!item || SortOrder > 2) return item;
+  const auto* a = static_cast<const tAblaufabschnitt*>(item);
   a->GetAAKey(a->SortKey);
   return &a->SortKey;
 }
@@ -60,8 +67,8 @@ int tAblaufListe::compare(const void* const& k1, const void* const& k2) const {
     if (c == 0 && SortOrder == 2) c = Cmp(a->AK, b->AK);
     return c;
   }
-  const auto* a = dynamic_cast<const tAblaufabschnitt*>(static_cast<const tStreamable*>(k1));
-  const auto* b = dynamic_cast<const tAblaufabschnitt*>(static_cast<const tStreamable*>(k2));
+  const auto* a = static_cast<const tAblaufabschnitt*>(static_cast<const tStreamable*>(k1));
+  const auto* b = static_cast<const tAblaufabschnitt*>(static_cast<const tStreamable*>(k2));
   if (!a || !b) return Cmp(a != nullptr, b != nullptr);
   int c = 0;
   if (SortOrder == 4 || SortOrder == 5) {

@@ -26,6 +26,9 @@ class tAblaufListe : public tSortedCollection {
   void Store(tTVStream& s) const override;
   void Load(tTVStream& s) override;
 
+  // Takes sections only; anything else stays with the caller (false).
+  using tSortedCollection::Insert;
+  bool Insert(std::unique_ptr<tStreamable>&& item) override;
   const void* KeyOf(const tStreamable* item) const override;
   int compare(const void* const& k1, const void* const& k2) const override;
 

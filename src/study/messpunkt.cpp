@@ -159,7 +159,7 @@ tTaluMesspunkt::tTaluMesspunkt(uint16_t aaNr, int32_t fz, uint8_t lg, float ak, 
 }
 
 tTaluMesspunkt::tTaluMesspunkt(LoadingTag t)
-    : tAkBzmMesspunkt(t), Zusatz(std::make_unique<tZusatzAAErgaenzung>()) {}
+    : tAkBzmMesspunkt(t), Zusatz(std::make_unique<tZusatzAAErgaenzung>(kLoading)) {}
 
 tTaluMesspunkt::~tTaluMesspunkt() = default;
 
@@ -204,7 +204,7 @@ void tTaluMesspunkt::Load(tTVStream& s) {
   BemerkungNr = s.ReadU16();
   Handeingabekennung = s.ReadU16();
   Kennung = s.ReadU16();
-  auto zusatz = std::make_unique<tZusatzAAErgaenzung>(kLoading);
-  zusatz->Load(s);
-  Zusatz = std::move(zusatz);
+  // Read into the point's own supplement: a large study loads many points, and each would
+  // otherwise make and drop one more object.
+  Zusatz->Load(s);
 }
