@@ -5,10 +5,9 @@
 // of 10,000 points) and the small one in its studies folder. Opening the large study is meant
 // to stay under 150 ms, the first open in a fresh process too.
 //
-// The process starts as the program does (heap prepared at the start of main, see
-// platform/heap.h; set TALU_BENCH_HEAP_UNVORBEREITET=1 to measure without) and the samples are
-// written by the build's tool in a process of its own, so that the first open meets a heap
-// that nothing has grown before, as in the program.
+// The process starts as the program does and the samples are written by the build's tool in a
+// process of its own, so that the first open meets a heap that nothing has grown before, as in
+// the program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -30,7 +30,6 @@
 #include "app/taluapp.h"
 #include "frame/ui/dlgmultiopen32.h"
 #include "frame/userlist.h"
-#include "platform/heap.h"
 #include "platform/messagepresenter.h"
 #include "samplestudies.h"
 #include "study/zeitstudie.h"
@@ -60,6 +59,7 @@ struct Probe {
     window->show();
     QApplication::processEvents();
     startMs = start.nsecsElapsed() / 1e6;
+    startRssMb = ResidentMb();
     rusage vorher{}, nachher{};
     getrusage(RUSAGE_SELF, &vorher);
     QElapsedTimer clock;
@@ -83,6 +83,14 @@ struct Probe {
                {bin, dir.path() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".stamp")});
     if (!tool.waitForFinished(120000) || tool.exitCode() != 0) fail(name);
   }
+  // The process's resident memory from /proc (0 where there is none).
+  static double ResidentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return 0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  }
   [[noreturn]] static void fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     std::abort();
@@ -98,6 +106,7 @@ struct Probe {
   QString bin, daten, gross, klein;
   std::unique_ptr<tTaluApp> window;
   double startMs = 0;
+  double startRssMb = 0;
   double ersteOeffnungMs = 0;
   double ersteSeitenfehler = 0;
   double ersteSystemMs = 0;
@@ -131,6 +140,8 @@ void BM_OeffneGrosseStudie(benchmark::State& state) {
   state.counters["erste_sys_ms"] = p.ersteSystemMs;
   // The program's start before it: main window made (login included) and shown.
   state.counters["start_ms"] = p.startMs;
+  // The resident memory right after the start, in MB.
+  state.counters["start_rss_mb"] = p.startRssMb;
 }
 BENCHMARK(BM_OeffneGrosseStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -181,7 +192,6 @@ BENCHMARK(BM_OeffneKleineStudie)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("TALU_BENCH_HEAP_UNVORBEREITET")) platform::PrepareHeap();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
