@@ -9,6 +9,7 @@
 int tBtrieveDatei::TransactionDepth = 0;
 bool tBtrieveDatei::TransactionAborted = false;
 uint32_t tBtrieveDatei::TransactionSerial = 0;
+uint32_t tBtrieveDatei::CommittedSerial = 0;
 
 namespace {
 constexpr uint16_t kOpOpen = 0;
@@ -174,6 +175,7 @@ int tBtrieveDatei::EndTransaction() {
     uint16_t len = 0;
     Execute(kOpEnd, NoBuffer, len, NoBuffer, 0);
     CheckStatus();
+    CommittedSerial = TransactionSerial;
   }
   return --TransactionDepth;
 }

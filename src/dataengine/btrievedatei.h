@@ -81,6 +81,8 @@ class tBtrieveDatei {
   static bool IsTransactionAborted() { return TransactionAborted; }
   // Counts the record-manager transactions this process began (the outermost begins).
   static uint32_t GetTransactionSerial() { return TransactionSerial; }
+  // The serial of the last transaction whose end the record manager confirmed (0: none).
+  static uint32_t GetCommittedSerial() { return CommittedSerial; }
 
   void SavePosition();
   void RestorePosition();
@@ -113,4 +115,5 @@ class tBtrieveDatei {
   static int TransactionDepth;
   static bool TransactionAborted;
   static uint32_t TransactionSerial;
+  static uint32_t CommittedSerial;
 };

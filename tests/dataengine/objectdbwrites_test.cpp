@@ -348,17 +348,20 @@ TEST_F(ObjectDbWrites, AProcessKilledBetweenTheCommitsLeavesNothingHalf) {
 // A long transaction settles the marks of earlier ones once, at its first write, and never
 // reads back the marks its own writes made: the index reads that return a mark stay a handful
 // for 10,000 inserts (a walk per write would read about 50 million). The next transaction
-// settles them all.
+// removes them all, without reading the objects again: their transaction was committed whole.
 TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
   auto db = Prepare(Path("objekte.dat"));
-  int markReads = 0;
+  int markReads = 0, objectReads = 0;
   SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
     const int16_t st = CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
     const bool read = (op >= rm::opGetEqual && op <= rm::opGetLast) || op == rm::opGetDirect ||
                       op == rm::opStepNext || (op >= rm::opStepFirst && op <= rm::opStepPrevious);
-    if (read && st == 0 && len && *len == kIndexEntrySize &&
-        IsMark(QByteArray(static_cast<const char*>(data), kIndexEntrySize)) && ++markReads > 1000)
+    if (!read || st != 0 || !len) return st;
+    if (*len != kIndexEntrySize) {
+      ++objectReads;
+    } else if (IsMark(QByteArray(static_cast<const char*>(data), kIndexEntrySize)) && ++markReads > 1000) {
       return int16_t(rm::stDiskFull);  // ends a walk per write early instead of letting it run
+    }
     return st;
   });
   constexpr int kInserts = 10000;
@@ -368,11 +371,13 @@ TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
     db->InsertObject(o.get(), true);
   }
   db->EndTransaction();
-  SetBtrvEngineEntry({});
-  EXPECT_LE(markReads, 4);  // the marks B's insert left, read once
+  EXPECT_LE(markReads, 4);  // the marks B's insert left, read and removed
 
+  objectReads = 0;
   auto c = MakeObj(QStringLiteral("C"));
   db->InsertObject(c.get(), true);
+  SetBtrvEngineEntry({});
+  EXPECT_LT(objectReads, 10);
   const auto idx = Records(Path("objekte.dat.idx"));
   EXPECT_LE(std::count_if(idx.begin(), idx.end(), IsMark), 2);  // only C's own marks are left
   EXPECT_EQ(Records(Path("objekte.dat.idx"), true), EntriesCalledFor(*db));

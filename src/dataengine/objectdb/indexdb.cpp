@@ -182,15 +182,18 @@ void tIndexDb::AddWriteMark(int32_t RecordNo, const tWriteMarkOwner& Owner) {
   CheckStatus();
 }
 
-std::vector<int32_t> tIndexDb::ReadWriteMarks(const tWriteMarkOwner& Except) {
+std::vector<int32_t> tIndexDb::ReadWriteMarks(const tWriteMarkOwner& Except, const tWriteMarkOwner& Committed) {
   const uint8_t oldKey = KeyNumber;
   SetKeyNumber(1);
   std::vector<int32_t> marks;
   uint16_t len = kIndexEntrySize;
   Execute(rm::opGetEqual, RecordBuffer.data(), len, KeyBuffer.data(), 1);
   while (Status == 0 && dbimage::GetU16(RecordBuffer.data(), 4) == 0) {
-    if (IsWriteMark(RecordBuffer.data()) && !(MarkOwner(RecordBuffer.data()) == Except))
-      marks.push_back(dbimage::GetI32(RecordBuffer.data(), kMarkRecordNo));
+    if (IsWriteMark(RecordBuffer.data())) {
+      const tWriteMarkOwner owner = MarkOwner(RecordBuffer.data());
+      if (!(owner == Except) && !(owner == Committed))
+        marks.push_back(dbimage::GetI32(RecordBuffer.data(), kMarkRecordNo));
+    }
     len = kIndexEntrySize;
     Execute(rm::opGetNext, RecordBuffer.data(), len, KeyBuffer.data(), 1);
   }

@@ -60,8 +60,10 @@ class tIndexDb : public tBtrieveDatei {
     bool operator==(const tWriteMarkOwner&) const = default;
   };
   void AddWriteMark(int32_t RecordNo, const tWriteMarkOwner& Owner);
-  // The record numbers of the marks of other owners than Except, and removing them.
-  std::vector<int32_t> ReadWriteMarks(const tWriteMarkOwner& Except);
+  // The record numbers of the marks of other owners than Except (and Committed), and removing
+  // the marks of other owners than Except.
+  std::vector<int32_t> ReadWriteMarks(const tWriteMarkOwner& Except, const tWriteMarkOwner& Committed);
+  std::vector<int32_t> ReadWriteMarks(const tWriteMarkOwner& Except) { return ReadWriteMarks(Except, Except); }
   void RemoveWriteMarks(const tWriteMarkOwner& Except);
 
   // The index file of the database file: "<database file>.idx", found in any case beside it

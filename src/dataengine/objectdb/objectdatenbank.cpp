@@ -31,14 +31,23 @@ bool ChangeDiffers(const uint8_t* record, const uint8_t* stamp) {
 
 int32_t PieceLimit() { return std::max<int32_t>(1, BufferLimit); }
 
-// The owner of the write marks this process makes in its current transaction.
-tIndexDb::tWriteMarkOwner CurrentMarkOwner() {
+uint64_t ProcessMarkNumber() {
   static const uint64_t process = [] {
     uint64_t n = 0;
     while (n == 0) n = QRandomGenerator::system()->generate64();
     return n;
   }();
-  return {process, tBtrieveDatei::GetTransactionSerial()};
+  return process;
+}
+
+// The owner of the write marks this process makes in its current transaction.
+tIndexDb::tWriteMarkOwner CurrentMarkOwner() { return {ProcessMarkNumber(), tBtrieveDatei::GetTransactionSerial()}; }
+
+// The owner of the marks of this process's last transaction whose end the record manager
+// confirmed: both files hold all its writes, so its marks need removing only.
+tIndexDb::tWriteMarkOwner CommittedMarkOwner() {
+  const uint32_t serial = tBtrieveDatei::GetCommittedSerial();
+  return serial == 0 ? tIndexDb::tWriteMarkOwner{} : tIndexDb::tWriteMarkOwner{ProcessMarkNumber(), serial};
 }
 }  // namespace
 
@@ -691,11 +700,7 @@ void tObjectDatenbank::SettleWriteMarks() {
     return;
   // The marks of the current transaction belong to writes not committed yet (an outer
   // transaction of the caller, or a write from a hook of this one): they stay.
-  const std::vector<int32_t> marks = IndexFile->ReadWriteMarks(CurrentMarkOwner());
-  if (marks.empty()) {
-    MarksSettledIn = serial;
-    return;
-  }
+  const std::vector<int32_t> marks = IndexFile->ReadWriteMarks(CurrentMarkOwner(), CommittedMarkOwner());
   std::set<int32_t> records(marks.begin(), marks.end());
   for (const int32_t no : records) {
     if (no < 1) continue;

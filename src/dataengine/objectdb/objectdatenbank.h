@@ -184,7 +184,9 @@ class tObjectDatenbank {
   std::unique_ptr<tDbObject> ObjectByRecordNo(int32_t RecordNo);
   // Brings the index entries of every record marked by an earlier transaction in line with
   // the object file and removes those marks. The first step of every write; a no-op for the
-  // later writes of a transaction that settled already.
+  // later writes of a transaction that settled already. The marks of this process's last
+  // transaction whose end the record manager confirmed are removed without reading their
+  // records: both files hold that transaction whole.
   void SettleWriteMarks();
   // SettleWriteMarks in a transaction of its own; a failure leaves the marks for later.
   void SettleWriteMarksNow() noexcept;
