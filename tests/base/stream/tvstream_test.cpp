@@ -303,6 +303,32 @@ TEST(TVStream, MemoryStreamGrowthAndSeek) {
   EXPECT_EQ(e.GetStatus(), 0);
 }
 
+// A stream written block by block (a received file) grows by doubling, not block by block,
+// and keeps what it holds; bytes never written read as zero, also past a gap or a shrink.
+TEST(TVStream, MemoryStreamGrowsGeometricallyAndReadsUnwrittenBytesAsZero) {
+  tTVMemoryStream m;
+  const QByteArray block(4096, 'x');
+  int growths = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int32_t before = m.Capacity;
+    m.WriteBytes(block);
+    if (m.Capacity != before) ++growths;
+  }
+  EXPECT_EQ(m.Size, 256 * 4096);
+  EXPECT_LE(growths, 9);  // 4 KB to 1 MB; a block at a time would be 256
+  EXPECT_EQ(m.Data(), block.repeated(256));
+
+  tTVMemoryStream g;
+  g.WriteBytes("ab");
+  g.Seek(10000, 0);
+  g.WriteBytes("c");
+  EXPECT_EQ(g.Data(), QByteArray("ab") + QByteArray(9998, '\0') + QByteArray("c"));
+  g.SetCapacity(100000);  // explicit: exactly that, rounded to the step
+  EXPECT_EQ(g.Capacity, 102400);
+  g.SetSize(20000);
+  EXPECT_EQ(g.Data().mid(10001), QByteArray(9999, '\0'));
+}
+
 TEST(TVStream, ExtendedKeepsAllTenBytes) {
   const QByteArray sentinel = testsupport::fromHex("A8A6612D05010884FC2F");
   tTVMemoryStream m;
