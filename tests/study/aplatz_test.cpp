@@ -121,6 +121,22 @@ TEST_F(APlatz, LookupInCodeOrderShowsNoteAndKeepsOrder) {
   EXPECT_EQ(ap->GetAblaufabschnitt(1)->GetAANr(), 3);
 }
 
+// The section list holds sections only: anything else stays with the caller, and the list
+// sorts on as before.
+TEST_F(APlatz, SectionListTakesSectionsOnly) {
+  tTaluAPlatz* ap = Neu();
+  for (uint16_t aa : {2, 1}) ap->AddMesspunkt(MP(aa, ap->GetMPListe()->GetLetzteFZ() + 10), 0);
+  tAblaufListe& liste = ap->GetAblaufListe();
+  std::unique_ptr<tStreamable> fremd(MP(5, 10).release());
+  EXPECT_FALSE(liste.Insert(std::move(fremd)));
+  EXPECT_TRUE(fremd);
+  EXPECT_EQ(liste.Count(), 2);
+  ap->SetAblaufIndex(3);
+  EXPECT_EQ(ap->GetAblaufabschnitt(1)->GetAANr(), 2);
+  ap->SetAblaufIndex(0);
+  EXPECT_EQ(ap->GetAblaufabschnitt(1)->GetAANr(), 1);
+}
+
 TEST_F(APlatz, Rebuild) {
   tTaluAPlatz* ap = Neu();
   tMPListe& mp = *ap->GetMPListe();
