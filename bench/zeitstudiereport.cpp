@@ -45,8 +45,14 @@ class EvalAccess : public tEvaluationAccess {
 
 struct Probe {
   Probe(int aPlaetze, int punkte) {
-    RegisterStudyBench(access);
-    RegisterPrintingClasses();
+    // The classes and the master data once for every probe of the process.
+    static const bool registered = [] {
+      static tBenchStudyAccess access;
+      RegisterStudyBench(access);
+      RegisterPrintingClasses();
+      return true;
+    }();
+    (void)registered;
     // The report opens the standard-remark file of the master-data folder: the working folder.
     QDir::setCurrent(tmp.path());
     studie = samplestudies::GrosseStudie(aPlaetze, punkte);
@@ -77,7 +83,6 @@ struct Probe {
     choices.Erfassung1 = 2;
     choices.LoadBitmaps();
   }
-  tBenchStudyAccess access;
   EvalAccess eval;
   QTemporaryDir tmp;
   std::unique_ptr<tZeitstudie> studie;

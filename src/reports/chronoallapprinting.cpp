@@ -41,10 +41,14 @@ QString FloatW(int w, int d, long double x) {
 }
 
 // The supplement remark of a full point; empty for other points.
-QString ZusatzText(const tMesspunkt* mp) {
+bool HatZusatzText(const tMesspunkt* mp) {
   const auto* voll = dynamic_cast<const tTaluMesspunkt*>(mp);
-  if (!voll || !voll->GetZusatz().GetBem().HasText()) return {};
-  return AnsiToUnicode(voll->GetZusatz().GetBem().Bytes());
+  return voll && voll->GetZusatz().GetBem().HasText();
+}
+
+QString ZusatzText(const tMesspunkt* mp) {
+  if (!HatZusatzText(mp)) return {};
+  return AnsiToUnicode(static_cast<const tTaluMesspunkt*>(mp)->GetZusatz().GetBem().Bytes());
 }
 
 bool IstZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -139,6 +143,7 @@ void tUbMpAllCollection::Build() {
       item.MPPos = j;
       item.LaufendeNr = ++laufendeNr;
       item.AANr = mp->GetAANr();
+      item.MitZusatz = HatZusatzText(mp);
       if (MitUnterbrechungen) {
         auto* voll = dynamic_cast<tTaluMesspunkt*>(mp);
         item.Dauer = voll ? voll->SavedEZ : liste->GetEZ(j);
@@ -212,14 +217,17 @@ int tMPAllAPInfoObj::GetBemerkungZeilen(const QString& text, int width) const {
 void tMPAllAPInfoObj::GetEintragZeilen(int i, int& textZeilen, int& bemerkungZeilen) {
   textZeilen = bemerkungZeilen = 0;
   tDumUbMpAllObj* item = Liste.GetItem(i);
-  tMesspunkt* mp = item ? Liste.GetMesspunkt(*item) : nullptr;
-  if (!mp || !Studie) return;
+  if (!item || !Studie) return;
+  // The rows are in time order across the work places: the point itself is looked up only for
+  // a supplement text, so a long list is not walked in a scattered order through memory.
+  tMesspunkt* mp = item->MitZusatz ? Liste.GetMesspunkt(*item) : nullptr;
+  if (item->MitZusatz && !mp) return;
   const int w = GetTextBreite();
   if (TextZeilen.size() <= item->AANr) TextZeilen.resize(static_cast<size_t>(item->AANr) + 1, -1);
   int& t = TextZeilen[item->AANr];
   if (t < 0) t = GetZeilenAnzahl(Studie->GetAblauftextText(item->AANr), w);
   textZeilen = t;
-  bemerkungZeilen = GetBemerkungZeilen(ZusatzText(mp), w);
+  if (mp) bemerkungZeilen = GetBemerkungZeilen(ZusatzText(mp), w);
 }
 
 int tMPAllAPInfoObj::GetEintragZeilen(int i) {

@@ -50,6 +50,7 @@ class tDumUbMpAllObj {
   int32_t Dauer = 0;       // single time, HM
   int32_t Zeit = 0;        // time stamp, HM
   uint16_t AANr = 0;       // sequence-section number of the point
+  bool MitZusatz = false;  // the point has a supplement text (the page count needs the point only then)
 };
 
 // The registered work places in registration order.
