@@ -1,6 +1,7 @@
 #include "base/stream/tvstream.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,30 @@ void tTVFileStream::GetFileDateTime(tDatumRec& datum, tUhrzeitRec& uhrzeit) cons
 tTVMemoryStream::tTVMemoryStream(int32_t initialSize) { SetCapacity(initialSize); }
 tTVMemoryStream::~tTVMemoryStream() { Clear(); }
 
+namespace {
+// From this size a block is asked for huge pages: a study file of some megabytes is then filled
+// in by the system a few 2 MB pages at a time instead of a page fault per 4 KB. Where huge
+// pages are off, or the block reuses memory of the heap, the request changes nothing.
+constexpr int64_t kHugePageBlock = int64_t{4} << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
+// A zeroed block: calloc takes a large one as fresh pages from the system that are zero
+// already, so nothing is filled in twice, and the pages are first touched when the stream
+// writes them.
+uint8_t* NewBlock(int64_t size) {
+  auto* p = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+#ifdef MADV_HUGEPAGE
+  if (p && size >= kHugePageBlock) {
+    const auto begin = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t from = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (begin + static_cast<uintptr_t>(size)) & ~(kHugePage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return p;
+}
+}  // namespace
+
 void tTVMemoryStream::SetCapacity(int32_t n) {
   if (n < 0) n = 0;
   const int64_t rounded = (static_cast<int64_t>(n) + GrowthStep - 1) / GrowthStep * GrowthStep;
@@ -383,10 +408,7 @@ void tTVMemoryStream::SetCapacity(int32_t n) {
     throw EStreamError(
         QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));
   }
-  // The block comes zeroed from calloc, which for a large block takes fresh pages from the
-  // system that are zero already: nothing is filled in twice, and the pages are first touched
-  // when the stream writes them.
-  tBlock block(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(rounded), 1)));
+  tBlock block(NewBlock(rounded));
   if (!block) {
     throw EStreamError(
         QStringLiteral("Expandieren des Speicher-Stream wegen Speichermangel nicht möglich"));

@@ -327,6 +327,18 @@ TEST(TVStream, MemoryStreamGrowsGeometricallyAndReadsUnwrittenBytesAsZero) {
   EXPECT_EQ(g.Capacity, 102400);
   g.SetSize(20000);
   EXPECT_EQ(g.Data().mid(10001), QByteArray(9999, '\0'));
+
+  // Large blocks (mappings of their own) alike, across a growth from one to the next.
+  tTVMemoryStream big;
+  big.SetCapacity(6 << 20);
+  big.Seek((6 << 20) - 1, 0);
+  big.WriteBytes("e");
+  big.WriteBytes("f");  // past the end: the block doubles
+  EXPECT_EQ(big.Capacity, 12 << 20);
+  const QByteArray all = big.Data();
+  EXPECT_EQ(all.size(), (6 << 20) + 1);
+  EXPECT_EQ(all.count('\0'), (6 << 20) - 1);
+  EXPECT_EQ(all.right(2), QByteArray("ef"));
 }
 
 TEST(TVStream, ExtendedKeepsAllTenBytes) {
