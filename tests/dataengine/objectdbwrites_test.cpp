@@ -352,6 +352,7 @@ TEST_F(ObjectDbWrites, AProcessKilledBetweenTheCommitsLeavesNothingHalf) {
 TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
   auto db = Prepare(Path("objekte.dat"));
   int markReads = 0, objectReads = 0;
+  bool limited = true;
   SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
     const int16_t st = CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
     const bool read = (op >= rm::opGetEqual && op <= rm::opGetLast) || op == rm::opGetDirect ||
@@ -359,7 +360,7 @@ TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
     if (!read || st != 0 || !len) return st;
     if (*len != kIndexEntrySize) {
       ++objectReads;
-    } else if (IsMark(QByteArray(static_cast<const char*>(data), kIndexEntrySize)) && ++markReads > 1000) {
+    } else if (IsMark(QByteArray(static_cast<const char*>(data), kIndexEntrySize)) && ++markReads > 1000 && limited) {
       return int16_t(rm::stDiskFull);  // ends a walk per write early instead of letting it run
     }
     return st;
@@ -373,6 +374,8 @@ TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
   db->EndTransaction();
   EXPECT_LE(markReads, 4);  // the marks B's insert left, read and removed
 
+  // The next write walks the 10,000 marks once to remove them, but reads no object for them.
+  limited = false;
   objectReads = 0;
   auto c = MakeObj(QStringLiteral("C"));
   db->InsertObject(c.get(), true);
