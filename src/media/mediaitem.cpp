@@ -416,7 +416,8 @@ QString ResolveMediaFile(const QString& relativePath, const QString& fileName) {
   if (!base.isEmpty()) {
     QString result;
     if (!relativePath.isEmpty()) {
-      ExpandFileNameIn(base, relativePath, result);
+      // Stored paths may separate their folders with backslashes.
+      ExpandFileNameIn(base, QString(relativePath).replace(u'\\', u'/'), result);
       result = FindFileAnyCase(result);
       if (isExistingFile(result)) return result;
     }
@@ -424,8 +425,8 @@ QString ResolveMediaFile(const QString& relativePath, const QString& fileName) {
     if (!name.isEmpty()) {
       result = FindFileAnyCase(AddBackslash(base) + name);
       if (isExistingFile(result)) return result;
-      QString dir = AddBackslash(base);
-      if (FindFileInTree(dir, name)) return AddBackslash(dir) + name;
+      result = FindFileInTreeAnyCase(AddBackslash(base), name);
+      if (!result.isEmpty()) return result;
     }
   }
   if (isExistingFile(fileName)) return fileName;

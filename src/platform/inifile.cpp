@@ -291,9 +291,10 @@ bool rewriteSection(QStringList& lines, const QString& section,
       if (p.kind != LineKind::Key) continue;
       bool seen = false;
       for (const QString& k : present) seen = seen || sameName(k, p.name);
-      if (seen) continue;  // a later line of the same key is read by nobody: it stays
-      present.push_back(p.name);
-      const QString* v = wanted(p.name);
+      // A later line of a key goes in any case: a kept key keeps its first line only, and a
+      // dropped key must not come back through a line that the reads would see next.
+      const QString* v = seen ? nullptr : wanted(p.name);
+      if (!seen) present.push_back(p.name);
       if (!v) {
         lines.removeAt(i);
         --i;

@@ -265,7 +265,7 @@ void tZeitstudie::Load(tTVStream& s) {
   // 10: optional parts of old files.
   bool deckblattGelesen = false;
   if (alt) {
-    deckblattGelesen = LeseAngehaengteTeile(s, datenEnde);
+    deckblattGelesen = LeseAngehaengteTeile(s, datenEnde, false);
     if (s.GetStatus() != 0) return;
   }
 
@@ -352,7 +352,7 @@ void tZeitstudie::Load(tTVStream& s) {
   NachDemLaden(alt, altProtokoll);
 }
 
-bool tZeitstudie::LeseAngehaengteTeile(tTVStream& s, int64_t ende) {
+bool tZeitstudie::LeseAngehaengteTeile(tTVStream& s, int64_t ende, bool uebernommen) {
   bool deckblattGelesen = false;
   for (int teil = 0; teil < 2 && s.GetPosition() < ende && s.GetStatus() == 0; ++teil) {
     const uint16_t id = s.ReadU16();
@@ -360,10 +360,20 @@ bool tZeitstudie::LeseAngehaengteTeile(tTVStream& s, int64_t ende) {
       auto liste = LoadFelder<tAblauftextListe>(s);
       if (s.GetStatus() == 0) UebernehmeAblauftexte(*liste);
     } else if (id == kDeckblattClassID) {
-      // The fields replace the sheet's; the sheet keeps its media items.
+      // An old file's own sheet replaces the fields. A sheet after the directory is another
+      // study's, taken over: only empty fields take its text, the dates and recording texts
+      // stay the raw data's own, and the evaluation results (16 to 42) belong to the other
+      // study. The sheet keeps its media items.
       auto blatt = LoadFelder<tDeckblatt>(s);
-      if (s.GetStatus() == 0)
+      if (s.GetStatus() == 0 && !uebernommen) {
         for (int nr = 1; nr <= kDeckblattFelder; ++nr) Deckblatt->SetFeldText(nr, blatt->GetFeld(nr));
+      } else if (s.GetStatus() == 0) {
+        for (int nr = 1; nr <= kDeckblattFelder; ++nr)
+          if (!IstEigenesRohdatenFeld(nr) && Deckblatt->GetFeld(nr).isEmpty())
+            Deckblatt->SetFeldText(nr, blatt->GetFeld(nr));
+        Deckblatt->ClearAuswertung();
+        DatenAusPerioden(true);
+      }
       deckblattGelesen = true;
     }
   }
@@ -389,7 +399,7 @@ void tZeitstudie::LeseTeileNachDemVerzeichnis(tTVStream& s, int64_t datenEnde) {
   tTVMemoryStream teile;
   teile.ConvertOem = s.ConvertOem;
   teile.SetData(s.ReadBytes(static_cast<int32_t>(laenge)) + QByteArray(1, '\0'));
-  LeseAngehaengteTeile(teile, laenge);
+  LeseAngehaengteTeile(teile, laenge, true);
   if (teile.GetStatus() != 0)
     s.SetError(teile.GetStatus(), teile.ErrorInfo);
   else if (teile.GetPosition() > laenge)
@@ -440,19 +450,31 @@ void tZeitstudie::KehrwertBZM() {
   }
 }
 
-void tZeitstudie::DeckblattAusPerioden() {
-  if (Perioden->Count() < 1) return;
+bool tZeitstudie::IstEigenesRohdatenFeld(int nr) {
+  return (nr >= 9 && nr <= 14 && nr != 10 && nr != 11) || nr == 47 || nr == 48;
+}
+
+bool tZeitstudie::DatenAusPerioden(bool nurLeere) {
+  if (Perioden->Count() < 1) return false;
   const auto* erste = Perioden->AtAs<tAgendaItem>(0);
   const auto* letzte = Perioden->AtAs<tAgendaItem>(Perioden->Count() - 1);
-  if (!erste || !letzte) return;
+  if (!erste || !letzte) return false;
   const QString bis = GetLanguageText(907);
   const QString start = erste->GetStartDatumStr() + QLatin1Char(' ') + bis + QLatin1Char(' ') +
                         erste->GetStartZeitStr().chopped(3);
   const QString ende = letzte->GetEndeDatumStr() + QLatin1Char(' ') + bis + QLatin1Char(' ') +
                        letzte->GetEndeZeitStr().chopped(3);
-  Deckblatt->SetFeld(9, erste->GetStartDatumStr());
-  Deckblatt->SetFeld(12, start);
-  Deckblatt->SetFeld(14, ende);
+  const auto setze = [&](int nr, const QString& text) {
+    if (!nurLeere || Deckblatt->GetFeld(nr).isEmpty()) Deckblatt->SetFeld(nr, text);
+  };
+  setze(9, erste->GetStartDatumStr());
+  setze(12, start);
+  setze(14, ende);
+  return true;
+}
+
+void tZeitstudie::DeckblattAusPerioden() {
+  if (!DatenAusPerioden(false)) return;
   Deckblatt->SetFeld(47, GetLanguageText(Protokoll->Count() > 0 ? 1016 : 1015));
   Deckblatt->SetLGInfo(*LGEinstellung);
   Deckblatt->ClearAuswertung();

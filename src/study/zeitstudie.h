@@ -171,12 +171,19 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
  private:
   void ErzeugeLeereTeile();
   void DeckblattAusPerioden();
+  // The start date and the begin and end texts (fields 9, 12, 14) from the periods; with
+  // nurLeere only into empty fields. False when there is no period.
+  bool DatenAusPerioden(bool nurLeere);
+  // Fields that describe the raw data themselves (dates 9, 12 to 14; recording texts 47, 48):
+  // a cover sheet taken over from another study does not fill them.
+  static bool IstEigenesRohdatenFeld(int nr);
   void KehrwertBZM();
   void NachDemLaden(bool alt, const tProtokollListeAlt& altProtokoll);
   // Up to two parts stored as class id and fields before `ende`: a sequence-text list is
-  // merged into the own texts, a cover sheet's fields replace the sheet's; other ids are
-  // passed over. True when a cover sheet was read.
-  bool LeseAngehaengteTeile(tTVStream& s, int64_t ende);
+  // merged into the own texts, a cover sheet's fields replace the sheet's (with `uebernommen`,
+  // parts another study gave raw data: taken over as `UebernehmeDeckblatt` takes fields, the
+  // raw data's own fields kept); other ids are passed over. True when a cover sheet was read.
+  bool LeseAngehaengteTeile(tTVStream& s, int64_t ende, bool uebernommen);
   // Bytes after the file record of a file from "2.00" on (see the definition).
   void LeseTeileNachDemVerzeichnis(tTVStream& s, int64_t datenEnde);
 

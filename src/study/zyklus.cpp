@@ -161,7 +161,7 @@ bool tZyklus::SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) con
   // "to" is not above its "from" holds that "from" alone), then enter the next range at its
   // "from", the first one after the last. So the values met, in order, are: the rest of the
   // current range, the following ranges whole, and round to the current range again from its
-  // "from". Looking at each range once finds the first state that the walk would meet with
+  // "from". The first range that holds a finds the first state that the walk would meet with
   // a, however large the ranges are.
   const int anzahl = Definition->Count();
   const int p = position;
@@ -174,12 +174,15 @@ bool tZyklus::SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) con
   };
   // The rest of the current range (a position outside the list counts as the range 1..1).
   if (treffen(p, n + 1, Definition->GetBis(p))) return true;
+  // The following ranges: those after the current one, then those before it (all of them
+  // from a position outside the list), found through the definition's index.
   const bool innen = p < anzahl;
-  const int folgende = innen ? anzahl - 1 : anzahl;
-  for (int i = 0; i < folgende; ++i) {
-    const int k = innen ? (p + 1 + i) % anzahl : i;
-    const int von = Definition->GetVon(k);
-    if (treffen(k, von, std::max<int>(von, Definition->GetBis(k)))) return true;
+  int k = innen ? Definition->ErsterBereichMit(a, p + 1, anzahl) : Definition->ErsterBereichMit(a, 0, anzahl);
+  if (k < 0 && innen) k = Definition->ErsterBereichMit(a, 0, p);
+  if (k >= 0) {
+    position = static_cast<int16_t>(k);
+    naechste = a;
+    return true;
   }
   if (!innen) return false;
   // The current range from its "from". The walk stops when it comes back to the starting

@@ -75,7 +75,8 @@ class tZyklus : public tEpsilon {
   // One step along the definition; true when it completed the definition.
   bool Schritt(int16_t& position, uint16_t& naechste) const;
   // Whether stepping on from (position, naechste) meets the AA number a before it comes back
-  // to that state; if so, the state where it does. Costs one look at each range.
+  // to that state; if so, the state where it does. Costs a few looks into the definition's
+  // index of its ranges.
   bool SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) const;
   void AddPunkt(int i, tMPListe* liste);
 

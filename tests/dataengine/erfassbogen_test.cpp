@@ -102,11 +102,15 @@ TEST_F(SheetData, ScalarFieldsOfEntriesMacrosAndTheSheet) {
     EXPECT_EQ(value->GetText(), QString::fromLatin1(expected));
   }
   // The name without its path, through the field as a printout reads it; "/" separates
-  // folders here, backslash and drive colon in names from Windows.
+  // folders here, backslash and drive colon in names from Windows; any other colon belongs
+  // to the name.
   auto shortName = fieldtest::Path(kErfassbogenClassID, {MakeFieldID(kErfassbogenClassID, erfbgfield::DateinameOhnePfad)});
-  for (const char* name : {"/a/b/STUDIE.NVO", "A:STUDIE.NVO", "STUDIE.NVO", "C:\\x/y\\STUDIE.NVO", "/a/b:c/STUDIE.NVO"}) {
+  for (auto [name, expected] : {std::pair{"/a/b/STUDIE.NVO", "STUDIE.NVO"}, {"A:STUDIE.NVO", "STUDIE.NVO"},
+                                {"STUDIE.NVO", "STUDIE.NVO"}, {"C:\\x/y\\STUDIE.NVO", "STUDIE.NVO"},
+                                {"/a/b:c/STUDIE.NVO", "STUDIE.NVO"}, {"/home/anna/Studie 10:30.NVO", "Studie 10:30.NVO"},
+                                {"10:30.NVO", "10:30.NVO"}, {"C:\\Daten\\a:b.NVO", "a:b.NVO"}}) {
     sheet.FileName = QString::fromLatin1(name);
-    EXPECT_EQ(Read(shortName.get())->GetText(), QStringLiteral("STUDIE.NVO")) << name;
+    EXPECT_EQ(Read(shortName.get())->GetText(), QString::fromLatin1(expected)) << name;
   }
 }
 

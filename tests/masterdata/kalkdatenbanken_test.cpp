@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "base/stream/exceptions.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "frame/normpath.h"
 #include "frame/pathsetting.h"
@@ -256,6 +257,60 @@ TEST_F(KalkDatenbanken, AWholeHierarchyIsStoredAndReadBack) {
   // Deleting the article deletes the whole tree.
   db->DeleteObject(g);
   EXPECT_EQ(Saetze(*db), 0);
+}
+
+// Damaged lists whose first entries name the next plan in a ring (2 and 3 plans): reading and
+// computing end at the entry that closes the ring, copying too; deleting any of them ends in an
+// error that names the ring, and the transaction leaves every record in place.
+TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    auto db = tArbeitsplanDB::Create(0);
+    std::vector<int32_t> nr;
+    for (int i = 0; i < n; ++i) {
+      auto plan = MakeStreamable<tArbeitsplan>();
+      plan->SetCode(QStringLiteral("P%1").arg(i));
+      plan->AddChildObject(Vorgang("V", {"4711"}));
+      db->InsertObject(plan.get(), true);
+      nr.push_back(plan->GetRecordNo());
+    }
+    for (int i = 0; i < n; ++i) {
+      auto o = db->GetObject(nr[static_cast<size_t>(i)], false);
+      auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+      ASSERT_TRUE(plan);
+      plan->Liste0()->GetEntry(1)->Datensatz = nr[static_cast<size_t>((i + 1) % n)];
+      plan->SetModified(true);
+      ASSERT_TRUE(db->UpdateObject(plan, true, false));
+    }
+    const int saetze = Saetze(*db);
+
+    QString ring;
+    for (int i = 0; i <= n; ++i) ring += (i ? QStringLiteral(" -> ") : QString()) + QString::number(nr[size_t(i % n)]);
+    for (int start = 0; start < n; ++start) {
+      auto o = db->GetObject(nr[static_cast<size_t>(start)], false);
+      auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+      ASSERT_TRUE(plan);
+      // Each plan reads the next ones until the entry that names one of them again.
+      (void)plan->GetTg();
+      tKalkObject* k = plan;
+      for (int tiefe = 1; tiefe < n; ++tiefe) {
+        k = dynamic_cast<tKalkObjectContainer*>(k)->GetChildObject(1);
+        ASSERT_TRUE(k);
+      }
+      EXPECT_FALSE(dynamic_cast<tKalkObjectContainer*>(k)->GetChildObject(1));
+      EXPECT_TRUE(plan->CreateCopy());
+      if (start == 0) {
+        try {
+          db->DeleteObject(plan);
+          ADD_FAILURE() << "deleted";
+        } catch (const EDevException& e) {
+          EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Die Datensätze ") + ring + QStringLiteral(" verweisen im Kreis")))
+              << e.Message().toStdString();
+        }
+        EXPECT_EQ(Saetze(*db), saetze);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------- through the provider

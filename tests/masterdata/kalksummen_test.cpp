@@ -11,6 +11,7 @@
 
 #include "masterdata/abschnittsupport.h"
 #include "masterdata/kalk/kalkhierarchie.h"
+#include "base/stream/tvstream.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kstkosten.h"
 #include "masterdata/kalk/stdtextauswahl.h"
@@ -232,6 +233,55 @@ TEST_F(KalkSummen, AHierarchyReadBackLetsGoOfSumsAndKeepsEnteredTimes) {
   ASSERT_TRUE(k);
   Abschnitt(*k, 2)->SetAktiv(false);
   EXPECT_EQ(k->GetTg(), 0);
+}
+
+// A plan whose operation record changed on its own before the plan was read back: its trg was
+// the operation's sum and stays one, so it follows the operation down to 0 once recomputed; an
+// entered time stays entered across the reload. Only a summed time marks its record's OK byte.
+TEST_F(KalkSummen, ASumReadBackStaysASumWhenItsChildChangedOnItsOwn) {
+  auto db = OpenDb();
+  auto plan = MakeStreamable<tArbeitsplan>();
+  plan->AddChildObject(Vorgang());
+  EXPECT_DOUBLE_EQ(static_cast<double>(plan->GetTrg()), 10.0);
+  db->InsertObject(plan.get(), true);
+  const int32_t vorgangNr = dynamic_cast<tVorgang*>(plan->GetChildObject(1))->GetRecordNo();
+  {
+    std::unique_ptr<tDbObject> o = db->GetObject(vorgangNr, false);
+    auto* v = dynamic_cast<tVorgang*>(o.get());
+    ASSERT_TRUE(v);
+    v->RemoveChild(1, false);  // the setup section goes
+    EXPECT_EQ(v->GetTrg(), 0);
+    ASSERT_TRUE(db->UpdateObject(v, true, false));
+  }
+  std::unique_ptr<tDbObject> back = db->GetObject(plan->GetRecordNo(), false);
+  auto* p = dynamic_cast<tArbeitsplan*>(back.get());
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->GetChildObject(1));
+  p->Invalidate(true);
+  EXPECT_EQ(p->GetTrg(), 0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(p->GetTg()), 2 * 20.0);
+
+  // An operation with basic sections only and an entered trg keeps it across a reload.
+  auto eigen = MakeStreamable<tVorgang>();
+  eigen->AddChildObject(Hand(5, 4));
+  eigen->SetTrg(7);
+  db->InsertObject(eigen.get(), true);
+  std::unique_ptr<tDbObject> wieder = db->GetObject(eigen->GetRecordNo(), false);
+  auto* w = dynamic_cast<tVorgang*>(wieder.get());
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->GetChildObject(1));
+  w->Invalidate(true);
+  EXPECT_DOUBLE_EQ(static_cast<double>(w->GetTrg()), 7.0);
+
+  // The OK byte of record 0 (after the record index): bit 1 a summed trg, bit 2 a summed tg.
+  (void)plan->GetTg();
+  (void)eigen->GetTg();
+  tTVMemoryStream s;
+  plan->GetZeitSummen()->Store(s);
+  EXPECT_EQ(static_cast<uint8_t>(s.Data().at(1)) & 6, kTrgSumme | kTgSumme);
+  tTVMemoryStream e;
+  eigen->GetZeitSummen()->Store(e);
+  EXPECT_EQ(static_cast<uint8_t>(e.Data().at(1)) & 6, kTgSumme);
 }
 
 // With the rounding on, te 89 becomes 60: ta and the variable costs follow (0.89 → 0.60).

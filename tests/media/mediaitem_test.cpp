@@ -125,6 +125,24 @@ TEST(MediaItem, FilesCopiedInAnotherCaseAreFound) {
   EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(top));
 }
 
+TEST(MediaItem, FoldersCopiedInAnotherCaseAreFound) {
+  // A study from another system stores "bilder\foto1.jpg"; the copied tree spells folder and
+  // file in upper case.
+  tMediaBase base;
+  auto item = tDefaultMediaItem::CreateForFile(base.Path() + QStringLiteral("x.jpg"));
+  item->SetFileName(QStringLiteral("C:\\Daten\\Medien\\bilder\\foto1.jpg"));
+  item->SetRelativePath(QStringLiteral("bilder\\foto1.jpg"));
+  const QString copied = base.MakeFile(QStringLiteral("BILDER/FOTO1.JPG"));
+  EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(copied));
+  // Moved deeper into the tree: the subfolder search finds the name in any case as well.
+  QDir().mkpath(base.Path() + QStringLiteral("Archiv/2004"));
+  const QString moved = base.Path() + QStringLiteral("Archiv/2004/Foto1.JPG");
+  ASSERT_TRUE(QFile::rename(copied, moved));
+  EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(moved));
+  QFile::remove(moved);
+  EXPECT_EQ(item->GetFullPath(), QString());
+}
+
 TEST(MediaItem, CopyConstructorTakesRelativePathAndTextUnlessPlaceholder) {
   tMediaBase base;
   EXPECT_EQ(messageOf([] { tDefaultMediaItem::CreateFrom(nullptr); }),

@@ -268,30 +268,37 @@ TEST_F(IniFileTest, ABatchCarriesOnlyItsOwnChangesIntoAFileChangedSinceItWasRead
 }
 
 TEST_F(IniFileTest, ASectionWrittenWholeChangesOnlyTheLinesOfChangedKeys) {
-  // Spacing, a comment, a key read twice and a second section of the same name, which no read
-  // sees: what the write does not change stays byte for byte.
-  const QByteArray start =
-      "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nA=9\r\n\r\n[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n";
-  writeAll(path(), start);
+  // Spacing, a comment and a second section of the same name, which no read sees: what the
+  // write does not change stays byte for byte.
+  const QByteArray rest = "[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n";
+  const QByteArray single = "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\n\r\n" + rest;
+  writeAll(path(), single);
   TIniFile ini(path());
   platform::safefiletest::Scope record(platform::safefiletest::Faults{});
   ini.WriteSectionValues("Zahlenformat", {"A=1", "B=2"});
-  EXPECT_EQ(readAll(path()), start);
+  EXPECT_EQ(readAll(path()), single);
   EXPECT_EQ(platform::safefiletest::Committed(), QStringList());  // nothing changed: not written
+  // A key with a second line (A=9, which the reads see once the first line is gone): a kept
+  // key keeps exactly one line, with the value written; a dropped key loses every line.
+  const QByteArray start = "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nA=9\r\n\r\n" + rest;
   struct Case {
     QStringList values;
     QByteArray section;  // the first section as it then is
+    QString a;           // what a read of A then answers
   } cases[] = {
-      {{"a=1", "B=5"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=5\r\nA=9\r\n\r\n"},
-      {{"B=2"}, "[Zahlenformat]\r\n; eigene\r\nB=2\r\nA=9\r\n\r\n"},
-      {{"A=1", "B=2", "Neu=7"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nA=9\r\nNeu=7\r\n\r\n"},
-      {{}, "[Zahlenformat]\r\n; eigene\r\nA=9\r\n\r\n"},
+      {{"A=1", "B=2"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\n\r\n", "1"},
+      {{"a=1", "B=5"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=5\r\n\r\n", "1"},
+      {{"A=3"}, "[Zahlenformat]\r\n; eigene\r\nA=3\r\n\r\n", "3"},
+      {{"B=2"}, "[Zahlenformat]\r\n; eigene\r\nB=2\r\n\r\n", ""},
+      {{"A=1", "B=2", "Neu=7"}, "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\nNeu=7\r\n\r\n", "1"},
+      {{}, "[Zahlenformat]\r\n; eigene\r\n\r\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values.join(u',').toStdString());
     writeAll(path(), start);
     ini.WriteSectionValues("ZAHLENFORMAT", c.values);
-    EXPECT_EQ(readAll(path()), c.section + "[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n");
+    EXPECT_EQ(readAll(path()), c.section + rest);
+    EXPECT_EQ(ini.ReadString("Zahlenformat", "A", ""), c.a);
   }
   // A new section goes to the end; a section left empty goes.
   writeAll(path(), "[A]\r\nk=1\r\n\r\n[B]\r\nx=1\r\n");

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/testsupport.h"
@@ -297,4 +298,22 @@ TEST(PdfPrint, ANameChosenByThePrinterNeverReplacesAnEarlierPdf) {
   shown = testsupport::presenter().texts();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].contains(Reason(EFBIG))) << shown[0].toStdString();
+}
+
+// A PDF gets the mode any new file of the user gets: private under umask 077, readable by all
+// under 022.
+TEST(PdfPrint, APdfGetsTheModeOfTheUsersNewFiles) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {022, 0644}}) {
+    SCOPED_TRACE(mask);
+    const QString pdf = dir.filePath(QStringLiteral("umask%1.pdf").arg(mask, 0, 8));
+    const mode_t old = ::umask(mask);
+    const bool ok = PrintReportToPdf(pdf);
+    ::umask(old);
+    ASSERT_TRUE(ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
 }

@@ -8,6 +8,7 @@
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 #include "masterdata/grundwerte.h"
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/parameter.h"
@@ -174,6 +175,36 @@ TEST_F(TextStudie, AFileReadWhole) {
   EXPECT_EQ(z->GetZusZeitenTg().GetZusZeit(1)->Text1, QStringLiteral("Warten"));
   EXPECT_EQ(z->GetZusZeitenTg().GetZusZeit(1)->Text2, QStringLiteral("Kran"));
   EXPECT_FLOAT_EQ(z->GetZusZeitenTrg().GetZusZeit(1)->Zeit, 12.5f);
+}
+
+// A point's BZM (a line of its own) and an additional time (a number among others) follow
+// the one rule of number texts read from files: a text that is no number is an input error.
+TEST_F(TextStudie, NumbersFollowTheOneRule) {
+  struct Stelle {
+    const char* name;
+    void (*setze)(tTalu6a&, const char*);
+    float (*lies)(tZeitstudie&);
+  };
+  const Stelle stellen[] = {
+      {"BZM", [](tTalu6a& d, const char* t) { d.Punkte[1].BZM = t; },
+       [](tZeitstudie& z) { return z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->GetBZM(); }},
+      {"additional time", [](tTalu6a& d, const char* t) { d.Zusatzzeiten[0].Zeit = t; },
+       [](tZeitstudie& z) { return z.GetZusZeitenTrg().GetZusZeit(1)->Zeit; }},
+  };
+  for (const Stelle& stelle : stellen) {
+    for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+      SCOPED_TRACE(testing::Message() << stelle.name << " " << z.text);
+      tTalu6a d = KleineDatei();
+      stelle.setze(d, z.text);
+      testsupport::presenter().clear();
+      auto studie = Lies(alttext::Bytes(d));
+      EXPECT_EQ(Meldungen().isEmpty(), z.ok) << Meldungen().join(u'|').toStdString();
+      if (z.ok) {
+        ASSERT_TRUE(studie);
+        EXPECT_FLOAT_EQ(stelle.lies(*studie), float(z.value));
+      }
+    }
+  }
 }
 
 TEST_F(TextStudie, FirstLineAndRecordingType) {

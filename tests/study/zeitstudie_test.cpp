@@ -700,7 +700,8 @@ TEST_F(Zeitstudie, TextsAndCoverSheetAfterTheDirectoryAreRead) {
     EXPECT_EQ(z->GetAblauftextText(neuerText), f.mitTexten ? offen->GetAblauftextText(neuerText) : QString());
     EXPECT_EQ(z->GetAblauftextText(1), roh->GetAblauftextText(1));  // the device's own text stays
     EXPECT_EQ(z->GetDeckblatt().GetFeld(4), f.mitBlatt ? offen->GetDeckblatt().GetFeld(4) : QString());
-    EXPECT_EQ(z->GetDeckblatt().GetFeld(9), f.mitBlatt ? offen->GetDeckblatt().GetFeld(9) : QStringLiteral("01.07.2008"));
+    // The raw data keep their own date; the other study's is not taken over.
+    EXPECT_EQ(z->GetDeckblatt().GetFeld(9), QStringLiteral("01.07.2008"));
     // The raw data's media items stay with the cover sheet.
     ASSERT_EQ(z->GetDeckblatt().GetMediaItems()->Count(), 1);
   }

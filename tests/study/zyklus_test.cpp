@@ -212,6 +212,27 @@ TEST_F(Zyklus, ANumberFarAheadIsFound) {
   EXPECT_EQ(z.NaechsteAANr, 10);
 }
 
+// The search ahead looks into the definition's index, not along its ranges: with 16,380
+// points (the most a work place holds) against 1, 1,000 and 16,380 ranges, the looks grow with
+// the ranges once (building the index) and with the points by a few each.
+TEST_F(Zyklus, TheSearchAheadCostsLittlePerPointHoweverManyRanges) {
+  constexpr int kPunkte = 16380;
+  for (int bereiche : {1, 1000, 16380}) {
+    SCOPED_TRACE(bereiche);
+    tZyklusDefinition d(bereiche, QString(), 10);
+    for (int b = 0; b < bereiche; ++b) d.AddBereich(static_cast<uint16_t>(2 + b % 7), 65535);
+    tZyklus z(&d, nullptr, 0);
+    tTaluMPListe liste(kPunkte, 10);
+    for (int i = 1; i <= kPunkte; ++i) {
+      // Numbers ahead in some range, behind the first and in none, in turn.
+      const uint16_t aa = static_cast<uint16_t>(i % 3 == 0 ? 1 : 9 + i % 5);
+      liste.Insert(std::unique_ptr<tStreamable>(std::make_unique<tTaluMesspunkt>(aa, i * 10, 100, 1.0f, 1.0f, 0).release()));
+      z.CheckAANr(i, &liste);
+    }
+    EXPECT_LE(d.GetIndexBlicke(), bereiche + int64_t{kPunkte} * 2 * 20);
+  }
+}
+
 TEST_F(Zyklus, WithoutDefinition) {
   tZyklus z(nullptr, nullptr, 0);
   EXPECT_FALSE(z.HasDefinition());

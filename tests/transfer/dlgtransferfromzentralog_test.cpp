@@ -273,8 +273,15 @@ TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
   InstallTransferUi();
 }
 
+// The open study as it stands after an evaluation: its results fill cover-sheet fields 16 to 42.
+std::unique_ptr<tZeitstudie> AusgewerteteStudie() {
+  auto z = samplestudies::KleineStudie();
+  for (int nr = 16; nr <= 42; ++nr) z->GetDeckblatt().SetFeld(nr, QStringLiteral("Ergebnis %1").arg(nr));
+  return z;
+}
+
 TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
-  host.current = samplestudies::KleineStudie();
+  host.current = AusgewerteteStudie();
   sim.SetDSR(true);
   Open(false);
   dlg->CBoxTexteKWS->setChecked(true);
@@ -289,7 +296,7 @@ TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
 
   // The received bytes, then the open study's texts and cover sheet: the file opens with both,
   // as the new current study and again from the disk.
-  auto offen = samplestudies::KleineStudie();
+  auto offen = AusgewerteteStudie();
   const uint16_t neuerText = offen->GetMaxAblaufNr();
   ASSERT_TRUE(samplestudies::Rohdaten()->GetAblauftextText(neuerText).isEmpty());
   host.answers = {Saved("MITTEXT.KWS")};
@@ -311,7 +318,16 @@ TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
   for (tZeitstudie* z : {host.current.get(), wieder.get()}) {
     EXPECT_EQ(z->GetAblauftextText(neuerText), offen->GetAblauftextText(neuerText));
     EXPECT_EQ(z->GetAblauftextCode(neuerText), offen->GetAblauftextCode(neuerText));
-    EXPECT_EQ(z->GetDeckblatt().GetFeld(4), QStringLiteral("Bohren von Flanschen"));
+    // The cover sheet is taken over as from another study: the other's results are not the
+    // raw data's, and the dates are those of the raw data's own period (1 July 2008, 8 to 9).
+    const tDeckblatt& d = z->GetDeckblatt();
+    EXPECT_EQ(d.GetFeld(4), QStringLiteral("Bohren von Flanschen"));
+    EXPECT_EQ(d.GetFeld(43), QStringLiteral("Flansch einspannen, bohren, entgraten"));
+    for (int nr = 16; nr <= 42; ++nr) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    const QString bis = QLatin1Char(' ') + GetLanguageText(907) + QLatin1Char(' ');
+    EXPECT_EQ(d.GetFeld(9), QStringLiteral("01.07.2008"));
+    EXPECT_EQ(d.GetFeld(12), QStringLiteral("01.07.2008") + bis + QStringLiteral("08:00"));
+    EXPECT_EQ(d.GetFeld(14), QStringLiteral("01.07.2008") + bis + QStringLiteral("09:00"));
     EXPECT_EQ(z->GetAPlatzListe().GetAPlatz(1)->GetMPListe()->Count(), samplestudies::kRohPunkte);
   }
 

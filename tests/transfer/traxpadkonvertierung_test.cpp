@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 #include "base/lang/languagetexts.h"
 #include "masterdata/lgeinstellung.h"
 #include "study/agendaitem.h"
@@ -230,6 +232,21 @@ TEST_F(TraxpadKonvertierung, FormatErrorsDropTheStudyWithText2688) {
     EXPECT_TRUE(info.Formatfehler);
     EXPECT_EQ(testsupport::presenter().texts().value(testsupport::presenter().texts().size() - 1),
               GetLanguageText(2688));
+  }
+}
+
+// A block's factor (four places; a header value that is no number is only reported) follows
+// the one rule of number texts read from files: a text that is no number drops the study.
+TEST_F(TraxpadKonvertierung, FactorsFollowTheOneNumberRule) {
+  for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+    if (std::strlen(z.text) > 4) continue;
+    SCOPED_TRACE(z.text);
+    testsupport::presenter().clear();
+    tTraxpadKonvertierung ergebnis;
+    auto studie = KonvertiereTraxpad({Kopf(), Periode(), Block(1, "12", '1', L(z.text, 4)), Gruppe(10, 10)},
+                                     &ergebnis, 2004);
+    EXPECT_EQ(studie != nullptr, z.ok);
+    EXPECT_EQ(ergebnis.Formatfehler, !z.ok);
   }
 }
 

@@ -72,19 +72,46 @@ void GetEnvVar(const QString& name, bool expand, QString& value) {
   }
 }
 
+namespace {
+
+// The entry of `folder` (files, or folders) whose name equals `name` without regard to case,
+// the first in code-point order; empty when there is none.
+QString EntryAnyCase(const QString& folder, const QString& name, QDir::Filters kind) {
+  const QString wanted = UpperCaseGerman(name);
+  QString found;
+  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+  for (const QString& entry : dir.entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+    if (UpperCaseGerman(entry) != wanted) continue;
+    if (found.isEmpty() || entry < found) found = entry;
+  }
+  return found;
+}
+
+// `folder` (empty, or ending in a separator) as it is spelt on the disk: each folder of it
+// that does not exist as written is looked up without regard to case in the one above it.
+// Unchanged when a folder is found in no spelling.
+QString FolderAnyCase(const QString& folder) {
+  if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
+  const QString bare = folder.left(folder.size() - 1);
+  const qsizetype cut = bare.lastIndexOf(u'/');
+  const QString name = bare.mid(cut + 1);
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return folder;
+  const QString parent = FolderAnyCase(bare.left(cut + 1));
+  if (!parent.isEmpty() && !QFileInfo(parent).isDir()) return folder;
+  const QString found = EntryAnyCase(parent, name, QDir::Dirs);
+  return found.isEmpty() ? folder : parent + found + u'/';
+}
+
+}  // namespace
+
 QString FindFileAnyCase(const QString& path) {
   const QFileInfo exact(path);
   if (path.isEmpty() || exact.exists() || exact.isSymLink()) return path;
   const QString name = exact.fileName();
   if (name.isEmpty()) return path;
-  const QString folder = path.left(path.size() - name.size());
-  const QString wanted = UpperCaseGerman(name);
-  QString found;
-  const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-  for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-    if (UpperCaseGerman(entry) != wanted) continue;
-    if (found.isEmpty() || entry < found) found = entry;
-  }
+  const QString folder = FolderAnyCase(path.left(path.size() - name.size()));
+  if (QFileInfo(folder + name).isFile()) return folder + name;
+  const QString found = EntryAnyCase(folder, name, QDir::Files);
   return found.isEmpty() ? path : folder + found;
 }
 
@@ -121,9 +148,17 @@ void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full
 namespace {
 // Depth-first search; `visited` holds the canonical folders already searched, so that a
 // symbolic link back up the tree cannot make the search endless.
-bool FindFileInTreeImpl(QString& dir, const QString& fileName, QSet<QString>& visited) {
+// With anyCase, fileName becomes the name as the folder spells it.
+bool FindFileInTreeImpl(QString& dir, QString& fileName, QSet<QString>& visited, bool anyCase) {
   dir = AddBackslash(dir);
   if (FileExistsEx(dir + fileName)) return true;
+  if (anyCase && !HasWildcards(fileName)) {
+    const QString found = EntryAnyCase(dir, fileName, QDir::Files);
+    if (!found.isEmpty()) {
+      fileName = found;
+      return true;
+    }
+  }
   const QString canonical = QFileInfo(dir).canonicalFilePath();
   if (canonical.isEmpty() || visited.contains(canonical)) return false;
   visited.insert(canonical);
@@ -133,7 +168,7 @@ bool FindFileInTreeImpl(QString& dir, const QString& fileName, QSet<QString>& vi
   for (const QString& sub : subDirs) {
     if (sub.startsWith(u'.')) continue;
     dir = start + sub;
-    if (FindFileInTreeImpl(dir, fileName, visited)) return true;
+    if (FindFileInTreeImpl(dir, fileName, visited, anyCase)) return true;
   }
   return false;
 }
@@ -141,7 +176,16 @@ bool FindFileInTreeImpl(QString& dir, const QString& fileName, QSet<QString>& vi
 
 bool FindFileInTree(QString& dir, const QString& fileName) {
   QSet<QString> visited;
-  return FindFileInTreeImpl(dir, fileName, visited);
+  QString name = fileName;
+  return FindFileInTreeImpl(dir, name, visited, false);
+}
+
+QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName) {
+  QSet<QString> visited;
+  QString folder = dir;
+  QString name = fileName;
+  if (!FindFileInTreeImpl(folder, name, visited, true)) return QString();
+  return folder + name;
 }
 
 QString BackupFileName(const QString& fileName) {

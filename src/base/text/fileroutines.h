@@ -18,12 +18,16 @@ void FileSizeToStr(bool withUnit, QString& s, int64_t size);
 void GetEnvVar(const QString& name, bool expand, QString& value);
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full);
 bool FindFileInTree(QString& dir, const QString& fileName);
+// As FindFileInTree, with the file name matched in each folder also without regard to case
+// (as FindFileAnyCase matches it): the full path of the file found, or empty.
+QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName);
 // The file a fixed name stands for, as files copied from other systems name it: `path` (a
 // folder and a file name) itself when an entry of exactly that name exists; else the file of
 // that folder whose name equals the file name without regard to case (German upper case: a-z
 // and the umlauts ä ö ü; ß and accented letters must match as they are), the first in
 // code-point order when several do; else `path` unchanged, so that a file made new is
-// created under the name given. Only the file name is looked up this way, not the folders.
+// created under the name given. Each folder of the path that does not exist as written is
+// looked up the same way (folders only), so that "bilder/foto1.jpg" finds BILDER/FOTO1.JPG.
 QString FindFileAnyCase(const QString& path);
 // The companion of a data file (the data file's name with `suffix` appended, such as the
 // ".idx" index file of a database), found like FindFileAnyCase so that a pair copied from

@@ -177,10 +177,14 @@ bool PascalValInt(const QString& s, int64_t& value, int32_t& code) {
 }
 
 bool PascalValFloat(const QString& s, long double& value) {
-  bool ok = false;
-  const double v = QLocale::c().toDouble(s.trimmed(), &ok);
-  if (ok) value = v;
-  return ok;
+  // One rule for every number read: PascalValReal's, with blanks around the number allowed.
+  // The value is taken to double precision, as these readers always took it.
+  long double v = 0;
+  if (!PascalValReal(s.trimmed(), v)) return false;
+  const double d = static_cast<double>(v);
+  if (!std::isfinite(d)) return false;
+  value = d;
+  return true;
 }
 
 bool PascalValReal(const QString& s, long double& value) {

@@ -25,7 +25,9 @@ QString PascalIntStr(int64_t value, int width);
 // position of the first character that could not be read (for an empty text 1). A number
 // beyond the 64-bit range is an error at its last digit.
 bool PascalValInt(const QString& s, int64_t& value, int32_t& code);
-// Reads a number text with "." as point (blanks around it allowed), false when it is none.
+// Reads a number text as PascalValReal does, with blanks (and other white space) around it
+// allowed, to double precision; false when it is none ("inf", "nan", a value beyond the double
+// range). Every reader of numbers from files uses it.
 bool PascalValFloat(const QString& s, long double& value);
 // The library's Val for the extended type: leading blanks, an optional sign, decimal digits
 // with an optional "." (at least one digit before or after it), an optional exponent ("E" or

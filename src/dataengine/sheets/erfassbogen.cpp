@@ -113,10 +113,12 @@ QString tErfassbogen::GetDateiname() { return {}; }
 
 QString tErfassbogen::GetDateinameOhnePfad() {
   // Names of this system's own files carry "/" between folders; names taken over from
-  // Windows carry a backslash or a drive colon.
+  // Windows carry a backslash or a drive colon ("C:Studie.nvo"). Any other colon is an
+  // ordinary character of a file name.
   const QString name = GetDateiname();
-  const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')),
-                                  name.lastIndexOf(QLatin1Char(':'))});
+  const qsizetype drive = name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter() ? 1 : -1;
+  const qsizetype cut =
+      std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')), drive});
   return name.mid(cut + 1);
 }
 

@@ -204,7 +204,7 @@ tStammdatenObject* tEFGIdx::GetObject() {
   tStammdaten* provider = StammdatenProvider();
   if (!provider) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetEFG(this);
-  if (!dynamic_cast<tEFG*>(o.get())) return nullptr;
+  if (!dynamic_cast<tEFG*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);
   Objekt->SetOwner(Besitzer);
   if (Datensatz == 0) {

@@ -12,6 +12,7 @@
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/kalkobjectliste.h"
+#include "masterdata/kalk/loeschkette.h"
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
 #include "masterdata/kalk/kstkosten.h"
@@ -669,6 +670,7 @@ void tKalkObjectContainer::BeforeUpdate(tObjectDatenbank* Database, bool SetChan
 
 void tKalkObjectContainer::BeforeDelete(tObjectDatenbank* Database) {
   if (IsReferenz()) return;
+  const tLoeschkette kette(Database, GetRecordNo(), "tKalkObjectContainer.BeforeDelete");
   tKalkObjectListe* l = Liste0();
   auto drop = [&](int32_t nr) {
     if (nr <= 0 || IsEigenerSatz(nr, Database)) return;

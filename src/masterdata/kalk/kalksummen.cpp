@@ -12,7 +12,8 @@
 void tZeitSummen::Store(tTVStream& s) const {
   s.WriteU8(Index);
   for (const tZeitSatz& r : Saetze) {
-    s.WriteU8(r.OK);
+    s.WriteU8(static_cast<uint8_t>((r.OK ? 1 : 0) | (r.TrgHerkunft == tZeitHerkunft::Summe ? kTrgSumme : 0) |
+                                   (r.TgHerkunft == tZeitHerkunft::Summe ? kTgSumme : 0)));
     s.WriteU8(r.Veraltet);
     s.WriteDouble(r.Trg);
     s.WriteDouble(r.Tr);
@@ -25,14 +26,16 @@ void tZeitSummen::Load(tTVStream& s) {
   Index = s.ReadU8();
   if (Index > 2) Index = 0;
   for (tZeitSatz& r : Saetze) {
-    r.OK = s.ReadU8();
+    const uint8_t ok = s.ReadU8();
+    r.OK = ok & 1;
     r.Veraltet = s.ReadU8();
     r.Trg = s.ReadDouble();
     r.Tr = s.ReadDouble();
     r.Tg = s.ReadDouble();
     r.Te = s.ReadDouble();
-    r.TrgHerkunft = tZeitHerkunft::Unbekannt;
-    r.TgHerkunft = tZeitHerkunft::Unbekannt;
+    // A time marked as summed stays a sum; any other is settled from the children.
+    r.TrgHerkunft = ok & kTrgSumme ? tZeitHerkunft::Summe : tZeitHerkunft::Unbekannt;
+    r.TgHerkunft = ok & kTgSumme ? tZeitHerkunft::Summe : tZeitHerkunft::Unbekannt;
   }
 }
 

@@ -16,9 +16,14 @@ class tKalkObjectListe;
 inline constexpr uint16_t kKostenSummenClassID = 30215;
 inline constexpr uint16_t kZeitSummenClassID = 30217;
 
-// Where a basic time of a record came from (not stored): entered for the container itself,
-// summed over its children, or not known yet (a record just read, until its children are).
+// Where a basic time of a record came from: entered for the container itself, summed over its
+// children, or not known yet (a record just read, until its children are). A summed time is
+// marked in the record's OK byte (bits kTrgSumme, kTgSumme beside the flag in bit 0), so that a
+// reload keeps it a sum even when the children no longer give it; entered times and records
+// of older files leave those bits clear.
 enum class tZeitHerkunft : uint8_t { Eigen, Summe, Unbekannt };
+inline constexpr uint8_t kTrgSumme = 2;
+inline constexpr uint8_t kTgSumme = 4;
 
 struct tZeitSatz {
   uint8_t OK = 0;
@@ -38,8 +43,8 @@ class tZeitSummen : public tStreamable {
   explicit tZeitSummen(LoadingTag t) : tStreamable(t) {}
   uint16_t GetClassID() const override { return kZeitSummenClassID; }
   void Store(tTVStream& s) const override;
-  // A record index outside 0..2 reads as 0. Whether the times read were entered or summed is
-  // not stored: it is settled by KlaereHerkunft once the children can be read.
+  // A record index outside 0..2 reads as 0. A time not marked as summed may have been entered
+  // or stored by an older writer: KlaereHerkunft settles it once the children can be read.
   void Load(tTVStream& s) override;
 
   double GetTrg();

@@ -9,6 +9,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/loeschkette.h"
 #include "masterdata/kalk/stammdaten.h"
 
 namespace {
@@ -152,6 +153,15 @@ bool tStammdatenIdx::ReloadObject() {
   }
   Modus = mode;
   return ok;
+}
+
+bool tStammdatenIdx::NenntBesitzer(const tStammdatenObject* Object) const {
+  if (!Object || Object->GetRecordNo() <= 0) return false;
+  for (const tStammdatenObject* a = Besitzer; a; a = a->Besitzer)
+    if (a->GetRecordNo() == Object->GetRecordNo() && a->GetClassID() == Object->GetClassID() &&
+        a->GetDatenbank() == Object->GetDatenbank())
+      return true;
+  return false;
 }
 
 void tStammdatenIdx::SetOwner(tStammdatenObject* Parent) {
@@ -474,6 +484,7 @@ void tStammdatenObject::BeforeUpdate(tObjectDatenbank* Database, bool SetChangeS
 
 void tStammdatenObject::BeforeDelete(tObjectDatenbank* Database) {
   if (IsReferenz()) return;
+  const tLoeschkette kette(Database, GetRecordNo(), "tStammdatenObject.BeforeDelete");
   tStammdatenObjectListe& list = Liste(0);
   auto drop = [&](int32_t nr) {
     if (nr <= 0) return;

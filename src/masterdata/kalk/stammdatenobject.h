@@ -70,6 +70,10 @@ class tStammdatenIdx : public tStreamable {
   virtual bool ReloadObject();
 
   void SetOwner(tStammdatenObject* Parent);
+  // Whether Object is the owner or one of the owner's owners (a damaged list naming its own
+  // record or an ancestor's, directly or through a ring of records): such an entry is no
+  // child, and loading it would nest without end.
+  bool NenntBesitzer(const tStammdatenObject* Object) const;
   // Gives up the held object without freeing it.
   std::unique_ptr<tStammdatenObject> DetachObject();
 

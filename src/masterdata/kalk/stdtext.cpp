@@ -538,7 +538,7 @@ tStammdatenObject* tSTDTextIdx::GetObject() {
   tStammdaten* provider = StammdatenProvider();
   if (!provider) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetSTDTextByIdx(this);
-  if (!dynamic_cast<tSTDText*>(o.get())) return nullptr;
+  if (!dynamic_cast<tSTDText*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);
   Objekt->SetOwner(Besitzer);
   return Objekt.get();

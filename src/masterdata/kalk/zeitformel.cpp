@@ -234,7 +234,7 @@ tStammdatenObject* tZeitFormelIdx::GetObject() {
   tStammdaten* provider = StammdatenProvider();
   if (!provider) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetZeitformel(this);
-  if (!dynamic_cast<tZeitformel*>(o.get())) return nullptr;
+  if (!dynamic_cast<tZeitformel*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);
   Objekt->SetOwner(Besitzer);
   return Objekt.get();

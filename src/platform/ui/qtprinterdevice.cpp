@@ -194,8 +194,11 @@ bool tQtPrinterDevice::BeginPdfFile() {
                  .arg(jobFile_, part.errorString());
     return false;
   }
-  part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                      QFileDevice::ReadOther);
+  // The temporary file starts private (0600); the PDF gets the mode any new file of the user
+  // gets, 0666 less the umask (reports hold personal data: a umask of 077 keeps them private).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(part.handle(), 0666 & ~mask);
   partFile_ = part.fileName();
   part.close();
   printer_->setOutputFileName(partFile_);

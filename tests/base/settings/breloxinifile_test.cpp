@@ -11,6 +11,7 @@
 #include "base/stream/exceptions.h"
 #include "base/settings/fontsettings.h"
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 
 namespace {
 
@@ -202,5 +203,19 @@ TEST_F(BreloxIniFileTest, ExtendedValuesInTheLocaleIndependentForm) {
     FAIL();
   } catch (const EDevException& e) {
     EXPECT_EQ(e.Message(), "Fehler beim Lesen eines numerischen Wertes.");
+  }
+}
+
+// Stored extended values follow the one rule of number texts read from files.
+TEST_F(BreloxIniFileTest, ExtendedValuesReadByTheOneNumberRule) {
+  tBreloxIniFile ini(nullptr, path());
+  for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+    SCOPED_TRACE(z.text);
+    ini.WriteString("S", "x", QString::fromLatin1(z.text));
+    if (z.ok) {
+      EXPECT_EQ(static_cast<double>(ini.ReadExt("S", "x", 0)), z.value);
+    } else {
+      EXPECT_THROW(ini.ReadExt("S", "x", 0), EDevException);
+    }
   }
 }

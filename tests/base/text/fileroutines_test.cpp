@@ -182,6 +182,9 @@ TEST(FileRoutines, FindFileAnyCase) {
                            "\xC3\x84RGER.TXT", "CAF\xC3\x89.TXT", "STRASSE.TXT"})
     WriteFile(d + QString::fromUtf8(name), "x");
   ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("ZUSCHLAG.GLO")));
+  ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("BILDER/alt")));
+  for (const char* name : {"BILDER/FOTO1.JPG", "BILDER/foto2.JPG", "BILDER/alt/BILD.jpg"})
+    WriteFile(d + QString::fromLatin1(name), "x");
   const struct {
     const char* asked;
     const char* found;  // nullptr: the name asked for, unchanged
@@ -195,6 +198,11 @@ TEST(FileRoutines, FindFileAnyCase) {
       {"stra\xC3\x9F" "e.txt", nullptr},           // so must the sharp s
       {"Zuschlag.glo", nullptr},                   // folders are no candidates
       {"fehlt.dat", nullptr},                      // none: a new file gets the name asked for
+      {"bilder/foto1.jpg", "BILDER/FOTO1.JPG"},    // folders in another case too
+      {"Bilder/Alt/bild.jpg", "BILDER/alt/BILD.jpg"},  // each folder of the path
+      {"BILDER/foto2.jpg", "BILDER/foto2.JPG"},    // the folder exact, the file in another case
+      {"bilder/fehlt.jpg", nullptr},               // no such file: the name asked for, unchanged
+      {"fehlt/foto1.jpg", nullptr},                // no such folder
   };
   for (const auto& c : cases) {
     const QString asked = d + QString::fromUtf8(c.asked);

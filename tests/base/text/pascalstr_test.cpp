@@ -6,6 +6,7 @@
 #include "base/text/pascalstr.h"
 #include "base/text/realformats.h"
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 
 namespace {
 
@@ -135,6 +136,21 @@ TEST(RealFormats, Real48Layout) {
   EXPECT_EQ(out[0], 255);
   EXPECT_TRUE(PackReal48(1e-40L, out));
   EXPECT_EQ(out, (tReal48Bytes{}));
+}
+
+// The reader of numbers from files: the one rule of the table, to double precision.
+TEST(PascalStr, NumberTextsFromFilesFollowOneRule) {
+  for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+    SCOPED_TRACE(z.text);
+    long double v = -1;
+    EXPECT_EQ(PascalValFloat(QString::fromLatin1(z.text), v), z.ok);
+    if (z.ok) {
+      EXPECT_EQ(static_cast<double>(v), z.value);
+    }
+  }
+  long double v = 0;
+  ASSERT_TRUE(PascalValFloat(QStringLiteral("0.1"), v));
+  EXPECT_EQ(v, static_cast<long double>(0.1));  // double precision, as before
 }
 
 }  // namespace
