@@ -135,7 +135,8 @@ TEST_F(DlgDruckZS, CaptionsAndDefaultsWithoutSettings) {
   auto dlg = Make(z.get());
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Zeitaufnahmedaten drucken"));
   EXPECT_EQ(dlg->CBoxFormular->text(), QStringLiteral("freies Deckblatt / Formulare"));
-  EXPECT_EQ(dlg->Label4->text(), QStringLiteral("(funktioniert nur unter Windows NT/2000/XP)"));
+  // The 180° turn of the data-entry sheets works here: nothing speaks of Windows.
+  for (const QLabel* l : dlg->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(u"Windows")) << l->text().toStdString();
   EXPECT_EQ(dlg->CBoxAblauftexte->text(), GetLanguageText(1597));
   EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxAAAll->isChecked());
