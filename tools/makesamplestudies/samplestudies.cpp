@@ -125,8 +125,9 @@ std::unique_ptr<tZeitstudie> KleineStudie() {
   z->GetZyklusDefinitionen().Insert(std::move(zyklus));
   z->SetZyklusDefinitionIndex(0);
 
-  Periode(*z, Datum(5, 3, 2004), Zeit(7, 30, 0), Zeit(9, 15, 30));
-  Periode(*z, Datum(5, 3, 2004), Zeit(10, 0, 0), Zeit(11, 45, 10));
+  // The 51 minutes of the points, in two periods around the interruption.
+  Periode(*z, Datum(5, 3, 2004), Zeit(7, 30, 0), Zeit(7, 55, 20));
+  Periode(*z, Datum(5, 3, 2004), Zeit(8, 5, 0), Zeit(8, 30, 40));
 
   tDeckblatt& d = z->GetDeckblatt();
   d.SetFeld(1, QString::fromLatin1(kKleineStudie));
@@ -138,7 +139,7 @@ std::unique_ptr<tZeitstudie> KleineStudie() {
   d.SetFeld(8, QStringLiteral("4100"));
   d.SetFeld(9, QStringLiteral("05.03.2004"));
   d.SetFeld(12, QStringLiteral("05.03.2004 bis 07:30"));
-  d.SetFeld(14, QStringLiteral("05.03.2004 bis 11:45"));
+  d.SetFeld(14, QStringLiteral("05.03.2004 bis 08:31"));
   d.SetFeld(43, QStringLiteral("Flansch einspannen, bohren, entgraten"));
   d.SetFeld(49, QStringLiteral("Flansch DN 50"));
   d.SetFeld(50, QStringLiteral("S235"));

@@ -170,6 +170,7 @@ TEST_F(DlgDruckZS, ARightMissingDisablesUnchecksAndStoresFalse) {
       QCheckBox* box = (*dlg).*(b.box);
       EXPECT_FALSE(box->isEnabled());
       EXPECT_FALSE(box->isChecked());
+      EXPECT_EQ(box->toolTip(), QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt."));
     }
     EXPECT_EQ(Saved(QString::fromLatin1(b.key)), QStringLiteral("0"));
     // With the right the stored true comes back checked.
@@ -202,6 +203,7 @@ TEST_F(DlgDruckZS, StudyWithoutWorkPlaces) {
                        dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxZuszeit, dlg->CBoxKen, dlg->CBoxAendProto,
                        dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QStringLiteral("Die Studie hat keinen Arbeitsplatz.")) << b->objectName().toStdString();
     if (b != dlg->CBoxAblauftexte) {
       EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
     }
@@ -226,6 +228,7 @@ TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
   for (QCheckBox* b : sechs) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine Ablaufabschnitte.")) << b->objectName().toStdString();
   }
   EXPECT_TRUE(dlg->CBoxDeckblatt->isEnabled());
   dlg->APTabSet->setCurrentIndex(0);
@@ -233,6 +236,7 @@ TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
   for (QCheckBox* b : sechs) {
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QString()) << b->objectName().toStdString();
   }
 }
 
