@@ -72,7 +72,9 @@ TEST(GermanForms, Probe) {
   {
     tExtendedPrinter printer(std::make_unique<platform::tQtPrinterDevice>());
     tDlgPrinterSetup setup(true, true, &printer);
-    const QString top = setup.Edits[1]->text();
+    auto* edit = setup.findChild<QLineEdit*>(QStringLiteral("EditTop"));
+    ASSERT_NE(edit, nullptr);
+    const QString top = edit->text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$")).match(top).hasMatch()) << top.toStdString();
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), QStringLiteral("d. MMMM yyyy")), QStringLiteral("13. Dezember 2026"));
   }

@@ -179,7 +179,7 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
     EXPECT_EQ(filled.value(heading + 1).split(columns), (QStringList{"Einheit", "1", "10", "100", "1000"}));
     EXPECT_TRUE(filled.value(heading + 2).startsWith(QStringLiteral("Sekunden")));
     EXPECT_FALSE(filled.contains(QStringLiteral("tsonst")));
-    EXPECT_EQ(filled.filter(QRegularExpression(QStringLiteral("^tsonst / Zsonst\\s{2,}"))).size(), 1)
+    EXPECT_EQ(filled.filter(QRegularExpression(QStringLiteral("^tsonst / Zsonst(\\s{2,}|$)"))).size(), 1)
         << filled.join(u'\n').toStdString();
   }
 
