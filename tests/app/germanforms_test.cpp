@@ -45,6 +45,7 @@ TEST(GermanForms, Probe) {
     QFile f(name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(10, 'x'));
+    f.flush();  // written before the time is set, or closing sets it anew
     ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)), QFileDevice::FileModificationTime));
   }
   {

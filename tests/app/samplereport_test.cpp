@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -35,16 +36,33 @@
 
 namespace {
 
-// Runs `step` on the modal dialog that the next call shows (once); a safety timer rejects any
-// modal dialog left after two minutes, so that the test never hangs.
-void OnNextModal(std::function<void(QDialog*)> step) {
-  QTimer::singleShot(0, [step = std::move(step)] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) step(d);
+// Runs `step` once on the modal dialog of that name as soon as it shows; any modal dialog still
+// showing after two minutes is rejected, so that the test never hangs.
+void OnModal(const QString& name, std::function<void(QDialog*)> step) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  auto started = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, name, step = std::move(step), started] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (++*started > 12000) {
+      poll->deleteLater();
+      poll->stop();
+      if (d) d->reject();
+      ADD_FAILURE() << name.toStdString() << " did not show or did not close";
+      return;
+    }
+    if (!d || d->objectName() != name || !d->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    step(d);
   });
+  poll->start();
 }
 
 // Ticks every version of the form-version dialog and confirms it.
 void TickEveryVersion(QDialog* d) {
+  // The window position keeper shows the form again on its first activation: let it come first.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(d, 30000));
   auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("VTVersions"));
   ASSERT_NE(tree, nullptr) << d->objectName().toStdString();
   ASSERT_GT(tree->topLevelItemCount(), 0);
@@ -97,12 +115,23 @@ class SampleReport : public ::testing::Test {
     tExtendedPrinter printer(std::move(device));
     tExtendedPrinter* before = &ApplicationPrinter();
     SetApplicationPrinter(&printer);
+    // The sample layout asks for its input fields while it is laid out: taken as they stand.
+    QTimer answer;
+    int queries = 0;
+    QObject::connect(&answer, &QTimer::timeout, [&queries] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || d->objectName() != QStringLiteral("tDlgTextObjects") || !d->isVisible()) return;
+      ++queries;
+      d->findChild<QPushButton*>(QStringLiteral("BtnClose"))->click();
+    });
+    answer.start(10);
     int previews = 0;
     SetPrintingPreviewHook([&](tPrintingContainer& c) {
       ++previews;
       return c.PrintAll(false, 1);
     });
     start();
+    answer.stop();
     SetPrintingPreviewHook(nullptr);
     SetApplicationPrinter(before);
     EXPECT_EQ(previews, 1);
@@ -121,7 +150,7 @@ class SampleReport : public ::testing::Test {
   // choose, the forms with every version; the boxes that were greyed out, with their tooltips.
   QString PrintEverySection(tTaluApp& w, const QString& name, QStringList& greyed) {
     return PrintToPdf(name, [&] {
-      OnNextModal([&](QDialog* d) {
+      OnModal(QStringLiteral("DlgDruckZS"), [&](QDialog* d) {
         auto* dlg = qobject_cast<tDlgDruckZS*>(d);
         ASSERT_NE(dlg, nullptr);
         for (QCheckBox* b : {dlg->CBoxDeckblatt, dlg->CBoxFormular, dlg->CBoxErfassbogen, dlg->CBoxBemerkungsseite,
@@ -137,7 +166,7 @@ class SampleReport : public ::testing::Test {
         // The key figures of the distribution-time page, with the degree of time use.
         if (dlg->CBoxKennzahlen->isEnabled() && !dlg->CBoxKennzahlen->isChecked()) dlg->CBoxKennzahlen->click();
         if (dlg->CBoxFormular->isChecked()) {
-          OnNextModal(TickEveryVersion);
+          OnModal(QStringLiteral("DlgVersionProperties"), TickEveryVersion);
           dlg->BtnVersions->click();
         }
         dlg->BtnPrint->click();
@@ -176,7 +205,7 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
     klein = PrintEverySection(*w, QStringLiteral("beispiel-alle-abschnitte"), greyedKlein);
     ASSERT_TRUE(w->ActionDruckenFormulare->isEnabled());
     formulare = PrintToPdf(QStringLiteral("beispiel-formulare"), [&] {
-      OnNextModal(TickEveryVersion);
+      OnModal(QStringLiteral("DlgVersionProperties"), TickEveryVersion);
       w->ActionDruckenFormulare->trigger();
     });
     w->close();

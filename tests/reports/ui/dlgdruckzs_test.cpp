@@ -178,10 +178,8 @@ TEST_F(DlgDruckZS, ARightMissingDisablesUnchecksAndStoresFalse) {
     fenster.rechte = kDruckrechteDefault;
     auto dlg = Make(z.get());
     QCheckBox* box = (*dlg).*(b.box);
-    if (b.right != 4096) {  // the sample study has no raw-data protocol
-      EXPECT_TRUE(box->isEnabled());
-      EXPECT_TRUE(box->isChecked());
-    }
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
   }
   fenster.rechte = kDruckrechteDefault & ~8192u;
   auto dlg = Make(z.get());
@@ -367,13 +365,13 @@ TEST_F(DlgDruckZS, PageControlFollowsTheSevenBoxes) {
 TEST_F(DlgDruckZS, DependentOptionControls) {
   auto z = samplestudies::KleineStudie();
   auto dlg = Make(z.get());
-  // The sample study has no raw-data protocol: the box is off, so the sequence texts are off.
-  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
-  dlg->CBoxUrprotokoll->setEnabled(true);
-  dlg->CBoxUrprotokoll->click();
+  // The sample study keeps its raw-data protocol: the sequence texts follow the protocol's box.
+  ASSERT_TRUE(dlg->CBoxUrprotokoll->isEnabled());
+  if (!dlg->CBoxUrprotokoll->isChecked()) dlg->CBoxUrprotokoll->click();
   EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
   dlg->CBoxUrprotokoll->click();
   EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+  EXPECT_EQ(dlg->CBoxAblauftexte->toolTip(), QStringLiteral("Nur zusammen mit dem Urprotokoll."));
 
   EXPECT_FALSE(dlg->CBoxMPNr->isEnabled());
   dlg->RGrpMitUB->Item(1)->click();
