@@ -1,4 +1,5 @@
 # Auswertungsergebnisse Betriebsmittel: data fields 0..102; labels 1..5 name the time kinds of the first table.
+# Field 102 (text 1776, "tsonst") names the tsonst row; text 1774 heads the table of te per 1..1000 units.
 T Auswertungsergebnisse Betriebsmittel
 B 0 0 1900 50
 L 5 5 740 40 0 Arial -24 1 0 Zeitarten
@@ -87,7 +88,8 @@ D 765 825 360 36 14 Arial -24 0 1
 D 1145 825 360 36 15 Arial -24 0 1
 D 1525 825 370 36 16 Arial -24 0 1
 B 0 866 1900 46
-L 5 871 740 36 0 Arial -24 0 0 tsonst / Zsonst
+D 5 871 70 36 102 Arial -24 0 0
+L 58 871 687 36 0 Arial -24 0 0 / Zsonst
 D 765 871 360 36 17 Arial -24 0 1
 D 1145 871 360 36 18 Arial -24 0 1
 D 1525 871 370 36 19 Arial -24 0 1
@@ -169,7 +171,7 @@ B 0 1782 1900 46
 L 5 1787 740 36 0 Arial -24 0 0 T = m * te + tr
 D 765 1787 360 36 47 Arial -24 0 1
 D 1145 1787 360 36 48 Arial -24 0 1
-L 0 1858 1900 40 0 Arial -24 3 0 ##1776##
+L 0 1858 1900 40 0 Arial -24 3 0 ##1774##
 B 0 1898 1900 46
 L 5 1903 365 36 0 Arial -24 1 0 Einheit
 L 405 1903 365 36 0 Arial -24 1 1 1
@@ -213,4 +215,3 @@ B 0 2342 1900 46
 L 5 2347 750 36 0 Arial -24 0 0 Anzahl Arbeitsplätze
 D 765 2347 1130 36 100 Arial -24 0 0
 D 0 2408 1900 36 101 Arial -22 2 0
-D 0 2448 1900 36 102 Arial -22 2 0

@@ -37,6 +37,7 @@
 #include "transfer/transferhelpers.h"
 #include "transfer/ui/comportcontrols.h"
 #include "transfer/ui/transfersizecombo.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -158,8 +159,7 @@ tDlgSonstEinstell::tDlgSonstEinstell(tTALUComPortStatus* portStatus, tSonstEinst
   connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnHelp, &QPushButton::clicked, this, [] {
-    ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."),
-                          {kDlgSonstEinstellHelpContext}));
+    ShowInfo(platform::NoHelpFileText(kDlgSonstEinstellHelpContext));
   });
 
   SetCaptions();

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <QLocale>
+
 #include "base/fields/datalink.h"
 #include "base/lang/languagetexts.h"
 #include "base/text/numbertexts.h"
@@ -39,6 +41,9 @@
 #include "platform/serial/remotemodemlines.h"
 
 void InitializeUnits() {
+  // The program is German whatever the environment's locale: dates, month names, decimal
+  // points and the number fields of the dialogs take the German forms (docs/frame.md).
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   // The trace log starts first, so that every later unit can trace.
   InitTraceLog();
   InitNumberTexts();

@@ -418,12 +418,10 @@ void tTaluApp::UpdateFilePanel(const QString& fileName, const tZeitstudie* studi
     } else {
       ShowError(GetLanguageText(1436));
     }
-    QString kb;
-    FloatToStrWidth(6, 1, kb, static_cast<long double>(size) / 1000.0L);
     LblDatumText->setText(GetLanguageText(1437));
     LblDatum->setText(date.date().toString(QStringLiteral("dd.MM.yyyy")));
     LblGroesseText->setText(GetLanguageText(1438));
-    LblGroesse->setText(TrimStr(kb) + QStringLiteral(" KB"));
+    LblGroesse->setText(FileSizeKBText(size));  // as the open dialog shows it
   } else {
     LblDatumText->clear();
     LblDatum->clear();

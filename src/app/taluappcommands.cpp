@@ -44,6 +44,7 @@
 #include "transfer/comportstatus.h"
 #include "transfer/ui/dlgtransferfromzentralog.h"
 #include "transfer/ui/dlgtransfertraxpad.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -561,8 +562,7 @@ void tTaluApp::ActionEinstSonstigeExecute() {
 
 void tTaluApp::ActionHilfeInhaltExecute() {
   BeforeCommand();
-  ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."),
-                        {kMainFormHelpContext}));
+  ShowInfo(platform::NoHelpFileText(kMainFormHelpContext));
 }
 
 void tTaluApp::ActionAboutExecute() {

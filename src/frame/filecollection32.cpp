@@ -1,7 +1,6 @@
 #include "frame/filecollection32.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QStorageInfo>
 #include <cmath>
 
@@ -45,15 +44,10 @@ tFileItem32::tFileItem32(const QFileInfo& info) {
   Attr = FileAttributes(info);
 }
 
-QString tFileItem32::GetSizeText() const {
-  const auto kb = static_cast<int64_t>(std::lround(Size / 1024.0 + 0.4999));
-  return QString::number(kb) + QStringLiteral(" KB");
-}
+QString tFileItem32::GetSizeText() const { return FileSizeKBText(Size); }
 
 QString tFileItem32::GetDateText() const {
-  const QLocale loc;
-  return loc.toString(Modified.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         loc.toString(Modified.time(), QStringLiteral("HH:mm:ss"));
+  return Modified.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 QString tFileItem32::GetTypeText() const { return UpperCaseGerman(Ext) + GetLanguageText(835); }

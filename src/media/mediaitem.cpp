@@ -457,7 +457,7 @@ QString NormalizeExtension(const QString& extension) {
 }
 
 int CompareMediaKeys(const QString& a, const QString& b) {
-  static const QCollator collator(QLocale::system());
+  static const QCollator collator{QLocale()};
   const int r = collator.compare(a.toUpper(), b.toUpper());
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }

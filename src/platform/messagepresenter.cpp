@@ -3,6 +3,12 @@
 #include "platform/hooks.h"
 
 namespace platform {
+
+QString NoHelpFileText(int context) {
+  return context == 0 ? QStringLiteral("Zu diesem Programm gibt es keine Hilfedatei.")
+                      : QStringLiteral("Zu diesem Programm gibt es keine Hilfedatei (Hilfethema %1).").arg(context);
+}
+
 namespace {
 
 MessagePresenter* gPresenter = nullptr;

@@ -72,6 +72,10 @@ class MessagePresenter {
 void setFormAdjuster(std::function<void(QWidget*)> adjuster);
 void adjustForm(QWidget* form);
 
+// What every help button and "Hilfe > Inhalt" say: the program has no help file. The help
+// contexts stay with the dialogs, as numbers, and are named in brackets (none for 0).
+QString NoHelpFileText(int context = 0);
+
 // The presenter in force; never null: the installed one, else the default one (the Qt presenter
 // once the widget layer installed it, platform/ui/platformui.h), else one that shows nothing
 // and answers every request with its default answer.

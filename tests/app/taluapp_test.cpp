@@ -54,6 +54,7 @@
 #include "study/zeitstudie.h"
 #include "transfer/comportstatus.h"
 #include "transfer/transferhelpers.h"
+#include "frame/filecollection32.h"
 
 namespace {
 
@@ -207,8 +208,7 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   EXPECT_EQ(w->LblDatumText->text(), GetLanguageText(1437));
   EXPECT_EQ(w->LblDatum->text(), QFileInfo(file).lastModified().date().toString(QStringLiteral("dd.MM.yyyy")));
   EXPECT_EQ(w->LblGroesseText->text(), GetLanguageText(1438));
-  const double kb = static_cast<double>(QFileInfo(file).size()) / 1000.0;
-  EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
+  EXPECT_EQ(w->LblGroesse->text(), tFileItem32(QFileInfo(file)).GetSizeText());  // as in the open dialog
   EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral("  1"));
   EXPECT_EQ(w->LblMaxFZText->text(), QStringLiteral("Max. FZ"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]* HM$")).match(w->LblMaxFZ->text()).hasMatch())
@@ -219,17 +219,14 @@ TEST_F(MainWindow, ASampleShowsItsNameDateSizeWorkPlacesAndLargestProgressTime) 
   EXPECT_EQ(w->APlatzNrBeimLaden, 1);
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
 
-  // 1234 bytes show 1,2 KB with the program's decimal separator; without a study the
-  // work-place, protection and maximum labels are empty.
+  // 1234 bytes show 2 KB: kilobytes of 1024 bytes, rounded up, as the open dialog shows them;
+  // without a study the work-place, protection and maximum labels are empty.
   const QString small = tmp.path() + QStringLiteral("/klein.bin");
   Put(small, QByteArray(1234, 'x'));
   w->UpdateFilePanel(small, nullptr);
-  EXPECT_EQ(w->LblGroesse->text(), QStringLiteral("1,2 KB"));
+  EXPECT_EQ(w->LblGroesse->text(), QStringLiteral("2 KB"));
   EXPECT_EQ(w->LblAPlaetze->text(), QString());
   EXPECT_EQ(w->LblMaxFZ->text(), QString());
-  SetDecimalSeparator(u'.');
-  w->UpdateFilePanel(small, nullptr);
-  EXPECT_EQ(w->LblGroesse->text(), QStringLiteral("1.2 KB"));
 }
 
 TEST_F(MainWindow, TheLargeSampleOpenedAsTheOpenDialogsOkDoesFillsTheWindow) {
@@ -243,8 +240,7 @@ TEST_F(MainWindow, TheLargeSampleOpenedAsTheOpenDialogsOkDoesFillsTheWindow) {
   EXPECT_EQ(w->Dateiname, gross);
   EXPECT_EQ(w->LblDatei->text(), QString::fromLatin1(samplestudies::kGrosseStudie));
   EXPECT_EQ(w->LblAPlaetze->text(), GetLanguageText(1439) + QStringLiteral(" 10"));
-  const double kb = static_cast<double>(QFileInfo(gross).size()) / 1000.0;
-  EXPECT_EQ(w->LblGroesse->text(), QString::number(kb, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB"));
+  EXPECT_EQ(w->LblGroesse->text(), tFileItem32(QFileInfo(gross)).GetSizeText());
   // The work places as the generator made them: the largest progress time, and every sequence
   // section with its points and the points without a fault mark.
   const auto made = samplestudies::GrosseStudie();

@@ -938,7 +938,7 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
       name2 = about->LblName2->text();
       version = about->LblVersion->text();
       implementation = about->LblImplementation->text();
-      systems = !about->LblWindows->isHidden();
+      systems = !about->LblSystem->isHidden();
       d->accept();
     }});
     w->ActionAbout->trigger();
@@ -952,7 +952,7 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
 
   testsupport::presenter().clear();
   w->ActionHilfeInhalt->trigger();
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Die Hilfe (Kontext 10000) kann nicht angezeigt werden.")});
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Zu diesem Programm gibt es keine Hilfedatei (Hilfethema 10000).")});
 
   // The change protocol shows the viewer for the current study.
   bool protokoll = false;

@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "frame/ui/dlgabout.h"
 
@@ -30,15 +33,12 @@ TEST(DlgAbout, SystemLinesOnlyWithBit4AndFortyPixelsLowerWithout) {
   tDlgAbout without;
   without.Fill(info(0));
   EXPECT_EQ(with.height() - without.height(), 40);
-  EXPECT_TRUE(with.LblWindows->isVisibleTo(&with));
-  EXPECT_FALSE(without.LblWindows->isVisibleTo(&without));
-  EXPECT_FALSE(without.CapMdac->isVisibleTo(&without));
-  EXPECT_EQ(with.LblWindows->text(), QStringLiteral("(unbekannt)"));
-  EXPECT_EQ(with.LblMdac->text(), QStringLiteral("(unbekannt)"));
-  EXPECT_EQ(with.CapWindows->y(), with.InfoPanel->geometry().bottom() + 1 + 10);
-  EXPECT_EQ(with.CapMdac->y(), with.CapWindows->y() + 20);
+  EXPECT_TRUE(with.LblSystem->isVisibleTo(&with));
+  EXPECT_FALSE(without.LblSystem->isVisibleTo(&without));
+  EXPECT_FALSE(without.CapEngines->isVisibleTo(&without));
+  EXPECT_EQ(with.CapSystem->y(), with.InfoPanel->geometry().bottom() + 1 + 10);
+  EXPECT_EQ(with.CapEngines->y(), with.CapSystem->y() + 20);
   EXPECT_EQ(without.LblVersion->text(), QStringLiteral("7.1"));
-  EXPECT_EQ(without.LblSystems->text(), QStringLiteral("für Windows 95/98/ME/NT/2000/XP"));
   EXPECT_EQ(without.LblName1->text(), QStringLiteral("TALU"));
   EXPECT_EQ(without.LblImplementation->text(), QStringLiteral("Viewer"));
   EXPECT_EQ(without.LblName1->font().pixelSize(), 35);
@@ -49,10 +49,9 @@ TEST(DlgAbout, VersionWithTheProgramFileDate) {
   tDlgAbout dlg;
   dlg.Fill(info(0x01));
   const QString exe = QCoreApplication::applicationFilePath();
-  const QString date = QLocale().toString(QFileInfo(exe).lastModified().date(), QLocale::ShortFormat);
+  const QString date = QFileInfo(exe).lastModified().date().toString(QStringLiteral("dd.MM.yyyy"));
   EXPECT_EQ(dlg.LblVersion->text(), QStringLiteral("7.1 vom ") + date);
-  EXPECT_EQ(ProgramFileDateText(QStringLiteral("/gibt/es/nicht")),
-            QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+  EXPECT_EQ(ProgramFileDateText(QStringLiteral("/gibt/es/nicht")), QStringLiteral("30.12.1899"));
 }
 
 TEST(DlgAbout, EmptyName2LetsTheSystemsLineMoveUp) {
@@ -64,10 +63,27 @@ TEST(DlgAbout, EmptyName2LetsTheSystemsLineMoveUp) {
   EXPECT_GT(full.LblSystems->y(), full.LblName2->y());
 }
 
-TEST(DlgAbout, WindowsVersionNames) {
-  EXPECT_EQ(WindowsVersionName(QStringLiteral("XP 64-bit")), QStringLiteral("Windows XP (64 Bit)"));
-  EXPECT_EQ(WindowsVersionName(QStringLiteral("Server 2003 R2")), QStringLiteral("Windows 2003 Server (R2)"));
-  EXPECT_EQ(WindowsVersionName(QStringLiteral("11")), QStringLiteral("(unbekannt)"));
+// What runs below the program: this system and the record-manager engines with their
+// versions; nothing of Windows or its data-access components.
+TEST(DlgAbout, NamesThisSystemAndTheEnginesVersionsAndNoWindows) {
+  tDlgAbout dlg;
+  dlg.Fill(info(0x11));
+  EXPECT_EQ(dlg.LblSystems->text(), QStringLiteral("für Linux"));
+  EXPECT_EQ(dlg.CapSystem->text(), QStringLiteral("Betriebssystem"));
+  EXPECT_EQ(dlg.LblSystem->toolTip(), QSysInfo::prettyProductName() + QStringLiteral(", Kernel ") +
+                                          QSysInfo::kernelVersion());
+  EXPECT_TRUE(dlg.LblSystem->toolTip().startsWith(dlg.LblSystem->text().chopped(1))) << dlg.LblSystem->text().toStdString();
+  EXPECT_EQ(dlg.CapEngines->text(), QStringLiteral("Datenhaltung"));
+  EXPECT_EQ(dlg.LblEngines->text(), QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()) +
+                                        QStringLiteral(", PostgreSQL-Client %1.%2").arg(PQlibVersion() / 10000).arg(PQlibVersion() % 10000));
+  for (const QLabel* l : dlg.findChildren<QLabel*>()) {
+    EXPECT_FALSE(l->text().contains(u"Windows")) << l->text().toStdString();
+    EXPECT_FALSE(l->text().contains(u"MDAC")) << l->text().toStdString();
+    EXPECT_FALSE(l->text().contains(u"unbekannt")) << l->text().toStdString();
+  }
+  // The program file's date in the German form, whatever the environment's locale.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^7\\.1 vom \\d\\d\\.\\d\\d\\.\\d{4}$")).match(dlg.LblVersion->text()).hasMatch())
+      << dlg.LblVersion->text().toStdString();
 }
 
 TEST(DlgAbout, ShownModallyF12OpensTheRecordManagerSettingsAndCloseEndsIt) {

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,8 +101,12 @@ TEST_F(OpenDialogTest, StatusLineShowsSelectionOrCountWithFreeSpace) {
   EXPECT_EQ(d->LblStatusLeft->text(), QStringLiteral("2") + GetLanguageText(865));
   QString total;
   FileSizeToStr(true, total, 3010);
-  EXPECT_TRUE(d->LblStatusRight->text().startsWith(total + GetLanguageText(836) + ' ')) << d->LblStatusRight->text().toStdString();
-  EXPECT_TRUE(d->LblStatusRight->text().endsWith(')'));
+  // "3010 Bytes (belegt, frei: 72.99 GB)": the free space in brackets.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(total) +
+                                 QStringLiteral(" \\(belegt, frei: [0-9.,]+ (Bytes|KB|MB|GB)\\)$"))
+                  .match(d->LblStatusRight->text())
+                  .hasMatch())
+      << d->LblStatusRight->text().toStdString();
   d->ListSelection()->setCurrentIndex(d->ListModel()->index(1, 0), QItemSelectionModel::ClearAndSelect |
                                                                           QItemSelectionModel::Rows);
   EXPECT_EQ(d->LblStatusLeft->text(), QStringLiteral("1") + GetLanguageText(866));
@@ -111,6 +117,23 @@ TEST_F(OpenDialogTest, StatusLineShowsSelectionOrCountWithFreeSpace) {
   EXPECT_TRUE(d->ActRename->isEnabled());
   EXPECT_FALSE(d->ActDelete->isEnabled());
   EXPECT_FALSE(d->BtnDelete->isEnabled());
+}
+
+TEST_F(OpenDialogTest, DetailsShowWholeNamesAndDatesInTheGermanForm) {
+  write("EINE_RECHT_LANGE_BEISPIELSTUDIE.NVO", 10);
+  const QDateTime stamp(QDate(2026, 12, 13), QTime(9, 5, 7));
+  {
+    QFile f(dir_ + QStringLiteral("EINE_RECHT_LANGE_BEISPIELSTUDIE.NVO"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+  }
+  auto d = open(QStringLiteral("Studien|*.NVO"));
+  ASSERT_EQ(listed(*d), QStringList{QStringLiteral("EINE_RECHT_LANGE_BEISPIELSTUDIE.NVO")});
+  EXPECT_EQ(d->ListModel()->item(0, 2)->text(), QStringLiteral("13.12.2026 09:05:07"));
+  for (int c = 0; c < 3; ++c) {
+    const QString text = d->ListModel()->item(0, c)->text();
+    EXPECT_GE(d->ListDetails->columnWidth(c), d->ListDetails->fontMetrics().horizontalAdvance(text)) << c;
+  }
 }
 
 TEST_F(OpenDialogTest, DetailsViewIsTheOnlyCheckedEntry) {

@@ -146,6 +146,7 @@ TEST_F(FileHistoryTest, MenuEntriesNumberedWithoutTheCurrentFile) {
   h.BuildMenu(a);
   ASSERT_EQ(h.MenuEntries().size(), 3u);
   EXPECT_TRUE(h.MenuEntries()[0]->isSeparator());
+  EXPECT_EQ(h.MenuEntries()[0]->text(), QString());  // a separator with a text draws it
   const QStringList c = captions(h);
   EXPECT_EQ(c[1], QStringLiteral("&1  b.nvo"));
   // Another folder: the path shortened to MaxChars (here down to the bare name).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -121,6 +122,31 @@ TEST(QtPrinterDevice, AlwaysOffersThePdfPrinter) {
   dev.SetTitle(QStringLiteral("../../etc/Bericht: 1/2"));
   const QString file = dev.PdfFileName();
   EXPECT_TRUE(file.endsWith(QStringLiteral("/_.._etc_Bericht_ 1_2.pdf"))) << file.toStdString();
+}
+
+// The PDF folder as `xdg-user-dir DOCUMENTS` answers it when user-dirs.dirs names one; without
+// that entry an existing ~/Dokumente comes before ~/Documents.
+TEST(QtPrinterDevice, DocumentsFolderFollowsUserDirsThenDokumenteThenDocuments) {
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toLocal8Bit());
+  qunsetenv("XDG_CONFIG_HOME");
+  const QString h = home.path();
+  EXPECT_EQ(platform::tQtPrinterDevice::DocumentsFolder(), h + QStringLiteral("/Documents"));
+  ASSERT_TRUE(QDir(h).mkdir(QStringLiteral("Dokumente")));
+  EXPECT_EQ(platform::tQtPrinterDevice::DocumentsFolder(), h + QStringLiteral("/Dokumente"));
+  ASSERT_TRUE(QDir(h).mkpath(QStringLiteral(".config")));
+  QFile dirs(h + QStringLiteral("/.config/user-dirs.dirs"));
+  ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+  dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  dirs.flush();
+  EXPECT_EQ(platform::tQtPrinterDevice::DocumentsFolder(), h + QStringLiteral("/Dokumente"));  // no entry for it
+  dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Akten\"\n");
+  dirs.close();
+  EXPECT_EQ(platform::tQtPrinterDevice::DocumentsFolder(), h + QStringLiteral("/Akten"));
+  qputenv("HOME", oldHome);
+  if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(QtPrinterDevice, AnAbortedPdfJobLeavesNoFile) {

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "base/lang/languagetexts.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
@@ -168,6 +169,18 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
       }
     }
     EXPECT_GE(mitWert, 2);
+    // The table of te per 1, 10, 100 and 1000 units stands under its own heading; "tsonst"
+    // (field 102) names the tsonst row and stands nowhere else on its own.
+    QStringList filled;
+    for (const QString& line : lines)
+      if (!line.trimmed().isEmpty()) filled << line.trimmed();
+    const qsizetype heading = filled.indexOf(GetLanguageText(1774));
+    ASSERT_GE(heading, 0) << filled.join(u'\n').toStdString();
+    EXPECT_EQ(filled.value(heading + 1).split(columns), (QStringList{"Einheit", "1", "10", "100", "1000"}));
+    EXPECT_TRUE(filled.value(heading + 2).startsWith(QStringLiteral("Sekunden")));
+    EXPECT_FALSE(filled.contains(QStringLiteral("tsonst")));
+    EXPECT_EQ(filled.filter(QRegularExpression(QStringLiteral("^tsonst / Zsonst(\\s{2,}|$)"))).size(), 1)
+        << filled.join(u'\n').toStdString();
   }
 
   const QString keep = QStringLiteral(TALU_BIN_DIR "/../test-artifacts");

@@ -159,8 +159,8 @@ TEST_F(Zeitstudie, AFullStudyRoundTrips) {
   EXPECT_EQ(back->StudienDateiByte, 3);
   EXPECT_EQ(back->MitZusatzzeiten, 1);
   EXPECT_EQ(back->GetKostenstellenCode(), QStringLiteral("KST-4100"));
-  EXPECT_EQ(static_cast<double>(back->GetMenge()), 250.0);
-  EXPECT_EQ(back->GetErfassungstyp(), 7);
+  EXPECT_EQ(static_cast<double>(back->GetMenge()), static_cast<double>(samplestudies::kKleinMenge));
+  EXPECT_EQ(back->GetErfassungstyp(), 5);
   EXPECT_EQ(back->GetAblauftextListe()->Count(), samplestudies::kKleinTexte);
   EXPECT_EQ(back->GetAblauftextText(4), QStringLiteral("Bohren"));
   ASSERT_EQ(back->GetAPlatzListe().Count(), 1);
@@ -177,7 +177,7 @@ TEST_F(Zeitstudie, AFullStudyRoundTrips) {
   EXPECT_EQ(back->GetZyklusDefinition()->GetName(), QStringLiteral("Arbeitstakt"));
   EXPECT_EQ(back->GetPerioden().Count(), 2);
   EXPECT_EQ(back->GetAAHistory().Count(), 1);
-  EXPECT_EQ(back->GetProtokoll().Count(), 1);
+  EXPECT_EQ(back->GetProtokoll().Count(), 3);  // the sample's two changes and the one above
   EXPECT_EQ(back->GetDeckblatt().GetFeld(93), QStringLiteral("Säulenbohrmaschine"));
   EXPECT_EQ(back->GetDeckblatt().GetMediaItems()->Count(), 1);
   EXPECT_EQ(back->GetBeschreibung().GetLength(), z->GetBeschreibung().GetLength());
@@ -296,7 +296,7 @@ TEST_F(Zeitstudie, PositionQuantityAndThe200Layout) {
   EXPECT_EQ(z->GetKWSFile().Dateiname, QStringLiteral("/d/a.nvo"));
   EXPECT_EQ(z->GetDeckblatt().GetMediaItems()->Count(), 0);
   EXPECT_EQ(z->GetDeckblatt().GetFeld(93), QStringLiteral("Säulenbohrmaschine"));
-  EXPECT_EQ(z->GetErfassungstyp(), 7);
+  EXPECT_EQ(z->GetErfassungstyp(), 5);
   // Without directory and file record the file record is empty.
   tStudienDateiLayout ohne;
   ohne.MitDateiRecord = false;
@@ -731,7 +731,7 @@ TEST_F(Zeitstudie, TheSamplesLoadCleanly) {
     uint8_t typ;
   };
   const QString ordner = QStringLiteral(TALU_BIN_DIR "/Daten/");
-  for (const Fall& f : {Fall{samplestudies::kKleineStudie, 1, samplestudies::kKleinPunkte, samplestudies::kKleinTexte, 7},
+  for (const Fall& f : {Fall{samplestudies::kKleineStudie, 1, samplestudies::kKleinPunkte, samplestudies::kKleinTexte, 5},
                         Fall{samplestudies::kGrosseStudie, samplestudies::kGrossAPlaetze,
                              samplestudies::kGrossAPlaetze * samplestudies::kGrossPunkteJeAPlatz,
                              samplestudies::kGrossTexte, 7},

@@ -267,6 +267,9 @@ QByteArray Build(int printLayouts, int extraBlocks, int screenMasks) {
     print->Insert(std::move(v));
   }
   studie->Insert(std::move(print));
+  // A screen-form type of the study class (kind 0, no version yet): with it the main window
+  // offers "Drucken > Formulare".
+  studie->Insert(std::make_unique<tFormularType>(QStringLiteral("Erfassung"), 0, 0, 0));
   forms.Insert(std::move(studie));
 
   auto artikel = std::make_unique<tFormularClass>(QStringLiteral("Artikel"), kArtikelClassNo);

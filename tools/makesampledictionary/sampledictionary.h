@@ -4,7 +4,8 @@
 //     outside database) with three columns;
 //   - a print layout "Zeitstudie" of class 21023 with every kind of print object: a group, a
 //     frame, a line, a text, a picture, data fields (one of them a continued long text),
-//     system fields 13 and 14 and a table with header, row and footer;
+//     system fields 13 and 14 and a table with header, row and footer, and an empty screen-form
+//     type of that class, with which the main window offers its print-forms command;
 //   - for class 31000 a screen mask with every kind of screen-mask object (group, frame,
 //     line, text, picture and data fields) and a screen table with two columns.
 // Tests and benchmarks load it; the tool makesampledictionary writes it into a folder.

@@ -2,6 +2,9 @@
 // Writes the sample studies into the studies folder of the program directory through the
 // study's own store: a small study, a large one and a raw-data file (see samplestudies.h).
 // The folder name follows the language file, which must be in the program directory.
+// A master-data folder without a data-description dictionary gets the sample dictionary
+// (sampledictionary.h), whose layout for the free cover sheet lets the samples print their
+// forms; a dictionary already there is left as it is.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,11 +13,15 @@
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
+#include "base/text/fileroutines.h"
+#include "dataengine/classdictionary.h"
+#include "dataengine/registerclasses.h"
 #include "frame/pathkinds.h"
 #include "frame/product.h"
 #include "frame/registerclasses.h"
 #include "masterdata/registerclasses.h"
 #include "media/registerclasses.h"
+#include "sampledictionary.h"
 #include "samplestudies.h"
 #include "study/registerclasses.h"
 
@@ -26,6 +33,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   RegisterBaseClasses();
+  RegisterDataengineClasses();
   RegisterFrameClasses();
   RegisterMediaClasses();
   RegisterMasterdataClasses();
@@ -36,6 +44,13 @@ int main(int argc, char* argv[]) {
     const QString folder = DefaultPathInfo(pathkind::Studien, dir, kViewerProductNo).Directory;
     if (const int16_t status = samplestudies::WriteAll(folder); status != 0) {
       err << "makesamplestudies: cannot write the samples into " << folder << " (status " << status << ")\n";
+      return 1;
+    }
+    const QString stamm = DefaultPathInfo(pathkind::Stammdaten, dir, kViewerProductNo).Directory;
+    if (!FileExistsEx(FindFileAnyCase(stamm + tClassDictionary::kFileName)) &&
+        (!QDir().mkpath(stamm) ||
+         !sampledictionary::WriteDictionaryFile(QDir(stamm).absolutePath(), sampledictionary::BuildSampleDictionary()))) {
+      err << "makesamplestudies: cannot write the sample dictionary into " << stamm << "\n";
       return 1;
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "samplestudies.h"
 
 #include <QDir>
+#include <functional>
 
 #include "base/fields/beschreibung.h"
 #include "masterdata/lgeinstellung.h"
@@ -11,6 +12,8 @@
 #include "study/deckblatt.h"
 #include "study/kwsfile.h"
 #include "study/messpunkt.h"
+#include "study/protokollitem.h"
+#include "study/protokollliste.h"
 #include "study/studieninfo.h"
 #include "study/zeitstudie.h"
 #include "study/zuszeiten.h"
@@ -63,6 +66,16 @@ tUhrzeitRec Zeit(int stunde, int minute, int sekunde) {
   return z;
 }
 
+// A change of the study as the program records it, at a fixed date and time.
+void Aenderung(tZeitstudie& z, tAPlatz& ap, int punkt, uint8_t art, const tDatumRec& d, const tUhrzeitRec& t,
+               const std::function<void(tProtokollItem&)>& werte) {
+  auto e = std::make_unique<tProtokollItem>(ap.GetNr(), ap.GetMPListe()->GetMesspunkt(punkt)->FZ, art);
+  e->Datum = d;
+  e->Zeit = t;
+  werte(*e);
+  z.GetProtokoll().Add(std::move(e));
+}
+
 void Periode(tZeitstudie& z, const tDatumRec& d, const tUhrzeitRec& von, const tUhrzeitRec& bis) {
   auto p = std::make_unique<tAgendaItem>(d, von);
   p->SetEnde(d, bis);
@@ -112,20 +125,21 @@ std::unique_ptr<tZeitstudie> KleineStudie() {
   z->GetZyklusDefinitionen().Insert(std::move(zyklus));
   z->SetZyklusDefinitionIndex(0);
 
-  Periode(*z, Datum(5, 3, 2004), Zeit(7, 30, 0), Zeit(9, 15, 30));
-  Periode(*z, Datum(5, 3, 2004), Zeit(10, 0, 0), Zeit(11, 45, 10));
+  // The 51 minutes of the points, in two periods around the interruption.
+  Periode(*z, Datum(5, 3, 2004), Zeit(7, 30, 0), Zeit(7, 55, 20));
+  Periode(*z, Datum(5, 3, 2004), Zeit(8, 5, 0), Zeit(8, 30, 40));
 
   tDeckblatt& d = z->GetDeckblatt();
   d.SetFeld(1, QString::fromLatin1(kKleineStudie));
   d.SetFeld(2, QStringLiteral("Zeitlohn"));
   d.SetFeld(4, QStringLiteral("Bohren von Flanschen"));
   d.SetFeld(5, QStringLiteral("4711-08"));
-  d.SetFeld(6, QStringLiteral("250 Stück"));
+  d.SetFeld(6, QStringLiteral("%1 Stück").arg(static_cast<int>(kKleinMenge)));
   d.SetFeld(7, QStringLiteral("Fertigung"));
   d.SetFeld(8, QStringLiteral("4100"));
   d.SetFeld(9, QStringLiteral("05.03.2004"));
   d.SetFeld(12, QStringLiteral("05.03.2004 bis 07:30"));
-  d.SetFeld(14, QStringLiteral("05.03.2004 bis 11:45"));
+  d.SetFeld(14, QStringLiteral("05.03.2004 bis 08:31"));
   d.SetFeld(43, QStringLiteral("Flansch einspannen, bohren, entgraten"));
   d.SetFeld(49, QStringLiteral("Flansch DN 50"));
   d.SetFeld(50, QStringLiteral("S235"));
@@ -141,8 +155,19 @@ std::unique_ptr<tZeitstudie> KleineStudie() {
   z->GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Prüfen"), 12.5f, QStringLiteral("je Los")));
   z->GetStudienInfo().SetText(1, QStringLiteral("Beispiel"));
   z->GetStudienInfo().SetText(2, QStringLiteral("Werk Süd"));
-  z->SetErfassungstyp(7);
-  z->SetMenge(250.0L);
+  // Recorded with the ZENTRALOG recorder and kept as received: the raw-data protocol and its
+  // sequence texts can be printed. Two changes made afterwards fill the change protocol.
+  z->SetErfassungstyp(5);
+  const tDatumRec geaendert = Datum(5, 3, 2004);
+  Aenderung(*z, *ap, 5, 3, geaendert, Zeit(13, 10, 0), [](tProtokollItem& e) {
+    e.SetByte(0, 95);
+    e.SetByte(1, 105);
+  });
+  Aenderung(*z, *ap, 31, 11, geaendert, Zeit(13, 12, 30), [](tProtokollItem& e) {
+    e.SetByte(0, 0);
+    e.SetByte(1, 2);
+  });
+  z->SetMenge(kKleinMenge);
   return z;
 }
 
@@ -164,7 +189,9 @@ std::unique_ptr<tZeitstudie> GrosseStudie(int aPlaetze, int punkteJeAPlatz) {
   }
   Periode(*z, Datum(12, 1, 2010), Zeit(6, 0, 0), Zeit(22, 0, 0));
   z->GetDeckblatt().SetFeld(4, QStringLiteral("Großstudie zur Messung der Ladezeit"));
+  z->GetDeckblatt().SetFeld(6, QStringLiteral("%1 Stück").arg(static_cast<int>(kGrossMenge)));
   z->SetErfassungstyp(7);
+  z->SetMenge(kGrossMenge);
   return z;
 }
 

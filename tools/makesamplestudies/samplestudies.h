@@ -21,10 +21,15 @@ inline constexpr int kGrossAPlaetze = 10;
 inline constexpr int kGrossPunkteJeAPlatz = 10000;
 inline constexpr int kGrossTexte = 100;
 inline constexpr int kRohPunkte = 240;
+// The quantities m of the two studies: about the pieces the recorded time makes at the
+// recorded ratings, so that the report's degree of time use lies near 100 %.
+inline constexpr long double kKleinMenge = 11;
+inline constexpr long double kGrossMenge = 1000;
 
 // One work place, 48 points over ten coded sequence texts, own and filled ratings, an
-// interrupted measurement, fault marks, remarks, a cycle definition, two periods and a
-// filled cover sheet.
+// interrupted measurement, fault marks, remarks, a cycle definition, two periods, a filled
+// cover sheet, additional times and two recorded changes; recorded with the ZENTRALOG
+// recorder and unchanged since, so that its raw-data protocol can be printed.
 std::unique_ptr<tZeitstudie> KleineStudie();
 // Ten work places of 10,000 points each, their time kinds in the three groups in turn.
 std::unique_ptr<tZeitstudie> GrosseStudie();

@@ -10,6 +10,6 @@ QChar DecimalSeparator() { return gDecimalSeparator; }
 void SetDecimalSeparator(QChar separator) { gDecimalSeparator = separator; }
 
 void InitDecimalSeparatorFromLocale() {
-  const QString point = QLocale::system().decimalPoint();
+  const QString point = QLocale().decimalPoint();
   gDecimalSeparator = point.isEmpty() ? QChar(u'.') : point.front();
 }

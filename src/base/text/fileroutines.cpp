@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <cmath>
 
 #include "base/text/codepage.h"
 #include "base/text/numbertexts.h"
@@ -60,6 +61,11 @@ void FileSizeToStr(bool withUnit, QString& s, int64_t size) {
     s = TrimStr(s);
   }
   if (withUnit) s += QLatin1String(kUnits[divisions]);
+}
+
+QString FileSizeKBText(int64_t size) {
+  const auto kb = static_cast<int64_t>(std::llround(static_cast<double>(size) / 1024.0 + 0.4999));
+  return QString::number(kb) + QStringLiteral(" KB");
 }
 
 void GetEnvVar(const QString& name, bool expand, QString& value) {

@@ -13,6 +13,9 @@ bool DirectoryExistsEx(const QString& path);
 QString AddBackslash(const QString& path);
 QString GetParentDir(const QString& path);
 void FileSizeToStr(bool withUnit, QString& s, int64_t size);
+// A file's size as the main window and the open dialog show it: whole kilobytes of 1024
+// bytes, rounded up from a ten-thousandth of a kilobyte, and " KB" ("3761 KB").
+QString FileSizeKBText(int64_t size);
 // With expand, a value "%NAME%" is replaced by the value of NAME, again and again; a chain
 // of names that refer to each other ends after 16 steps with the last value.
 void GetEnvVar(const QString& name, bool expand, QString& value);

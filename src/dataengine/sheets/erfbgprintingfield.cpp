@@ -441,7 +441,7 @@ QString tErfbgPrintingSystemField::GetObjectTypeName() const {
 
 QString tErfbgPrintingSystemField::GetText(tFormularErfbgPrintingPart& part) const {
   tFormularErfbgPrinting& job = part.Job();
-  const QLocale locale = QLocale::system();
+  const QLocale locale;  // the program's German locale
   switch (Kind) {
     case 0: return locale.toString(QDate::currentDate(), QLocale::ShortFormat);
     case 1: return locale.toString(QDate::currentDate(), QLocale::LongFormat);

@@ -36,6 +36,7 @@
 #include "study/ui/unitcombobox.h"
 #include "study/zeitstudie.h"
 #include "study/zyklusdefinition.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TDlgAW::TDlgAW(tZeitstudie* studie, QWidget* owner) : QDialog(owner), Studie(stu
   CancelBtn->setDefault(true);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this, [] {
-    ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."), {kHelpContext}));
+    ShowInfo(platform::NoHelpFileText(kHelpContext));
   });
 
   // ---- contents

@@ -15,6 +15,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/settings/fontsettings.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 QButtonGroup* RadioItems(QGroupBox* box, int count) {
@@ -104,7 +105,7 @@ TDlgPrintZeitband::TDlgPrintZeitband(TDlgZBand& chart, tZeitbandSettings& settin
   connect(CBoxTimeTypesColors, &QCheckBox::toggled, this, [this](bool on) { Settings.Zeitartfarben = on; });
   connect(PrintButton, &QPushButton::clicked, this, [this] { Print(); });
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
-  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowInfo(QStringLiteral("Die Hilfe (Kontext 23300) kann nicht angezeigt werden.")); });
+  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowInfo(platform::NoHelpFileText(23300)); });
 }
 
 TDlgPrintZeitband::~TDlgPrintZeitband() {

@@ -10,6 +10,7 @@
 #include "base/lang/messages.h"
 #include "evaluation/spalteninfo.h"
 #include "frame/breloxapp.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 QString Text(int nr, const QString& builtIn) {
@@ -61,7 +62,7 @@ TDlgSpaltenInfos::TDlgSpaltenInfos(tSpaltenLegende* legend, QWidget* parent)
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpBtn, &QPushButton::clicked, this,
-          [] { ShowInfo(QStringLiteral("Die Hilfe kann nicht angezeigt werden.")); });
+          [] { ShowInfo(platform::NoHelpFileText()); });
   SetTexts();
   resize(320, 360);
 }

@@ -18,6 +18,7 @@
 #include "study/aplatz.h"
 #include "study/studyaccess.h"
 #include "study/zeitstudie.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TDlgVZ::TDlgVZ(tZeitstudie* studie, QWidget* owner) : QDialog(owner), Studie(stu
   layout->addLayout(buttons);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(HelpBtn, &QPushButton::clicked, this, [] {
-    ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."), {kHelpContext}));
+    ShowInfo(platform::NoHelpFileText(kHelpContext));
   });
 
   SetTexts();

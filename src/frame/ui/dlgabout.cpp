@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
+#include <QSysInfo>
 #include <memory>
 
 #include "base/text/delphiformat.h"
@@ -15,6 +15,7 @@
 #include "base/lang/messages.h"
 #include "frame/breloxapp.h"
 #include "platform/hooks.h"
+#include "platform/recordmanager/engineversions.h"
 
 namespace {
 
@@ -41,26 +42,20 @@ void SetBtrvInfoDialogHook(std::function<void()> hook) {
   btrvHook() = std::move(hook);
 }
 
-QString WindowsVersionName(const QString& version) {
-  static const char* const kNames[][2] = {
-      {"95", "Windows 95"},       {"95 OSR2", "Windows 95 (OSR2)"},
-      {"98", "Windows 98"},       {"98 SE", "Windows 98 SE"},
-      {"Me", "Windows Me"},       {"NT 3.1", "Windows NT 3.1"},
-      {"NT 3.5", "Windows NT 3.5"}, {"NT 3.51", "Windows NT 3.51"},
-      {"NT 4", "Windows NT 4"},   {"2000", "Windows 2000"},
-      {"XP", "Windows XP"},       {"Server 2003", "Windows 2003 Server"},
-      {"XP 64-bit", "Windows XP (64 Bit)"}, {"Server 2003 R2", "Windows 2003 Server (R2)"},
-      {"Vista", "Windows Vista"}, {"Server 2008", "Windows Server 2008"}};
-  for (const auto& n : kNames)
-    if (version == QLatin1String(n[0])) return QString::fromUtf8(n[1]);
-  return QStringLiteral("(unbekannt)");
+QString SystemVersionText() {
+  return QSysInfo::prettyProductName() + QStringLiteral(", Kernel ") + QSysInfo::kernelVersion();
+}
+
+QString EngineVersionsText() {
+  return QString::fromStdString(platform::recordmanager::SqliteLibraryVersion()) + QStringLiteral(", ") +
+         QString::fromStdString(platform::recordmanager::ServerClientLibraryVersion());
 }
 
 QString ProgramFileDateText(const QString& exeFile) {
   const QFileInfo fi(exeFile);
   // Day number 0 of the date-time type is 30 December 1899.
   const QDate date = fi.isFile() ? fi.lastModified().date() : QDate(1899, 12, 30);
-  return QLocale().toString(date, QLocale::ShortFormat);
+  return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
@@ -85,10 +80,10 @@ tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
   LblVersion = makeLabel(InfoPanel, "LblVersion", QString(), QRect(125, 108, 255, 18));
   CapImplementation = makeLabel(InfoPanel, "CapImplementation", QStringLiteral("Ausführung"), QRect(10, 130, 110, 18));
   LblImplementation = makeLabel(InfoPanel, "LblImplementation", QString(), QRect(125, 130, 255, 18));
-  CapWindows = makeLabel(this, "CapWindows", QStringLiteral("Windows-Version"), QRect(15, 0, 110, 18));
-  LblWindows = makeLabel(this, "LblWindows", QString(), QRect(130, 0, 255, 18));
-  CapMdac = makeLabel(this, "CapMdac", QStringLiteral("MDAC-Version"), QRect(15, 0, 110, 18));
-  LblMdac = makeLabel(this, "LblMdac", QString(), QRect(130, 0, 255, 18));
+  CapSystem = makeLabel(this, "CapSystem", QStringLiteral("Betriebssystem"), QRect(15, 0, 110, 18));
+  LblSystem = makeLabel(this, "LblSystem", QString(), QRect(130, 0, 265, 18));
+  CapEngines = makeLabel(this, "CapEngines", QStringLiteral("Datenhaltung"), QRect(15, 0, 110, 18));
+  LblEngines = makeLabel(this, "LblEngines", QString(), QRect(130, 0, 265, 18));
   BtnClose = new QPushButton(QStringLiteral("Schließen"), this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -104,17 +99,19 @@ tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
 }
 
 void tDlgAbout::Fill(const tAboutInfo& info) {
-  LblSystems->setText(QStringLiteral("für Windows 95/98/ME/NT/2000/XP"));
+  LblSystems->setText(QStringLiteral("für Linux"));
   const bool system = info.Flags & 0x10;
   int height = kHeightWithSystem;
   if (system) {
-    // No Windows runs below this program, and there are no data-access components to ask.
-    LblWindows->setText(QStringLiteral("(unbekannt)"));
-    LblMdac->setText(QStringLiteral("(unbekannt)"));
+    // A long distribution name is elided; the whole text stays in the tooltip.
+    const QString os = SystemVersionText();
+    LblSystem->setText(LblSystem->fontMetrics().elidedText(os, Qt::ElideRight, LblSystem->width()));
+    LblSystem->setToolTip(os);
+    LblEngines->setText(EngineVersionsText());
   } else {
     height -= 40;
   }
-  for (QLabel* l : {CapWindows, LblWindows, CapMdac, LblMdac}) l->setVisible(system);
+  for (QLabel* l : {CapSystem, LblSystem, CapEngines, LblEngines}) l->setVisible(system);
   LblName1->setText(info.Name1);
   LblName2->setText(info.Name2);
   if (info.Flags & 0x01) {
@@ -125,11 +122,11 @@ void tDlgAbout::Fill(const tAboutInfo& info) {
   }
   LblImplementation->setText(info.Implementation);
   LblSystems->move(LblSystems->x(), info.Name2.isEmpty() ? LblName2->y() : 80);
-  const int windowsTop = kPanelBottom + 10;
-  CapWindows->move(CapWindows->x(), windowsTop);
-  LblWindows->move(LblWindows->x(), windowsTop);
-  CapMdac->move(CapMdac->x(), windowsTop + 20);
-  LblMdac->move(LblMdac->x(), windowsTop + 20);
+  const int systemTop = kPanelBottom + 10;
+  CapSystem->move(CapSystem->x(), systemTop);
+  LblSystem->move(LblSystem->x(), systemTop);
+  CapEngines->move(CapEngines->x(), systemTop + 20);
+  LblEngines->move(LblEngines->x(), systemTop + 20);
   BtnClose->setGeometry((kWidth - 90) / 2, height - 35, 90, 25);
   setFixedSize(kWidth, height);
 }

@@ -17,7 +17,7 @@ struct tAboutInfo {
   QString Name2;
   QString Version;
   QString Implementation;
-  // Bit 0: the program file's date after the version; bit 4: the system and MDAC lines.
+  // Bit 0: the program file's date after the version; bit 4: the system and engine lines.
   uint8_t Flags = 0;
 };
 
@@ -35,10 +35,10 @@ class tDlgAbout : public QDialog {
   QLabel* LblVersion;
   QLabel* CapImplementation;
   QLabel* LblImplementation;
-  QLabel* CapWindows;
-  QLabel* LblWindows;
-  QLabel* CapMdac;
-  QLabel* LblMdac;
+  QLabel* CapSystem;
+  QLabel* LblSystem;
+  QLabel* CapEngines;
+  QLabel* LblEngines;
   QPushButton* BtnClose;
 
  protected:
@@ -53,9 +53,10 @@ void ShowAboutDialog(const tAboutInfo& info);
 // without one F12 does nothing.
 void SetBtrvInfoDialogHook(std::function<void()> hook);
 
-// The text for a Windows version (major, minor, build, variant) as the information dialog
-// names it; "(unbekannt)" for anything it does not know. This platform runs no Windows, so
-// the dialog always shows "(unbekannt)".
-QString WindowsVersionName(const QString& version);
+// The operating system and its version (the distribution's name and version, the kernel's
+// version), for the system line.
+QString SystemVersionText();
+// The record-manager engines' libraries and their versions, for the line below it.
+QString EngineVersionsText();
 // The program file's date for the version line; the day number 0 when the file is missing.
 QString ProgramFileDateText(const QString& exeFile);

@@ -40,6 +40,7 @@
 #include "frame/grepbase.h"
 #include "platform/beep.h"
 #include "platform/hooks.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
     if (helpHandler())
       helpHandler()(context);
     else
-      ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."), {context}));
+      ShowInfo(platform::NoHelpFileText(context));
   });
 
   ResetState();
@@ -523,6 +524,8 @@ void tDlgMultiOpen32::ShowList() {
     if (item->Selected) selection.select(listModel_->index(i, 0), listModel_->index(i, 2));
   }
   ListSelection()->select(selection, QItemSelectionModel::ClearAndSelect);
+  // The details columns as wide as their widest text, so that no name is cut.
+  for (int c = 0; c < listModel_->columnCount(); ++c) ListDetails->resizeColumnToContents(c);
   filling_ = false;
   UpdateStatus();
   UpdateButtons();

@@ -166,7 +166,7 @@ void tFileHistory::BuildMenu(const QString& referenceFile) {
   removeMenuEntries(true);
   if (Files.Count() == 0) return;
   std::vector<std::unique_ptr<QAction>> made;
-  auto sep = std::make_unique<QAction>(QStringLiteral("-"), nullptr);
+  auto sep = std::make_unique<QAction>(nullptr);
   sep->setSeparator(true);
   made.push_back(std::move(sep));
   const QString refFolder = UpperCaseGerman(folderOf(referenceFile));

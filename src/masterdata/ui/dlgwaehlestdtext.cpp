@@ -25,6 +25,7 @@
 #include "base/lang/messages.h"
 #include "masterdata/stammapp.h"
 #include "platform/beep.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ tDlgWaehleStdText::tDlgWaehleStdText(uint8_t art, bool mehrfachAuswahl, const QS
   connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BtnHelp, &QPushButton::clicked, this, [] {
-    ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."),
-                          {kDlgWaehleStdTextHelpContext}));
+    ShowInfo(platform::NoHelpFileText(kDlgWaehleStdTextHelpContext));
   });
   connect(LViewStdTexte, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PMenuStdTexte->popup(LViewStdTexte->viewport()->mapToGlobal(p)); });

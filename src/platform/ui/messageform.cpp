@@ -123,7 +123,7 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
         MessageRequest info;
         info.kind = MessageKind::Information;
         info.title = windowTitle();
-        info.text = QStringLiteral("Die Hilfe (Kontext %1) kann nicht angezeigt werden.").arg(helpContext_);
+        info.text = NoHelpFileText(helpContext_);
         info.buttons = {{QStringLiteral("OK"), mrOk, QStringLiteral("OK")}};
         messagePresenter().present(info);
       });

@@ -111,9 +111,21 @@ QString tQtPrinterDevice::PdfFileName() const {
   while (name.startsWith(u'.')) name.remove(0, 1);
   name = name.trimmed();
   if (name.isEmpty()) name = QStringLiteral("Druckauftrag");
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (dir.isEmpty()) dir = QDir::homePath();
-  return QDir(dir).filePath(name + QStringLiteral(".pdf"));
+  return QDir(DocumentsFolder()).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString tQtPrinterDevice::DocumentsFolder() {
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
+  QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+  const bool named = dirs.open(QIODevice::ReadOnly) &&
+                     QString::fromUtf8(dirs.readAll()).contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*XDG_DOCUMENTS_DIR=")));
+  if (named) {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!dir.isEmpty()) return dir;
+  }
+  const QString german = QDir::homePath() + QStringLiteral("/Dokumente");
+  return QFileInfo(german).isDir() ? german : QDir::homePath() + QStringLiteral("/Documents");
 }
 
 void tQtPrinterDevice::MakePrinter() {

@@ -19,6 +19,10 @@ class tQtPrinterDevice : public tPrinterDevice {
   ~tQtPrinterDevice() override;
 
   static QString PdfPrinterName();  // "PDF-Datei"
+  // The folder PDF files go into: the documents folder that ~/.config/user-dirs.dirs names
+  // (what `xdg-user-dir DOCUMENTS` answers); without that entry an existing ~/Dokumente, else
+  // ~/Documents.
+  static QString DocumentsFolder();
 
   // The file the PDF printer writes; empty chooses <Documents>/<job title>.pdf, in the documents
   // folder of the desktop's settings (created when missing). The PDF is written beside that name

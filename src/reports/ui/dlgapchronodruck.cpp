@@ -12,6 +12,7 @@
 #include "base/settings/breloxinifile.h"
 #include "base/ui/formini.h"
 #include "frame/breloxapp.h"
+#include "platform/messagepresenter.h"
 
 const QString TDlgAPChronoDruck::kSection = QStringLiteral("Einstellungen_APChronologie");
 
@@ -65,7 +66,7 @@ TDlgAPChronoDruck::TDlgAPChronoDruck(QWidget* parent, tZeitstudie* studie) : QDi
   connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpButton, &QPushButton::clicked, this,
-          [] { ShowInfo(QStringLiteral("Die Hilfe kann nicht angezeigt werden.")); });
+          [] { ShowInfo(platform::NoHelpFileText()); });
   FormCreate();
 }
 

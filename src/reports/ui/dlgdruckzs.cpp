@@ -50,6 +50,7 @@
 #include "study/ui/unitcombobox.h"
 #include "study/zeitstudie.h"
 #include "study/zuszeiten.h"
+#include "platform/messagepresenter.h"
 
 namespace {
 
@@ -71,6 +72,25 @@ QString T(int nr) { return GetLanguageText(nr); }
 bool FormEngineAvailable() {
   tBreloxApp* app = BreloxApp();
   return ClassDictionary != nullptr && app && app->TestOptionBits(kFormEngineFlag);
+}
+
+// Why a section of the report cannot be chosen, as the tooltip of its greyed-out box.
+const QString kOhneArbeitsplatz = QStringLiteral("Die Studie hat keinen Arbeitsplatz.");
+const QString kOhneAbschnitte = QStringLiteral("Der Arbeitsplatz hat keine Ablaufabschnitte.");
+const QString kOhnePerioden = QStringLiteral("Die Studie hat keine Aufnahmezeiträume.");
+const QString kOhneZusatzzeiten = QStringLiteral("Die Studie hat keine Zusatzzeiten.");
+const QString kOhneAenderungen = QStringLiteral("Die Studie wurde nicht geändert: sie hat kein Änderungsprotokoll.");
+const QString kOhneUrprotokoll = QStringLiteral(
+    "Nur für Rohdaten eines Erfassungsgeräts (ZENTRALOG, TRAXPAD), die seit dem Empfang nicht geändert wurden.");
+const QString kNurMitUrprotokoll = QStringLiteral("Nur zusammen mit dem Urprotokoll.");
+const QString kOhneFormulare =
+    QStringLiteral("Im Stammdatenordner gibt es keine Datenbeschreibung (brelox.ddd) mit Formularen.");
+const QString kGesperrt = QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt.");
+
+// Enables the box, or greys it out with the reason as its tooltip.
+void Freigeben(QCheckBox* box, bool on, const QString& grund) {
+  box->setEnabled(on);
+  box->setToolTip(on ? QString() : grund);
 }
 
 }  // namespace
@@ -256,10 +276,8 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   {
     auto* l = new QVBoxLayout(TSheetErfassbogen);
     CBoxRotateErfassbogen = box(QStringLiteral("CBoxRotateErfassbogen"), TSheetErfassbogen);
-    Label4 = label(QStringLiteral("Label4"), TSheetErfassbogen);
     BtnErfassbogen = button(QStringLiteral("BtnErfassbogen"), TSheetErfassbogen);
     l->addWidget(CBoxRotateErfassbogen);
-    l->addWidget(Label4);
     l->addWidget(BtnErfassbogen, 0, Qt::AlignLeft);
     l->addStretch(1);
   }
@@ -362,7 +380,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
 
   // ---- 3. settings
   ReadSettings();
-  CBoxAblauftexte->setEnabled(CBoxUrprotokoll->isChecked());
+  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
 
   // ---- 4. list columns that no longer fit
   if (tEvaluationAccess* access = EvaluationAccess())
@@ -378,7 +396,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
     APTabSet->hide();
     for (QCheckBox* b : {CBoxStartEndTime, CBoxErgebnisse, CBoxAbschnitte, CBoxChronologie, CBoxZAAnteil,
                          CBoxVerteilzeit, CBoxZuszeit, CBoxKen, CBoxAendProto, CBoxUrprotokoll, CBoxAblauftexte})
-      b->setEnabled(false);
+      Freigeben(b, false, kOhneArbeitsplatz);
   } else {
     const int pos = Study->GetAktAPlatzPos();
     APTabSet->blockSignals(true);
@@ -386,12 +404,12 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
     APTabSet->blockSignals(false);
     BerechneBalkenLimit(true);
     const bool hasAP = Study->GetAktAPlatz() != nullptr;
-    CBoxStartEndTime->setEnabled(hasAP && Study->GetPerioden().Count() > 0);
-    CBoxZuszeit->setEnabled(hasAP &&
-                            (Study->GetZusZeitenTrg().Count() > 0 || Study->GetZusZeitenTg().Count() > 0));
-    CBoxAendProto->setEnabled(hasAP && Study->GetProtokoll().Count() > 0);
-    CBoxUrprotokoll->setEnabled(hasAP && Study->HasUrprotokoll());
-    CBoxAblauftexte->setEnabled(hasAP && Study->HasUrprotokoll());
+    Freigeben(CBoxStartEndTime, hasAP && Study->GetPerioden().Count() > 0, kOhnePerioden);
+    Freigeben(CBoxZuszeit, hasAP && (Study->GetZusZeitenTrg().Count() > 0 || Study->GetZusZeitenTg().Count() > 0),
+              kOhneZusatzzeiten);
+    Freigeben(CBoxAendProto, hasAP && Study->GetProtokoll().Count() > 0, kOhneAenderungen);
+    Freigeben(CBoxUrprotokoll, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
+    Freigeben(CBoxAblauftexte, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
     EnableBySections();
   }
 
@@ -408,7 +426,8 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
                 {CBoxAendProto, kDruckAenderungsprotokoll},
                 {CBoxUrprotokoll, kDruckUrprotokoll},
                 {CBoxTextliste, kDruckTextliste}};
-  for (const auto& r : rights) r.box->setEnabled(r.box->isEnabled() && HasDruckrecht(r.right));
+  for (const auto& r : rights)
+    if (!HasDruckrecht(r.right)) Freigeben(r.box, false, kGesperrt);
   ActionVersions->setEnabled(ActionVersions->isEnabled() && HasDruckrecht(kDruckVersionWaehlbar));
   BtnVersions->setEnabled(ActionVersions->isEnabled());
 
@@ -424,7 +443,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
 
   // ---- 10. forms only with the form engine
   if (!FormEngineAvailable()) {
-    CBoxFormular->setEnabled(false);
+    Freigeben(CBoxFormular, false, kOhneFormulare);
     CBoxFormular->setChecked(false);
     LayoutPageCtrl();
   }
@@ -501,7 +520,6 @@ void tDlgDruckZS::SetCaptions() {
 
   PageCtrl->setTabText(PageCtrl->indexOf(TSheetErfassbogen), QStringLiteral("Erfassbogen"));
   CBoxRotateErfassbogen->setText(QStringLiteral("Erfassbogenausdruck um 180° drehen"));
-  Label4->setText(QStringLiteral("(funktioniert nur unter Windows NT/2000/XP)"));
   BtnErfassbogen->setText(QStringLiteral("Optionen"));
   CBoxAAAll->setText(T(1678));
   CBoxAAList->setText(T(1677));
@@ -679,7 +697,8 @@ void tDlgDruckZS::EnableBySections() {
   } boxes[] = {{CBoxErgebnisse, kDruckErgebnisse},   {CBoxAbschnitte, kDruckAblaufabschnitte},
                {CBoxChronologie, kDruckMesspunkte},  {CBoxZAAnteil, kDruckZeitarten},
                {CBoxVerteilzeit, kDruckVerteilzeiten}, {CBoxKen, kDruckAusgeblendet}};
-  for (const auto& b : boxes) b.box->setEnabled(sections && HasDruckrecht(b.right));
+  for (const auto& b : boxes)
+    Freigeben(b.box, sections && HasDruckrecht(b.right), sections ? kGesperrt : kOhneAbschnitte);
 }
 
 void tDlgDruckZS::UncheckDisabled() {
@@ -831,7 +850,9 @@ void tDlgDruckZS::APTabSetChange(int index) {
 
 void tDlgDruckZS::CBoxDeckblattClick() { CheckDeckblattHinweis(); }
 
-void tDlgDruckZS::CBoxUrprotokollClick() { CBoxAblauftexte->setEnabled(CBoxUrprotokoll->isChecked()); }
+void tDlgDruckZS::CBoxUrprotokollClick() {
+  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
+}
 
 void tDlgDruckZS::CBoxAAListClick() { BtnAAListOptions->setEnabled(CBoxAAList->isChecked()); }
 
@@ -922,8 +943,7 @@ void tDlgDruckZS::BtnPrintClick() {
 }
 
 void tDlgDruckZS::BtnHelpClick() {
-  ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."),
-                        {kDlgDruckZSHelpContext}));
+  ShowInfo(platform::NoHelpFileText(kDlgDruckZSHelpContext));
 }
 
 void tDlgDruckZS::showEvent(QShowEvent* event) {

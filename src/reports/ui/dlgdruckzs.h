@@ -150,7 +150,6 @@ class tDlgDruckZS : public QDialog {
   QPushButton* BtnVersions;
   QAction* ActionVersions;
   QCheckBox* CBoxRotateErfassbogen;
-  QLabel* Label4;
   QPushButton* BtnErfassbogen;
   QCheckBox* CBoxAAAll;
   QCheckBox* CBoxAAList;

@@ -19,6 +19,7 @@
 #include "base/ui/languageprojecteditor.h"
 #include "frame/breloxapp.h"
 #include "reports/erfassbogenquellen.h"
+#include "platform/messagepresenter.h"
 
 static void InitErfassbogenSketches() { Q_INIT_RESOURCE(erfassbogensketches); }
 
@@ -291,7 +292,7 @@ void tDlgErfassbogen::BtnPrintClick() {
 }
 
 void tDlgErfassbogen::BtnHelpClick() {
-  ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."), {HelpContext}));
+  ShowInfo(platform::NoHelpFileText(HelpContext));
 }
 
 void tDlgErfassbogen::ReadSettings() {

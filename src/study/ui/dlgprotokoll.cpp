@@ -15,6 +15,7 @@
 #include "base/lang/messages.h"
 #include "study/aplatz.h"
 #include "study/protokollstudie.h"
+#include "platform/messagepresenter.h"
 
 TDlgProtokoll::TDlgProtokoll(tProtokollStudie* studie, QWidget* parent)
     : QDialog(parent), Studie_(studie) {
@@ -104,8 +105,7 @@ void TDlgProtokoll::TabChanged(int index) {
 QStringList TDlgProtokoll::GetZeilen() const { return Model_->stringList(); }
 
 void TDlgProtokoll::ShowHelp() {
-  ShowInfo(DelphiFormat(QStringLiteral("Die Hilfe (Kontext %D) kann nicht angezeigt werden."),
-                        {kDlgProtokollHelpContext}));
+  ShowInfo(platform::NoHelpFileText(kDlgProtokollHelpContext));
 }
 
 void TDlgProtokoll::done(int result) {

@@ -293,7 +293,7 @@ void tDlgTransferFromZentralog::SetCaptions() {
   btnStart->setText(GetLanguageText(1596));
   GBoxData->setTitle(QStringLiteral("Übernahme in Urdaten"));
   gboxStudie->setTitle(QStringLiteral("Übernahme in Zeitstudie"));
-  GBoxProtocoll->setTitle(QStringLiteral("Protkoll"));
+  GBoxProtocoll->setTitle(QStringLiteral("Protokoll"));
   CBoxTexteKWS->setText(QStringLiteral("Ablauftexte"));
   cbAblauftexte->setText(QStringLiteral("Ablauftexte"));
   cBoxDeckblattKWS->setText(QStringLiteral("Deckblatt"));

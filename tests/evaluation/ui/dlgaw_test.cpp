@@ -427,7 +427,7 @@ TEST_F(DlgAWTest, EntryFieldRangeErrorAndHelp) {
   EXPECT_EQ(Texts(), QStringList{bereich});
   testsupport::presenter().clear();
   dlg.HelpBtn->click();
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Die Hilfe (Kontext 23100) kann nicht angezeigt werden.")});
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Zu diesem Programm gibt es keine Hilfedatei (Hilfethema 23100).")});
   // The texts again after the language file was compiled: fields and combo unchanged.
   const QString tt = dlg.WertLabel(QStringLiteral("tt"))->text();
   dlg.LanguageProjectEditorCompiled();

@@ -135,7 +135,8 @@ TEST_F(DlgDruckZS, CaptionsAndDefaultsWithoutSettings) {
   auto dlg = Make(z.get());
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Zeitaufnahmedaten drucken"));
   EXPECT_EQ(dlg->CBoxFormular->text(), QStringLiteral("freies Deckblatt / Formulare"));
-  EXPECT_EQ(dlg->Label4->text(), QStringLiteral("(funktioniert nur unter Windows NT/2000/XP)"));
+  // The 180° turn of the data-entry sheets works here: nothing speaks of Windows.
+  for (const QLabel* l : dlg->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(u"Windows")) << l->text().toStdString();
   EXPECT_EQ(dlg->CBoxAblauftexte->text(), GetLanguageText(1597));
   EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxAAAll->isChecked());
@@ -169,6 +170,7 @@ TEST_F(DlgDruckZS, ARightMissingDisablesUnchecksAndStoresFalse) {
       QCheckBox* box = (*dlg).*(b.box);
       EXPECT_FALSE(box->isEnabled());
       EXPECT_FALSE(box->isChecked());
+      EXPECT_EQ(box->toolTip(), QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt."));
     }
     EXPECT_EQ(Saved(QString::fromLatin1(b.key)), QStringLiteral("0"));
     // With the right the stored true comes back checked.
@@ -176,10 +178,8 @@ TEST_F(DlgDruckZS, ARightMissingDisablesUnchecksAndStoresFalse) {
     fenster.rechte = kDruckrechteDefault;
     auto dlg = Make(z.get());
     QCheckBox* box = (*dlg).*(b.box);
-    if (b.right != 4096) {  // the sample study has no raw-data protocol
-      EXPECT_TRUE(box->isEnabled());
-      EXPECT_TRUE(box->isChecked());
-    }
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
   }
   fenster.rechte = kDruckrechteDefault & ~8192u;
   auto dlg = Make(z.get());
@@ -201,6 +201,7 @@ TEST_F(DlgDruckZS, StudyWithoutWorkPlaces) {
                        dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxZuszeit, dlg->CBoxKen, dlg->CBoxAendProto,
                        dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QStringLiteral("Die Studie hat keinen Arbeitsplatz.")) << b->objectName().toStdString();
     if (b != dlg->CBoxAblauftexte) {
       EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
     }
@@ -225,6 +226,7 @@ TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
   for (QCheckBox* b : sechs) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine Ablaufabschnitte.")) << b->objectName().toStdString();
   }
   EXPECT_TRUE(dlg->CBoxDeckblatt->isEnabled());
   dlg->APTabSet->setCurrentIndex(0);
@@ -232,6 +234,7 @@ TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
   for (QCheckBox* b : sechs) {
     EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_EQ(b->toolTip(), QString()) << b->objectName().toStdString();
   }
 }
 
@@ -362,13 +365,13 @@ TEST_F(DlgDruckZS, PageControlFollowsTheSevenBoxes) {
 TEST_F(DlgDruckZS, DependentOptionControls) {
   auto z = samplestudies::KleineStudie();
   auto dlg = Make(z.get());
-  // The sample study has no raw-data protocol: the box is off, so the sequence texts are off.
-  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
-  dlg->CBoxUrprotokoll->setEnabled(true);
-  dlg->CBoxUrprotokoll->click();
+  // The sample study keeps its raw-data protocol: the sequence texts follow the protocol's box.
+  ASSERT_TRUE(dlg->CBoxUrprotokoll->isEnabled());
+  if (!dlg->CBoxUrprotokoll->isChecked()) dlg->CBoxUrprotokoll->click();
   EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
   dlg->CBoxUrprotokoll->click();
   EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+  EXPECT_EQ(dlg->CBoxAblauftexte->toolTip(), QStringLiteral("Nur zusammen mit dem Urprotokoll."));
 
   EXPECT_FALSE(dlg->CBoxMPNr->isEnabled());
   dlg->RGrpMitUB->Item(1)->click();

@@ -112,7 +112,7 @@ TEST_F(DlgProtokoll, HelpSaysItCannotBeShown) {
   TDlgProtokoll dlg(&studie);
   QTest::mouseClick(dlg.BtnHilfe, Qt::LeftButton);
   EXPECT_EQ(testsupport::presenter().texts(),
-            QStringList{QStringLiteral("Die Hilfe (Kontext 23500) kann nicht angezeigt werden.")});
+            QStringList{QStringLiteral("Zu diesem Programm gibt es keine Hilfedatei (Hilfethema 23500).")});
   testsupport::presenter().clear();
 }
 
