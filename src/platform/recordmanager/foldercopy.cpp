@@ -95,9 +95,10 @@ std::vector<uint8_t> KeyNumbers(const std::vector<uint8_t>& stat) {
 // blocks where they are not simply 0, 1, 2, ... (a file whose key was dropped keeps its gap).
 std::vector<uint8_t> CreateDefinition(const std::vector<uint8_t>& stat) {
   std::vector<uint8_t> def = stat;
-  std::fill(def.begin() + 6, def.begin() + 10, 0);
-  for (size_t at = kFileHeaderSize; at + kSegmentSize <= def.size(); at += kSegmentSize)
-    std::fill(def.begin() + static_cast<long>(at) + 6, def.begin() + static_cast<long>(at) + 10, 0);
+  if (def.size() < kFileHeaderSize) return def;
+  // The record count (header bytes 6..9) and each segment's unique-value count (its bytes 6..9).
+  for (size_t at = 0; at + kSegmentSize <= def.size(); at += kSegmentSize)
+    for (size_t i = at + 6; i < at + 10; ++i) def[i] = 0;
   const std::vector<uint8_t> numbers = KeyNumbers(stat);
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (numbers[i] != i) {
