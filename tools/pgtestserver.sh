@@ -64,7 +64,7 @@ start_server() {
   port="$(cat "$home/tcpport")"
   as_server "$bindir/pg_ctl" -D "$data" -l "$log" -w -t 60 \
     -o "-c listen_addresses='127.0.0.1' -k '$sock' -p $port -c max_connections=100 -c max_wal_size=4GB" \
-    start >/dev/null
+    start >/dev/null || return 1
   # TCP needs a port of its own (several test servers run at once), the socket keeps the name
   # the tests use (port 5432): a link to the server's socket.
   if [ "$port" != 5432 ]; then ln -sfn ".s.PGSQL.$port" "$sock/.s.PGSQL.5432"; fi
@@ -146,8 +146,16 @@ case "$cmd" in
       exit 1
     }
     make_certificates
-    free_port >"$home/tcpport"
-    start_server
+    # A port found free may be taken by another server starting at the same moment: a few tries.
+    started=""
+    for _ in 1 2 3; do
+      free_port >"$home/tcpport"
+      if start_server 2>/dev/null; then started=1; break; fi
+    done
+    if [ -z "$started" ]; then
+      cat "$log" >&2
+      exit 1
+    fi
     as_server "$bindir/createdb" -h "$sock" -p "$(cat "$home/tcpport")" -U postgres talu_test
     make_roles
     echo "export TALU_PGTEST_SOCKET='$sock'"
