@@ -1,8 +1,6 @@
 // Moving a folder onto its database server (see foldercopy.h).
 #include "platform/recordmanager/foldercopy.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -260,6 +258,7 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
     }
   } restore{settings};
   Transaction(opReset);
+  SetLastServerMessage({});
   QString why;
   if (!SetServerFolder(Q(targets), QString::fromStdString(connection), &why)) {
     result.report << why;

@@ -28,7 +28,7 @@ struct FolderCopy {
 };
 
 // Copies the record-manager files below `folder` (set to a server in the settings) onto that
-// server. `connection`, when not empty, replaces the folder's connection parameters (the same
+// server. The engine is reset before and after (every file this process has open is closed). `connection`, when not empty, replaces the folder's connection parameters (the same
 // database reached as another role, say the owner); it may carry no password.
 FolderCopy CopyFolderToServer(const QString& folder, const QString& connection = {});
 
