@@ -231,6 +231,7 @@ TEST_F(RecordManagerAccess, MissingKeyIsWrittenByTheEngineAndTheStartIsTraced) {
 // The start checks the folders set to a server: one error box names the folder that does not
 // exist; a sound setup shows nothing.
 TEST_F(RecordManagerAccess, StartNamesAFolderSetToAServerThatDoesNotExist) {
+  BtrvStop();  // the engine's next start writes its settings key into this test's key file
   const QString missing = Path("STAMDAT");
   // (A server that cannot be reached: the engine's start finds no files of it at once.)
   ASSERT_TRUE(platform::recordmanager::SetServerFolder(
