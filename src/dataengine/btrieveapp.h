@@ -12,6 +12,10 @@ class tBtrieveApp : public tBreloxApp {
   // Trace "· tBtrieveApp.StartBtrieve ...", StartBtrieve, Started := true, trace the end.
   void StartBtrieve();
   bool IsStarted() const { return Started; }
+  // The start's check of the folders that keep record-manager files (folders set to a database
+  // server that are missing or hold local files, folders on a network file system): one error
+  // box naming each folder with a problem, none when all is well.
+  void CheckRecordManagerFolders();
 
  private:
   bool Started = false;

@@ -1,9 +1,11 @@
 // The record-manager call, the version text and the settings check at start.
+#include <QDir>
 #include <QFile>
 #include <cstring>
 
 #include "base/settings/tracelog.h"
 #include "dataengine/btrieveapp.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "rmfixture.h"
 
 using platform::RegistryRoot;
@@ -224,4 +226,29 @@ TEST_F(RecordManagerAccess, MissingKeyIsWrittenByTheEngineAndTheStartIsTraced) {
                        QStringLiteral("· ... StartBtrieve"),
                        QStringLiteral("· ... tBtrieveApp.StartBtrieve"),
                    }));
+}
+
+// The start checks the folders set to a server: one error box names the folder that does not
+// exist; a sound setup shows nothing.
+TEST_F(RecordManagerAccess, StartNamesAFolderSetToAServerThatDoesNotExist) {
+  BtrvStop();  // the engine's next start writes its settings key into this test's key file
+  const QString missing = Path("STAMDAT");
+  // (A server that cannot be reached: the engine's start finds no files of it at once.)
+  ASSERT_TRUE(platform::recordmanager::SetServerFolder(
+      missing, QStringLiteral("host='%1' port=5999 dbname=stamm").arg(Path("nosocket"))));
+  {
+    tBtrieveApp app;
+    app.StartBtrieve();
+  }
+  ASSERT_EQ(Shown().size(), 1) << Shown().join('\n').toStdString();
+  EXPECT_TRUE(Shown()[0].contains(QStringLiteral("\"%1\" ist einem Datenbankserver zugeordnet, existiert aber nicht")
+                                      .arg(missing)))
+      << Shown()[0].toStdString();
+  testsupport::presenter().clear();
+  ASSERT_TRUE(QDir().mkpath(missing));
+  {
+    tBtrieveApp app;
+    app.StartBtrieve();
+  }
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }

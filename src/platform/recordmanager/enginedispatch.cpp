@@ -1,5 +1,8 @@
 // The record-manager call: sends each operation to the engine that keeps the file.
+#include <filesystem>
+
 #include "platform/recordmanager/engines.h"
+#include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
 
@@ -20,6 +23,20 @@ bool OnServer(const void* keyBuf) {
   return ServerLocationFor(std::string(static_cast<const char*>(keyBuf))).has_value();
 }
 
+// A SQLite file is neither made nor opened on a network file system (folderchecks.h): the
+// status says the file may not be used there, the engine's message names the folder. An open of
+// a file that does not exist goes on to the engine, which answers it as for any missing file.
+int16_t RefusedOnNetworkFolder(uint16_t base, const void* keyBuf) {
+  if (!keyBuf) return stOk;
+  const std::string name(static_cast<const char*>(keyBuf));
+  std::error_code ec;
+  if (base == opOpen && !std::filesystem::exists(name, ec)) return stOk;
+  const QString message = NetworkFolderRefusal(name);
+  if (message.isEmpty()) return stOk;
+  SetLastServerMessage(message);
+  return stPermission;
+}
+
 }  // namespace
 
 int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
@@ -37,6 +54,9 @@ int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void
     case opOpen: {
       // A block holds one file at a time: a file of the other engine in it is closed first.
       const bool server = OnServer(keyBuf);
+      if (!server) {
+        if (const int16_t refused = RefusedOnNetworkFolder(base, keyBuf)) return refused;
+      }
       uint32_t none = 0;
       if (server && !ServerEngineHolds(posBlock)) {
         if (posBlock) SqliteEngineCall(opClose, posBlock, nullptr, &none, nullptr, 255, 0);
@@ -46,9 +66,11 @@ int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void
       return server ? ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum)
                     : SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
     }
-    case opCreate:
-      return OnServer(keyBuf) ? ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum)
-                              : SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+    case opCreate: {
+      if (OnServer(keyBuf)) return ServerEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+      if (const int16_t refused = RefusedOnNetworkFolder(base, keyBuf)) return refused;
+      return SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
+    }
     case opBeginTransaction: {
       const int16_t s = SqliteEngineCall(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
       if (s != stOk) return s;

@@ -2,6 +2,7 @@
 #include "platform/recordmanager/serverfolders.h"
 
 #include <libpq-fe.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -31,18 +32,30 @@ fs::path Normal(const std::string& p) {
   return a;
 }
 
-// Whether `inner` lies inside `folder` (component by component); gives the relative part.
-bool Inside(const fs::path& folder, const fs::path& inner, std::string& relative) {
-  auto f = folder.begin();
-  auto i = inner.begin();
-  for (; f != folder.end(); ++f, ++i) {
-    if (i == inner.end() || *f != *i) return false;
+// A folder as the system sees it: two names are the same folder when they reach the same
+// directory on the disk (through a symlink, a bind mount, or another spelling on a file system
+// that ignores case); where a name reaches no directory, its normal text stands for it.
+struct FolderIdentity {
+  fs::path text;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+FolderIdentity IdentityOf(const fs::path& normal) {
+  FolderIdentity id{normal};
+  struct stat st {};
+  if (stat(normal.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
   }
-  fs::path rest;
-  for (; i != inner.end(); ++i) rest /= *i;
-  if (rest.empty()) return false;  // the folder itself is no file in it
-  relative = rest.generic_string();
-  return true;
+  return id;
+}
+
+bool SameFolder(const FolderIdentity& a, const FolderIdentity& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.text == b.text;
 }
 
 }  // namespace
@@ -64,19 +77,28 @@ std::vector<std::pair<QString, QString>> ServerFolders() {
 std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
   if (fileName.empty()) return std::nullopt;
   const fs::path file = Normal(fileName);
-  std::optional<ServerLocation> best;
-  size_t bestDepth = 0;
+  struct Configured {
+    FolderIdentity id;
+    std::string connection;
+  };
+  std::vector<Configured> configured;
   for (const auto& [folder, connection] : ServerFolders()) {
     if (folder.isEmpty() || connection.trimmed().isEmpty()) continue;
-    const fs::path f = Normal(folder.toStdString());
-    std::string relative;
-    if (!Inside(f, file, relative)) continue;
-    const size_t depth = static_cast<size_t>(std::distance(f.begin(), f.end()));
-    if (best && depth <= bestDepth) continue;
-    best = ServerLocation{f.string(), connection.toStdString(), relative};
-    bestDepth = depth;
+    configured.push_back({IdentityOf(Normal(folder.toStdString())), connection.toStdString()});
   }
-  return best;
+  if (configured.empty()) return std::nullopt;
+  // The folders above the file, the nearest first: the nearest configured folder keeps it. The
+  // file's name below that folder is taken as given (the folder itself is no file in it).
+  fs::path relative = file.filename();
+  for (fs::path folder = file.parent_path(); !relative.empty(); folder = folder.parent_path()) {
+    const FolderIdentity here = IdentityOf(folder);
+    for (const Configured& c : configured) {
+      if (SameFolder(c.id, here)) return ServerLocation{c.id.text.string(), c.connection, relative.generic_string()};
+    }
+    if (folder == folder.parent_path()) break;
+    relative = folder.filename() / relative;
+  }
+  return std::nullopt;
 }
 
 QString CheckConnectionParameters(const QString& connection) {

@@ -1,0 +1,149 @@
+// The test server set up as a site sets up its server: TCP only with TLS, an owner role that
+// creates the files' tables, a group role for the workstations with row rights only, CONNECT
+// taken from PUBLIC (tools/pgtestserver.sh).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
+#include "platform/registry.h"
+#include "rmengines.h"
+#include "rmtesthelpers.h"
+
+using namespace rmtest;
+namespace rm = platform::recordmanager;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Connection parameters of the test server for `role`, on the socket.
+QString OnSocket(const char* role) {
+  return QStringLiteral("host='%1' port=5432 dbname=talu_test user=%2").arg(TestServerSocket(), QLatin1String(role));
+}
+
+struct Conn {
+  PGconn* c;
+  explicit Conn(const std::string& params) : c(PQconnectdb(params.c_str())) {}
+  ~Conn() { PQfinish(c); }
+  bool ok() const { return PQstatus(c) == CONNECTION_OK; }
+  std::string error() const { return PQerrorMessage(c); }
+  // The first value of a query, or the server's error code ("E:<sqlstate>").
+  std::string Value(const std::string& sql) const {
+    PGresult* r = PQexec(c, sql.c_str());
+    std::string out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+      out = PQgetvalue(r, 0, 0);
+    else if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+      out = std::string("E:") + PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    PQclear(r);
+    return out;
+  }
+};
+
+class RecordManagerRoles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+    ASSERT_TRUE(settings.isValid());
+    platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
+    Transaction(rm::opReset);
+  }
+  void TearDown() override { Transaction(rm::opStop); }
+  QTemporaryDir settings;
+};
+
+}  // namespace
+
+// Over TCP the server takes only TLS: with sslmode=require (and verify-full against the test's
+// own CA) the session is encrypted, as pg_stat_ssl shows; without TLS the server refuses.
+TEST_F(RecordManagerRoles, TcpConnectionIsEncrypted) {
+  const std::string port = Env("TALU_PGTEST_TCP_PORT");
+  const std::string root = Env("TALU_PGTEST_ROOTCERT");
+  if (port.empty() || root.empty()) GTEST_SKIP() << "test server without TCP (an older pgtestserver.sh)";
+  const std::string tcp = "port=" + port + " dbname=talu_test user=talu_ws1 connect_timeout=10";
+  const std::string modes[] = {"host=127.0.0.1 sslmode=require",
+                               "host=localhost sslmode=verify-full sslrootcert='" + root + "'"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    Conn c(tcp + " " + mode);
+    ASSERT_TRUE(c.ok()) << c.error();
+    EXPECT_EQ(c.Value("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"), "t");
+    EXPECT_EQ(c.Value("SELECT version FROM pg_stat_ssl WHERE pid = pg_backend_pid()").rfind("TLSv1.", 0), 0u);
+    EXPECT_EQ(c.Value("SELECT client_addr IS NOT NULL FROM pg_stat_activity WHERE pid = pg_backend_pid()"), "t");
+  }
+  Conn plain(tcp + " host=127.0.0.1 sslmode=disable");
+  EXPECT_FALSE(plain.ok());
+  EXPECT_NE(plain.error().find("no encryption"), std::string::npos) << plain.error();
+}
+
+// A role outside the workstations' group cannot connect at all (so it cannot take the engine's
+// locks); through the engine its open answers that the record manager is inactive.
+TEST_F(RecordManagerRoles, RoleOutsideTheGroupCannotConnect) {
+  Conn stranger(OnSocket("talu_stranger").toStdString());
+  EXPECT_FALSE(stranger.ok());
+  EXPECT_NE(stranger.error().find("CONNECT privilege"), std::string::npos) << stranger.error();
+  Conn member(OnSocket("talu_ws1").toStdString());
+  EXPECT_TRUE(member.ok()) << member.error();
+
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_stranger")));
+  QTemporaryDir files;
+  Block f;
+  EXPECT_EQ(f.Open(files.filePath("any.dat").toStdString()), rm::stInactive);
+  EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("CONNECT privilege"))) << rm::LastServerMessage().toStdString();
+}
+
+// A file the owner created is used by a workstation through the engine (reads and writes), while
+// the workstation cannot drop its tables or its schema.
+TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
+  QTemporaryDir files;
+  const std::string name = files.filePath("kst.dat").toStdString();
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_owner")));
+  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Transaction(rm::opStop);
+
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_ws1")));
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+    std::vector<uint8_t> r(8, 0);
+    for (int32_t id : {2, 1}) {
+      std::memcpy(r.data(), &id, 4);
+      ASSERT_EQ(f.Insert(r), 0);
+    }
+    ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+    int32_t first;
+    std::memcpy(&first, f.data.data(), 4);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(f.RecordCount(), 2u);
+  }
+  Transaction(rm::opStop);
+
+  Conn ws(OnSocket("talu_ws1").toStdString());
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  // The file's schema: the one whose rm_file names it.
+  const std::string relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toStdString();
+  std::string schema;
+  PGresult* owned = PQexec(ws.c, "SELECT quote_ident(n.nspname) FROM pg_namespace AS n JOIN pg_class AS c ON"
+                                 " c.relnamespace = n.oid WHERE c.relname = 'rm_file'");
+  for (int i = 0; i < PQntuples(owned) && schema.empty(); ++i) {
+    const std::string s = PQgetvalue(owned, i, 0);
+    if (ws.Value("SELECT 1 FROM " + s + ".rm_file WHERE name = convert_to('" + relative + "', 'UTF8')") == "1") schema = s;
+  }
+  PQclear(owned);
+  ASSERT_FALSE(schema.empty());
+  EXPECT_EQ(ws.Value("DROP TABLE " + schema + ".rm_records"), "E:42501");  // insufficient privilege
+  EXPECT_EQ(ws.Value("DROP SCHEMA " + schema + " CASCADE"), "E:42501");
+  EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_keys DROP COLUMN k"), "E:42501");
+  EXPECT_EQ(ws.Value("CREATE SCHEMA intruder"), "E:42501");
+  EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_records"), "2");
+}
