@@ -168,6 +168,8 @@ endfunction()
 # (fast_unwind_on_malloc=0), so that frames of libraries built without frame pointers (FFmpeg) appear
 # in a leak's stack and tools/lsan.supp can name a function of theirs; it costs time on every
 # allocation, so only programs that need it set it.
+# Each shard runs with the timeout TALU_TEST_TIMEOUT_<folder> (seconds, set in tests/CMakeLists.txt
+# from the program's measured time), times TALU_TEST_TIMEOUT_SANITIZED in the sanitizer build.
 option(TALU_TEST_EACH "Register every test with CTest on its own (one process per test)" OFF)
 set(TALU_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into")
 function(talu_add_test folder)
@@ -202,6 +204,13 @@ function(talu_add_test folder)
                    RUN_SERIAL ${ARG_SERIAL})
     return()
   endif()
+  set(timeout ${TALU_TEST_TIMEOUT_DEFAULT})
+  if(DEFINED TALU_TEST_TIMEOUT_${folder})
+    set(timeout ${TALU_TEST_TIMEOUT_${folder}})
+  endif()
+  if(TALU_SANITIZE)
+    math(EXPR timeout "${timeout} * ${TALU_TEST_TIMEOUT_SANITIZED}")
+  endif()
   foreach(shard RANGE 1 ${TALU_TEST_SHARDS})
     math(EXPR index "${shard} - 1")
     set(name "${folder}:${shard}/${TALU_TEST_SHARDS}")
@@ -210,7 +219,7 @@ function(talu_add_test folder)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${TALU_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
         ${extra}
-        TIMEOUT 1800
+        TIMEOUT ${timeout}
         LABELS ${folder}
         RUN_SERIAL "${ARG_SERIAL}")
   endforeach()

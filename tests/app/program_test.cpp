@@ -113,6 +113,11 @@ class Program : public ::testing::Test {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("BRELOX_USER"), user);
     env.remove(QStringLiteral("TALUViewer_USER"));
+    // Sanitizer build: full allocation stacks (the slow unwinder), so that a leak inside a library
+    // built without frame pointers (libdbus) shows the function tools/lsan.supp names.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+      env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                     QStringLiteral(":fast_unwind_on_malloc=0"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(bin + QStringLiteral("TALUViewer"), args);

@@ -338,11 +338,12 @@ TEST_F(RecordManagerServer, BatchRefusedByTheServerFailsTheTransaction) {
   PQfinish(c);
 }
 
-// The connection breaks inside a transaction and the break is first seen while a walk serves rows
-// it read ahead (nothing is sent then): the transaction has failed. Its end never reports success
-// for a commit made on a new connection, which the old connection's work did not reach. (The walk
-// sees the break only within the read-ahead's few milliseconds of trust, which a loaded machine
-// can miss: the case runs several times.)
+// The connection breaks inside a transaction and the break is first seen by a walk that serves
+// rows it read ahead (nothing is sent then, or only a confirming round trip once the rows are
+// old): the walk reports it, the transaction has failed, and its end reports that failure. It
+// never reports success for a commit made on a new connection, which the old connection's work
+// did not reach. (Each round takes the rows left one at a time until the walk reports the break;
+// the rounds alternate between an insert sent at once and one kept for the end.)
 TEST_F(RecordManagerServer, ConnectionLostInsideATransactionIsNeverCommittedOnANewOne) {
   if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
   ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
@@ -364,15 +365,19 @@ TEST_F(RecordManagerServer, ConnectionLostInsideATransactionIsNeverCommittedOnAN
     ASSERT_EQ(fa.Op(rm::opGetFirst, 0), 0);
     ASSERT_EQ(fa.Op(rm::opGetNext, 0), 0);  // a batch read ahead
     ASSERT_GE(CutServerConnections(TestServerSocket()), 1);
-    // Past the interval at which a walk reads the socket, within the read-ahead's trust.
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-    const int16_t walked = fa.Op(rm::opGetNext, 0);
-    EXPECT_TRUE(walked == 0 || walked == rm::stInactive) << walked;
-    const int16_t end = Transaction(rm::opEndTransaction);
+    // Rows served from the read-ahead until the walk sees the break: at the latest when the rows
+    // read ahead run out (18 are left), or when they are old enough to be confirmed.
+    int16_t walked = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int row = 3; walked == 0 && row <= 21 && std::chrono::steady_clock::now() < deadline; ++row) {
+      std::this_thread::sleep_for(std::chrono::microseconds(300));  // lets the walk read the socket
+      walked = fa.Op(rm::opGetNext, 0);
+    }
+    EXPECT_EQ(walked, rm::stInactive);
+    EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stInactive);
     Transaction(rm::opAbortTransaction);
-    EXPECT_TRUE(end == 0 || end == rm::stInactive) << end;
     const std::vector<int32_t> stored = Ids(fb);
-    EXPECT_EQ(std::count(stored.begin(), stored.end(), 100 + round), end == 0 ? 1 : 0) << "the end answered " << end;
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), 100 + round), 0);
   }
 }
 
@@ -584,7 +589,9 @@ TEST_F(RecordManagerServer, RefusedBatchSentAheadGivesItsOwnStatus) {
 }
 
 // A walk that takes its next batch asked ahead after a pause does not serve a record another
-// workstation deleted during the pause.
+// workstation deleted during the pause. The pause lasts until the delete's notification has come
+// in on this process's connection (it waits there behind the batch asked ahead, or alone), so the
+// walk has it at hand, whatever the machine's load.
 TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) {
   if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
   ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
@@ -598,6 +605,25 @@ TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) 
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
   const std::string schema = SchemaOfFile(c, name);
+  PGresult* o = PQexec(c, ("SELECT '" + schema + "'::regnamespace::oid").c_str());
+  ASSERT_EQ(PQntuples(o), 1) << PQerrorMessage(c);
+  const std::string notification = std::string("talu_rm") + '\0' + 'd' + PQgetvalue(o, 0, 0) + '\0';
+  PQclear(o);
+  // Whether the notification waits unread on one of this process's connections to the server.
+  auto notificationArrived = [&] {
+    const std::string prefix = TestServerSocket().toStdString() + "/";
+    for (int fd = 0; fd < 1024; ++fd) {
+      sockaddr_un peer{};
+      socklen_t size = sizeof peer;
+      if (fd == PQsocket(c) || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+          peer.sun_family != AF_UNIX || std::strncmp(peer.sun_path, prefix.c_str(), prefix.size()) != 0)
+        continue;
+      std::string waiting(1 << 20, '\0');
+      const ssize_t n = recv(fd, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+      if (n > 0 && waiting.substr(0, size_t(n)).find(notification) != std::string::npos) return true;
+    }
+    return false;
+  };
   for (int round = 0; round < 5; ++round) {
     // Rows 1..58: the batches grow to 64 rows; the 58th row's call asks for the next 128 ahead.
     ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
@@ -615,7 +641,11 @@ TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) 
                                 .c_str());
     ASSERT_EQ(PQresultStatus(d), PGRES_COMMAND_OK) << PQerrorMessage(c);
     PQclear(d);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (!notificationArrived() && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(notificationArrived()) << "round " << round;
     ASSERT_EQ(f.Op(rm::opGetNext, 0), 0);
     int32_t got;
     std::memcpy(&got, f.data.data(), 4);

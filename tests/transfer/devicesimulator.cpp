@@ -67,6 +67,7 @@ bool DeviceSimulator::WaitsForProgram() const {
       break;
     }
     case Wait::Rts: waits = rts_ != wantedRts_; break;
+    case Wait::CtsRead: waits = !ctsRead_; break;
     case Wait::ProgramTime: {
       std::lock_guard<std::mutex> lock(mutex_);
       waits = programTime_ && programTime_() < programTarget_;
@@ -82,13 +83,25 @@ void DeviceSimulator::SetProgramTime(std::function<qint64()> now) {
 }
 
 void DeviceSimulator::AwaitProgramTime(qint64 ms) {
+  bool clocked = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!programTime_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      return;
+    if (programTime_) programTarget_ = programTime_() + ms + 1;
+    clocked = bool(programTime_);
+  }
+  if (!clocked) {
+    enter(Wait::CtsRead);
+    QElapsedTimer t;
+    t.start();
+    while (!ctsRead_) {
+      if (stop_ || t.elapsed() > kGuardMs) {
+        leave();
+        Fail(QStringLiteral("the port did not read CTS"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    programTarget_ = programTime_() + ms + 1;
+    leave();
+    return;
   }
   enter(Wait::ProgramTime);
   QElapsedTimer t;
@@ -149,8 +162,13 @@ void DeviceSimulator::SetListener(std::function<void()> changed) {
 }
 
 void DeviceSimulator::SetCTS(bool on) {
+  ctsRead_ = false;
   cts_ = on;
   notify();
+}
+
+void DeviceSimulator::CtsRead(bool level) {
+  if (level == cts_) ctsRead_ = true;
 }
 
 void DeviceSimulator::SetDSR(bool on) {

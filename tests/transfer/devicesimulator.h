@@ -46,7 +46,8 @@ class DeviceSimulator : public platform::serial::ModemLines {
   void SetProgramTime(std::function<qint64()> now);
   // Waits until the program's clock has gone on by more than `ms` milliseconds: the program
   // has then passed every step that comes before a wait of its own. Without a program clock
-  // it pauses 20 real milliseconds.
+  // (the program runs on real time, in this process or another) it waits until the port has
+  // read CTS at its present level, which is what the callers need it to have passed.
   void AwaitProgramTime(qint64 ms);
 
   // --- device side of the modem lines ---
@@ -109,14 +110,22 @@ class DeviceSimulator : public platform::serial::ModemLines {
   // ModemLines (called by the port under test, main thread).
   void SetDTR(bool on) override;
   void SetRTS(bool on) override;
-  bool CTS() override { return cts_; }
+  bool CTS() override {
+    const bool on = cts_;
+    CtsRead(on);
+    return on;
+  }
+  // The port has read CTS at `level` (called by CTS(), or by a tool whose program reads CTS in
+  // another process); CtsLevel() reads it without counting as the port's read.
+  void CtsRead(bool level);
+  bool CtsLevel() const { return cts_; }
   bool DSR() override { return dsr_; }
   void SetListener(std::function<void()> changed) override;
 
  private:
   struct ScriptFailed {};
   // What a blocked script waits for (see WaitsForProgram).
-  enum class Wait { None, Input, Room, Rts, ProgramTime };
+  enum class Wait { None, Input, Room, Rts, ProgramTime, CtsRead };
   void notify();
   void enter(Wait w);
   void leave() { enter(Wait::None); }
@@ -132,6 +141,7 @@ class DeviceSimulator : public platform::serial::ModemLines {
   std::condition_variable linesChanged_;
   std::function<void()> listener_;
   std::atomic<bool> cts_{false}, dsr_{false}, rts_{false}, dtr_{false}, ctsFollowsRts_{false};
+  std::atomic<bool> ctsRead_{false};  // the port has read CTS since its last change
   std::atomic<Wait> wait_{Wait::None};
   std::atomic<uint64_t> steps_{0};  // counts every change of wait_
   std::atomic<bool> wantedRts_{false};

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
   // The viewer's DTR and RTS come in as lines; our CTS and DSR go out the same way.
   sim.SetListener([&] {
-    sendLine(fd, QByteArray("CTS ") + (sim.CTS() ? "1" : "0") + "\nDSR " + (sim.DSR() ? "1" : "0") + "\n");
+    sendLine(fd, QByteArray("CTS ") + (sim.CtsLevel() ? "1" : "0") + "\nDSR " + (sim.DSR() ? "1" : "0") + "\n");
   });
   std::atomic<bool> connected{true};
   std::thread reader([&] {
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
       while ((end = pending.indexOf('\n')) >= 0) {
         const QByteArray line = pending.left(end).trimmed();
         pending.remove(0, end + 1);
+        if (line.startsWith("CTS READ")) sim.CtsRead(line.endsWith('1'));  // the viewer read our CTS
         if (line.startsWith("DTR")) sim.SetDTR(line.endsWith('1'));
         if (line.startsWith("RTS")) sim.SetRTS(line.endsWith('1'));
       }

@@ -42,6 +42,14 @@ void RemoteModemLines::send(const char* line) {
   [[maybe_unused]] const ssize_t w = ::send(fd_, line, n, MSG_NOSIGNAL);
 }
 
+bool RemoteModemLines::CTS() {
+  // The flag is taken before the level: a "CTS" line that comes in between is read at the next call.
+  if (!ctsUnread_.exchange(false)) return cts_;
+  const bool on = cts_;
+  send(on ? "CTS READ 1\n" : "CTS READ 0\n");
+  return on;
+}
+
 void RemoteModemLines::readLoop() {
   QByteArray pending;
   char buf[256];
@@ -54,8 +62,10 @@ void RemoteModemLines::readLoop() {
       const QByteArray line = pending.left(end).trimmed();
       pending.remove(0, end + 1);
       const bool on = line.endsWith('1');
-      if (line.startsWith("CTS"))
+      if (line.startsWith("CTS")) {
         cts_ = on;
+        ctsUnread_ = true;
+      }
       else if (line.startsWith("DSR"))
         dsr_ = on;
       else

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Checks that units of src/ include what they use, without a second build.
+
+The build compiles the units of a target in batches and with a precompiled header of the common
+standard-library and QtCore headers, so a unit that forgot an include still compiles there when an
+earlier unit of its batch, or that header, brought it in. This compiles each unit changed since the
+merge base on its own (-fsyntax-only), with its target's flags from the build's
+compile_commands.json but without the precompiled header; a changed header is compiled as the only
+include of an otherwise empty unit.
+
+The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else with origin/main or
+main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
+covers what the last commit changed. Uncommitted and new files count as changed. --all checks every
+unit and header of src/.
+
+Usage: tools/includecheck.py <build folder> [base ref] [--all]
+"""
+import json
+import os
+import shlex
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SRC = os.path.join(ROOT, "src")
+
+
+def git(*args):
+    return subprocess.run(["git", "-C", ROOT, *args], capture_output=True, text=True)
+
+
+def changed_files(base):
+    refs = [base] if base else ["origin/main", "main"]
+    head = git("rev-parse", "HEAD").stdout.strip()
+    merge_base = ""
+    for ref in refs:
+        out = git("merge-base", "HEAD", ref)
+        if out.returncode == 0:
+            merge_base = out.stdout.strip()
+            break
+    if not merge_base:
+        sys.exit(f"includecheck: no merge base with {' or '.join(refs)}")
+    if merge_base == head:
+        parent = git("rev-parse", "--verify", "-q", "HEAD^1")
+        if parent.returncode != 0:
+            return []
+        merge_base = parent.stdout.strip()
+    names = git("diff", "--name-only", "--diff-filter=d", merge_base, "--", "src").stdout.split()
+    names += git("ls-files", "--others", "--exclude-standard", "--", "src").stdout.split()
+    return sorted({os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))})
+
+
+def all_files():
+    found = []
+    for folder, _, files in os.walk(SRC):
+        found += [os.path.join(folder, f) for f in files if f.endswith((".cpp", ".h"))]
+    return sorted(found)
+
+
+def target_flags(build):
+    """Compile flags of each target's output folder (src/<folder>/CMakeFiles/<target>.dir), taken
+    from any of its commands, without the precompiled header, the output and the source."""
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        commands = json.load(f)
+    flags = {}
+    for entry in commands:
+        args = shlex.split(entry["command"])
+        out = args[args.index("-o") + 1] if "-o" in args else ""
+        if "/CMakeFiles/" not in out or "-x" in args:  # the precompiled header's own command
+            continue
+        folder = os.path.normpath(os.path.join(entry["directory"], out.split("/CMakeFiles/")[0]))
+        if folder in flags:
+            continue
+        kept, skip = [], False
+        for a in args:
+            if skip:
+                skip = False
+            elif a in ("-o", "-c", "-include"):
+                skip = True
+            elif a not in ("-Winvalid-pch", "-fpch-preprocess"):
+                kept.append(a)
+        flags[folder] = kept
+    return flags
+
+
+def flags_of(path, build, flags):
+    """The flags of the target a source file belongs to: that of the nearest folder above it with
+    a CMakeLists.txt of its own."""
+    folder = os.path.dirname(path)
+    while folder.startswith(ROOT):
+        if os.path.exists(os.path.join(folder, "CMakeLists.txt")):
+            return flags.get(os.path.join(os.path.abspath(build), os.path.relpath(folder, ROOT)))
+        folder = os.path.dirname(folder)
+    return None
+
+
+def check(path, args):
+    rel = os.path.relpath(path, ROOT)
+    if path.endswith(".h"):
+        unit = '#include "%s"\n' % os.path.relpath(path, SRC)
+        cmd = args + ["-fsyntax-only", "-x", "c++", "-"]
+    else:
+        unit = None
+        cmd = args + ["-fsyntax-only", path]
+    done = subprocess.run(cmd, input=unit, capture_output=True, text=True, cwd=ROOT)
+    return rel, done.returncode, done.stderr
+
+
+def main():
+    argv = [a for a in sys.argv[1:] if a != "--all"]
+    if not argv:
+        sys.exit(__doc__)
+    build = argv[0]
+    base = argv[1] if len(argv) > 1 else os.environ.get("TALU_INCLUDE_CHECK_BASE", "")
+    if git("rev-parse").returncode != 0:
+        print("Include check left out: not a git checkout.")
+        return 0
+    files = all_files() if "--all" in sys.argv else [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+    flags = target_flags(build)
+    jobs = []
+    for path in files:
+        args = flags_of(path, build, flags)
+        if args is None:
+            print(f"includecheck: {os.path.relpath(path, ROOT)} belongs to no target of {build}, not checked")
+            continue
+        jobs.append((path, args))
+    start = time.monotonic()
+    failed = 0
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for rel, code, err in pool.map(lambda j: check(*j), jobs):
+            if code != 0:
+                failed += 1
+                print(f"--- {rel} does not compile on its own:\n{err}")
+    print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
+          f"{time.monotonic() - start:.0f} s, {failed} failed.")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
