@@ -75,8 +75,9 @@ TEST_F(ProgramFolders, BlankDashLettersAndLengthKeepTheFoldersAcrossStarts) {
   const QString longFolder = QStringLiteral("/") + QString(150, u'a') + QStringLiteral("/") + QString(150, u'b');
   for (const QString& folder : {QStringLiteral("/Studien 2023–2024"), QStringLiteral("/Łódź Studien"), longFolder}) {
     SCOPED_TRACE(folder.left(30).toStdString());
-    LayOut(tmp.path() + folder + QStringLiteral("/"));
-    ASSERT_GE(bin.size(), folder.size());
+    // The defaults lie beside the program's own folder "bin", inside the folder named so.
+    const QString top = tmp.path() + folder + QStringLiteral("/");
+    LayOut(top + QStringLiteral("bin/"));
     QStringList first;
     {
       auto w = Start();
@@ -88,7 +89,7 @@ TEST_F(ProgramFolders, BlankDashLettersAndLengthKeepTheFoldersAcrossStarts) {
     ASSERT_FALSE(w->StartFailed());
     EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
     EXPECT_EQ(Directories(*w), first);
-    for (const QString& dir : first) EXPECT_TRUE(dir.startsWith(bin) || bin.startsWith(dir)) << dir.toStdString();
+    for (const QString& dir : first) EXPECT_TRUE(dir.startsWith(top)) << dir.toStdString();
     // The studies folder is the program's own one, and its study is listed and opens.
     const QString studien = w->App()->GetPathSettings()->GetPath(pathkind::Studien)->Directory;
     EXPECT_EQ(studien, daten);
