@@ -238,6 +238,14 @@ void tBreloxApp::Start() {
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
     settingsBase_ = platform::TIniFileSnapshot::Read(GetIniFileName());
+    // A settings file that cannot be read or is read-only is kept as it is; say so now, with
+    // the reason, rather than only when the session's settings are lost at the end.
+    if (const QString reason = platform::IniFileNotRewritableReason(GetIniFileName()); !reason.isEmpty()) {
+      settingsNotRewritable_ = true;
+      ShowWarning(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
+                                 "Die Einstellungen dieser Sitzung werden nicht gesichert.")
+                      .arg(GetIniFileName(), reason));
+    }
     {
       auto ini = openIni(false);
       ReadINIFile(ini.get());
@@ -614,6 +622,9 @@ void tBreloxApp::ReadSuchpfade() {
       }
       if (list && status == 0) {
         list->SetBaseInfo(ExePath, ProductNo);
+        // A file that a former version wrote with this program folder's path damaged: the
+        // folders it stood for are taken back and the file is written whole.
+        if (list->RepairFormerImages() > 0) list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
         ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
@@ -898,7 +909,7 @@ void tBreloxApp::Shutdown() {
     try {
       if (batch) batch->Commit();
     } catch (const std::exception&) {
-      if (!reported) ShowError(settingsFailed);
+      if (!reported && !settingsNotRewritable_) ShowError(settingsFailed);
     }
   }
   idleTimer_.reset();

@@ -279,6 +279,8 @@ class tBreloxApp {
   tUserListSnapshot userBase_;
   void noteOwnSettings();
   platform::TIniFileSnapshot settingsBase_;
+  // The settings file cannot be written over (told once at the start, not again at the end).
+  bool settingsNotRewritable_ = false;
 };
 
 // The application object (nullptr outside its life).

@@ -22,8 +22,10 @@ void TNormPath::SetDirectory(const QString& dir) {
 }
 
 void TNormPath::Store(tTVStream& s) const {
-  s.WriteStr(Directory);
-  s.WriteStr(Description);
+  // A text the field cannot hold stays empty there; the path file keeps it whole in its
+  // Unicode block (pathsettinglist.cpp).
+  s.WriteStr(ShortStrFits(Directory, s.ConvertOem) ? Directory : QString());
+  s.WriteStr(ShortStrFits(Description, s.ConvertOem) ? Description : QString());
   s.WriteI32(PathKind);
 }
 

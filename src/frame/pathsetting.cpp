@@ -12,7 +12,8 @@ TPathSetting::TPathSetting(LoadingTag t) : tStreamable(t), Paths(std::make_uniqu
 
 void TPathSetting::Store(tTVStream& s) const {
   Paths->Store(s);
-  s.WriteStr(Name);
+  // A name the field cannot hold stays empty there (see TNormPath::Store).
+  s.WriteStr(ShortStrFits(Name, s.ConvertOem) ? Name : QString());
 }
 
 void TPathSetting::Load(tTVStream& s) {

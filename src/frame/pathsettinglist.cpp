@@ -1,6 +1,7 @@
 #include "frame/pathsettinglist.h"
 
 #include "base/text/delphiformat.h"
+#include "base/text/codepage.h"
 #include "base/text/fileroutines.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
@@ -17,6 +18,83 @@ tPathCheckDialog& pathCheckDialog() {
 }
 
 const QString kDefaultName = QString::fromLatin1(kDefaultSettingName);
+
+// Texts that the short-string fields of the path file cannot hold (a path longer than 255
+// bytes, a letter without a DOS code) stay empty there and follow the list in a block of their
+// own: the marker, then for each setting its name and for each of its paths the directory and
+// the description, each a long string in UTF-8, empty where the field holds the text. A file
+// whose texts all fit has no block and keeps the old bytes.
+const QByteArray kUnicodeBlockMarker = QByteArrayLiteral("TVUNICODE-PFADE1");
+
+QByteArray unicodeFieldBytes(const QString& text) {
+  return ShortStrFits(text) ? QByteArray() : text.toUtf8();
+}
+
+bool needsUnicodeBlock(const TPathSettingList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const TPathSetting* setting = list.SettingAt(i);
+    if (!setting) continue;
+    if (!ShortStrFits(setting->Name)) return true;
+    for (int k = 0; k < setting->GetPathCount(); ++k)
+      if (const TNormPath* p = setting->GetPathAt(k))
+        if (!ShortStrFits(p->Directory) || !ShortStrFits(p->Description)) return true;
+  }
+  return false;
+}
+
+void writeUnicodeBlock(const TPathSettingList& list, tTVStream& s) {
+  s.WriteBytes(kUnicodeBlockMarker);
+  for (int i = 0; i < list.Count(); ++i) {
+    const TPathSetting* setting = list.SettingAt(i);
+    s.WriteLongStrBytes(setting ? unicodeFieldBytes(setting->Name) : QByteArray());
+    const int count = setting ? setting->GetPathCount() : 0;
+    s.WriteU16(static_cast<uint16_t>(count));
+    for (int k = 0; k < count; ++k) {
+      const TNormPath* p = setting->GetPathAt(k);
+      s.WriteLongStrBytes(p ? unicodeFieldBytes(p->Directory) : QByteArray());
+      s.WriteLongStrBytes(p ? unicodeFieldBytes(p->Description) : QByteArray());
+    }
+  }
+}
+
+// Reads the block when the file has one after the list; a file without it is left as read.
+void readUnicodeBlock(TPathSettingList& list, tTVStream& s) {
+  if (s.GetStatus() != 0 || s.GetSize() - s.GetPosition() < kUnicodeBlockMarker.size()) return;
+  if (s.ReadBytes(static_cast<int32_t>(kUnicodeBlockMarker.size())) != kUnicodeBlockMarker) {
+    s.SetError(streamstatus::ReadError, 0);
+    return;
+  }
+  auto take = [&s](QString& field) {
+    const QByteArray bytes = s.ReadLongStrBytes();
+    if (!bytes.isEmpty() && s.GetStatus() == 0) field = QString::fromUtf8(bytes);
+  };
+  for (int i = 0; i < list.Count() && s.GetStatus() == 0; ++i) {
+    TPathSetting* setting = list.SettingAt(i);
+    QString name;
+    take(name);
+    const int count = s.ReadU16();
+    if (!setting || count != setting->GetPathCount()) {
+      if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, 0);
+      return;
+    }
+    if (!name.isEmpty()) setting->Name = name;
+    for (int k = 0; k < count && s.GetStatus() == 0; ++k) {
+      TNormPath* p = setting->GetPathAt(k);
+      QString dir, description;
+      take(dir);
+      take(description);
+      if (!p) continue;
+      if (!dir.isEmpty()) p->Directory = dir;
+      if (!description.isEmpty()) p->Description = description;
+    }
+  }
+}
+
+// What the former writer of this file made of a text: cut to 255 bytes, letters outside the
+// Windows code page as '?', the Windows letters without a DOS code approximated.
+QString formerStoredImage(const QString& text) {
+  return AnsiToUnicode(OemToAnsiCopy(AnsiToOemCopy(UnicodeToAnsi(text).left(255))));
+}
 }  // namespace
 
 void SetPathCheckDialog(tPathCheckDialog dialog) {
@@ -148,7 +226,37 @@ int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName) 
 }
 
 int16_t TPathSettingList::WriteToFile(const QString& fileName) const {
-  return SaveStreamFile(fileName, [this](tTVStream& s) { Store(s); });
+  return SaveStreamFile(fileName, [this](tTVStream& s) {
+    Store(s);
+    if (needsUnicodeBlock(*this)) writeUnicodeBlock(*this, s);
+  });
+}
+
+int TPathSettingList::RepairFormerImages() {
+  int repaired = 0;
+  for (int i = 0; i < Count(); ++i) {
+    TPathSetting* setting = SettingAt(i);
+    if (!setting) continue;
+    for (int k = 0; k < setting->GetPathCount(); ++k) {
+      TNormPath* p = setting->GetPathAt(k);
+      if (!p || p->Directory.isEmpty() || DirectoryExistsEx(p->Directory)) continue;
+      // The program folder's own path in its damaged form, or the kind's default folder.
+      const QString baseImage = formerStoredImage(BaseDir);
+      QStringList candidates;
+      if (baseImage != BaseDir && p->Directory.startsWith(baseImage))
+        candidates << BaseDir + p->Directory.mid(baseImage.size());
+      if (IsPathKind(p->PathKind)) candidates << DefaultPathInfo(p->PathKind, BaseDir, ProductNo).Directory;
+      for (const QString& candidate : candidates) {
+        if (candidate != p->Directory && formerStoredImage(candidate) == p->Directory &&
+            DirectoryExistsEx(candidate)) {
+          p->Directory = candidate;
+          ++repaired;
+          break;
+        }
+      }
+    }
+  }
+  return repaired;
 }
 
 void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
@@ -167,6 +275,7 @@ std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, i
   layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
     auto list = std::make_unique<TPathSettingList>(kLoading);
     list->Load(s);
+    readUnicodeBlock(*list, s);
     return list;
   };
   tObjectFileResult r = LoadObjectFileOf<TPathSettingList>(fileName, layout);

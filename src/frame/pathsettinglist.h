@@ -66,7 +66,13 @@ class TPathSettingList : public tCollection {
   // setting, otherwise the kind of the first missing one (after the dialog, see the .cpp).
   int32_t CheckPaths(bool allowDialog, const QString& fileName);
 
-  // Writes the list to the file (temporary file, then rename); the stream status.
+  // Paths that a former writer of the path file stored damaged (cut to 255 bytes, letters
+  // replaced) and that no longer exist get back the folder they stood for, where that folder
+  // exists: one below the program directory, or the kind's default. Answers how many.
+  int RepairFormerImages();
+
+  // Writes the list to the file (temporary file, then rename); the stream status. Texts the
+  // fields cannot hold are kept whole in a block after the list.
   int16_t WriteToFile(const QString& fileName) const;
   // The same, with the messages of a failed write.
   void WriteToFileReporting(const QString& fileName) const;

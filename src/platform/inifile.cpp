@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 
 #include "platform/filelock.h"
 #include "platform/safefile.h"
+#include "platform/systemerror.h"
+
+#include <cerrno>
 
 namespace platform {
 
@@ -209,6 +213,20 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& ident) {
 
 // ---------------------------------------------------------------------------------------
 // The plain profile file.
+
+// A file that is there but cannot be read, or that is read-only, is never written over: its
+// contents would be replaced by what this process could make of it.
+QString IniFileNotRewritableReason(const QString& fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return {};  // a new file
+  const int fd = ::open(path.constData(), O_RDONLY);
+  if (fd < 0) return SystemErrorText(errno);
+  ::close(fd);
+  if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
+    return QStringLiteral("Die Datei ist schreibgeschützt.");
+  return {};
+}
 
 namespace {
 
@@ -435,17 +453,11 @@ QStringList readLines(const QString& fileName) {
   throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
 }
 
-// A file that is there but cannot be read, or that is read-only, is never written over: its
-// contents would be replaced by what this process could make of it.
 void checkRewritable(const QString& fileName) {
-  const QByteArray path = QFile::encodeName(fileName);
-  struct stat st {};
-  if (::stat(path.constData(), &st) != 0) return;  // a new file
-  const QString message = QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName);
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) throw IniFileError(message + u'\n' + f.errorString());
-  if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
-    throw IniFileError(message + QStringLiteral("\nDie Datei ist schreibgeschützt."));
+  const QString reason = IniFileNotRewritableReason(fileName);
+  if (!reason.isEmpty())
+    throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName) + u'\n' +
+                       reason);
 }
 
 void writeLines(const QString& fileName, const QStringList& lines) {

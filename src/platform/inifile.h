@@ -42,6 +42,10 @@ class IniFileError : public std::runtime_error {
   QString message_;
 };
 
+// Why the profile file, which exists, must not be written over (it cannot be read, or it is
+// read-only), in German; empty when it may (or does not exist).
+QString IniFileNotRewritableReason(const QString& fileName);
+
 // Windows-1252 <-> Unicode for the bytes of profile files (and the program's other
 // Windows-1252 texts). The bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined in the code page,
 // are the C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D, so that all 256 bytes survive a

@@ -12,6 +12,7 @@ namespace {
 int gPipe[2] = {-1, -1};
 std::function<void()> gHandler;
 std::unique_ptr<QSocketNotifier> gNotifier;
+bool gRequested = false;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int) {
@@ -27,6 +28,7 @@ void InstallTerminationHandler(std::function<void()> handler) {
     for (int sig : kSignals) std::signal(sig, SIG_DFL);
     gNotifier.reset();
     gHandler = {};
+    gRequested = false;
     return;
   }
   gHandler = std::move(handler);
@@ -38,6 +40,7 @@ void InstallTerminationHandler(std::function<void()> handler) {
   QObject::connect(gNotifier.get(), &QSocketNotifier::activated, [] {
     char b = 0;
     [[maybe_unused]] const ssize_t n = ::read(gPipe[1], &b, 1);
+    gRequested = true;
     if (gHandler) gHandler();
   });
   struct sigaction sa {};
@@ -46,5 +49,7 @@ void InstallTerminationHandler(std::function<void()> handler) {
   sa.sa_flags = SA_RESTART;
   for (int sig : kSignals) sigaction(sig, &sa, nullptr);
 }
+
+bool TerminationRequested() { return gRequested; }
 
 }  // namespace platform

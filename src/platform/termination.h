@@ -6,4 +6,7 @@
 namespace platform {
 // Installs the handler; an empty one restores the default actions.
 void InstallTerminationHandler(std::function<void()> handler);
+// True once a request to terminate arrived (until the handler is removed): message boxes are
+// then no longer shown but answered with their cancel answer.
+bool TerminationRequested();
 }  // namespace platform

@@ -162,7 +162,8 @@ void tExtendedPrinter::BeginDoc() {
 
 void tExtendedPrinter::NewPage() {
   CheckPrinting();
-  if (!device_->NewPage()) throw Exception(QStringLiteral("Die Seite konnte nicht begonnen werden."));
+  if (!device_->NewPage())
+    throw Exception(WithDeviceReason(QStringLiteral("Die Seite konnte nicht begonnen werden."), *device_));
   SetPrnMapMode(1);
 }
 

@@ -3,6 +3,7 @@
 // login that answers "Warden".
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iostream>
 
 #include <unistd.h>
@@ -42,6 +43,7 @@
 #include "platform/hooks.h"
 #include "study/deckblatt.h"
 #include "platform/inifile.h"
+#include "platform/systemerror.h"
 #include "samplestudies.h"
 #include "study/aalistsettings.h"
 #include "study/ablaufabschnitt.h"
@@ -412,7 +414,7 @@ TEST_F(MainWindow, IdleShowsTheModifiedStudyAndRenamesChangedRawData) {
 
 // ---------------------------------------------------------------- settings
 
-TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo) {
+TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSoOnceWithTheReason) {
   // A start writes the settings file once; it then holds every section the program knows.
   { auto w = Start(); }
   {
@@ -423,15 +425,18 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo)
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray before = f.readAll();
   f.close();
-  const QString message = QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht "
-                                         "gesichert werden.").arg(Ini());
   struct Case {
     const char* name;
     QFileDevice::Permissions permissions;
     bool needsNonRoot;
+    QString reason;
   };
-  for (const Case& c : {Case{"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup, false},
-                        Case{"unreadable", QFileDevice::WriteOwner, true}}) {
+  for (const Case& c : {Case{"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup, false,
+                             QStringLiteral("Die Datei ist schreibgeschützt.")},
+                        Case{"unreadable", QFileDevice::WriteOwner, true, platform::SystemErrorText(EACCES)}}) {
+    const QString message = QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
+                                           "Die Einstellungen dieser Sitzung werden nicht gesichert.")
+                                .arg(Ini(), c.reason);
     SCOPED_TRACE(c.name);
     if (c.needsNonRoot && ::geteuid() == 0) {
       std::cout << "[ SKIPPED  ] unreadable settings file: root reads every file\n";
@@ -441,6 +446,8 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo)
     testsupport::presenter().clear();
     {
       auto w = Start();
+      // Said at the start, with the reason.
+      EXPECT_EQ(testsupport::presenter().texts(), QStringList{message});
       // A changed setting must not make the program write over the file either.
       w->App()->LastUser = QStringLiteral("Anderer");
     }
@@ -448,8 +455,8 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheExitSaysSo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     f.close();
-    EXPECT_EQ(testsupport::presenter().texts().count(message), 1)
-        << testsupport::presenter().texts().join(u'|').toStdString();
+    // The exit does not say it again.
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList{message});
   }
 }
 

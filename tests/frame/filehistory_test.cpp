@@ -129,6 +129,32 @@ TEST_F(FileHistoryTest, SettingsSectionReadAndWritten) {
   EXPECT_EQ(h.Count(), 0);
 }
 
+// Names the settings file's code page cannot hold, and longer ones than its field, come back
+// exactly; a name that fits keeps its key as it was.
+TEST_F(FileHistoryTest, NamesOutsideTheCodePageComeBackExactly) {
+  const QString ini = tmp.filePath(QStringLiteral("TALUViewer.INI"));
+  QDir(tmp.path()).mkdir(QString(240, u'x'));
+  const QStringList names = {file(QStringLiteral("Müller.NVO")), file(QStringLiteral("Łódź–Probe.NVO")),
+                             file(QString(240, u'x') + QStringLiteral("/lang.NVO"))};
+  {
+    tBreloxIniFile settings(nullptr, ini);
+    tFileHistory h(&menu, {}, {});
+    for (const QString& n : names) h.SetCurrentFile(n);
+    ASSERT_EQ(h.Count(), 3);
+    ASSERT_TRUE(h.WriteIni(settings));
+  }
+  platform::TIniFile raw(ini);
+  EXPECT_EQ(raw.ReadString(QStringLiteral("Historie"), QStringLiteral("Datei_3"), QString()), names[0]);
+  EXPECT_EQ(raw.ReadString(QStringLiteral("Historie"), QStringLiteral("Datei_2"), QString()), QString());
+  EXPECT_FALSE(raw.ReadString(QStringLiteral("Historie"), QStringLiteral("Datei_2_UTF8"), QString()).contains(u'?'));
+  tBreloxIniFile settings(nullptr, ini);
+  tFileHistory back(&menu, {}, {});
+  ASSERT_TRUE(back.ReadIni(settings));
+  EXPECT_EQ(back.GetFile(0), names[2]);
+  EXPECT_EQ(back.GetFile(1), names[1]);
+  EXPECT_EQ(back.GetFile(2), names[0]);
+}
+
 TEST_F(FileHistoryTest, MenuEntriesNumberedWithoutTheCurrentFile) {
   menu.addAction(QStringLiteral("Öffnen"));
   QStringList opened;

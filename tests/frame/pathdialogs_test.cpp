@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -133,19 +134,33 @@ TEST_F(PathDialogs, WithoutRightsOnlyACloseButtonIsLeft) {
   EXPECT_FALSE(dlg.Changed());
 }
 
-TEST_F(PathDialogs, MasterDataFolderWithABlankOrAnUmlautIsRefused) {
-  for (const QString& bad : {QStringLiteral("/stamm daten/"), QStringLiteral("/stammdätn/")}) {
+// Blanks, dashes and any letter are ordinary in folder names; damage (a backslash, a control
+// character) is refused and never offered for creation.
+TEST_F(PathDialogs, FolderNamesWithBlanksDashesAndLettersAreTakenDamageIsRefused) {
+  for (const QString& good : {QStringLiteral("/stamm daten/"), QStringLiteral("/Studien 2023–2024/"),
+                              QStringLiteral("/Łódź Studien/")}) {
+    testsupport::presenter().clear();
+    tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+    const QString dir = tmp.path() + good;
+    QDir().mkpath(dir);
+    DirectoryOf(dlg, 1)->setText(dir);
+    EXPECT_TRUE(dlg.TryAccept()) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(list->GetPath(1)->Directory, dir);
+  }
+  EXPECT_FALSE(IsPlausibleDirectory(QStringLiteral("/STAM") + QChar(1) + QStringLiteral("DAT/")));
+  for (const QString& bad : {QStringLiteral("/S\\AMDAT/"), QStringLiteral("/home/anna/S\\AMDAT/")}) {
     testsupport::presenter().clear();
     tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
     const QString dir = tmp.path() + bad;
-    QDir().mkpath(dir);
     DirectoryOf(dlg, 1)->setText(dir);
+    testsupport::presenter().enqueue(platform::mrYes);  // would create the folder, were it asked
     EXPECT_FALSE(dlg.TryAccept());
     ASSERT_EQ(Shown().size(), 2);
     EXPECT_EQ(Shown()[0], QStringLiteral("Das Verzeichnis \"") + dir + QStringLiteral("\" für den Suchpfad \"") +
                               GetLanguageText(344) + QStringLiteral("\" enthält ungültige Zeichen."));
     EXPECT_EQ(Shown()[1], GetLanguageText(10) + QLatin1Char('\n') + GetLanguageText(11) + QLatin1Char('\n') +
                               GetLanguageText(12));
+    EXPECT_FALSE(QFileInfo::exists(dir));
     EXPECT_NE(list->GetPath(1)->Directory, dir);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
+#include "base/text/codepage.h"
 #include "common/testsupport.h"
 #include "frame/pathkinds.h"
 #include "frame/pathsettinglist.h"
@@ -247,4 +248,65 @@ TEST_F(Paths, CheckPathsFindsTheFirstMissingRequiredDirectory) {
   // Once every required directory exists the check passes.
   list->GetPath(pathkind::Stammdaten)->SetDirectory(tmp.path());
   EXPECT_EQ(list->CheckPaths(true, file), 0);
+}
+
+// Program folders whose paths the short-string fields cannot hold (a dash and letters outside
+// the code pages, more than 255 bytes) come back exactly; a folder that fits keeps the old bytes.
+TEST_F(Paths, PathsTheFieldsCannotHoldComeBackExactly) {
+  const QString plainFile = base + QStringLiteral("TALUViewer.MPE");
+  auto plain = TPathSettingList::CreateWithFile(base, kViewerProductNo, plainFile);
+  const QByteArray plainBytes = readFile(plainFile);
+  EXPECT_EQ(plainBytes, framesupport::StoreBytes(*plain)) << "no block after a list whose texts fit";
+
+  for (const QString& folder : {QStringLiteral("Studien 2023–2024"), QStringLiteral("Łódź Studien"),
+                                QString(150, u'x') + QStringLiteral("/") + QString(150, u'y')}) {
+    SCOPED_TRACE(folder.left(20).toStdString());
+    testsupport::presenter().clear();
+    const QString dir = tmp.path() + u'/' + folder + QStringLiteral("/bin/");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("TALUViewer.MPE");
+    auto list = TPathSettingList::CreateWithFile(dir, kViewerProductNo, file);
+    list->AddSetting(QStringLiteral("Werk Łódź"));
+    ASSERT_EQ(list->WriteToFile(file), 0);
+    EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+    int16_t status = -99;
+    auto back = LoadPathSettingList(file, status);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->SettingAt(1)->Name, QStringLiteral("Werk Łódź"));
+    for (int32_t kind : AllPathKinds()) {
+      EXPECT_EQ(back->GetPath(kind)->Directory, list->GetPath(kind)->Directory) << kind;
+      EXPECT_EQ(back->GetPath(kind)->Description, list->GetPath(kind)->Description) << kind;
+    }
+    EXPECT_TRUE(back->GetPath(pathkind::Studien)->Directory.startsWith(dir));
+  }
+}
+
+// A path file that a former writer stored with the program folder's path damaged (letters
+// replaced, cut to 255 bytes) gets back the existing folders it stood for, never a new tree.
+TEST_F(Paths, FormerDamagedImagesOfTheProgramFolderAreTakenBack) {
+  for (const QString& folder : {QStringLiteral("Studien2023–2024"), QString(150, u'x') + QStringLiteral("/") + QString(150, u'y')}) {
+    SCOPED_TRACE(folder.left(20).toStdString());
+    const QString dir = tmp.path() + u'/' + folder + QStringLiteral("/bin/");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    TPathSettingList list(dir, kViewerProductNo);
+    list.AddDefaultSetting();
+    list.SelectSetting(kGrund);
+    const QString studien = list.GetPath(pathkind::Studien)->Directory;
+    ASSERT_TRUE(QDir().mkpath(studien));
+    // What the former writer made of it.
+    tTVMemoryStream old;
+    old.ConvertOem = false;
+    old.WriteStrBytes(AnsiToOemCopy(UnicodeToAnsi(studien).left(255)));
+    old.ConvertOem = true;
+    old.SetPosition(0);
+    list.GetPath(pathkind::Studien)->Directory = old.ReadStr();
+    ASSERT_NE(list.GetPath(pathkind::Studien)->Directory, studien);
+    // A damaged path whose folder does not exist stays as it is.
+    list.GetPath(pathkind::Medien)->Directory = tmp.path() + QStringLiteral("/S\\AMDAT/");
+    EXPECT_EQ(list.RepairFormerImages(), 1);
+    EXPECT_EQ(list.GetPath(pathkind::Studien)->Directory, studien);
+    EXPECT_EQ(list.GetPath(pathkind::Medien)->Directory, tmp.path() + QStringLiteral("/S\\AMDAT/"));
+  }
 }

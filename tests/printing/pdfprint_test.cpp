@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,12 +13,15 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/testsupport.h"
 
+#include "platform/systemerror.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
@@ -145,7 +149,8 @@ class DocumentsAt {
 
 // Prints the two-page report on the PDF printer under the job title "Bericht"; `pdfName` empty
 // lets the printer choose the file. Answers whether the container reported success.
-bool PrintReportToPdf(const QString& pdfName = QString()) {
+// Another report may stand in for the two pages.
+bool PrintReportToPdf(const QString& pdfName = QString(), std::unique_ptr<tPrintingEx> report = nullptr) {
   auto device = std::make_unique<platform::tQtPrinterDevice>();
   device->SetPrinterIndex(static_cast<int>(device->PrinterNames().size()) - 1);
   if (!pdfName.isEmpty()) device->SetPdfFileName(pdfName);
@@ -154,7 +159,7 @@ bool PrintReportToPdf(const QString& pdfName = QString()) {
   bool ok = false;
   {
     tPrintingContainer container;
-    auto report = MakePrinting<Report>();
+    if (!report) report = MakePrinting<Report>();
     report->SourceFileName = QStringLiteral("Bericht");
     container.Insert(std::move(report));
     ok = container.Print(1);
@@ -163,7 +168,7 @@ bool PrintReportToPdf(const QString& pdfName = QString()) {
   return ok;
 }
 
-QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString Reason(int error) { return platform::SystemErrorText(error); }
 
 // The files of a folder, hidden ones included (a left-over part file would be hidden).
 QStringList FilesIn(const QString& folder) {
@@ -220,10 +225,7 @@ TEST(PdfPrint, AnUnwritableFolderNamesThePathAndKeepsTheOldFile) {
   old.write("old report");
   old.close();
   ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  // The system's reason as the file layer words it.
-  QFile probe(dir.filePath(QStringLiteral("probe")));
-  ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
-  const QString reason = probe.errorString();
+  const QString reason = Reason(EACCES);
   testsupport::presenter().clear();
   EXPECT_FALSE(PrintReportToPdf(pdf));
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -316,4 +318,126 @@ TEST(PdfPrint, APdfGetsTheModeOfTheUsersNewFiles) {
     ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode);
   }
+}
+
+namespace {
+
+// Pages that each carry a picture of noise, which the PDF cannot compress much.
+class HeavyPage : public tPrintingPage {
+ public:
+  HeavyPage(tPrintingEx* owner, int32_t no) : tPrintingPage(owner, no, 0) {}
+  void Draw() override {
+    QImage img(400, 400, QImage::Format_RGB32);
+    uint32_t seed = 2463534242u + static_cast<uint32_t>(PageNo);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        img.setPixel(x, y, seed | 0xFF000000u);
+      }
+    Owner->Recorder->StretchDrawBitmap(img, true, 100, 100, 1800, 1800);
+  }
+};
+
+class HeavyReport : public tPrintingEx {
+ public:
+  HeavyReport() : tPrintingEx(0, false, 1) {}
+  void WritePageList() override {
+    for (int32_t no = 1; no <= 40; ++no) {
+      Pages.AddPageNo(no);
+      PageObjects->InsertPage(std::make_unique<HeavyPage>(this, no));
+    }
+  }
+};
+
+// Prints the heavy report under the title "Bericht" with writes beyond `limit` bytes failing as
+// on a full disk; the printer chooses the file.
+bool PrintHeavyReportWithin(rlim_t limit) {
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit oldLimit {};
+  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+  struct rlimit small = oldLimit;
+  small.rlim_cur = limit;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = PrintReportToPdf(QString(), MakePrinting<HeavyReport>());
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+  return ok;
+}
+
+}  // namespace
+
+// A disk that fills up early in the job (1 MB free) or late (5 MB): the message names the file
+// the job would have written, not the earlier PDF that stays, and the reason in German.
+TEST(PdfPrint, AFullDiskNamesTheNewFileAndTheReason) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  DocumentsAt at(home.path());
+  const QString docs = home.filePath(QStringLiteral("Documents"));
+  ASSERT_TRUE(QDir().mkpath(docs));
+  QFile old(docs + QStringLiteral("/Bericht.pdf"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("older report");
+  old.close();
+  for (rlim_t limit : {rlim_t(1) << 20, rlim_t(5) << 20}) {
+    SCOPED_TRACE(limit);
+    testsupport::presenter().clear();
+    EXPECT_FALSE(PrintHeavyReportWithin(limit));
+    const QStringList shown = testsupport::presenter().texts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("\"%1/Bericht (2).pdf\"").arg(docs))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(Reason(EFBIG))) << shown[0].toStdString();
+    EXPECT_EQ(FilesIn(docs), QStringList{QStringLiteral("Bericht.pdf")});
+    EXPECT_EQ(ReadAll(docs + QStringLiteral("/Bericht.pdf")), QByteArray("older report"));
+  }
+}
+
+// Part files that killed prints left behind go when the next print starts: those of an earlier
+// run that no job holds. A job's own part file, one still held and other files stay.
+TEST(PdfPrint, StalePartFilesOfKilledPrintsAreRemoved) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  DocumentsAt at(home.path());
+  const QString docs = home.filePath(QStringLiteral("Documents"));
+  ASSERT_TRUE(QDir().mkpath(docs));
+  auto make = [&](const QString& name, bool old) {
+    const QString path = docs + u'/' + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 cut");
+    f.close();
+    if (old) {
+      QFile t(path);
+      EXPECT_TRUE(t.open(QIODevice::ReadWrite));
+      EXPECT_TRUE(t.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    return path;
+  };
+  make(QStringLiteral(".GROSS.NVO.pdf.aB3dE9.part"), true);
+  make(QStringLiteral(".Bericht.pdf.Zz0011.part"), true);
+  const QString held = make(QStringLiteral(".Bericht.pdf.HHHHHH.part"), true);
+  make(QStringLiteral(".neu.pdf.NNNNNN.part"), false);  // a print of this run
+  make(QStringLiteral(".notizen.part"), true);
+  make(QStringLiteral("Bericht.pdf.aB3dE9.part"), true);
+  const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  testsupport::presenter().clear();
+  ASSERT_TRUE(PrintReportToPdf());
+  ::close(fd);
+  EXPECT_EQ(FilesIn(docs), (QStringList{QStringLiteral(".Bericht.pdf.HHHHHH.part"), QStringLiteral(".neu.pdf.NNNNNN.part"),
+                                        QStringLiteral(".notizen.part"), QStringLiteral("Bericht.pdf"),
+                                        QStringLiteral("Bericht.pdf.aB3dE9.part")}));
+}
+
+// The box that says where the PDF went has a title.
+TEST(PdfPrint, TheSavedBoxHasATitle) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  DocumentsAt at(home.path());
+  testsupport::presenter().clear();
+  ASSERT_TRUE(PrintReportToPdf());
+  ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
+  EXPECT_EQ(testsupport::presenter().shown()[0].title, QStringLiteral("Information"));
 }

@@ -108,16 +108,79 @@ QByteArray tTVStream::ReadStrBytes() {
   return s;
 }
 
+namespace {
+// The DOS bytes of Windows bytes that come back exactly, or false. A byte whose table entry
+// reads back as another character takes the DOS byte that reads back as it, where there is one
+// (a text read from a DOS byte can always be written again).
+bool ansiToOemExact(const QByteArray& ansi, QByteArray& oem) {
+  oem = AnsiToOemCopy(ansi);
+  for (qsizetype i = 0; i < ansi.size(); ++i) {
+    const auto a = static_cast<uint8_t>(ansi[i]);
+    if (a < 128 || OemToAnsiByte(static_cast<uint8_t>(oem[i])) == a) continue;
+    int found = 0;
+    for (int b = 128; b < 256 && found == 0; ++b)
+      if (OemToAnsiByte(static_cast<uint8_t>(b)) == a) found = b;
+    if (found == 0) return false;
+    oem[i] = static_cast<char>(found);
+  }
+  return true;
+}
+
+uint16_t shortStrBytesProblem(const QByteArray& ansi, bool convertOem, QByteArray* stored) {
+  if (ansi.size() > 255) return streaminfo::ShortStrTooLong;
+  QByteArray oem = ansi;
+  if (convertOem && !ansiToOemExact(ansi, oem)) return streaminfo::TextNotStorable;
+  if (stored) *stored = oem;
+  return 0;
+}
+
+// The Windows bytes of a text that come back exactly, or false.
+bool unicodeToAnsiExact(const QString& text, QByteArray& ansi) {
+  ansi = UnicodeToAnsi(text);
+  return AnsiToUnicode(ansi) == text;
+}
+
+// The Windows bytes of a text to be written; false (the stream takes the write error unless it
+// has an error already) when the code page cannot hold the text.
+bool storableAnsi(tTVStream& s, const QString& text, QByteArray& ansi) {
+  if (s.GetStatus() != 0) return false;
+  if (unicodeToAnsiExact(text, ansi)) return true;
+  s.SetError(streamstatus::WriteError, streaminfo::TextNotStorable);
+  return false;
+}
+}  // namespace
+
+uint16_t ShortStrProblem(const QString& text, bool convertOem) {
+  QByteArray ansi;
+  if (!unicodeToAnsiExact(text, ansi)) return streaminfo::TextNotStorable;
+  return shortStrBytesProblem(ansi, convertOem, nullptr);
+}
+
+QString ShortStrProblemText(uint16_t problem) {
+  switch (problem) {
+    case streaminfo::ShortStrTooLong: return QStringLiteral("Der Text ist länger als 255 Zeichen.");
+    case streaminfo::TextNotStorable:
+      return QStringLiteral("Der Text enthält Zeichen, die in der Datei nicht gespeichert werden können.");
+    default: return {};
+  }
+}
+
 void tTVStream::WriteStrBytes(const QByteArray& text) {
   if (GetStatus() != 0) return;
-  QByteArray s = text.left(255);
-  if (ConvertOem) ConvertOemAnsi(s, 1);
+  QByteArray s;
+  if (const uint16_t problem = shortStrBytesProblem(text, ConvertOem, &s)) {
+    SetError(streamstatus::WriteError, problem);
+    return;
+  }
   WriteU8(static_cast<uint8_t>(s.size()));
   if (!s.isEmpty()) Write(s.constData(), static_cast<int32_t>(s.size()));
 }
 
 QString tTVStream::ReadStr() { return AnsiToUnicode(ReadStrBytes()); }
-void tTVStream::WriteStr(const QString& s) { WriteStrBytes(UnicodeToAnsi(s)); }
+void tTVStream::WriteStr(const QString& s) {
+  QByteArray ansi;
+  if (storableAnsi(*this, s, ansi)) WriteStrBytes(ansi);
+}
 
 QByteArray tTVStream::ReadLongStrBytes() {
   if (GetStatus() != 0) return {};
@@ -143,7 +206,10 @@ void tTVStream::WriteLongStrBytes(const QByteArray& s) {
 }
 
 QString tTVStream::ReadLongStr() { return AnsiToUnicode(ReadLongStrBytes()); }
-void tTVStream::WriteLongStr(const QString& s) { WriteLongStrBytes(UnicodeToAnsi(s)); }
+void tTVStream::WriteLongStr(const QString& s) {
+  QByteArray ansi;
+  if (storableAnsi(*this, s, ansi)) WriteLongStrBytes(ansi);
+}
 
 QByteArray tTVStream::ReadPCharBytes() {
   const int32_t len = ReadI32();
@@ -157,7 +223,10 @@ void tTVStream::WritePCharBytes(const QByteArray& s) {
 }
 
 QString tTVStream::ReadPChar() { return AnsiToUnicode(ReadPCharBytes()); }
-void tTVStream::WritePChar(const QString& s) { WritePCharBytes(UnicodeToAnsi(s)); }
+void tTVStream::WritePChar(const QString& s) {
+  QByteArray ansi;
+  if (storableAnsi(*this, s, ansi)) WritePCharBytes(ansi);
+}
 
 uint16_t tTVStream::ReadSizedWord() {
   const uint8_t n = ReadU8();

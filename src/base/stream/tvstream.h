@@ -24,6 +24,22 @@ inline constexpr int16_t UnregisteredClass = -5;
 inline constexpr int16_t ChecksumError = -10;
 }  // namespace streamstatus
 
+// ErrorInfo of a write error refused before any byte was written: a text that its field cannot
+// hold.
+namespace streaminfo {
+inline constexpr uint16_t ShortStrTooLong = 1;   // a short string of more than 255 bytes
+inline constexpr uint16_t TextNotStorable = 2;   // a character without a code in the field
+}  // namespace streaminfo
+
+// Why the text cannot be stored as a short string (one of streaminfo), or 0 when it comes back
+// exactly: in the Windows code page in force and, with `convertOem`, in the DOS one.
+uint16_t ShortStrProblem(const QString& text, bool convertOem = true);
+inline bool ShortStrFits(const QString& text, bool convertOem = true) {
+  return ShortStrProblem(text, convertOem) == 0;
+}
+// The German reason for a problem of ShortStrProblem (empty for 0).
+QString ShortStrProblemText(uint16_t problem);
+
 // Longest long string that can be read back; longer ones are refused on write (status -4).
 inline constexpr int32_t kMaxLongStrLength = 999999;
 
@@ -68,14 +84,16 @@ class tTVStream {
   }
 
   // Short string: length byte then at most 255 bytes (DOS code page while ConvertOem).
-  // The empty text stands for nil.
+  // The empty text stands for nil. A text the field cannot hold exactly (too long, a character
+  // without a code) is not written: the stream takes the write error with the streaminfo code.
   QString ReadStr();
   void WriteStr(const QString& s);
   // The same in raw bytes (no Unicode step; converted while ConvertOem).
   QByteArray ReadStrBytes();
   void WriteStrBytes(const QByteArray& s);
 
-  // Long string: 32-bit length then the bytes, unconverted (Windows code page).
+  // Long string: 32-bit length then the bytes, unconverted (Windows code page). A text with a
+  // character the code page lacks is not written (write error, TextNotStorable).
   QString ReadLongStr();
   void WriteLongStr(const QString& s);
   QByteArray ReadLongStrBytes();

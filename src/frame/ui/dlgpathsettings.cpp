@@ -317,6 +317,12 @@ void tDlgPathSettings::EditFilters(int rowIndex) {
   if (EditFilterList(&p->GetFilters(), ext)) fillFilterBox(rows_[rowIndex].Filter, p->GetFilters(), ext);
 }
 
+bool IsPlausibleDirectory(const QString& dir) {
+  for (QChar c : dir)
+    if (c == u'\\' || c.unicode() < 32 || c.unicode() == 127 || c == QChar::ReplacementCharacter) return false;
+  return true;
+}
+
 bool tDlgPathSettings::validate() {
   TPathSetting* setting = working_->FindSetting(CBoxSetting->currentText());
   for (int32_t kind : kAllKinds) {
@@ -328,14 +334,13 @@ bool tDlgPathSettings::validate() {
       return false;
     }
     const QString dir = p->Directory;
-    if (kind == 1 || kind == 128 || kind == 256) {
-      const QString body = dir.left(dir.size() - 1);
-      for (QChar c : body)
-        if (c == u' ' || c.unicode() > 127) {
-          ShowError(QStringLiteral("Das Verzeichnis ") + quoted(dir) + QStringLiteral(" für den Suchpfad ") +
-                    quoted(p->Description) + QStringLiteral(" enthält ungültige Zeichen."));
-          return false;
-        }
+    // Blanks, dashes and any letter are ordinary in a folder name; a backslash, a control
+    // character is damage (a path file written elsewhere or cut), never a
+    // folder to be created.
+    if (!IsPlausibleDirectory(dir)) {
+      ShowError(QStringLiteral("Das Verzeichnis ") + quoted(dir) + QStringLiteral(" für den Suchpfad ") +
+                quoted(p->Description) + QStringLiteral(" enthält ungültige Zeichen."));
+      return false;
     }
     if (!DirectoryExistsEx(dir)) {
       if (mayCreate_ && canChange_) {

@@ -120,5 +120,9 @@ class tFrmFilterDlg : public QDialog {
   bool dirty_ = false;
 };
 
+// Whether a directory of the path file can be a folder at all: no backslash, no control
+// character (what a damaged path file leaves behind).
+bool IsPlausibleDirectory(const QString& dir);
+
 // Installs the dialog behind the application object's EditSuchpfade and the start-up check.
 void InstallPathSettingsDialog();

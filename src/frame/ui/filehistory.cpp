@@ -54,8 +54,11 @@ bool tFileHistory::ReadIni(tBreloxCustomIniFile& ini) {
     MaxChars = static_cast<int16_t>(ini.ReadInteger(section, QStringLiteral("Anzeige_max_Zeichenanzahl"), 20));
     const int32_t n = std::min<int32_t>(ini.ReadInteger(section, QStringLiteral("Anzahl"), 0), MaxCount);
     for (int32_t i = 1; i <= n; ++i) {
+      // A name the settings file's code page cannot hold is kept beside its key (see WriteIni).
+      const QString utf8 = ini.ReadString(section, QStringLiteral("Datei_%1_UTF8").arg(i), QString());
       const QString name =
-          ini.ReadString(section, QStringLiteral("Datei_%1").arg(i), QString()).left(kMaxShortStr);
+          utf8.isEmpty() ? ini.ReadString(section, QStringLiteral("Datei_%1").arg(i), QString()).left(kMaxShortStr)
+                         : QString::fromUtf8(QByteArray::fromPercentEncoding(utf8.toLatin1()));
       if (name.isEmpty() || Files.Search(name) < Files.Count()) continue;
       Files.Insert(name);
     }
@@ -73,8 +76,16 @@ bool tFileHistory::WriteIni(tBreloxCustomIniFile& ini) {
     values.WriteInteger(QStringLiteral("Anzeige_max_Anzahl"), MaxCount);
     values.WriteInteger(QStringLiteral("Anzeige_max_Zeichenanzahl"), MaxChars);
     values.WriteInteger(QStringLiteral("Anzahl"), Files.Count());
-    for (int i = 0; i < Files.Count(); ++i)
-      values.WriteString(QStringLiteral("Datei_%1").arg(i + 1), Files.At(i));
+    for (int i = 0; i < Files.Count(); ++i) {
+      // A name the Windows code page of the settings file cannot hold, or one longer than
+      // the field, leaves its key empty and is written percent-encoded in UTF-8 beside it.
+      const QString& file = Files.At(i);
+      const bool fits = file.size() <= kMaxShortStr && Latin1252ToUnicode(UnicodeToLatin1252(file)) == file;
+      values.WriteString(QStringLiteral("Datei_%1").arg(i + 1), fits ? file : QString());
+      if (!fits)
+        values.WriteString(QStringLiteral("Datei_%1_UTF8").arg(i + 1),
+                           QString::fromLatin1(file.toUtf8().toPercentEncoding("/ ")));
+    }
     ini.WriteSectionValues(section, values.Lines());
     return true;
   } catch (const std::exception&) {

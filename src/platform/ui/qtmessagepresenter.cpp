@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "platform/messagepresenter.h"
+#include "platform/termination.h"
 #include "platform/ui/dlginfoex.h"
 #include "platform/ui/messageform.h"
 
@@ -19,6 +20,12 @@ class QtPresenter : public MessagePresenter {
  public:
   int present(MessageRequest& r) override {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return r.defaultAnswer;
+    // The program is ending on a request to terminate: nobody is left to answer, and the
+    // settings are written only once the boxes are gone.
+    if (TerminationRequested()) {
+      qWarning("%s", qUtf8Printable(r.text));
+      return r.cancelAnswer;
+    }
     if (r.textInput) {
       bool ok = false;
       const QString text = QInputDialog::getText(QApplication::activeWindow(), r.title, DisplayText(r.text),

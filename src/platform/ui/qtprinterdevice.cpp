@@ -1,5 +1,6 @@
 #include "platform/ui/qtprinterdevice.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,16 +16,43 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/messagepresenter.h"
+#include "platform/systemerror.h"
 
 namespace platform {
 
 namespace {
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString SystemReason(int error) { return SystemErrorText(error); }
+
+// When this run began: hidden part files older than that and not locked belong to a print that
+// ended without cleaning up (a killed process).
+const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
+
+// The part files of this device's PDF jobs: ".<name>.pdf.XXXXXX.part".
+bool IsPartFileName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.pdf\\.[A-Za-z0-9]{6}\\.part$"));
+  return pattern.match(name).hasMatch();
+}
+
+// Removes the part files in the folder that a print left behind: older than this run and not
+// locked by the job writing them.
+void RemoveStalePartFiles(const QString& folder) {
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QFileInfo& entry : entries) {
+    if (!IsPartFileName(entry.fileName()) || entry.lastModified().toUTC() >= kRunStart) continue;
+    const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.constData());
+    ::close(fd);
+  }
+}
 
 // Creates the folder and every missing folder above it; on failure the system's reason.
 bool MakeFolder(const QString& folder, QString& reason) {
@@ -197,13 +225,16 @@ bool tQtPrinterDevice::BeginPdfFile() {
     error_ = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2").arg(folder, reason);
     return false;
   }
+  RemoveStalePartFiles(folder);
   // The job writes a file of its own beside the final name; only a complete PDF is renamed.
   QTemporaryFile part(folder + QStringLiteral("/.") + QFileInfo(jobFile_).fileName() +
                       QStringLiteral(".XXXXXX.part"));
   part.setAutoRemove(false);
+  errno = 0;
   if (!part.open()) {
+    const int error = errno;
     error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
-                 .arg(jobFile_, part.errorString());
+                 .arg(ShownJobFile(), error != 0 ? SystemReason(error) : part.errorString());
     return false;
   }
   // The temporary file starts private (0600); the PDF gets the mode any new file of the user
@@ -213,6 +244,9 @@ bool tQtPrinterDevice::BeginPdfFile() {
   ::fchmod(part.handle(), 0666 & ~mask);
   partFile_ = part.fileName();
   part.close();
+  // Held while the job runs, so that another run never takes the file for a stale one.
+  partLock_ = ::open(QFile::encodeName(partFile_).constData(), O_RDONLY | O_CLOEXEC);
+  if (partLock_ >= 0) ::flock(partLock_, LOCK_EX | LOCK_NB);
   printer_->setOutputFileName(partFile_);
   return true;
 }
@@ -220,6 +254,27 @@ bool tQtPrinterDevice::BeginPdfFile() {
 void tQtPrinterDevice::DropPartFile() {
   if (!partFile_.isEmpty()) QFile::remove(partFile_);
   partFile_.clear();
+  ReleasePartLock();
+}
+
+void tQtPrinterDevice::ReleasePartLock() {
+  if (partLock_ >= 0) ::close(partLock_);
+  partLock_ = -1;
+}
+
+QString tQtPrinterDevice::FirstFreeName() const {
+  const QFileInfo info(jobFile_);
+  const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+  const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+  for (int n = 1; n < 10000; ++n) {
+    const QString name = n == 1 ? jobFile_ : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    if (!QFileInfo::exists(name)) return name;
+  }
+  return jobFile_;
+}
+
+QString tQtPrinterDevice::ShownJobFile() const {
+  return pdfFileName_.isEmpty() ? FirstFreeName() : jobFile_;
 }
 
 // Gives the complete part file the first free name of <base>.pdf, <base> (2).pdf, ...; never
@@ -269,16 +324,20 @@ bool tQtPrinterDevice::FinishPdfFile() {
     }
   }
   if (!reason.isEmpty()) {
+    // The name the job would have taken, not an earlier file that stays as it is.
+    const QString shown = partFile_.isEmpty() ? jobFile_ : ShownJobFile();
     DropPartFile();
-    error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(jobFile_, reason);
+    error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(shown, reason);
     return false;
   }
   partFile_.clear();
+  ReleasePartLock();
   lastPdfFile_ = jobFile_;
   if (pdfFileName_.isEmpty()) {
     // The name was chosen here, not by the user: say where the file went.
     MessageRequest request;
     request.kind = MessageKind::Information;
+    request.title = QStringLiteral("Information");
     request.text = QStringLiteral("Die PDF-Datei wurde gespeichert:\n%1").arg(jobFile_);
     request.buttons = {{QStringLiteral("OK"), mrOk, QStringLiteral("OK")}};
     messagePresenter().present(request);
@@ -295,8 +354,10 @@ bool tQtPrinterDevice::BeginDoc() {
   if (!painter_->begin(printer_.get())) {
     painter_.reset();
     if (IsPdfPrinter()) {
+      const QString shown = ShownJobFile();
+      const QString reason = WriteFailureReason(partFile_);
       DropPartFile();
-      error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(jobFile_);
+      error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2").arg(shown, reason);
     }
     return false;
   }
@@ -308,7 +369,12 @@ bool tQtPrinterDevice::BeginDoc() {
 
 bool tQtPrinterDevice::NewPage() {
   if (!printing_) return false;
-  if (!printer_->newPage()) return false;
+  if (!printer_->newPage()) {
+    if (IsPdfPrinter() && !partFile_.isEmpty())
+      error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
+                   .arg(ShownJobFile(), WriteFailureReason(partFile_));
+    return false;
+  }
   canvas_.DpiX = DpiX();
   canvas_.DpiY = DpiY();
   pageOpen_ = true;

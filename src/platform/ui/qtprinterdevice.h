@@ -65,6 +65,12 @@ class tQtPrinterDevice : public tPrinterDevice {
   bool FinishPdfFile();
   QString PlaceUnderFreeName(QString& reason);
   void DropPartFile();
+  void ReleasePartLock();
+  // The first of <name>.pdf, <name> (2).pdf, ... that is free now: the file a job whose name the
+  // printer chooses would write.
+  QString FirstFreeName() const;
+  // The file a message about the running job names.
+  QString ShownJobFile() const;
 
   QStringList names_;
   int index_ = 0;
@@ -75,6 +81,7 @@ class tQtPrinterDevice : public tPrinterDevice {
   QString pdfFileName_;
   QString jobFile_;   // the final name of the running PDF job
   QString partFile_;  // the file the running PDF job writes, renamed to jobFile_ when complete
+  int partLock_ = -1;  // a descriptor of partFile_ holding its lock while the job runs
   QString lastPdfFile_;
   QString error_;
   bool printing_ = false;

@@ -204,11 +204,78 @@ TEST(TVStream, ShortStringCodePage) {
   EXPECT_EQ(hex(m.Data()), "01 84");
   m.SetPosition(0);
   EXPECT_EQ(m.ReadStr(), QStringLiteral("ä"));
-  // Longer than 255 characters: cut to 255.
+}
+
+// A text its field cannot hold is never cut or replaced: nothing is written and the stream
+// takes the write error with the reason; a text that fits keeps its stored bytes.
+TEST(TVStream, ShortStringsTheFieldCannotHoldAreRefused) {
+  struct Case {
+    QString text;
+    bool convertOem;
+    uint16_t problem;
+    const char* stored;  // hex of the stored form when it fits
+  };
+  const QString longest(255, u'a');
+  const Case cases[] = {
+      {QStringLiteral("Studien"), true, 0, "07 53 74 75 64 69 65 6E"},
+      {QStringLiteral("é"), true, 0, "01 82"},
+      {QStringLiteral("–"), false, 0, "01 96"},  // Windows bytes unconverted
+      {longest, true, 0, nullptr},
+      {QString(256, u'a'), true, streaminfo::ShortStrTooLong, nullptr},
+      {QStringLiteral("Łódź"), true, streaminfo::TextNotStorable, nullptr},
+      {QStringLiteral("Łódź"), false, streaminfo::TextNotStorable, nullptr},
+      {QStringLiteral("2023–2024"), true, streaminfo::TextNotStorable, nullptr},  // the DOS page has no dash
+      {QStringLiteral("À"), true, streaminfo::TextNotStorable, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.left(20).toStdString() + (c.convertOem ? " DOS" : " Windows"));
+    EXPECT_EQ(ShortStrProblem(c.text, c.convertOem), c.problem);
+    tTVMemoryStream m;
+    m.ConvertOem = c.convertOem;
+    m.WriteU8(0xAA);
+    m.WriteStr(c.text);
+    if (c.problem != 0) {
+      EXPECT_EQ(m.GetStatus(), streamstatus::WriteError);
+      EXPECT_EQ(m.ErrorInfo, c.problem);
+      EXPECT_EQ(hex(m.Data()), "AA");
+      continue;
+    }
+    EXPECT_EQ(m.GetStatus(), 0);
+    if (c.stored) {
+      EXPECT_EQ(hex(m.Data().mid(1)), c.stored);
+    }
+    m.SetPosition(1);
+    EXPECT_EQ(m.ReadStr(), c.text);
+  }
+  // Raw bytes longer than the field are refused the same way.
+  tTVMemoryStream raw;
+  raw.WriteStrBytes(QByteArray(256, 'a'));
+  EXPECT_EQ(raw.GetStatus(), streamstatus::WriteError);
+  EXPECT_EQ(raw.Size, 0);
+  // Long strings hold any length, but only the Windows code page.
   tTVMemoryStream l;
-  l.WriteStr(QString(300, u'a'));
-  EXPECT_EQ(l.Size, 256);
-  EXPECT_EQ(uint8_t(l.Data()[0]), 255);
+  l.WriteLongStr(QString(300, u'a') + QStringLiteral("–é"));
+  EXPECT_EQ(l.GetStatus(), 0);
+  l.WriteLongStr(QStringLiteral("Łódź"));
+  EXPECT_EQ(l.GetStatus(), streamstatus::WriteError);
+  EXPECT_EQ(l.ErrorInfo, streaminfo::TextNotStorable);
+}
+
+// Every text read from DOS bytes can be written again and reads back the same, also where the
+// Windows character's own table entry is an approximation (eth, superscript three).
+TEST(TVStream, EveryShortStringReadCanBeWrittenAgain) {
+  QByteArray all;
+  for (int b = 1; b < 256; ++b) all.append(static_cast<char>(b));
+  tTVMemoryStream in;
+  in.WriteU8(static_cast<uint8_t>(all.size()));
+  in.WriteBytes(all);
+  in.SetPosition(0);
+  const QString text = in.ReadStr();
+  tTVMemoryStream out;
+  out.WriteStr(text);
+  ASSERT_EQ(out.GetStatus(), 0);
+  out.SetPosition(0);
+  EXPECT_EQ(out.ReadStr(), text);
 }
 
 TEST(TVStream, PCharReadsNilForZero) {

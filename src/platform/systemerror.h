@@ -1,0 +1,8 @@
+#pragma once
+// The system's reason for a failed file operation, in German where the program has a text of
+// its own for it, else introduced as the system's message (which is in the system's language).
+#include <QString>
+
+namespace platform {
+QString SystemErrorText(int error);
+}  // namespace platform

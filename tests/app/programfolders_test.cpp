@@ -1,0 +1,214 @@
+// The program started from folders whose names are ordinary on Linux but that the stored
+// files of the program cannot hold in their old fields (a blank, a dash, letters outside the
+// Windows code page, a path longer than 255 bytes); recent files named likewise; and a request
+// to terminate while a message box is open.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/taluapp.h"
+#include "appsupport.h"
+#include "common/testsupport.h"
+#include "frame/pathkinds.h"
+#include "frame/pathsettinglist.h"
+#include "frame/ui/filehistory.h"
+#include "frame/userlist.h"
+#include "masterdata/stammapp.h"
+#include "platform/inifile.h"
+#include "samplestudies.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("TALU 7.1 Viewer - ");
+
+class ProgramFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeUnitsOnce();
+    ASSERT_TRUE(tmp.isValid());
+    qunsetenv("BRELOX_USER");
+    qunsetenv("TALUViewer_USER");
+    SetLoginDialog([](TUserList&, const QString&) { return QStringLiteral("Warden"); });
+    testsupport::presenter().clear();
+  }
+  void TearDown() override { SetLoginDialog({}); }
+  // Lays out a program folder as the build does, with the sample study in its studies folder.
+  void LayOut(const QString& folder) {
+    bin = folder;
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
+    QProcess tool;
+    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+    ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    daten = bin + QStringLiteral("Daten/");
+    ASSERT_TRUE(QDir().mkpath(daten));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/Daten/") + QString::fromLatin1(samplestudies::kKleineStudie),
+                            daten + QString::fromLatin1(samplestudies::kKleineStudie)));
+  }
+  std::unique_ptr<tTaluApp> Start(const QStringList& params = {}) {
+    auto w = std::make_unique<tTaluApp>(bin, bin + QStringLiteral("TALUViewer"), &params);
+    EXPECT_FALSE(w->StartFailed()) << testsupport::presenter().texts().join(u'|').toStdString();
+    return w;
+  }
+  static QStringList Directories(tTaluApp& w) {
+    QStringList dirs;
+    for (int32_t kind : AllPathKinds()) dirs << w.App()->GetPathSettings()->GetPath(kind)->Directory;
+    return dirs;
+  }
+
+  QTemporaryDir tmp;
+  QString bin;
+  QString daten;
+};
+
+TEST_F(ProgramFolders, BlankDashLettersAndLengthKeepTheFoldersAcrossStarts) {
+  const QString longFolder = QStringLiteral("/") + QString(150, u'a') + QStringLiteral("/") + QString(150, u'b');
+  for (const QString& folder : {QStringLiteral("/Studien 2023–2024"), QStringLiteral("/Łódź Studien"), longFolder}) {
+    SCOPED_TRACE(folder.left(30).toStdString());
+    // The defaults lie beside the program's own folder "bin", inside the folder named so.
+    const QString top = tmp.path() + folder + QStringLiteral("/");
+    LayOut(top + QStringLiteral("bin/"));
+    QStringList first;
+    {
+      auto w = Start();
+      ASSERT_FALSE(w->StartFailed());
+      first = Directories(*w);
+    }
+    testsupport::presenter().clear();
+    auto w = Start({daten + QString::fromLatin1(samplestudies::kKleineStudie)});
+    ASSERT_FALSE(w->StartFailed());
+    EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+    EXPECT_EQ(Directories(*w), first);
+    for (const QString& dir : first) EXPECT_TRUE(dir.startsWith(top)) << dir.toStdString();
+    // The studies folder is the program's own one, and its study is listed and opens.
+    const QString studien = w->App()->GetPathSettings()->GetPath(pathkind::Studien)->Directory;
+    EXPECT_EQ(studien, daten);
+    EXPECT_EQ(QDir(studien).entryList({QStringLiteral("*.NVO")}, QDir::Files),
+              QStringList{QString::fromLatin1(samplestudies::kKleineStudie)});
+    EXPECT_EQ(w->windowTitle(), kTitle + QString::fromLatin1(samplestudies::kKleineStudie));
+    w.reset();
+    // Nothing was made beside the program folder.
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + QStringLiteral("/Studien 2023-2024")));
+  }
+}
+
+TEST_F(ProgramFolders, ARecentFileOutsideTheCodePageOpensFromTheMenuAfterARestart) {
+  LayOut(tmp.path() + QStringLiteral("/prog/bin/"));
+  const QString probe = daten + QStringLiteral("Łódź–Probe.NVO");
+  const QString beispiel = daten + QString::fromLatin1(samplestudies::kKleineStudie);
+  ASSERT_TRUE(QFile::copy(beispiel, probe));
+  {
+    auto w = Start({probe});
+    EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral("Łódź–Probe.NVO"));
+  }
+  testsupport::presenter().clear();
+  auto w = Start({beispiel});
+  ASSERT_EQ(w->FileHistory->Count(), 2);
+  EXPECT_EQ(w->FileHistory->GetFile(1), probe);
+  QAction* entry = nullptr;
+  for (QAction* a : w->FileHistory->MenuEntries())
+    if (a->text().contains(QStringLiteral("Łódź–Probe.NVO"))) entry = a;
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
+  EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral("Łódź–Probe.NVO"));
+  EXPECT_EQ(w->Dateiname, probe);
+}
+
+// The real program on a private X server: a damaged study named on the command line opens an
+// error box; a request to terminate then ends the program at once, with its settings written.
+TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsWithinASecondAndWritesTheSettings) {
+  for (const char* tool : {"Xvfb", "xdotool"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+      GTEST_SKIP() << "Skipped: " << tool << " is not installed (see .ci/install-deps.sh).";
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString bin = tmp.path() + QStringLiteral("/Łódź Studien/");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  for (const char* name : {"TALUViewer", "TALUViewer.049"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/") + QString::fromLatin1(name), bin + QString::fromLatin1(name)));
+  QProcess tool;
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+  const QString damaged = bin + QStringLiteral("KAPUTT.NVO");
+  {
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(600, '\x5a'));
+  }
+
+  QProcess x;
+  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1024x768x24")});
+  ASSERT_TRUE(x.waitForStarted(testsupport::kChildWaitMs));
+  QDeadlineTimer up(testsupport::kChildWaitMs);
+  while (!x.canReadLine() && x.state() == QProcess::Running && !up.hasExpired()) x.waitForReadyRead(100);
+  const QString display = QStringLiteral(":") + QString::fromLatin1(x.readLine().trimmed());
+  ASSERT_GT(display.size(), 1);
+  auto xdotool = [&](const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(testsupport::kChildWaitMs)) p.kill();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
+  };
+  auto pressReturnOn = [&](const QString& title) {
+    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
+    if (id.isEmpty()) return false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
+  };
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.insert(QStringLiteral("BRELOX_USER"), QStringLiteral("Testerin"));
+  env.remove(QStringLiteral("TALUViewer_USER"));
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(bin + QStringLiteral("TALUViewer"), {damaged});
+  ASSERT_TRUE(p.waitForStarted(testsupport::kChildWaitMs));
+  // The login form, the note that the user is new, then the error box of the damaged study.
+  ASSERT_TRUE(pressReturnOn(QStringLiteral("TALUViewer 7.1"))) << p.readAll().toStdString();
+  ASSERT_TRUE(pressReturnOn(QStringLiteral("Information"))) << p.readAll().toStdString();
+  const QString box = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), QStringLiteral("^Fehler$")});
+  ASSERT_FALSE(box.isEmpty()) << p.readAll().toStdString();
+  EXPECT_EQ(p.state(), QProcess::Running);
+  QElapsedTimer clock;
+  clock.start();
+  p.terminate();
+  const bool ended = p.waitForFinished(1000);
+  const qint64 took = clock.elapsed();
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(testsupport::kChildWaitMs);
+  }
+  x.terminate();
+  x.waitForFinished(testsupport::kChildWaitMs);
+  ASSERT_TRUE(ended) << "still running after " << took << " ms";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+  platform::TIniFile ini(bin + QStringLiteral("TALUViewer.INI"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Anwender"), QString()),
+            QStringLiteral("Testerin"));
+}
+
+}  // namespace
