@@ -161,6 +161,31 @@ int16_t ServeKeyRow(Request& r, Block& h, const KeyDef& k, int64_t rid, const ui
   return ReturnRecord(r, record, size);
 }
 
+// The row a get or step with a lock bias hands back is the one current when its lock was
+// granted. `find(fresh, rid)` searches the row the operation lands on (a status when there is
+// none), `fresh`: read anew from the store, past anything read before; `lock(rid, &taken)` takes
+// the record's lock as the bias asks (`taken`: newly, not held already); `unlock(rid)` lets go
+// of it. Without `lockRow` the row found is the answer. Otherwise, once the lock is newly taken,
+// the row is searched again: when the search now lands on another record (the one locked was
+// changed or deleted meanwhile), its lock goes and that record is locked in turn.
+template <class Find, class Lock, class Unlock>
+int16_t FindLocked(bool lockRow, Find&& find, Lock&& lock, Unlock&& unlock) {
+  int64_t rid = 0;
+  if (int16_t s = find(false, rid)) return s;
+  if (!lockRow) return stOk;
+  for (;;) {
+    bool taken = false;
+    if (int16_t s = lock(rid, &taken)) return s;
+    if (!taken) return stOk;  // held before: nobody else changed it since it was taken
+    int64_t now = 0;
+    const int16_t s = find(true, now);
+    if (s == stOk && now == rid) return stOk;
+    unlock(rid);
+    if (s) return s;
+    rid = now;
+  }
+}
+
 // After the key list changed (`old` before, `now` after): blocks of the file positioned on a key
 // that is gone or now defined otherwise lose their position on it.
 template <class Handles, class File>

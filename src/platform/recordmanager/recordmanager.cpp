@@ -414,6 +414,13 @@ class Engine {
   int16_t GuardRecord(Handle& h, int64_t rid, bool& temporary);
   void EndGuard(SharedFile& f, int64_t rid, bool temporary, bool written);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
+  // The lock a call's bias asks for, and its release, as the shared steps take them.
+  auto TakeLockFor(Req& r, Handle& h) {
+    return [this, &r, &h](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); };
+  }
+  auto ReleaseFor(SharedFile& f) {
+    return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
+  }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
@@ -1087,6 +1094,8 @@ int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
       if (!wait || Clock::now() >= until) return stRecordLocked;
       Pause(std::chrono::milliseconds(1));
     }
+    // Open walks hold a read of the file from before the lock; what is read next is read anew.
+    StopCursors(f);
     if (taken) *taken = true;
   }
   const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
@@ -1291,56 +1300,58 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
     return StepCursor(r, h, k, nav == navNext ? 0 : 1);
   }
   std::string searchKey;  // bound without a copy: must outlive the statement's step
-  Stmt& s = *f.nav[nav];
-  StmtGuard g{s};
-  s.Int(1, keyNo);
   if (nav != navFirst && nav != navLast) {
     if (!r.key) return stKeyNotFound;
     searchKey = k.Encode(r.key);
-    s.Blob(2, searchKey);
   }
-  if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
-  const int64_t rid = s.ColInt(1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  }
+  Stmt& s = *f.nav[nav];
+  StmtGuard g{s};
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    s.Reset();  // a search again reads anew (TakeLock ended the walks' older reads)
+    s.Int(1, keyNo);
+    if (nav != navFirst && nav != navLast) s.Blob(2, searchKey);
+    if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
+    rid = s.ColInt(1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock && !r.keyOnly, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
   h.logical = true;
   h.keyNo = keyNo;
-  return ServeKeyRow(r, h, k, rid, s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
+  return ServeKeyRow(r, h, k, s.ColInt(1), s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
 }
 
 // Get next / previous: steps the block's open statement when it still sits on the block's
 // currency, otherwise opens it at the currency first.
 int16_t Engine::StepCursor(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
-  if (h.cursorOpen != dir || h.cursorKeyNo != h.keyNo || h.cursorRid != h.keyRid || h.cursorKey != h.key) {
+  const auto find = [&](bool fresh, int64_t& rid) -> int16_t {
+    if (fresh) StopCursor(h);
+    if (h.cursorOpen != dir || h.cursorKeyNo != h.keyNo || h.cursorRid != h.keyRid || h.cursorKey != h.key) {
+      StopCursor(h);
+      auto& c = h.cursor[dir];
+      if (!c) c = std::make_unique<Stmt>(f.db, kCursorSql[dir]);
+      c->Int(1, h.keyNo).BlobCopy(2, h.key).Int(3, h.keyRid);
+      h.cursorOpen = dir;
+      h.cursorKeyNo = h.keyNo;
+      f.openCursors++;
+    }
+    bool row = false;
+    try {
+      row = h.cursor[dir]->Step();
+    } catch (...) {
+      StopCursor(h);
+      throw;
+    }
+    if (!row) return stEndOfFile;
+    rid = h.cursor[dir]->ColInt(1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock && !r.keyOnly, find, TakeLockFor(r, h), ReleaseFor(f))) {
     StopCursor(h);
-    auto& c = h.cursor[dir];
-    if (!c) c = std::make_unique<Stmt>(f.db, kCursorSql[dir]);
-    c->Int(1, h.keyNo).BlobCopy(2, h.key).Int(3, h.keyRid);
-    h.cursorOpen = dir;
-    h.cursorKeyNo = h.keyNo;
-    f.openCursors++;
+    return st;
   }
   Stmt& c = *h.cursor[dir];
-  bool row = false;
-  try {
-    row = c.Step();
-  } catch (...) {
-    StopCursor(h);
-    throw;
-  }
-  if (!row) {
-    StopCursor(h);
-    return stEndOfFile;
-  }
   const int64_t rid = c.ColInt(1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) {
-      StopCursor(h);
-      return ls;
-    }
-  }
   const int16_t s = ServeKeyRow(r, h, k, rid, c.ColPtr(0), c.ColSize(0), c.ColPtr(2), c.ColSize(2));
   h.cursorKey = h.key;
   h.cursorRid = rid;
@@ -1357,18 +1368,20 @@ int16_t Engine::Step(Req& r, Handle& h) {
     case opStepNext: s = f.stepNext.get(); break;
     default: s = f.stepPrev.get(); break;
   }
+  const bool fromCurrency = r.base == opStepNext || r.base == opStepPrevious;
+  if (fromCurrency && !h.rid) return stInvalidPositioning;
   StmtGuard g{*s};
-  if (r.base == opStepNext || r.base == opStepPrevious) {
-    if (!h.rid) return stInvalidPositioning;
-    s->Int(1, h.rid);
-  }
-  if (!s->Step()) return stEndOfFile;
-  const int64_t rid = s->ColInt(0);
-  const std::string data = s->ColBlob(1);
-  if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  h.rid = rid;
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    s->Reset();
+    if (fromCurrency) s->Int(1, h.rid);
+    if (!s->Step()) return stEndOfFile;
+    rid = s->ColInt(0);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock != 0, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
+  h.rid = s->ColInt(0);
   h.logical = false;  // steps follow the physical order only
-  return ReturnRecord(r, data);
+  return ReturnRecord(r, s->ColPtr(1), s->ColSize(1));
 }
 
 int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
@@ -1379,16 +1392,14 @@ int16_t Engine::GetDirect(Req& r, Handle& h) {
   // Locked before it is read, so the record returned is the one locked.
   return GetDirectRecord(
       r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+      TakeLockFor(r, h), ReleaseFor(f));
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   return ReadChunkRecord(
       r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+      TakeLockFor(r, h), ReleaseFor(f));
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {

@@ -665,6 +665,23 @@ std::string WithSchema(const char* sql, const std::string& schema) {
   return out;
 }
 
+// A unique key has a unique index over its key entries on the server too, so that no writer
+// past the record manager stores one value twice unseen: "rm_keys_unique_<key number>".
+constexpr const char* kUniqueIndexPrefix = "rm_keys_unique_";
+std::string UniqueIndexName(int keyNo) { return kUniqueIndexPrefix + std::to_string(keyNo); }
+std::string CreateUniqueIndex(const std::string& schema, int keyNo) {
+  return "CREATE UNIQUE INDEX IF NOT EXISTS " + UniqueIndexName(keyNo) + " ON " + schema + ".rm_keys (k) WHERE keyno=" +
+         std::to_string(keyNo) + ";";
+}
+std::string DropUniqueIndex(const std::string& schema, int keyNo) {
+  return "DROP INDEX IF EXISTS " + schema + "." + UniqueIndexName(keyNo) + ";";
+}
+int UniqueKeyCount(const std::map<uint8_t, KeyDef>& keys) {
+  int n = 0;
+  for (const auto& [no, k] : keys) n += k.Duplicates() ? 0 : 1;
+  return n;
+}
+
 // ---------------------------------------------------------------------------------------
 // Marker files.
 
@@ -744,6 +761,8 @@ class Engine {
   int16_t Delete(Req& r, Handle& h);
   int16_t GetByKey(Req& r, Handle& h);
   int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
+  int16_t WalkLocked(Req& r, Handle& h, const KeyDef& k, int dir);
+  void DropReadAhead(Handle& h);
   void AskAhead(Handle& h, int dir);
   int16_t Step(Req& r, Handle& h);
   int16_t GetPosition(Req& r, Handle& h);
@@ -761,6 +780,13 @@ class Engine {
   int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
   int16_t GuardRecord(Handle& h, int64_t rid);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
+  // The lock a call's bias asks for, and its release, as the shared steps take them.
+  auto TakeLockFor(Req& r, Handle& h) {
+    return [this, &r, &h](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); };
+  }
+  auto ReleaseFor(SharedFile& f) {
+    return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
+  }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
@@ -779,6 +805,7 @@ class Engine {
   void KeysAt(SharedFile& f, int64_t version);
   void LoadKeys(SharedFile& f);
   void AddRecordsToKeys(SharedFile& f);
+  void MatchUniqueIndexes(SharedFile& f);
   void CheckCopiesAfterTransaction(Server& s);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
@@ -1242,7 +1269,9 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
     meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version,"
                     " EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid"
                     " WHERE c.relnamespace=" + std::to_string(oid) + " AND c.relname='rm_keys'"
-                    " AND a.attname='data' AND NOT a.attisdropped) FROM " + f->schema +
+                    " AND a.attname='data' AND NOT a.attisdropped),"
+                    " (SELECT count(*) FROM pg_class WHERE relnamespace=" + std::to_string(oid) +
+                    " AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%') FROM " + f->schema +
                         ".rm_file WHERE id=1 AND format='" + kFormat + "'",
                  none);
   } catch (const ServerError& e) {
@@ -1256,6 +1285,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   f->keysVersion = meta.Int(0, 4);
   if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
   LoadKeys(*f);
+  if (meta.Int(0, 6) != UniqueKeyCount(f->keys)) MatchUniqueIndexes(*f);
   out = std::move(f);
   return stOk;
 }
@@ -1361,6 +1391,10 @@ int16_t Engine::Create(Req& r) {
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
               " data bytea NOT NULL,"
               " PRIMARY KEY(keyno, k, rid));");
+      std::string unique;
+      for (const auto& k : def.keys)
+        if (!k.Duplicates()) unique += CreateUniqueIndex(schema, k.number);
+      if (!unique.empty()) Exec(s, unique);
       Params meta;
       meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
       Query(s, "INSERT INTO " + schema + ".rm_file VALUES(1, '" + kFormat + "', $1, $2, $3, $4, 0)", meta);
@@ -1694,6 +1728,36 @@ void Engine::AddRecordsToKeys(SharedFile& f) {
   } catch (const ServerError&) {
     RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
     throw;
+  }
+}
+
+// A file made before unique keys had unique indexes on the server gets them at its first open,
+// under the file's write lock: the indexes of the unique keys are made, others of that name
+// dropped. Best effort: a file that cannot take them now (a role that may not change its tables,
+// a value stored twice past the record manager, another workstation's write lock held past the
+// wait) opens without them, and a later open tries again.
+void Engine::MatchUniqueIndexes(SharedFile& f) {
+  Server& s = *f.server;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + ")");
+    Params none;
+    Result have = Query(s, "SELECT relname FROM pg_class WHERE relnamespace=" + std::to_string(f.oid) +
+                               " AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%'", none);
+    std::string sql;
+    for (int i = 0; i < have.Rows(); ++i) {
+      const std::string name = have.Text(i, 0);
+      const auto k = f.keys.find(static_cast<uint8_t>(std::atoi(name.c_str() + std::strlen(kUniqueIndexPrefix))));
+      if (k == f.keys.end() || k->second.Duplicates() || UniqueIndexName(k->first) != name)
+        sql += "DROP INDEX " + f.schema + "." + QuoteIdent(name) + ";";
+    }
+    for (const auto& [no, k] : f.keys)
+      if (!k.Duplicates()) sql += CreateUniqueIndex(f.schema, no);
+    Exec(s, sql + (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
   }
 }
 
@@ -2132,26 +2196,50 @@ int16_t Engine::GetByKey(Req& r, Handle& h) {
     if (h.keyNo != keyNo) return stDifferentKeyNumber;
     return Walk(r, h, k, nav == navNext ? 0 : 1);
   }
-  Params p;
-  p.Int(keyNo);
+  std::string searchKey;
   if (nav != navFirst && nav != navLast) {
     if (!r.key) return stKeyNotFound;
-    p.Bytes(k.Encode(r.key));
-  } else {
-    p.Bytes(std::string());
+    searchKey = k.Encode(r.key);
   }
-  p.Int(0).Int(1);
-  Result res = Run(f, static_cast<StatementId>(int{sNav0} + int{nav}), p);
-  if (res.Rows() == 0) return nav == navEqual ? stKeyNotFound : stEndOfFile;
-  const int64_t rid = res.Int(0, 1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  }
-  h.ahead.reset();
-  h.aheadDir = -1;
+  Result res;
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    Params p;
+    p.Int(keyNo).Bytes(searchKey).Int(0).Int(1);
+    res = Run(f, static_cast<StatementId>(int{sNav0} + int{nav}), p);
+    if (res.Rows() == 0) return nav == navEqual ? stKeyNotFound : stEndOfFile;
+    rid = res.Int(0, 1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock && !r.keyOnly, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
+  DropReadAhead(h);
   h.logical = true;
   h.keyNo = keyNo;
-  return ServeKeyRow(r, h, k, rid, res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
+  return ServeKeyRow(r, h, k, res.Int(0, 1), res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
+}
+
+// A walk with a lock bias: one row at a time from the currency, never from the read-ahead, and
+// read again under the lock.
+int16_t Engine::WalkLocked(Req& r, Handle& h, const KeyDef& k, int dir) {
+  SharedFile& f = *h.file;
+  DropReadAhead(h);
+  Result res;
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    Params p;
+    p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(1);
+    res = Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p);
+    if (res.Rows() == 0) return stEndOfFile;
+    rid = res.Int(0, 1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(true, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
+  return ServeKeyRow(r, h, k, res.Int(0, 1), res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
+}
+
+// Rows read ahead (and batches asked for) no longer follow on the block's currency.
+void Engine::DropReadAhead(Handle& h) {
+  h.ahead.reset();
+  h.aheadDir = -1;
+  h.asked.clear();  // a batch still in flight is read and dropped by the next statement
 }
 
 // Takes a batch asked for ahead off the connection, and reads at once the notifications that came
@@ -2175,6 +2263,7 @@ void Engine::ConfirmReadAhead(Server& s, Clock::time_point& at) {
 // the file has not changed since it was read; otherwise a batch is read from the currency on
 // (growing while the walk goes on).
 int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
+  if (r.lock && !r.keyOnly) return WalkLocked(r, h, k, dir);
   SharedFile& f = *h.file;
   Server& s = *f.server;
   Poll(s, true);
@@ -2228,14 +2317,6 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
   if (!s.prefetchFor && !s.batchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
   const int row = h.aheadRow++;
   const int64_t rid = res->Int(row, 1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) {
-      h.ahead.reset();
-      h.aheadDir = -1;
-      h.asked.clear();
-      return ls;
-    }
-  }
   return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
 }
 
@@ -2281,16 +2362,19 @@ int16_t Engine::Step(Req& r, Handle& h) {
     case opStepNext: id = sStepNext; break;
     default: id = sStepPrev; break;
   }
-  Params p;
-  if (r.base == opStepNext || r.base == opStepPrevious) {
-    if (!h.rid) return stInvalidPositioning;
-    p.Int(h.rid);
-  }
-  Result res = Run(f, id, p);
-  if (res.Rows() == 0) return stEndOfFile;
-  const int64_t rid = res.Int(0, 0);
-  if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  h.rid = rid;
+  const bool fromCurrency = r.base == opStepNext || r.base == opStepPrevious;
+  if (fromCurrency && !h.rid) return stInvalidPositioning;
+  Result res;
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    Params p;
+    if (fromCurrency) p.Int(h.rid);
+    res = Run(f, id, p);
+    if (res.Rows() == 0) return stEndOfFile;
+    rid = res.Int(0, 0);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock != 0, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
+  h.rid = res.Int(0, 0);
   h.logical = false;  // steps follow the physical order only
   return ReturnRecord(r, res.Ptr(0, 1), res.Size(0, 1));
 }
@@ -2302,12 +2386,8 @@ int16_t Engine::GetDirect(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   const int16_t s = GetDirectRecord(
       r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
-  if (r.keyNum != kKeyNoCurrencyChange && h.logical) {
-    h.ahead.reset();
-    h.aheadDir = -1;
-  }
+      TakeLockFor(r, h), ReleaseFor(f));
+  if (r.keyNum != kKeyNoCurrencyChange && h.logical) DropReadAhead(h);
   return s;
 }
 
@@ -2315,8 +2395,7 @@ int16_t Engine::ReadChunk(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   return ReadChunkRecord(
       r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+      TakeLockFor(r, h), ReleaseFor(f));
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {
@@ -2388,6 +2467,7 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
           "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid, data) SELECT $1, u.k, u.rid, r.data FROM"
           " unnest($2::bytea[], $3::int8[]) AS u(k, rid) JOIN " + f.schema + ".rm_records AS r ON r.rid = u.rid",
           ins);
+    if (!k.Duplicates()) Exec(*f.server, CreateUniqueIndex(f.schema, k.number));
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);
     version = v.Int(0, 0);
@@ -2415,6 +2495,14 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
     p.Int(number);
     Query(*f.server, "DELETE FROM " + f.schema + ".rm_keys WHERE keyno=$1", p);
     Query(*f.server, "DELETE FROM " + f.schema + ".rm_keyseg WHERE keyno=$1", p);
+    // The unique indexes of the keys that go or move; the moved keys get theirs again.
+    std::string drop, create;
+    for (const auto& [no, key] : f.keys) {
+      if (no < number || (no > number && !renumber) || key.Duplicates()) continue;
+      drop += DropUniqueIndex(f.schema, no);
+      if (no > number) create += CreateUniqueIndex(f.schema, no - 1);
+    }
+    if (!drop.empty()) Exec(*f.server, drop);
     if (renumber) {
       // Later keys move down by one; two passes, so the primary keys never clash.
       Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);
@@ -2422,6 +2510,7 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
       Query(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno WHERE keyno>$1", p);
       Exec(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno-1 WHERE keyno<0");
     }
+    if (!create.empty()) Exec(*f.server, create);
     Params none;
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);
