@@ -382,6 +382,8 @@ class Engine {
                uint8_t keyLen, int8_t keyNum);
 
  private:
+  template <class Store, class Block>
+  friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
   int16_t Dispatch(Req& r);
   Handle* HandleOf(void* posBlock);
   void Start();
@@ -397,7 +399,6 @@ class Engine {
   int16_t GetByKey(Req& r, Handle& h);
   int16_t StepCursor(Req& r, Handle& h, const KeyDef& k, int dir);
   int16_t Step(Req& r, Handle& h);
-  int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
   int16_t ReadChunk(Req& r, Handle& h);
   int16_t UpdateChunk(Req& r, Handle& h);
@@ -420,6 +421,9 @@ class Engine {
   }
   auto ReleaseFor(SharedFile& f) {
     return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
+  }
+  auto FindKeyOf(SharedFile& f) {
+    return [this, &f](uint8_t no) { return FindKey(f, no); };
   }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
@@ -681,13 +685,7 @@ void Engine::Start() {
   WriteSettingsKeyIfMissing();
 }
 
-Handle* Engine::HandleOf(void* posBlock) {
-  const auto id = PositionBlockId(posBlock, kMagic);
-  if (!id) return nullptr;
-  auto it = handles_.find(*id);
-  if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
-  return it->second.get();
-}
+Handle* Engine::HandleOf(void* posBlock) { return HandleOfBlock(handles_, posBlock, kMagic); }
 
 int16_t Engine::Dispatch(Req& r) {
   switch (r.base) {
@@ -707,25 +705,8 @@ int16_t Engine::Dispatch(Req& r) {
   Handle* h = HandleOf(r.pos);
   if (!h) return stFileNotOpen;
   if (r.base != opClose) Refresh(*h->file);
-  switch (r.base) {
-    case opClose: return Close(r);
-    case opInsert: return Insert(r, *h);
-    case opUpdate: return Update(r, *h);
-    case opDelete: return Delete(r, *h);
-    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
-    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
-    case opGetLast:
-      return GetByKey(r, *h);
-    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
-      return Step(r, *h);
-    case opGetPosition: return GetPosition(r, *h);
-    case opGetDirect: return GetDirect(r, *h);
-    case opUpdateChunk: return UpdateChunk(r, *h);
-    case opStat: return Stat(r, *h);
-    case opCreateIndex: return CreateIndex(r, *h);
-    case opDropIndex: return DropIndex(r, *h);
-    default: return stInvalidOperation;
-  }
+  if (r.base == opClose) return Close(r);
+  return FileOperation(*this, r, *h);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1082,28 +1063,21 @@ void Engine::ClearLocks(SharedFile& f) {
 // process is refused at once (waiting could never end); one locked by another process is
 // waited for by the wait biases, up to the busy wait.
 int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
-  if (taken) *taken = false;
-  if (r.lock == 0) return stOk;
   SharedFile& f = *h.file;
-  auto it = f.locks.find(rid);
-  if (it != f.locks.end() && it->second != &h) return stRecordLocked;
-  if (it == f.locks.end() && !f.writtenInTransaction.count(rid)) {
-    const bool wait = r.lock == kSingleWaitLock || r.lock == kMultiWaitLock;
-    const auto until = Clock::now() + kBusyTimeout;
-    while (!f.lock.TryLock(LockFile::RecordByte(rid), true)) {
-      if (!wait || Clock::now() >= until) return stRecordLocked;
-      Pause(std::chrono::milliseconds(1));
-    }
-    // Open walks hold a read of the file from before the lock; what is read next is read anew.
-    StopCursors(f);
-    if (taken) *taken = true;
-  }
-  const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
-  if (single) {
-    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, other);
-  }
-  f.locks[rid] = &h;
-  return stOk;
+  const auto it = f.locks.find(rid);
+  return LockForBias<Clock>(
+      r.lock, it != f.locks.end() && it->second != &h, it != f.locks.end() || f.writtenInTransaction.count(rid),
+      kBusyTimeout, taken, [&] { return f.lock.TryLock(LockFile::RecordByte(rid), true); },
+      [] { Pause(std::chrono::milliseconds(1)); },
+      [&] {
+        for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; }))
+          ReleaseRecordLock(f, other);
+      },
+      [&](bool newly) {
+        // Open walks hold a read of the file from before the lock: what is read next is read anew.
+        if (newly) StopCursors(f);
+        f.locks[rid] = &h;
+      });
 }
 
 void Engine::ReleaseLocks(Handle& h) {
@@ -1212,14 +1186,9 @@ int16_t CheckWrite(const Handle& h) {
   return stOk;
 }
 
-int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
-
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, false, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int16_t s = Change(f, false, [&] { return WriteRecord(h, 0, data, r.keyNum); });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
@@ -1229,11 +1198,7 @@ int16_t Engine::Insert(Req& r, Handle& h) {
 
 int16_t Engine::Update(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, true, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const int64_t rid = h.rid;
   bool guard = false;
   if (int16_t s = GuardRecord(h, rid, guard)) return s;
@@ -1287,23 +1252,13 @@ int16_t Engine::Delete(Req&, Handle& h) {
 
 int16_t Engine::GetByKey(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
-  const KeyDef* kp = FindKey(f, keyNo);
-  if (!kp) return stInvalidKeyNumber;
-  const KeyDef& k = *kp;
-  JoinTransaction(f);
-
-  const Nav nav = NavOf(r.base);
-  if (nav == navNext || nav == navPrev) {
-    if (!h.logical) return stInvalidPositioning;
-    if (h.keyNo != keyNo) return stDifferentKeyNumber;
-    return StepCursor(r, h, k, nav == navNext ? 0 : 1);
-  }
+  const KeyDef* kp = nullptr;
+  Nav nav = navEqual;
   std::string searchKey;  // bound without a copy: must outlive the statement's step
-  if (nav != navFirst && nav != navLast) {
-    if (!r.key) return stKeyNotFound;
-    searchKey = k.Encode(r.key);
-  }
+  if (int16_t s = CheckKeyGet(r, h, FindKeyOf(f), [&] { JoinTransaction(f); }, kp, nav, searchKey)) return s;
+  const KeyDef& k = *kp;
+  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
+  if (nav == navNext || nav == navPrev) return StepCursor(r, h, k, nav == navNext ? 0 : 1);
   Stmt& s = *f.nav[nav];
   StmtGuard g{s};
   const auto find = [&](bool, int64_t& rid) -> int16_t {
@@ -1384,14 +1339,12 @@ int16_t Engine::Step(Req& r, Handle& h) {
   return ReturnRecord(r, s->ColPtr(1), s->ColSize(1));
 }
 
-int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
-
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
   // Locked before it is read, so the record returned is the one locked.
   return GetDirectRecord(
-      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      r, h, FindKeyOf(f), [&](int64_t rid) { return ReadRecord(f, rid); },
       TakeLockFor(r, h), ReleaseFor(f));
 }
 

@@ -34,13 +34,7 @@ int16_t Engine::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataL
   }
 }
 
-Handle* Engine::HandleOf(const void* posBlock) const {
-  const auto id = PositionBlockId(posBlock, kMagic);
-  if (!id) return nullptr;
-  auto it = handles_.find(*id);
-  if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
-  return it->second.get();
-}
+Handle* Engine::HandleOf(const void* posBlock) const { return HandleOfBlock(handles_, posBlock, kMagic); }
 
 int16_t Engine::Dispatch(Req& r) {
   switch (r.base) {
@@ -68,27 +62,11 @@ int16_t Engine::Dispatch(Req& r) {
       h->file->known.clear();
   }
   if (r.base != opClose) Refresh(*h->file);
-  switch (r.base) {
-    case opClose:
-      CloseHandle(h, true);
-      return stOk;
-    case opInsert: return Insert(r, *h);
-    case opUpdate: return Update(r, *h);
-    case opDelete: return Delete(r, *h);
-    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
-    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
-    case opGetLast:
-      return GetByKey(r, *h);
-    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
-      return Step(r, *h);
-    case opGetPosition: return GetPosition(r, *h);
-    case opGetDirect: return GetDirect(r, *h);
-    case opUpdateChunk: return UpdateChunk(r, *h);
-    case opStat: return Stat(r, *h);
-    case opCreateIndex: return CreateIndex(r, *h);
-    case opDropIndex: return DropIndex(r, *h);
-    default: return stInvalidOperation;
+  if (r.base == opClose) {
+    CloseHandle(h, true);
+    return stOk;
   }
+  return FileOperation(*this, r, *h);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -326,28 +304,18 @@ void Engine::ClearLocks(SharedFile& f) {
 }
 
 int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
-  if (taken) *taken = false;
-  if (r.lock == 0) return stOk;
   SharedFile& f = *h.file;
-  auto it = f.locks.find(rid);
-  if (it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
-  bool session = it != f.locks.end() && it->second.session;
-  if (it == f.locks.end() && !f.recordsWritten.count(rid)) {
-    const bool wait = r.lock == kSingleWaitLock || r.lock == kMultiWaitLock;
-    const auto until = Clock::now() + kLockWait;
-    while (!TryRecordLock(f, rid, false)) {
-      if (!wait || Clock::now() >= until) return stRecordLocked;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    session = true;
-    if (taken) *taken = true;
-  }
-  const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
-  if (single) {
-    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](const RecordLock& lock) { return lock.holder; })) ReleaseRecordLock(f, other);
-  }
-  f.locks[rid] = RecordLock{&h, session};
-  return stOk;
+  const auto it = f.locks.find(rid);
+  const bool session = it != f.locks.end() && it->second.session;
+  return LockForBias<Clock>(
+      r.lock, it != f.locks.end() && it->second.holder != &h, it != f.locks.end() || f.recordsWritten.count(rid),
+      kLockWait, taken, [&] { return TryRecordLock(f, rid, false); },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); },
+      [&] {
+        for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](const RecordLock& lock) { return lock.holder; }))
+          ReleaseRecordLock(f, other);
+      },
+      [&](bool newly) { f.locks[rid] = RecordLock{&h, session || newly}; });
 }
 
 void Engine::ReleaseLocks(Handle& h) {
@@ -414,14 +382,9 @@ int16_t Engine::WriteRecord(Handle& h, int64_t rid, const std::string& data, int
 
 int16_t CheckWrite(const Handle& h) { return CheckWriteMode(h.mode); }
 
-int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
-
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, false, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int16_t s = Change(f, [&] {
     return transaction_ ? InsertInBatch(h, data, r.keyNum) : WriteRecord(h, 0, data, r.keyNum);
@@ -439,11 +402,7 @@ void NoteWritten(SharedFile& f, int64_t rid) {
 
 int16_t Engine::Update(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, true, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const int64_t rid = h.rid;
   if (auto it = f.locks.find(rid); it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
@@ -495,22 +454,13 @@ int16_t Engine::Delete(Req&, Handle& h) {
 
 int16_t Engine::GetByKey(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
-  const KeyDef* kp = FindKey(f, keyNo);
-  if (!kp) return stInvalidKeyNumber;
+  const KeyDef* kp = nullptr;
+  Nav nav = navEqual;
+  std::string searchKey;  // bound without a copy: must outlive the statement's step
+  if (int16_t s = CheckKeyGet(r, h, FindKeyOf(f), [&] { JoinTransaction(f); }, kp, nav, searchKey)) return s;
   const KeyDef& k = *kp;
-  JoinTransaction(f);
-  const Nav nav = NavOf(r.base);
-  if (nav == navNext || nav == navPrev) {
-    if (!h.logical) return stInvalidPositioning;
-    if (h.keyNo != keyNo) return stDifferentKeyNumber;
-    return Walk(r, h, k, nav == navNext ? 0 : 1);
-  }
-  std::string searchKey;
-  if (nav != navFirst && nav != navLast) {
-    if (!r.key) return stKeyNotFound;
-    searchKey = k.Encode(r.key);
-  }
+  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
+  if (nav == navNext || nav == navPrev) return Walk(r, h, k, nav == navNext ? 0 : 1);
   Result res;
   const auto find = [&](bool, int64_t& rid) -> int16_t {
     Params p;
@@ -555,13 +505,11 @@ int16_t Engine::Step(Req& r, Handle& h) {
   return ReturnRecord(r, res.Ptr(0, 1), res.Size(0, 1));
 }
 
-int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
-
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
   const int16_t s = GetDirectRecord(
-      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
+      r, h, FindKeyOf(f), [&](int64_t rid) { return ReadRecord(f, rid); },
       TakeLockFor(r, h), ReleaseFor(f));
   if (r.keyNum != kKeyNoCurrencyChange && h.logical) DropReadAhead(h);
   return s;

@@ -503,6 +503,8 @@ class Engine {
   void WriteMarkers();
 
  private:
+  template <class Store, class Block>
+  friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
   int16_t Dispatch(Req& r);
   Handle* HandleOf(const void* posBlock) const;
 
@@ -537,7 +539,6 @@ class Engine {
   void DropReadAhead(Handle& h);
   void AskAhead(Handle& h, int dir);
   int16_t Step(Req& r, Handle& h);
-  int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
   int16_t ReadChunk(Req& r, Handle& h);
   int16_t UpdateChunk(Req& r, Handle& h);
@@ -558,6 +559,9 @@ class Engine {
   }
   auto ReleaseFor(SharedFile& f) {
     return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
+  }
+  auto FindKeyOf(SharedFile& f) {
+    return [this, &f](uint8_t no) { return FindKey(f, no); };
   }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
