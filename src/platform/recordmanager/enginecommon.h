@@ -150,6 +150,25 @@ int16_t FileOperation(Store& store, Request& r, Block& h) {
   }
 }
 
+// A store's own steps as the shared rules above take them (`Store` derives from this and has
+// TakeLock, ReleaseRecordLock and FindKey).
+template <class Store, class Block, class File>
+class StoreSteps {
+ protected:
+  auto TakeLockFor(Request& r, Block& h) {
+    return [this, &r, &h](int64_t rid, bool* taken) { return Self().TakeLock(r, h, rid, taken); };
+  }
+  auto ReleaseFor(File& f) {
+    return [this, &f](int64_t rid) { Self().ReleaseRecordLock(f, rid); };
+  }
+  auto FindKeyOf(File& f) {
+    return [this, &f](uint8_t no) { return Self().FindKey(f, no); };
+  }
+
+ private:
+  Store& Self() { return static_cast<Store&>(*this); }
+};
+
 // The file definition of a create, checked.
 struct FileDefinition {
   uint16_t recordLength = 0;

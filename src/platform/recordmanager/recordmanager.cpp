@@ -376,7 +376,7 @@ const char* const kSchemaSql =
     "CREATE TABLE rm_keys(keyno INTEGER NOT NULL, k BLOB NOT NULL, rid INTEGER NOT NULL,"
     " PRIMARY KEY(keyno, k, rid)) WITHOUT ROWID;";
 
-class Engine {
+class Engine : StoreSteps<Engine, Handle, SharedFile> {
  public:
   int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
                uint8_t keyLen, int8_t keyNum);
@@ -384,6 +384,7 @@ class Engine {
  private:
   template <class Store, class Block>
   friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
+  friend class StoreSteps<Engine, Handle, SharedFile>;
   int16_t Dispatch(Req& r);
   Handle* HandleOf(void* posBlock);
   void Start();
@@ -415,16 +416,6 @@ class Engine {
   int16_t GuardRecord(Handle& h, int64_t rid, bool& temporary);
   void EndGuard(SharedFile& f, int64_t rid, bool temporary, bool written);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
-  // The lock a call's bias asks for, and its release, as the shared steps take them.
-  auto TakeLockFor(Req& r, Handle& h) {
-    return [this, &r, &h](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); };
-  }
-  auto ReleaseFor(SharedFile& f) {
-    return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
-  }
-  auto FindKeyOf(SharedFile& f) {
-    return [this, &f](uint8_t no) { return FindKey(f, no); };
-  }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);

@@ -482,7 +482,7 @@ void WriteMarker(const fs::path& p, const std::string& relative);
 
 void ReleaseOpenLock(SharedFile& f);
 
-class Engine {
+class Engine : StoreSteps<Engine, Handle, SharedFile> {
  public:
   ~Engine() { End(); }
   // Ends everything (the process ends). The connections end first: the server rolls back what
@@ -505,6 +505,7 @@ class Engine {
  private:
   template <class Store, class Block>
   friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
+  friend class StoreSteps<Engine, Handle, SharedFile>;
   int16_t Dispatch(Req& r);
   Handle* HandleOf(const void* posBlock) const;
 
@@ -553,16 +554,6 @@ class Engine {
   int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
   int16_t GuardRecord(Handle& h, int64_t rid);
   void ReleaseRecordLock(SharedFile& f, int64_t rid);
-  // The lock a call's bias asks for, and its release, as the shared steps take them.
-  auto TakeLockFor(Req& r, Handle& h) {
-    return [this, &r, &h](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); };
-  }
-  auto ReleaseFor(SharedFile& f) {
-    return [this, &f](int64_t rid) { ReleaseRecordLock(f, rid); };
-  }
-  auto FindKeyOf(SharedFile& f) {
-    return [this, &f](uint8_t no) { return FindKey(f, no); };
-  }
   void ReleaseLocks(Handle& h);
   void ClearLocks(SharedFile& f);
   int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
