@@ -131,12 +131,17 @@ void Fill(const std::string& name) {
   rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
 }
 
+void Checkpoint(const std::string& name);
+
+// The filled file of an engine. The SQLite file's log is written into the file once, so the
+// plain statements and the engine read the same file state: nothing in the log.
 const std::string& FilledFile(bool server = false) {
   static std::string names[2];
   std::string& name = names[server ? 1 : 0];
   if (name.empty()) {
     name = QDir(Folder(server)).filePath(QStringLiteral("filled.dat")).toStdString();
     Fill(name);
+    if (!server) Checkpoint(name);
   }
   return name;
 }
@@ -144,12 +149,23 @@ const std::string& FilledFile(bool server = false) {
 // ---------------------------------------------------------------------------------------
 // The same work through sqlite3 alone: the engine's tables and pragmas, keys encoded here.
 
+// A connection of its own on the file, opened for writing as the engine opens it (a read-only
+// connection reads a file in the log's mode the slow way). Its close leaves the file as it
+// found it (no checkpoint of the log), so the state the engine's cases read does not depend on
+// what ran before.
 sqlite3* PlainOpen(const std::string& name, int flags) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;"
                " PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   return db;
+}
+
+void Checkpoint(const std::string& name) {
+  sqlite3* db = PlainOpen(name, SQLITE_OPEN_READWRITE);
+  if (sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_close(db);
 }
 
 sqlite3_stmt* PlainPrepare(sqlite3* db, const char* sql) {
@@ -208,7 +224,7 @@ void BM_PlainSqliteInsert100000InOneTransaction(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteInsert100000InOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainSqliteReadAllInKeyOrder(benchmark::State& state) {
-  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READONLY);
+  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READWRITE);
   sqlite3_stmt* s = PlainPrepare(db,
                                  "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r"
                                  " ON r.rid = x.rid WHERE x.keyno=?1 ORDER BY x.k, x.rid");
@@ -233,7 +249,7 @@ void BM_PlainSqliteReadAllInKeyOrder(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteReadAllInKeyOrder)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainSqliteGetEqual(benchmark::State& state) {
-  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READONLY);
+  sqlite3* db = PlainOpen(FilledFile(), SQLITE_OPEN_READWRITE);
   sqlite3_stmt* s = PlainPrepare(db,
                                  "SELECT x.k, x.rid, r.data FROM rm_keys AS x CROSS JOIN rm_records AS r"
                                  " ON r.rid = x.rid WHERE x.keyno=?1 AND x.k=?2 ORDER BY x.k, x.rid LIMIT 1");

@@ -409,3 +409,95 @@ TEST_P(RecordManagerProcesses, LocksHeldHereEndWithCloseAndReset) {
     EXPECT_TRUE(taken.WaitFor("locked"));
   }
 }
+
+// Two processes each add 1 to a counter 400 times: read with a lock bias, write back. The lock
+// is taken before the record is read, so no increment is lost, whichever operation reads it.
+TEST_P(RecordManagerProcesses, LockedIncrementsOfTwoProcessesAreNeverLost) {
+  const std::string file = MakeFile("counter.dat");
+  {
+    Block a;
+    ASSERT_EQ(a.Open(file), 0);
+    ASSERT_EQ(a.Insert(Rec(0, 0)), 0);
+    ASSERT_EQ(a.Insert(Rec(1, 0)), 0);
+  }
+  const struct {
+    const char* name;
+    uint16_t op;
+  } cases[] = {
+      {"get equal, single no-wait", rm::opGetEqual + rm::kSingleNoWaitLock},
+      {"get equal, multiple no-wait", rm::opGetEqual + rm::kMultiNoWaitLock},
+      {"get next, single wait", rm::opGetNext + rm::kSingleWaitLock},
+      {"get greater or equal, multiple wait", rm::opGetGreaterOrEqual + rm::kMultiWaitLock},
+      {"get first, single no-wait", rm::opGetFirst + rm::kSingleNoWaitLock},
+      {"step first, multiple no-wait", rm::opStepFirst + rm::kMultiNoWaitLock},
+  };
+  int32_t expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString go = QPath(c.name);
+    const QStringList args{"count", QString::fromStdString(file), QString::number(c.op), "400", go};
+    Child one(dir, args);
+    Child two(dir, args);
+    ASSERT_TRUE(one.WaitFor("ready"));
+    ASSERT_TRUE(two.WaitFor("ready"));
+    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_EQ(one.Finish(60000), 0) << one.Output().constData();
+    EXPECT_EQ(two.Finish(60000), 0) << two.Output().constData();
+    expected += 800;
+    Block a;
+    ASSERT_EQ(a.Open(file), 0);
+    int32_t sum = 0;
+    for (int16_t s = a.Op(rm::opStepFirst, 0); s == 0; s = a.Op(rm::opStepNext, 0)) {
+      int32_t counter;
+      std::memcpy(&counter, a.data.data() + 4, 4);
+      sum += counter;
+    }
+    EXPECT_EQ(sum, expected);
+  }
+}
+
+// A get with a wait bias that waits for another process's lock gives the record as that process
+// left it, not the one this walk had read ahead before the wait.
+TEST_P(RecordManagerProcesses, LockedGetAfterAWaitGivesTheRecordChangedMeanwhile) {
+  const std::string file = MakeFile("changed.dat");
+  Block a;
+  ASSERT_EQ(a.Open(file), 0);
+  std::vector<uint32_t> positions;
+  for (int32_t id = 0; id < 200; ++id) {
+    ASSERT_EQ(a.Insert(Rec(id, 7)), 0);
+    positions.push_back(a.Position());
+  }
+  const struct {
+    const char* name;
+    uint16_t op;
+  } cases[] = {
+      {"get next", rm::opGetNext + rm::kSingleWaitLock},
+      {"get next, multiple", rm::opGetNext + rm::kMultiWaitLock},
+      {"get equal", rm::opGetEqual + rm::kSingleWaitLock},
+      {"step next", rm::opStepNext + rm::kMultiWaitLock},
+  };
+  int32_t target = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Transaction(rm::opReset), 0);
+    ASSERT_EQ(a.Open(file), 0);
+    // The walk stands before the target (in key and in physical order) and has read the rows
+    // after it.
+    ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);
+    for (int32_t id = 1; id < target; ++id) ASSERT_EQ(a.Op(rm::opGetNext, 0), 0);
+    const QString go = QPath(c.name);
+    Child b(dir, {"lockupdate", QString::fromStdString(file), QString::number(positions[target]),
+                  QString::number(1000 + target), go});
+    ASSERT_TRUE(b.WaitFor("locked")) << b.Output().constData();
+    QFile(go).open(QIODevice::WriteOnly);
+    a.SetKey<int32_t>(target);
+    ASSERT_EQ(a.Op(c.op, 0), 0);
+    EXPECT_EQ(b.Finish(), 0) << b.Output().constData();
+    int32_t id, second;
+    std::memcpy(&id, a.data.data(), 4);
+    std::memcpy(&second, a.data.data() + 4, 4);
+    EXPECT_EQ(id, target);
+    EXPECT_EQ(second, 1000 + target);
+    target += 10;
+  }
+}

@@ -653,3 +653,100 @@ TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) 
   }
   PQfinish(c);
 }
+
+namespace {
+
+// The names of the unique indexes the server keeps over the key entries of a file, sorted.
+std::vector<std::string> UniqueIndexes(PGconn* c, const std::string& schema) {
+  std::vector<std::string> names;
+  PGresult* r = PQexec(c, ("SELECT relname FROM pg_class WHERE relnamespace='" + schema +
+                           "'::regnamespace AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%' ORDER BY relname")
+                              .c_str());
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+  for (int i = 0; i < PQntuples(r); ++i) names.emplace_back(PQgetvalue(r, i, 0));
+  PQclear(r);
+  return names;
+}
+
+// A statement of a writer past the record manager; its SQL state ("" when it went through).
+std::string Outside(PGconn* c, const std::string& sql) {
+  PGresult* r = PQexec(c, sql.c_str());
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  std::string out = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : state ? state : "?";
+  PQclear(r);
+  return out;
+}
+
+}  // namespace
+
+// Unique keys have unique indexes on the server: a writer past the record manager cannot store a
+// unique value twice, while a key with duplicates takes it. They follow the key list (create and
+// drop index, renumbered keys), and a file made before them gets them at its next open, once,
+// and reads the same.
+TEST_F(RecordManagerServer, UniqueKeysAreUniqueOnTheServerToo) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), TestServerConnection()));
+  const std::string name = Path("unique.dat");
+  // Key 0 unique (bytes 1-4), key 1 with duplicates (5-8), key 2 unique (9-12).
+  ASSERT_EQ(Create(name, FileDef(12, 0, 3,
+                                 {{1, 4, rm::kfBinary, 0, 0, 0},
+                                  {5, 4, rm::kfBinary | rm::kfDuplicates, 0, 0, 1},
+                                  {9, 4, rm::kfBinary, 0, 0, 2}})),
+            0);
+  auto rec = [](int32_t a, int32_t b, int32_t c) {
+    std::vector<uint8_t> r(12);
+    std::memcpy(r.data(), &a, 4);
+    std::memcpy(r.data() + 4, &b, 4);
+    std::memcpy(r.data() + 8, &c, 4);
+    return r;
+  };
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  ASSERT_EQ(f.Insert(rec(1, 5, 100)), 0);
+  ASSERT_EQ(f.Insert(rec(2, 5, 200)), 0);
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  const std::string schema = SchemaOfFile(c, name);
+  ASSERT_FALSE(schema.empty());
+  EXPECT_EQ(UniqueIndexes(c, schema), (std::vector<std::string>{"rm_keys_unique_0", "rm_keys_unique_2"}));
+  // A second entry of an existing value, as another writer would store it.
+  auto copy = [&](int keyNo) {
+    const std::string state = Outside(c, "BEGIN; INSERT INTO " + schema + ".rm_keys SELECT keyno, k, rid + 1000, data"
+                                         " FROM " + schema + ".rm_keys WHERE keyno=" + std::to_string(keyNo) + " LIMIT 1");
+    Outside(c, "ROLLBACK");
+    return state;
+  };
+  EXPECT_EQ(copy(0), "23505");
+  EXPECT_EQ(copy(1), "");
+  EXPECT_EQ(copy(2), "23505");
+
+  // Key 3 added unique; key 1 dropped with renumbering: keys 2 and 3 become 1 and 2.
+  uint8_t seg[16] = {};
+  seg[0] = 9;  // at byte 9
+  seg[2] = 4;
+  seg[4] = rm::kfBinary;
+  f.len = sizeof seg;
+  ASSERT_EQ(rm::Call(rm::opCreateIndex, f.pb, seg, &f.len, nullptr, 255, static_cast<int8_t>(rm::kExplicitKeyNumber + 3)), 0);
+  EXPECT_EQ(UniqueIndexes(c, schema),
+            (std::vector<std::string>{"rm_keys_unique_0", "rm_keys_unique_2", "rm_keys_unique_3"}));
+  f.len = 0;
+  ASSERT_EQ(rm::Call(rm::opDropIndex, f.pb, nullptr, &f.len, nullptr, 255, 1), 0);
+  EXPECT_EQ(UniqueIndexes(c, schema),
+            (std::vector<std::string>{"rm_keys_unique_0", "rm_keys_unique_1", "rm_keys_unique_2"}));
+  EXPECT_EQ(copy(1), "23505");
+  ASSERT_EQ(f.Close(), 0);
+
+  // As files were made before: no unique indexes, and one of a name no key has.
+  for (const auto& index : UniqueIndexes(c, schema)) ASSERT_EQ(Outside(c, "DROP INDEX " + schema + "." + index), "");
+  ASSERT_EQ(Outside(c, "CREATE INDEX rm_keys_unique_7 ON " + schema + ".rm_keys (k) WHERE keyno=7"), "");
+  ASSERT_EQ(f.Open(name), 0);
+  EXPECT_EQ(UniqueIndexes(c, schema),
+            (std::vector<std::string>{"rm_keys_unique_0", "rm_keys_unique_1", "rm_keys_unique_2"}));
+  EXPECT_EQ(Ids(f), (std::vector<int32_t>{1, 2}));
+  f.SetKey(int32_t{200});
+  ASSERT_EQ(f.Op(rm::opGetEqual, 1), 0);
+  EXPECT_EQ(std::vector<uint8_t>(f.data.begin(), f.data.begin() + f.len), rec(2, 5, 200));
+  EXPECT_EQ(f.Insert(rec(3, 5, 200)), rm::stDuplicateKey);
+  ASSERT_EQ(f.Insert(rec(3, 5, 300)), 0);
+  PQfinish(c);
+}

@@ -86,6 +86,89 @@ std::vector<int64_t> LocksHeldBy(const Locks& locks, const void* block, int64_t 
   return held;
 }
 
+// The handle of a position block: the one whose number the block holds and that was opened with
+// that very block (a copy of a block is no block of the engine); null for none.
+template <class Handles>
+auto HandleOfBlock(const Handles& handles, const void* posBlock, const char (&magic)[8])
+    -> decltype(handles.begin()->second.get()) {
+  const auto id = PositionBlockId(posBlock, magic);
+  if (!id) return nullptr;
+  auto it = handles.find(*id);
+  if (it == handles.end() || it->second->posBlock != posBlock) return nullptr;
+  return it->second.get();
+}
+
+// The lock rules of the lock biases, for every store. The record locked by another block of this
+// process: 84 at once (waiting could never end). A record not yet locked here nor written in this
+// process's transaction (`lockedHere`) is locked in the store: `tryLock()` once for the no-wait
+// biases (200, 400), again and again for the wait biases (100, 300) until `waitFor` has passed,
+// with `pause()` between the tries; 84 when it stays locked elsewhere. A single lock (100, 200)
+// lets go of the block's other locks (`releaseOthers()`), a multiple one (300, 400) keeps them.
+// `taken`: the store's lock was newly taken; then `keep(true)` notes it as the block's.
+template <class Clock, class TryLock, class Pause, class ReleaseOthers, class Keep>
+int16_t LockForBias(uint16_t bias, bool heldByOtherBlock, bool lockedHere, typename Clock::duration waitFor,
+                    bool* taken, TryLock&& tryLock, Pause&& pause, ReleaseOthers&& releaseOthers, Keep&& keep) {
+  if (taken) *taken = false;
+  if (bias == 0) return stOk;
+  if (heldByOtherBlock) return stRecordLocked;
+  bool newly = false;
+  if (!lockedHere) {
+    const bool wait = bias == kSingleWaitLock || bias == kMultiWaitLock;
+    const auto until = Clock::now() + waitFor;
+    while (!tryLock()) {
+      if (!wait || Clock::now() >= until) return stRecordLocked;
+      pause();
+    }
+    newly = true;
+    if (taken) *taken = true;
+  }
+  if (bias == kSingleWaitLock || bias == kSingleNoWaitLock) releaseOthers();
+  keep(newly);
+  return stOk;
+}
+
+// The operations on an open file (all but close), each to the store's step for it.
+template <class Store, class Block>
+int16_t FileOperation(Store& store, Request& r, Block& h) {
+  switch (r.base) {
+    case opInsert: return store.Insert(r, h);
+    case opUpdate: return store.Update(r, h);
+    case opDelete: return store.Delete(r, h);
+    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
+    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
+    case opGetLast:
+      return store.GetByKey(r, h);
+    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
+      return store.Step(r, h);
+    case opGetPosition: return ReturnPosition(r, h.rid);
+    case opGetDirect: return store.GetDirect(r, h);
+    case opUpdateChunk: return store.UpdateChunk(r, h);
+    case opStat: return store.Stat(r, h);
+    case opCreateIndex: return store.CreateIndex(r, h);
+    case opDropIndex: return store.DropIndex(r, h);
+    default: return stInvalidOperation;
+  }
+}
+
+// A store's own steps as the shared rules above take them (`Store` derives from this and has
+// TakeLock, ReleaseRecordLock and FindKey).
+template <class Store, class Block, class File>
+class StoreSteps {
+ protected:
+  auto TakeLockFor(Request& r, Block& h) {
+    return [this, &r, &h](int64_t rid, bool* taken) { return Self().TakeLock(r, h, rid, taken); };
+  }
+  auto ReleaseFor(File& f) {
+    return [this, &f](int64_t rid) { Self().ReleaseRecordLock(f, rid); };
+  }
+  auto FindKeyOf(File& f) {
+    return [this, &f](uint8_t no) { return Self().FindKey(f, no); };
+  }
+
+ private:
+  Store& Self() { return static_cast<Store&>(*this); }
+};
+
 // The file definition of a create, checked.
 struct FileDefinition {
   uint16_t recordLength = 0;
@@ -104,6 +187,41 @@ int16_t CheckLength(uint16_t recordLength, bool variable, uint32_t len);
 // The search of a get operation.
 enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
 Nav NavOf(uint16_t base);
+
+// The checks of a get by key, in their order: the key number (6), then, after `join()` (the file
+// joins the client's transaction), for get next / previous a position on a key (8) on that very
+// key (7), for the gets by value a key buffer (4). `key`, `nav` and `search` (the encoded value
+// of the gets by value) are what the store's search needs.
+template <class Block, class FindKey, class Join>
+int16_t CheckKeyGet(const Request& r, const Block& h, FindKey&& findKey, Join&& join, const KeyDef*& key, Nav& nav,
+                    std::string& search) {
+  key = findKey(static_cast<uint8_t>(r.keyNum));
+  if (!key) return stInvalidKeyNumber;
+  join();
+  nav = NavOf(r.base);
+  if (nav == navNext || nav == navPrev) {
+    if (!h.logical) return stInvalidPositioning;
+    if (h.keyNo != static_cast<uint8_t>(r.keyNum)) return stDifferentKeyNumber;
+  } else if (nav != navFirst && nav != navLast) {
+    if (!r.key) return stKeyNotFound;
+    search = key->Encode(r.key);
+  }
+  return stOk;
+}
+
+// The checks of an insert (`positioned` false) or update (true), in their order: a file open for
+// writing (46), a current record for an update (8), a record (22) of a length the file takes (21),
+// a key number for the currency that the file has (6).
+template <class Block, class FindKey>
+int16_t CheckRecordWrite(const Request& r, const Block& h, bool positioned, uint16_t recordLength, bool variable,
+                         FindKey&& findKey) {
+  if (int16_t s = CheckWriteMode(h.mode)) return s;
+  if (positioned && !h.rid) return stInvalidPositioning;
+  if (!r.data) return stDataBufferTooShort;
+  if (int16_t s = CheckLength(recordLength, variable, *r.len)) return s;
+  if (r.keyNum != kKeyNoCurrencyChange && !findKey(static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  return stOk;
+}
 
 // A key entry a write changes: its value before and after (none: a null key, no entry).
 struct KeyChange {
@@ -159,6 +277,31 @@ int16_t ServeKeyRow(Request& r, Block& h, const KeyDef& k, int64_t rid, const ui
   ReturnKey(r, k, record);
   if (r.keyOnly) return stOk;
   return ReturnRecord(r, record, size);
+}
+
+// The row a get or step with a lock bias hands back is the one current when its lock was
+// granted. `find(fresh, rid)` searches the row the operation lands on (a status when there is
+// none), `fresh`: read anew from the store, past anything read before; `lock(rid, &taken)` takes
+// the record's lock as the bias asks (`taken`: newly, not held already); `unlock(rid)` lets go
+// of it. Without `lockRow` the row found is the answer. Otherwise, once the lock is newly taken,
+// the row is searched again: when the search now lands on another record (the one locked was
+// changed or deleted meanwhile), its lock goes and that record is locked in turn.
+template <class Find, class Lock, class Unlock>
+int16_t FindLocked(bool lockRow, Find&& find, Lock&& lock, Unlock&& unlock) {
+  int64_t rid = 0;
+  if (int16_t s = find(false, rid)) return s;
+  if (!lockRow) return stOk;
+  for (;;) {
+    bool taken = false;
+    if (int16_t s = lock(rid, &taken)) return s;
+    if (!taken) return stOk;  // held before: nobody else changed it since it was taken
+    int64_t now = 0;
+    const int16_t s = find(true, now);
+    if (s == stOk && now == rid) return stOk;
+    unlock(rid);
+    if (s) return s;
+    rid = now;
+  }
 }
 
 // After the key list changed (`old` before, `now` after): blocks of the file positioned on a key

@@ -376,12 +376,15 @@ const char* const kSchemaSql =
     "CREATE TABLE rm_keys(keyno INTEGER NOT NULL, k BLOB NOT NULL, rid INTEGER NOT NULL,"
     " PRIMARY KEY(keyno, k, rid)) WITHOUT ROWID;";
 
-class Engine {
+class Engine : StoreSteps<Engine, Handle, SharedFile> {
  public:
   int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
                uint8_t keyLen, int8_t keyNum);
 
  private:
+  template <class Store, class Block>
+  friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
+  friend class StoreSteps<Engine, Handle, SharedFile>;
   int16_t Dispatch(Req& r);
   Handle* HandleOf(void* posBlock);
   void Start();
@@ -397,7 +400,6 @@ class Engine {
   int16_t GetByKey(Req& r, Handle& h);
   int16_t StepCursor(Req& r, Handle& h, const KeyDef& k, int dir);
   int16_t Step(Req& r, Handle& h);
-  int16_t GetPosition(Req& r, Handle& h);
   int16_t GetDirect(Req& r, Handle& h);
   int16_t ReadChunk(Req& r, Handle& h);
   int16_t UpdateChunk(Req& r, Handle& h);
@@ -674,13 +676,7 @@ void Engine::Start() {
   WriteSettingsKeyIfMissing();
 }
 
-Handle* Engine::HandleOf(void* posBlock) {
-  const auto id = PositionBlockId(posBlock, kMagic);
-  if (!id) return nullptr;
-  auto it = handles_.find(*id);
-  if (it == handles_.end() || it->second->posBlock != posBlock) return nullptr;
-  return it->second.get();
-}
+Handle* Engine::HandleOf(void* posBlock) { return HandleOfBlock(handles_, posBlock, kMagic); }
 
 int16_t Engine::Dispatch(Req& r) {
   switch (r.base) {
@@ -700,25 +696,8 @@ int16_t Engine::Dispatch(Req& r) {
   Handle* h = HandleOf(r.pos);
   if (!h) return stFileNotOpen;
   if (r.base != opClose) Refresh(*h->file);
-  switch (r.base) {
-    case opClose: return Close(r);
-    case opInsert: return Insert(r, *h);
-    case opUpdate: return Update(r, *h);
-    case opDelete: return Delete(r, *h);
-    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
-    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
-    case opGetLast:
-      return GetByKey(r, *h);
-    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
-      return Step(r, *h);
-    case opGetPosition: return GetPosition(r, *h);
-    case opGetDirect: return GetDirect(r, *h);
-    case opUpdateChunk: return UpdateChunk(r, *h);
-    case opStat: return Stat(r, *h);
-    case opCreateIndex: return CreateIndex(r, *h);
-    case opDropIndex: return DropIndex(r, *h);
-    default: return stInvalidOperation;
-  }
+  if (r.base == opClose) return Close(r);
+  return FileOperation(*this, r, *h);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1075,26 +1054,21 @@ void Engine::ClearLocks(SharedFile& f) {
 // process is refused at once (waiting could never end); one locked by another process is
 // waited for by the wait biases, up to the busy wait.
 int16_t Engine::TakeLock(Req& r, Handle& h, int64_t rid, bool* taken) {
-  if (taken) *taken = false;
-  if (r.lock == 0) return stOk;
   SharedFile& f = *h.file;
-  auto it = f.locks.find(rid);
-  if (it != f.locks.end() && it->second != &h) return stRecordLocked;
-  if (it == f.locks.end() && !f.writtenInTransaction.count(rid)) {
-    const bool wait = r.lock == kSingleWaitLock || r.lock == kMultiWaitLock;
-    const auto until = Clock::now() + kBusyTimeout;
-    while (!f.lock.TryLock(LockFile::RecordByte(rid), true)) {
-      if (!wait || Clock::now() >= until) return stRecordLocked;
-      Pause(std::chrono::milliseconds(1));
-    }
-    if (taken) *taken = true;
-  }
-  const bool single = r.lock == kSingleWaitLock || r.lock == kSingleNoWaitLock;
-  if (single) {
-    for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; })) ReleaseRecordLock(f, other);
-  }
-  f.locks[rid] = &h;
-  return stOk;
+  const auto it = f.locks.find(rid);
+  return LockForBias<Clock>(
+      r.lock, it != f.locks.end() && it->second != &h, it != f.locks.end() || f.writtenInTransaction.count(rid),
+      kBusyTimeout, taken, [&] { return f.lock.TryLock(LockFile::RecordByte(rid), true); },
+      [] { Pause(std::chrono::milliseconds(1)); },
+      [&] {
+        for (const int64_t other : LocksHeldBy(f.locks, &h, rid, [](Handle* holder) { return holder; }))
+          ReleaseRecordLock(f, other);
+      },
+      [&](bool newly) {
+        // Open walks hold a read of the file from before the lock: what is read next is read anew.
+        if (newly) StopCursors(f);
+        f.locks[rid] = &h;
+      });
 }
 
 void Engine::ReleaseLocks(Handle& h) {
@@ -1203,14 +1177,9 @@ int16_t CheckWrite(const Handle& h) {
   return stOk;
 }
 
-int16_t CheckLength(const SharedFile& f, uint32_t len) { return common::CheckLength(f.recordLength, f.variable(), len); }
-
 int16_t Engine::Insert(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, false, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int16_t s = Change(f, false, [&] { return WriteRecord(h, 0, data, r.keyNum); });
   if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
@@ -1220,11 +1189,7 @@ int16_t Engine::Insert(Req& r, Handle& h) {
 
 int16_t Engine::Update(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  if (int16_t s = CheckWrite(h)) return s;
-  if (!h.rid) return stInvalidPositioning;
-  if (!r.data) return stDataBufferTooShort;
-  if (int16_t s = CheckLength(f, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !FindKey(f, static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  if (int16_t s = CheckRecordWrite(r, h, true, f.recordLength, f.variable(), FindKeyOf(f))) return s;
   const int64_t rid = h.rid;
   bool guard = false;
   if (int16_t s = GuardRecord(h, rid, guard)) return s;
@@ -1278,69 +1243,61 @@ int16_t Engine::Delete(Req&, Handle& h) {
 
 int16_t Engine::GetByKey(Req& r, Handle& h) {
   SharedFile& f = *h.file;
-  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
-  const KeyDef* kp = FindKey(f, keyNo);
-  if (!kp) return stInvalidKeyNumber;
-  const KeyDef& k = *kp;
-  JoinTransaction(f);
-
-  const Nav nav = NavOf(r.base);
-  if (nav == navNext || nav == navPrev) {
-    if (!h.logical) return stInvalidPositioning;
-    if (h.keyNo != keyNo) return stDifferentKeyNumber;
-    return StepCursor(r, h, k, nav == navNext ? 0 : 1);
-  }
+  const KeyDef* kp = nullptr;
+  Nav nav = navEqual;
   std::string searchKey;  // bound without a copy: must outlive the statement's step
+  if (int16_t s = CheckKeyGet(r, h, FindKeyOf(f), [&] { JoinTransaction(f); }, kp, nav, searchKey)) return s;
+  const KeyDef& k = *kp;
+  const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
+  if (nav == navNext || nav == navPrev) return StepCursor(r, h, k, nav == navNext ? 0 : 1);
   Stmt& s = *f.nav[nav];
   StmtGuard g{s};
-  s.Int(1, keyNo);
-  if (nav != navFirst && nav != navLast) {
-    if (!r.key) return stKeyNotFound;
-    searchKey = k.Encode(r.key);
-    s.Blob(2, searchKey);
-  }
-  if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
-  const int64_t rid = s.ColInt(1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  }
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    s.Reset();  // a search again reads anew (TakeLock ended the walks' older reads)
+    s.Int(1, keyNo);
+    if (nav != navFirst && nav != navLast) s.Blob(2, searchKey);
+    if (!s.Step()) return nav == navEqual ? stKeyNotFound : stEndOfFile;
+    rid = s.ColInt(1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock && !r.keyOnly, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
   h.logical = true;
   h.keyNo = keyNo;
-  return ServeKeyRow(r, h, k, rid, s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
+  return ServeKeyRow(r, h, k, s.ColInt(1), s.ColPtr(0), s.ColSize(0), s.ColPtr(2), s.ColSize(2));
 }
 
 // Get next / previous: steps the block's open statement when it still sits on the block's
 // currency, otherwise opens it at the currency first.
 int16_t Engine::StepCursor(Req& r, Handle& h, const KeyDef& k, int dir) {
   SharedFile& f = *h.file;
-  if (h.cursorOpen != dir || h.cursorKeyNo != h.keyNo || h.cursorRid != h.keyRid || h.cursorKey != h.key) {
+  const auto find = [&](bool fresh, int64_t& rid) -> int16_t {
+    if (fresh) StopCursor(h);
+    if (h.cursorOpen != dir || h.cursorKeyNo != h.keyNo || h.cursorRid != h.keyRid || h.cursorKey != h.key) {
+      StopCursor(h);
+      auto& c = h.cursor[dir];
+      if (!c) c = std::make_unique<Stmt>(f.db, kCursorSql[dir]);
+      c->Int(1, h.keyNo).BlobCopy(2, h.key).Int(3, h.keyRid);
+      h.cursorOpen = dir;
+      h.cursorKeyNo = h.keyNo;
+      f.openCursors++;
+    }
+    bool row = false;
+    try {
+      row = h.cursor[dir]->Step();
+    } catch (...) {
+      StopCursor(h);
+      throw;
+    }
+    if (!row) return stEndOfFile;
+    rid = h.cursor[dir]->ColInt(1);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock && !r.keyOnly, find, TakeLockFor(r, h), ReleaseFor(f))) {
     StopCursor(h);
-    auto& c = h.cursor[dir];
-    if (!c) c = std::make_unique<Stmt>(f.db, kCursorSql[dir]);
-    c->Int(1, h.keyNo).BlobCopy(2, h.key).Int(3, h.keyRid);
-    h.cursorOpen = dir;
-    h.cursorKeyNo = h.keyNo;
-    f.openCursors++;
+    return st;
   }
   Stmt& c = *h.cursor[dir];
-  bool row = false;
-  try {
-    row = c.Step();
-  } catch (...) {
-    StopCursor(h);
-    throw;
-  }
-  if (!row) {
-    StopCursor(h);
-    return stEndOfFile;
-  }
   const int64_t rid = c.ColInt(1);
-  if (!r.keyOnly) {
-    if (int16_t ls = TakeLock(r, h, rid)) {
-      StopCursor(h);
-      return ls;
-    }
-  }
   const int16_t s = ServeKeyRow(r, h, k, rid, c.ColPtr(0), c.ColSize(0), c.ColPtr(2), c.ColSize(2));
   h.cursorKey = h.key;
   h.cursorRid = rid;
@@ -1357,38 +1314,36 @@ int16_t Engine::Step(Req& r, Handle& h) {
     case opStepNext: s = f.stepNext.get(); break;
     default: s = f.stepPrev.get(); break;
   }
+  const bool fromCurrency = r.base == opStepNext || r.base == opStepPrevious;
+  if (fromCurrency && !h.rid) return stInvalidPositioning;
   StmtGuard g{*s};
-  if (r.base == opStepNext || r.base == opStepPrevious) {
-    if (!h.rid) return stInvalidPositioning;
-    s->Int(1, h.rid);
-  }
-  if (!s->Step()) return stEndOfFile;
-  const int64_t rid = s->ColInt(0);
-  const std::string data = s->ColBlob(1);
-  if (int16_t ls = TakeLock(r, h, rid)) return ls;
-  h.rid = rid;
+  const auto find = [&](bool, int64_t& rid) -> int16_t {
+    s->Reset();
+    if (fromCurrency) s->Int(1, h.rid);
+    if (!s->Step()) return stEndOfFile;
+    rid = s->ColInt(0);
+    return stOk;
+  };
+  if (int16_t st = FindLocked(r.lock != 0, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
+  h.rid = s->ColInt(0);
   h.logical = false;  // steps follow the physical order only
-  return ReturnRecord(r, data);
+  return ReturnRecord(r, s->ColPtr(1), s->ColSize(1));
 }
-
-int16_t Engine::GetPosition(Req& r, Handle& h) { return ReturnPosition(r, h.rid); }
 
 int16_t Engine::GetDirect(Req& r, Handle& h) {
   if (r.keyNum == kKeyChunk) return ReadChunk(r, h);
   SharedFile& f = *h.file;
   // Locked before it is read, so the record returned is the one locked.
   return GetDirectRecord(
-      r, h, [&](uint8_t no) { return FindKey(f, no); }, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+      r, h, FindKeyOf(f), [&](int64_t rid) { return ReadRecord(f, rid); },
+      TakeLockFor(r, h), ReleaseFor(f));
 }
 
 int16_t Engine::ReadChunk(Req& r, Handle& h) {
   SharedFile& f = *h.file;
   return ReadChunkRecord(
       r, h, [&](int64_t rid) { return ReadRecord(f, rid); },
-      [&](int64_t rid, bool* taken) { return TakeLock(r, h, rid, taken); },
-      [&](int64_t rid) { ReleaseRecordLock(f, rid); });
+      TakeLockFor(r, h), ReleaseFor(f));
 }
 
 int16_t Engine::UpdateChunk(Req& r, Handle& h) {

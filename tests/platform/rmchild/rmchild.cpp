@@ -13,6 +13,17 @@
 //   rmchild <registry file> delete <file> <id>                 deletes the record of that id
 //   rmchild <registry file> create <file> <go file>            waits for the go file, creates
 //                                                               with -1, prints the status
+//   rmchild <registry file> count <file> <op> <times> <go file>
+//                                                               waits for the go file, then
+//                                                               `times` times: op (a get or step
+//                                                               with a lock bias; get next goes
+//                                                               on from id 0), second value + 1,
+//                                                               update; 84 and 85 are retried
+//   rmchild <registry file> lockupdate <file> <pos> <value> <go file>
+//                                                               locks the record at pos (get
+//                                                               direct, wait bias), prints
+//                                                               "locked", waits for the go file,
+//                                                               200 ms, sets its second value
 // Records are 8 bytes: id (int32) and a second int32; key 0 is the id.
 #include <unistd.h>
 
@@ -151,6 +162,63 @@ int main(int argc, char** argv) {
       return 1;
     Say("holding");
     WaitForever();
+  }
+  if (cmd == "count" && argc >= 7) {
+    const uint16_t op = static_cast<uint16_t>(std::atoi(argv[4]));
+    const int times = std::atoi(argv[5]);
+    const bool next = op % 100 == rm::opGetNext;
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[6])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int done = 0; done < times;) {
+      const auto retry = [](int16_t s) { return s == rm::stRecordLocked || s == rm::stFileLocked; };
+      int16_t s = 0;
+      if (next) {
+        std::memset(f.key, 0, 4);
+        s = f.Op(rm::opGetEqual, 0);
+      }
+      if (s == 0) {
+        const int32_t id = 1;  // the record of the gets by value
+        std::memcpy(f.key, &id, 4);
+        s = f.Op(op, 0);
+      }
+      if (s == 0) {
+        int32_t counter;
+        std::memcpy(&counter, f.data + 4, 4);
+        ++counter;
+        std::memcpy(f.data + 4, &counter, 4);
+        f.len = 8;
+        s = rm::Call(rm::opUpdate, f.pb, f.data, &f.len, f.key, 255, 0);
+      }
+      if (s == 0) {
+        ++done;
+      } else if (retry(s)) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      } else {
+        std::printf("count: %d\n", s);
+        if (++failures > 10) break;
+      }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+  if (cmd == "lockupdate" && argc >= 7) {
+    const uint32_t pos = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
+    const int32_t value = std::atoi(argv[5]);
+    std::memcpy(f.data, &pos, 4);
+    f.len = sizeof f.data;
+    if (int16_t s = rm::Call(rm::opGetDirect + rm::kSingleWaitLock, f.pb, f.data, &f.len, f.key, 255, 0)) {
+      std::printf("lock %d\n", s);
+      return 1;
+    }
+    Say("locked");
+    while (!std::filesystem::exists(argv[6])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::memcpy(f.data + 4, &value, 4);
+    f.len = 8;
+    const int16_t s = rm::Call(rm::opUpdate, f.pb, f.data, &f.len, f.key, 255, 0);
+    std::printf("%d\n", s);
+    return s == 0 ? 0 : 1;
   }
   if (cmd == "insert" && argc >= 7) {
     const int32_t first = std::atoi(argv[4]);

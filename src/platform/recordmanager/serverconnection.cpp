@@ -1,0 +1,317 @@
+// The server store: the connection and the session: connecting, a connection lost or inherited
+// from the parent process, the end at the process's exit, statements sent and their failures,
+// the others' notifications, advisory locks.
+#include "platform/recordmanager/serverstore.h"
+
+namespace platform::recordmanager::serverstore {
+
+// The process id, kept up to date across fork() without a system call on every operation.
+pid_t& CachedPid() {
+  static pid_t pid = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { CachedPid() = ::getpid(); });
+    return ::getpid();
+  }();
+  return pid;
+}
+pid_t CurrentPid() { return CachedPid(); }
+
+// Whether a failed statement failed for the connection: it is broken, libpq gave up on it (its
+// own errors carry no SQL state), or the server is shutting down or went away.
+bool ConnectionFailed(PGconn* c, const PGresult* r) {
+  if (!c || PQstatus(c) != CONNECTION_OK) return true;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return true;
+  const std::string s(state);
+  return s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0;
+}
+
+// Frees the connection object of the process this one was forked from without a word to the
+// server: libpq's goodbye (and a TLS close) on the shared socket would end the parent's session.
+// An unconnected socket takes the socket's place here first (atomically, so no other thread can
+// get that descriptor number meanwhile), so what libpq sends while closing goes nowhere.
+void FreeParentsConnection(PGconn* c) {
+  const int fd = PQsocket(c);
+  if (fd < 0) {
+    PQfinish(c);  // no socket: nothing is sent
+    return;
+  }
+  const int standIn = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (standIn >= 0 && ::dup3(standIn, fd, O_CLOEXEC) == fd) {
+    ::close(standIn);
+    PQfinish(c);
+    return;
+  }
+  // No descriptor to spare: the socket is closed and the object left as it is (a few kilobytes
+  // rather than the parent's session).
+  if (standIn >= 0) ::close(standIn);
+  ::close(fd);
+}
+
+// A statement whose result does not matter (rollbacks, releases on the way out).
+void RawExec(Server& s, const std::string& sql) {
+  if (!s.conn) return;
+  Drain(s);
+  PQclear(PQexec(s.conn, sql.c_str()));
+}
+
+void EndAtExit() { TheEngine().End(); }
+
+// The engine's connections end when the process ends, in an exit handler registered once a
+// connection stands. Exit handlers run in the reverse order of their registration, so it runs
+// before the engine's static destructor and before the exit cleanup of the TLS library, which
+// libpq sets up (and registers) while making its first TLS connection: closing a TLS connection
+// after that cleanup would use freed state. Hence it is registered again after the first
+// connection that uses TLS.
+void EndConnectionsAtExit(bool tls) {
+  static bool registered = false;
+  static bool registeredAfterTls = false;
+  if (registered && (registeredAfterTls || !tls)) return;
+  if (std::atexit(EndAtExit) != 0) return;
+  registered = true;
+  registeredAfterTls = registeredAfterTls || tls;
+}
+
+// ---------------------------------------------------------------------------------------
+// The server connection.
+
+Server& Engine::ServerFor(const std::string& connection) {
+  auto& s = servers_[connection];
+  if (!s) {
+    s = std::make_unique<Server>();
+    s->connection = connection;
+  }
+  return *s;
+}
+
+// Connects when there is no connection. A new connection listens for the others' changes and
+// takes the open locks of the files this process has open on it again.
+void Engine::Connect(Server& s) {
+  LeaveParentsConnection(s);
+  if (s.conn && PQstatus(s.conn) == CONNECTION_OK) return;
+  if (s.conn) {
+    // Found broken (by a read that sent nothing) while the client's transaction had begun on it:
+    // the transaction went with it, and the call that meets it says so. A new connection would
+    // run the rest outside it (a commit there answers success for nothing).
+    const bool hadTransaction = s.inTransaction;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+    LostConnection(s);
+    if (hadTransaction) throw ServerError{stInactive};
+  }
+  const QString why = CheckConnectionParameters(QString::fromStdString(s.connection));
+  if (!why.isEmpty()) {
+    SetLastServerMessage(why);
+    throw ServerError{stInactive};
+  }
+  std::string params = s.connection;
+  if (params.find("connect_timeout") == std::string::npos) params += " connect_timeout=10";
+  // The process is named in the session, so an administrator sees which workstation holds it.
+  if (params.find("application_name") == std::string::npos) params += " application_name=talu/" + std::to_string(::getpid());
+  PGconn* c = PQconnectdb(params.c_str());
+  if (!c || PQstatus(c) != CONNECTION_OK) {
+    const QString server = QStringLiteral("%1:%2/%3")
+                               .arg(QString::fromUtf8(c && PQhost(c) ? PQhost(c) : ""),
+                                    QString::fromUtf8(c && PQport(c) ? PQport(c) : ""),
+                                    QString::fromUtf8(c && PQdb(c) ? PQdb(c) : ""));
+    const QString message = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2")
+                                .arg(server, QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed());
+    SetLastServerMessage(message);
+    qWarning().noquote() << message;
+    PQfinish(c);
+    throw ServerError{stInactive};
+  }
+  s.conn = c;
+  s.pid = CurrentPid();
+  EndConnectionsAtExit(PQsslInUse(c) != 0);
+  s.generation++;
+  s.prepared.clear();
+  s.inTransaction = false;
+  // Every statement here finds its rows through an index; a bitmap scan (chosen on statistics
+  // not yet gathered for a file just filled) would read and sort the whole rest of a key for
+  // every batch of a walk.
+  std::string settings = "SET lock_timeout='";
+  settings.append(kLockTimeoutSetting).append("'; SET client_min_messages=warning; SET enable_bitmapscan=off; LISTEN ");
+  Exec(s, settings.append(kChannel));
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s) continue;
+    TryAdvisory(s, f->exclusiveLock ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared",
+                LockKey(kOpenLock, f->oid));
+    f->keysDirty = true;
+    Changed(*f);
+  }
+}
+
+// The connection is gone (server stopped, network lost): its session locks and its transaction
+// went with it. Record locks of this process end; a transaction in progress has failed.
+void Engine::LostConnection(Server& s) {
+  const bool hadTransaction = s.inTransaction;
+  s.Close();
+  CheckCopiesAfterTransaction(s);
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s) continue;
+    f->locks.clear();
+    f->recordsWritten.clear();
+    DropBatch(*f);
+    f->inTransaction = false;
+    f->keysDirty = true;
+    Changed(*f);
+  }
+  if (hadTransaction && transaction_ && transactionFailed_ == stOk) transactionFailed_ = stInactive;
+}
+
+// In a process forked from the one that connected, the connection is the parent's: it is let go
+// here without a word to the server (which would end the parent's session, see Server::Close)
+// and the child connects anew when it needs the server.
+void Engine::LeaveParentsConnection(Server& s) {
+  if (!s.conn || s.pid == CurrentPid()) return;
+  LostConnection(s);
+}
+
+Result Engine::Check(Server& s, PGresult* raw) {
+  Result r(raw);
+  const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+  if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+  int16_t status = StatusOf(raw);
+  if (ConnectionFailed(s.conn, raw)) {
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(s.conn ? PQerrorMessage(s.conn) : "").trimmed()));
+    LostConnection(s);
+    status = stInactive;
+  }
+  throw ServerError{status};
+}
+
+// Sends a statement. A connection found broken before anything of a transaction was sent on it
+// (a server restarted meanwhile) is made again and the statement sent once more: that loses
+// nothing. Inside a transaction the failure is the caller's status.
+template <class Send>
+Result Engine::Attempt(Server& s, Send&& send) {
+  Connect(s);
+  DrainBeforeStatement(s);
+  const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
+  PGresult* r = send();
+  const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  if (idle && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ConnectionFailed(s.conn, r)) {
+    PQclear(r);
+    LostConnection(s);
+    Connect(s);
+    r = send();
+  }
+  return Check(s, r);
+}
+
+Result Engine::Exec(Server& s, const std::string& sql) {
+  return Attempt(s, [&] { return PQexec(s.conn, sql.c_str()); });
+}
+
+Result Engine::Query(Server& s, const std::string& sql, Params& p) {
+  return Attempt(s, [&] {
+    return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
+  });
+}
+
+Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
+  Server& s = *f.server;
+  const std::string name = "rm" + std::to_string(f.oid) + "_" + std::to_string(id);
+  return Attempt(s, [&]() -> PGresult* {
+    if (!s.prepared.count(name)) {
+      const StatementDef& d = kStatements[id];
+      PGresult* prep = PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
+                                 static_cast<int>(d.types.size()), d.types.data());
+      if (PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;
+      PQclear(prep);
+      s.prepared.insert(name);
+    }
+    return PQexecPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1);
+  });
+}
+
+// Reads the notifications that have arrived (no round trip): others' changes end read-ahead,
+// a changed key list is read again before the next operation on the file.
+void Engine::Poll(Server& s, bool read) {
+  LeaveParentsConnection(s);
+  if (!s.conn) return;
+  // Reading the socket costs a system call: done at most every kPollInterval, and only where
+  // nothing else would read it (the notifications come in with every statement's result).
+  if (read) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll >= kPollInterval) {
+      s.lastPoll = now;
+      if (!PQconsumeInput(s.conn)) return;  // a broken connection shows at the next statement
+    }
+  }
+  const int self = PQbackendPID(s.conn);
+  while (PGnotify* n = PQnotifies(s.conn)) {
+    if (n->be_pid != self && n->extra && n->extra[0]) {
+      const bool keys = n->extra[0] == 'k';
+      const uint32_t oid = static_cast<uint32_t>(std::strtoul(n->extra + 1, nullptr, 10));
+      for (auto& [id, weak] : files_) {
+        auto f = weak.lock();
+        if (!f || f->server != &s || f->oid != oid) continue;
+        Changed(*f);
+        if (keys) f->keysDirty = true;
+      }
+    }
+    PQfreemem(n);
+  }
+}
+
+bool Engine::TryAdvisory(Server& s, const char* function, int64_t key) {
+  Params p;
+  p.Int(key);
+  Result r = Query(s, std::string("SELECT ") + function + "($1::int8)", p);
+  return r.Rows() == 1 && r.Bool(0, 0);
+}
+
+// A record lock: (file, record address) as two 32-bit keys.
+bool Engine::TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock) {
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid)));
+  Result r = Query(*f.server,
+                   transactionLock ? "SELECT pg_try_advisory_xact_lock($1::int8::int4, $2::int8::int4)"
+                                   : "SELECT pg_try_advisory_lock($1::int8::int4, $2::int8::int4)",
+                   p);
+  return r.Rows() == 1 && r.Bool(0, 0);
+}
+
+void Engine::UnlockRecord(SharedFile& f, int64_t rid) {
+  if (!f.server->conn) return;
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid)));
+  Query(*f.server, "SELECT pg_advisory_unlock($1::int8::int4, $2::int8::int4)", p);
+}
+
+void ReleaseOpenLock(SharedFile& f) {
+  Server& s = *f.server;
+  if (!s.conn || PQstatus(s.conn) != CONNECTION_OK || f.oid == 0) return;
+  // Nothing may escape a destructor; a failure leaves the lock to the end of the session.
+  RawExec(s, std::string(f.exclusiveLock ? "SELECT pg_advisory_unlock(" : "SELECT pg_advisory_unlock_shared(") +
+                 std::to_string(LockKey(kOpenLock, f.oid)) + ")");
+}
+
+// Whether the connection still stands, seen without a round trip (a closed socket shows at
+// once): a call that sends nothing to the server still answers for a lost connection.
+void Engine::CheckAlive(Server& s) {
+  LeaveParentsConnection(s);
+  if (s.conn) {
+    const auto now = Clock::now();
+    if (now - s.lastPoll < kPollInterval) return;
+    s.lastPoll = now;
+    // What came in is read until the socket has nothing more (a server shutting down sends a
+    // warning before it closes the connection).
+    bool alive = true;
+    for (int i = 0; i < 8 && alive; ++i) {
+      alive = PQconsumeInput(s.conn) && PQstatus(s.conn) == CONNECTION_OK;
+      pollfd p{PQsocket(s.conn), POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) break;
+    }
+    if (alive) return;
+    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+  }
+  LostConnection(s);
+  throw ServerError{stInactive};
+}
+}  // namespace platform::recordmanager::serverstore

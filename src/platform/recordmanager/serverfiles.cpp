@@ -1,0 +1,434 @@
+// The server store: marker files, open, close and create, and the key list of an open file
+// (read again when another workstation changed it; upgrades of files made before).
+#include "platform/recordmanager/serverstore.h"
+
+namespace platform::recordmanager::serverstore {
+
+// ---------------------------------------------------------------------------------------
+// Marker files.
+
+bool IsMarker(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  std::getline(in, line);
+  return line == kMarkerHeader;
+}
+
+// Writes the marker (a temporary file renamed to its name); nothing when it cannot.
+void WriteMarker(const fs::path& p, const std::string& relative) {
+  std::error_code ec;
+  if (fs::exists(p, ec)) return;
+  const std::string tmp = p.string() + ".rmmark." + std::to_string(::getpid());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string text = kMarkerHeader;
+  text.append("\n").append(relative).append("\n");
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(tmp.c_str(), p.c_str()) != 0) ::unlink(tmp.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// Open, close, create.
+
+// Writes the marker of every file the configured servers keep whose local folder exists, so that
+// files another workstation created are seen by "does it exist" tests here. A server that
+// cannot be reached is left out (its message is kept).
+void Engine::WriteMarkers() {
+  for (const auto& [folder, connection] : ServerFolders()) {
+    try {
+      Server& s = ServerFor(connection.toStdString());
+      Params none;
+      Result schemas = Query(s,
+                             "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
+                             " WHERE c.relname='rm_file' AND c.relkind='r'",
+                             none);
+      if (schemas.Rows() == 0) continue;
+      std::string sql;
+      for (int i = 0; i < schemas.Rows(); ++i) {
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
+      }
+      Result names = Query(s, sql, none);
+      const fs::path base(folder.toStdString());
+      for (int i = 0; i < names.Rows(); ++i) {
+        const std::string relative = names.Bytes(i, 0);
+        // Only below the folder (a name from the server never leads out of it), only into
+        // folders that exist.
+        const fs::path rel(relative);
+        if (relative.empty() || rel.is_absolute() || relative.find('\0') != std::string::npos ||
+            std::any_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".." || part == "."; }))
+          continue;
+        const fs::path local = base / rel;
+        std::error_code ec;
+        if (fs::is_directory(local.parent_path(), ec)) WriteMarker(local, relative);
+      }
+    } catch (const ServerError&) {
+    }
+  }
+}
+
+bool Engine::IsFile(const std::string& name) {
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return false;
+  try {
+    Server& s = ServerFor(loc->connection);
+    const std::string schema = SchemaName(loc->relativeName);
+    Params p;
+    p.Bytes(QuoteIdent(schema) + ".rm_file");
+    Result r = Query(s, "SELECT to_regclass(convert_from($1, 'UTF8')) IS NOT NULL", p);
+    return r.Rows() == 1 && r.Bool(0, 0);
+  } catch (const ServerError&) {
+    return false;
+  }
+}
+
+int16_t Engine::Open(Req& r) {
+  const std::string name = NameOf(r.key);
+  if (name.empty()) return stInvalidFileName;
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return stFileNotFound;
+  Server& s = ServerFor(loc->connection);
+  Connect(s);
+  const std::string schemaName = SchemaName(loc->relativeName);
+  const std::string id = s.connection + '\n' + schemaName;
+  const bool exclusive = r.keyNum == kOpenExclusive;
+  std::shared_ptr<SharedFile> f;
+  if (auto it = files_.find(id); it != files_.end()) f = it->second.lock();
+  if (!f) {
+    const int16_t st = OpenShared(s, schemaName, loc->relativeName, exclusive, fs::path(name), f);
+    if (st != stOk) return st;
+    files_[id] = f;
+  } else {
+    if (f->exclusive) return stFileLocked;
+    if (exclusive) {
+      if (f->handles > 0 || !TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, f->oid))) return stFileLocked;
+      TryAdvisory(s, "pg_advisory_unlock_shared", LockKey(kOpenLock, f->oid));
+      f->exclusiveLock = true;
+    }
+  }
+  WriteMarker(fs::path(name), loc->relativeName);
+
+  if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);
+  AddHandle(handles_, nextId_, r, f, kMagic);
+  return stOk;
+}
+
+int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
+                           const fs::path& local, std::shared_ptr<SharedFile>& out) {
+  Params p;
+  p.Bytes(schemaName);
+  Result ns = Query(s, "SELECT oid::int8 FROM pg_namespace WHERE nspname=convert_from($1, 'UTF8')", p);
+  if (ns.Rows() == 0) {
+    // Not on the server. A file of another kind at the local name is refused as the SQLite
+    // engine refuses it.
+    std::error_code ec;
+    if (fs::is_regular_file(local, ec) && !IsMarker(local)) return stNotRecordManagerFile;
+    return stFileNotFound;
+  }
+  const uint32_t oid = static_cast<uint32_t>(ns.Int(0, 0));
+  const int64_t openKey = LockKey(kOpenLock, oid);
+  if (exclusive) {
+    if (!TryAdvisory(s, "pg_try_advisory_lock", openKey)) return stFileLocked;
+  } else {
+    const auto until = Clock::now() + kOpenWait;
+    while (!TryAdvisory(s, "pg_try_advisory_lock_shared", openKey)) {
+      if (Clock::now() >= until) return stFileLocked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  auto f = std::make_shared<SharedFile>();
+  f->server = &s;
+  f->id = s.connection + '\n' + schemaName;
+  f->relative = relative;
+  f->schema = QuoteIdent(schemaName);
+  f->oid = oid;  // from here on the shared file releases the open lock when it ends
+  f->exclusiveLock = exclusive;
+  f->keysDirty = false;
+  Params none;
+  Result meta(nullptr);
+  try {
+    meta = Query(s, "SELECT name, record_length, page_size, file_flags, keys_version,"
+                    " EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid"
+                    " WHERE c.relnamespace=" + std::to_string(oid) + " AND c.relname='rm_keys'"
+                    " AND a.attname='data' AND NOT a.attisdropped),"
+                    " (SELECT count(*) FROM pg_class WHERE relnamespace=" + std::to_string(oid) +
+                    " AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%') FROM " + f->schema +
+                        ".rm_file WHERE id=1 AND format='" + kFormat + "'",
+                 none);
+  } catch (const ServerError& e) {
+    // A schema of that name without our tables is not a record-manager file.
+    return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
+  }
+  if (meta.Rows() != 1 || meta.Bytes(0, 0) != relative) return stNotRecordManagerFile;
+  f->recordLength = static_cast<uint16_t>(meta.Int(0, 1));
+  f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
+  f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
+  f->keysVersion = meta.Int(0, 4);
+  if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
+  LoadKeys(*f);
+  if (meta.Int(0, 6) != UniqueKeyCount(f->keys)) MatchUniqueIndexes(*f);
+  out = std::move(f);
+  return stOk;
+}
+
+void Engine::CloseHandle(Handle* h, bool clearBlock) {
+  h->ahead.reset();
+  if (h->file->server->prefetchFor == h) Drain(*h->file->server);
+  SharedFile& f = *h->file;
+  try {
+    ReleaseLocks(*h);
+  } catch (const ServerError&) {
+    // A lost connection took the locks with it.
+  }
+  f.handles--;
+  if (f.exclusive == h) {
+    f.exclusive = nullptr;
+    // Others may open the file again: the exclusive open lock becomes a shared one.
+    if (f.server->conn) {
+      try {
+        TryAdvisory(*f.server, "pg_try_advisory_lock_shared", LockKey(kOpenLock, f.oid));
+        TryAdvisory(*f.server, "pg_advisory_unlock", LockKey(kOpenLock, f.oid));
+        f.exclusiveLock = false;
+      } catch (const ServerError&) {
+      }
+    }
+  }
+  if (clearBlock) std::memset(h->posBlock, 0, kPosBlockSize);
+  const std::string id = f.id;
+  handles_.erase(h->id);
+  auto it = files_.find(id);
+  if (it != files_.end() && it->second.expired()) files_.erase(it);
+}
+
+void Engine::ResetClient() {
+  if (transaction_) EndTransaction(false);
+  std::vector<Handle*> all;
+  for (auto& [id, h] : handles_) all.push_back(h.get());
+  for (Handle* h : all) CloseHandle(h, false);
+}
+
+int16_t Engine::Create(Req& r) {
+  const std::string name = NameOf(r.key);
+  if (name.empty()) return stInvalidFileName;
+  FileDefinition def;
+  if (int16_t st = ReadFileDefinition(r.data, *r.len, def)) return st;
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return stCreateIoError;
+  // The local folder holds the file's marker: it must exist, as for a local file.
+  const fs::path local(name);
+  std::error_code ec;
+  const fs::path parent = local.has_parent_path() ? local.parent_path() : fs::path(".");
+  if (!fs::is_directory(parent, ec)) return stCreateIoError;
+  // A file of another kind at the local name is never replaced (an earlier marker is no file).
+  if (fs::exists(local, ec) && (!fs::is_regular_file(local, ec) || !IsMarker(local)))
+    return r.keyNum == -1 ? int16_t{stFileExists} : int16_t{stNotRecordManagerFile};
+
+  Server& s = ServerFor(loc->connection);
+  Connect(s);
+  const std::string schemaName = SchemaName(loc->relativeName);
+  const std::string schema = QuoteIdent(schemaName);
+  if (auto it = files_.find(s.connection + '\n' + schemaName); it != files_.end() && !it->second.expired()) {
+    if (r.keyNum == -1) return stFileExists;
+    return stFileLocked;  // open here: kept
+  }
+  // Inside the client's transaction the create is a part of it.
+  const bool nested = s.inTransaction;
+  uint32_t replacedOid = 0;
+  int16_t result = stOk;
+  try {
+    Exec(s, nested ? "SAVEPOINT rm_create" : "BEGIN");
+    Params lockKey;
+    lockKey.Int(LockKey(kCreateLock, static_cast<uint32_t>(Fnv64(schemaName))));
+    Query(s, "SELECT pg_advisory_xact_lock($1)", lockKey);
+    Params p;
+    p.Bytes(schemaName);
+    Result ns = Query(s, "SELECT oid::int8 FROM pg_namespace WHERE nspname=convert_from($1, 'UTF8')", p);
+    if (ns.Rows() == 1) {
+      const uint32_t oid = static_cast<uint32_t>(ns.Int(0, 0));
+      Params q;
+      q.Bytes(schema + ".rm_file");
+      Result ours = Query(s, "SELECT to_regclass(convert_from($1, 'UTF8')) IS NOT NULL", q);
+      if (r.keyNum == -1) {
+        result = stFileExists;
+      } else if (ours.Rows() != 1 || !ours.Bool(0, 0)) {
+        result = stNotRecordManagerFile;  // never touched, never overwritten
+      } else if (!TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, oid))) {
+        result = stFileLocked;  // open on another workstation: kept
+      } else {
+        replacedOid = oid;
+        Exec(s, "DROP SCHEMA " + schema + " CASCADE");
+      }
+    }
+    if (result == stOk) {
+      Exec(s, "CREATE SCHEMA " + schema + ";"
+              "CREATE TABLE " + schema + ".rm_file(id int8 PRIMARY KEY CHECK(id=1), format text NOT NULL,"
+              " name bytea NOT NULL, record_length int8 NOT NULL, page_size int8 NOT NULL, file_flags int8 NOT NULL,"
+              " keys_version int8 NOT NULL);"
+              "CREATE TABLE " + schema + ".rm_keyseg(keyno int8 NOT NULL, segno int8 NOT NULL, position int8 NOT NULL,"
+              " length int8 NOT NULL, flags int8 NOT NULL, ext_type int8 NOT NULL, null_value int8 NOT NULL,"
+              " PRIMARY KEY(keyno, segno));"
+              "CREATE TABLE " + schema + ".rm_records(rid int8 GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+              " data bytea NOT NULL);"
+              "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
+              " data bytea NOT NULL,"
+              " PRIMARY KEY(keyno, k, rid));");
+      std::string unique;
+      for (const auto& k : def.keys)
+        if (!k.Duplicates()) unique += CreateUniqueIndex(schema, k.number);
+      if (!unique.empty()) Exec(s, unique);
+      Params meta;
+      meta.Bytes(loc->relativeName).Int(def.recordLength).Int(def.pageSize).Int(def.fileFlags);
+      Query(s, "INSERT INTO " + schema + ".rm_file VALUES(1, '" + kFormat + "', $1, $2, $3, $4, 0)", meta);
+      for (const auto& k : def.keys) {
+        int64_t segNo = 0;
+        for (const auto& seg : k.segments) {
+          Params sp;
+          sp.Int(k.number).Int(segNo++).Int(seg.position).Int(seg.length).Int(seg.flags).Int(seg.extType)
+              .Int(seg.nullValue);
+          Query(s, "INSERT INTO " + schema + ".rm_keyseg VALUES($1, $2, $3, $4, $5, $6, $7)", sp);
+        }
+      }
+      Exec(s, nested ? "RELEASE rm_create" : "COMMIT");
+    } else {
+      Exec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
+    }
+  } catch (const ServerError& e) {
+    RawExec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
+    result = e.status == stPermission || e.status == stInactive ? e.status : int16_t{stCreateIoError};
+  }
+  if (replacedOid) RawExec(s, "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")");
+  if (result == stOk) WriteMarker(local, loc->relativeName);
+  return result;
+}
+
+
+// Before every operation: reads the notifications that came in; reads the key list again when
+// another workstation changed it (or a transaction was rolled back).
+void Engine::Refresh(SharedFile& f) {
+  Poll(*f.server, false);
+  if (f.checkCopies) {
+    f.checkCopies = false;
+    Params none;
+    Result r = Query(*f.server, "SELECT EXISTS (SELECT 1 FROM pg_attribute AS a JOIN pg_class AS c ON"
+                                " c.oid = a.attrelid WHERE c.relnamespace=" + std::to_string(f.oid) +
+                                " AND c.relname='rm_keys' AND a.attname='data' AND NOT a.attisdropped)",
+                     none);
+    if (r.Rows() == 1 && !r.Bool(0, 0)) AddRecordsToKeys(f);
+  }
+  if (f.keysDirty) CheckKeys(f);
+}
+
+// The transaction on the server ended: the files given their copies inside it see before their
+// next operation whether the copies stayed (a commit) or went with a roll back.
+void Engine::CheckCopiesAfterTransaction(Server& s) {
+  for (auto& [id, weak] : files_) {
+    auto f = weak.lock();
+    if (!f || f->server != &s || !f->copiesInTransaction) continue;
+    f->copiesInTransaction = false;
+    f->checkCopies = true;
+  }
+}
+
+// A file made before every key entry carried its record gets the copies (under the file's
+// write lock, once: the column's absence is checked again under the lock).
+void Engine::AddRecordsToKeys(SharedFile& f) {
+  Server& s = *f.server;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + ");"
+                " ALTER TABLE " + f.schema + ".rm_keys ADD COLUMN IF NOT EXISTS data bytea;"
+                " UPDATE " + f.schema + ".rm_keys AS x SET data=r.data FROM " + f.schema +
+                ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
+                " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
+                (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+    if (nested) f.copiesInTransaction = true;
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    throw;
+  }
+}
+
+// A file made before unique keys had unique indexes on the server gets them at its first open,
+// under the file's write lock: the indexes of the unique keys are made, others of that name
+// dropped. Best effort: a file that cannot take them now (a role that may not change its tables,
+// a value stored twice past the record manager, another workstation's write lock held past the
+// wait) opens without them, and a later open tries again.
+void Engine::MatchUniqueIndexes(SharedFile& f) {
+  Server& s = *f.server;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + ")");
+    Params none;
+    Result have = Query(s, "SELECT relname FROM pg_class WHERE relnamespace=" + std::to_string(f.oid) +
+                               " AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%'", none);
+    std::string sql;
+    for (int i = 0; i < have.Rows(); ++i) {
+      const std::string name = have.Text(i, 0);
+      const auto k = f.keys.find(static_cast<uint8_t>(std::atoi(name.c_str() + std::strlen(kUniqueIndexPrefix))));
+      if (k == f.keys.end() || k->second.Duplicates() || UniqueIndexName(k->first) != name)
+        sql += "DROP INDEX " + f.schema + "." + QuoteIdent(name) + ";";
+    }
+    for (const auto& [no, k] : f.keys)
+      if (!k.Duplicates()) sql += CreateUniqueIndex(f.schema, no);
+    Exec(s, sql + (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
+  }
+}
+
+void Engine::LoadKeys(SharedFile& f) {
+  f.keys.clear();
+  Params none;
+  Result r = Query(*f.server,
+                   "SELECT keyno, position, length, flags, ext_type, null_value FROM " + f.schema +
+                       ".rm_keyseg ORDER BY keyno, segno",
+                   none);
+  for (int i = 0; i < r.Rows(); ++i) {
+    KeySegment seg;
+    seg.keyNumber = static_cast<uint8_t>(r.Int(i, 0));
+    seg.position = static_cast<uint16_t>(r.Int(i, 1));
+    seg.length = static_cast<uint16_t>(r.Int(i, 2));
+    seg.flags = static_cast<uint16_t>(r.Int(i, 3));
+    seg.extType = static_cast<uint8_t>(r.Int(i, 4));
+    seg.nullValue = static_cast<uint8_t>(r.Int(i, 5));
+    KeyDef& k = f.keys[seg.keyNumber];
+    k.number = seg.keyNumber;
+    k.segments.push_back(seg);
+  }
+}
+
+// Reads the key list again when its version changed. Blocks positioned on a key that is gone
+// or now defined otherwise lose their position on it.
+void Engine::CheckKeys(SharedFile& f) {
+  Params none;
+  Result r = Run(f, sKeysVersion, none);
+  KeysAt(f, r.Rows() ? r.Int(0, 0) : -1);
+}
+
+// The key list at `version` of the file's key version: read again when it changed.
+void Engine::KeysAt(SharedFile& f, int64_t version) {
+  f.keysDirty = false;
+  if (version == f.keysVersion) return;
+  const std::map<uint8_t, KeyDef> old = std::move(f.keys);
+  f.known.clear();
+  LoadKeys(f);
+  f.keysVersion = version;
+  Changed(f);
+  LoseChangedKeyPositions(handles_, &f, old, f.keys);
+}
+
+const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
+  auto it = f.keys.find(keyNo);
+  if (it != f.keys.end()) return &it->second;
+  f.keysDirty = true;
+  Refresh(f);
+  it = f.keys.find(keyNo);
+  return it != f.keys.end() ? &it->second : nullptr;
+}
+
+}  // namespace platform::recordmanager::serverstore
