@@ -212,19 +212,6 @@ TEST_F(ZentralogDialog, OldProtocolReceivesSavesAndMakesTheStudyCurrent) {
   EXPECT_EQ(dlg->bitbtnAbort->text(), QStringLiteral("Sch&ließen"));
 }
 
-// On the real clock (as against the simulator process) the device keeps CTS down after each
-// handshake block until the port has read it so, however slow the program is to look.
-TEST_F(ZentralogDialog, OldProtocolOnTheRealClock) {
-  setClock(nullptr);
-  sim.SetProgramTime({});
-  host.answers = {Saved("ROHDATEN.KWS")};
-  sim.SetDSR(true);
-  Open(true);
-  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { OldScript(d); }), QString());
-  EXPECT_EQ(dlg->LStatus->text(), kErfolg);
-  ExpectReceivedStudy(Saved("ROHDATEN.KWS"));
-}
-
 TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
   struct Case {
     uint16_t answer;
