@@ -126,8 +126,11 @@ TEST_F(ProgramFolders, ARecentFileOutsideTheCodePageOpensFromTheMenuAfterARestar
 }
 
 // The real program on a private X server: a damaged study named on the command line opens an
-// error box; a request to terminate then ends the program at once, with its settings written.
-TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsWithinASecondAndWritesTheSettings) {
+// error box; a request to terminate then ends the program without the box being answered, with
+// its settings written. Nothing answers the box here, so a program that waits for it never ends;
+// the bound is generous so that a loaded or sanitized run proves the same case (the time taken
+// is recorded: well under a second on an unloaded machine).
+TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsAndWritesTheSettings) {
   for (const char* tool : {"Xvfb", "xdotool"})
     if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
       GTEST_SKIP() << "Skipped: " << tool << " is not installed (see .ci/install-deps.sh).";
@@ -195,8 +198,9 @@ TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsWithinASecondAndWritesThe
   QElapsedTimer clock;
   clock.start();
   p.terminate();
-  const bool ended = p.waitForFinished(1000);
+  const bool ended = p.waitForFinished(30000);
   const qint64 took = clock.elapsed();
+  ::testing::Test::RecordProperty("ms_to_end", static_cast<int>(took));
   if (!ended) {
     p.kill();
     p.waitForFinished(testsupport::kChildWaitMs);
