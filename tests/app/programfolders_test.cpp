@@ -184,6 +184,11 @@ TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsAndWritesTheSettings) {
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.insert(QStringLiteral("BRELOX_USER"), QStringLiteral("Testerin"));
   env.remove(QStringLiteral("TALUViewer_USER"));
+  // Under the leak checker: full allocation stacks, so that a leak inside a library built without
+  // frame pointers (libdbus) shows the function tools/lsan.supp names.
+  if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(bin + QStringLiteral("TALUViewer"), {damaged});
