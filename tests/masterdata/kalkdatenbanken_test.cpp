@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 
+#include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "common/testsupport.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "frame/normpath.h"
 #include "frame/pathsetting.h"
@@ -259,12 +262,58 @@ TEST_F(KalkDatenbanken, AWholeHierarchyIsStoredAndReadBack) {
   EXPECT_EQ(Saetze(*db), 0);
 }
 
-// Damaged lists whose first entries name the next plan in a ring (2 and 3 plans): reading and
-// computing end at the entry that closes the ring, copying too; deleting any of them ends in an
-// error that names the ring, and the transaction leaves every record in place.
+// Damaged lists whose only entry names the next plan in a ring (2 and 3 plans), each plan
+// taken as the start. Reading the tree, computing, copying, storing and the other uses pass
+// over the entry that closes the ring and show once which records form it; deleting ends in
+// an error that names the ring. Every record stays as stored.
 TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
+  // Reads every child below Container, depth first; the number of children read.
+  std::function<int(tKalkObjectContainer&)> lies = [&](tKalkObjectContainer& c) {
+    int n = 0;
+    for (int i = 1; i <= c.GetChildCount(); ++i)
+      if (auto* k = dynamic_cast<tKalkObjectContainer*>(c.GetChildObject(i))) n += 1 + lies(*k);
+    return n;
+  };
+  struct Schritt {
+    const char* name;
+    std::function<void(tArbeitsplan&, tObjectDatenbank&)> tun;
+  };
+  const std::vector<Schritt> schritte = {
+      {"read", [&](tArbeitsplan& p, tObjectDatenbank&) { EXPECT_GE(lies(p), 1); }},
+      {"compute",
+       [](tArbeitsplan& p, tObjectDatenbank&) {
+         p.Invalidate(true);
+         (void)p.GetTg();
+         (void)p.GetTrg();
+         (void)p.GetKosten(3);
+         (void)p.IsZeitberechnungOK();
+         QString text;
+         for (int i = 1; i <= p.GetFehlerAnzahl() + p.GetHinweisAnzahl(); ++i) p.GetFehlerText(i, text);
+       }},
+      {"copy", [](tArbeitsplan& p, tObjectDatenbank&) { EXPECT_TRUE(p.CreateCopy()); }},
+      {"master data",
+       [](tArbeitsplan& p, tObjectDatenbank&) {
+         (void)p.IsReferenzAktuell();
+         p.UpdateStammdaten();
+         p.UpdateReferenzen();
+       }},
+      {"store",
+       [](tArbeitsplan& p, tObjectDatenbank& db) {
+         (void)p.GetTg();
+         p.SetModified(true);
+         EXPECT_TRUE(db.UpdateObject(&p, true, false));
+       }},
+      {"delete",
+       [](tArbeitsplan& p, tObjectDatenbank& db) {
+         try {
+           db.DeleteObject(&p);
+           ADD_FAILURE() << "deleted";
+         } catch (const EDevException& e) {
+           ShowError(e.Message());  // as the caller shows it
+         }
+       }},
+  };
   for (int n : {2, 3}) {
-    SCOPED_TRACE(n);
     auto db = tArbeitsplanDB::Create(0);
     std::vector<int32_t> nr;
     for (int i = 0; i < n; ++i) {
@@ -274,42 +323,53 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
       db->InsertObject(plan.get(), true);
       nr.push_back(plan->GetRecordNo());
     }
+    const auto nummer = [&](int i) { return nr[static_cast<size_t>(i % n)]; };
     for (int i = 0; i < n; ++i) {
-      auto o = db->GetObject(nr[static_cast<size_t>(i)], false);
+      auto o = db->GetObject(nummer(i), false);
       auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
       ASSERT_TRUE(plan);
-      plan->Liste0()->GetEntry(1)->Datensatz = nr[static_cast<size_t>((i + 1) % n)];
+      plan->Liste0()->GetEntry(1)->Datensatz = nummer(i + 1);
       plan->SetModified(true);
       ASSERT_TRUE(db->UpdateObject(plan, true, false));
     }
     const int saetze = Saetze(*db);
-
-    QString ring;
-    for (int i = 0; i <= n; ++i) ring += (i ? QStringLiteral(" -> ") : QString()) + QString::number(nr[size_t(i % n)]);
-    for (int start = 0; start < n; ++start) {
-      auto o = db->GetObject(nr[static_cast<size_t>(start)], false);
-      auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
-      ASSERT_TRUE(plan);
-      // Each plan reads the next ones until the entry that names one of them again.
-      (void)plan->GetTg();
-      tKalkObject* k = plan;
-      for (int tiefe = 1; tiefe < n; ++tiefe) {
-        k = dynamic_cast<tKalkObjectContainer*>(k)->GetChildObject(1);
-        ASSERT_TRUE(k);
+    // Each plan still names the next one, and nothing else changed.
+    const auto wieGespeichert = [&] {
+      EXPECT_EQ(Saetze(*db), saetze);
+      for (int i = 0; i < n; ++i) {
+        auto o = db->GetObject(nummer(i), false);
+        auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+        ASSERT_TRUE(plan);
+        ASSERT_EQ(plan->Liste0()->Count(), 1);
+        EXPECT_EQ(plan->Liste0()->GetEntry(1)->Datensatz, nummer(i + 1));
       }
-      EXPECT_FALSE(dynamic_cast<tKalkObjectContainer*>(k)->GetChildObject(1));
-      EXPECT_TRUE(plan->CreateCopy());
-      if (start == 0) {
-        try {
-          db->DeleteObject(plan);
-          ADD_FAILURE() << "deleted";
-        } catch (const EDevException& e) {
-          EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Die Datensätze ") + ring + QStringLiteral(" verweisen im Kreis")))
-              << e.Message().toStdString();
+    };
+
+    for (const Schritt& schritt : schritte) {
+      for (int start = 0; start < n; ++start) {
+        SCOPED_TRACE(testing::Message() << n << " plans, " << schritt.name << " from plan " << start);
+        QStringList ring;
+        for (int i = start; i <= start + n; ++i) ring << QString::number(nummer(i));
+        const QString kreis = QStringLiteral("Die Datensätze ") + ring.join(QStringLiteral(" -> ")) +
+                              QStringLiteral(" verweisen im Kreis aufeinander. ");
+        const QString folge = QString(schritt.name) == QLatin1String("delete")
+                                  ? QStringLiteral("Es wurde nichts gelöscht.")
+                                  : QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
+                                        .arg(nummer(start + n - 1))
+                                        .arg(nummer(start));
+        testsupport::presenter().clear();
+        {
+          auto o = db->GetObject(nummer(start), false);
+          auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+          ASSERT_TRUE(plan);
+          schritt.tun(*plan, *db);
         }
-        EXPECT_EQ(Saetze(*db), saetze);
+        // Shown once, however often the entry is asked and however deep the ring.
+        EXPECT_EQ(testsupport::presenter().texts(), QStringList{kreis + folge});
+        wieGespeichert();
       }
     }
+    testsupport::presenter().clear();
   }
 }
 

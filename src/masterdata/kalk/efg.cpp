@@ -202,7 +202,7 @@ void tEFGIdx::Load(tTVStream& s) {
 tStammdatenObject* tEFGIdx::GetObject() {
   if (Objekt) return Objekt.get();
   tStammdaten* provider = StammdatenProvider();
-  if (!provider) return nullptr;
+  if (!provider || IstKreisverweis()) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetEFG(this);
   if (!dynamic_cast<tEFG*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);

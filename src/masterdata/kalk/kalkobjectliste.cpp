@@ -7,6 +7,7 @@
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/kalkcontainer.h"
 #include "masterdata/kalk/kalkobject.h"
+#include "masterdata/kalk/kreisverweis.h"
 #include "masterdata/kalk/ladepruefung.h"
 
 // ---- tKalkObjectIdx ----------------------------------------------------------------------
@@ -34,11 +35,18 @@ void tKalkObjectIdx::ClearModified() {
 }
 
 tKalkObject* tKalkObjectIdx::GetObject() {
-  if (!Child && Datenbank) {
+  if (!Child && Datenbank && !SchliesstKreis) {
     // A record that names the container or one of its ancestors (in the same database)
-    // would nest without end.
-    for (tKalkObject* a = Container; a; a = a->Parent)
-      if (Datensatz != 0 && a->GetRecordNo() == Datensatz && a->GetDatenbank() == Datenbank) return nullptr;
+    // would nest without end: the entry closes a ring, which is shown once, and gives no child.
+    QList<int32_t> ring;  // the records from the one named down to the container
+    for (tKalkObject* a = Container; a && Datensatz != 0; a = a->Parent) {
+      if (a->GetDatenbank() != Datenbank || a->GetRecordNo() <= 0) continue;
+      ring.prepend(a->GetRecordNo());
+      if (a->GetRecordNo() != Datensatz) continue;
+      SchliesstKreis = true;
+      MeldeKreisBeimLesen(ring);
+      return nullptr;
+    }
     std::unique_ptr<tDbObject> o;
     try {
       o = Datenbank->GetObject(Datensatz, false);

@@ -37,7 +37,9 @@ class tKalkObjectIdx : public tStreamable {
   void ClearModified() override;
 
   // The child, read by record number on first access; nil when it cannot be read. A record
-  // that is the container itself or one of its ancestors counts as unreadable.
+  // that is the container itself or one of its ancestors counts as unreadable: the entry
+  // closes a ring of records, shown as an error on the first access (not for a record naming
+  // itself) and never read.
   tKalkObject* GetObject();
   void SetContainer(tKalkObject* C);
   void SetDatenbank(tObjectDatenbank* D) { Datenbank = D; }
@@ -52,6 +54,7 @@ class tKalkObjectIdx : public tStreamable {
   uint16_t Reserved = 0;
   std::unique_ptr<tKalkObject> Child;
   tKalkObject* Container = nullptr;  // not owned, not stored
+  bool SchliesstKreis = false;        // not stored: the entry names an ancestor's record
 };
 
 class tKalkObjectListe : public tStreamable {

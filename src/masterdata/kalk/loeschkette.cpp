@@ -1,11 +1,11 @@
 #include "masterdata/kalk/loeschkette.h"
 
 #include <QString>
-#include <QStringList>
 #include <utility>
 #include <vector>
 
 #include "base/stream/exceptions.h"
+#include "masterdata/kalk/kreisverweis.h"
 
 namespace {
 
@@ -21,13 +21,10 @@ tLoeschkette::tLoeschkette(const tObjectDatenbank* Db, int32_t Nr, const char* R
   auto& kette = Kette();
   for (size_t i = 0; i < kette.size(); ++i) {
     if (kette[i] != std::make_pair(Db, Nr)) continue;
-    QStringList ring;
+    QList<int32_t> ring;
     for (size_t k = i; k < kette.size(); ++k)
-      if (kette[k].first == Db) ring << QString::number(kette[k].second);
-    ring << QString::number(Nr);
-    throw EDevException(QStringLiteral("Die Datensätze %1 verweisen im Kreis aufeinander. Es wurde nichts gelöscht.")
-                            .arg(ring.join(QStringLiteral(" -> "))),
-                        QString::fromLatin1(Routine));
+      if (kette[k].first == Db) ring << kette[k].second;
+    throw EDevException(KreisMeldung(ring, QStringLiteral("Es wurde nichts gelöscht.")), QString::fromLatin1(Routine));
   }
   kette.emplace_back(Db, Nr);
   Eingetragen = true;

@@ -9,6 +9,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "masterdata/kalk/kreisverweis.h"
 #include "masterdata/kalk/loeschkette.h"
 #include "masterdata/kalk/stammdaten.h"
 
@@ -155,12 +156,18 @@ bool tStammdatenIdx::ReloadObject() {
   return ok;
 }
 
-bool tStammdatenIdx::NenntBesitzer(const tStammdatenObject* Object) const {
+bool tStammdatenIdx::NenntBesitzer(const tStammdatenObject* Object) {
+  if (SchliesstKreis) return true;
   if (!Object || Object->GetRecordNo() <= 0) return false;
-  for (const tStammdatenObject* a = Besitzer; a; a = a->Besitzer)
-    if (a->GetRecordNo() == Object->GetRecordNo() && a->GetClassID() == Object->GetClassID() &&
-        a->GetDatenbank() == Object->GetDatenbank())
-      return true;
+  QList<int32_t> ring;  // the records from the one named down to the owner
+  for (const tStammdatenObject* a = Besitzer; a; a = a->Besitzer) {
+    if (a->GetDatenbank() != Object->GetDatenbank() || a->GetRecordNo() <= 0) continue;
+    ring.prepend(a->GetRecordNo());
+    if (a->GetRecordNo() != Object->GetRecordNo() || a->GetClassID() != Object->GetClassID()) continue;
+    SchliesstKreis = true;
+    MeldeKreisBeimLesen(ring);
+    return true;
+  }
   return false;
 }
 

@@ -72,8 +72,11 @@ class tStammdatenIdx : public tStreamable {
   void SetOwner(tStammdatenObject* Parent);
   // Whether Object is the owner or one of the owner's owners (a damaged list naming its own
   // record or an ancestor's, directly or through a ring of records): such an entry is no
-  // child, and loading it would nest without end.
-  bool NenntBesitzer(const tStammdatenObject* Object) const;
+  // child, and loading it would nest without end. The first time the entry is found so, the
+  // ring is shown as an error (not for a record naming itself); the entry then stays childless.
+  bool NenntBesitzer(const tStammdatenObject* Object);
+  // The entry was found to name its owner or an owner's owner (not stored).
+  bool IstKreisverweis() const { return SchliesstKreis; }
   // Gives up the held object without freeing it.
   std::unique_ptr<tStammdatenObject> DetachObject();
 
@@ -82,6 +85,9 @@ class tStammdatenIdx : public tStreamable {
   QString Code;
   std::unique_ptr<tStammdatenObject> Objekt;
   tStammdatenObject* Besitzer = nullptr;  // not owned
+
+ private:
+  bool SchliesstKreis = false;
 };
 
 // The entries of one list (a plain collection without class id of its own).

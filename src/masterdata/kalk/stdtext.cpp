@@ -536,7 +536,7 @@ bool tSTDText::IsEFGWertGueltig(int16_t Nummer, const void* Value) const {
 tStammdatenObject* tSTDTextIdx::GetObject() {
   if (Objekt) return Objekt.get();
   tStammdaten* provider = StammdatenProvider();
-  if (!provider) return nullptr;
+  if (!provider || IstKreisverweis()) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetSTDTextByIdx(this);
   if (!dynamic_cast<tSTDText*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);

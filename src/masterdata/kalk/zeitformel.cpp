@@ -232,7 +232,7 @@ void tZeitformel::SetGrenzen(int16_t EfgNr, long double Untergrenze, long double
 tStammdatenObject* tZeitFormelIdx::GetObject() {
   if (Objekt) return Objekt.get();
   tStammdaten* provider = StammdatenProvider();
-  if (!provider) return nullptr;
+  if (!provider || IstKreisverweis()) return nullptr;
   std::unique_ptr<tStammdatenObject> o = provider->GetZeitformel(this);
   if (!dynamic_cast<tZeitformel*>(o.get()) || NenntBesitzer(o.get())) return nullptr;
   Objekt = std::move(o);
