@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -172,11 +173,14 @@ QDateTime TCustomIniFile::ReadDateTime(const QString& section, const QString& id
 }
 
 double TCustomIniFile::ReadFloat(const QString& section, const QString& ident, double def) {
+  // Settings written by the earlier program hold the German decimal comma. Infinity,
+  // not-a-number and a value beyond the double range are no number, as in every number
+  // read from a file.
   QString s = ReadString(section, ident, QString());
   s.replace(u',', u'.');
   bool ok = false;
   const double v = s.toDouble(&ok);
-  return ok ? v : def;
+  return ok && std::isfinite(v) ? v : def;
 }
 
 QTime TCustomIniFile::ReadTime(const QString& section, const QString& ident, const QTime& def) {

@@ -12,6 +12,7 @@
 #include "base/fields/fieldpath.h"
 #include "base/text/codepage.h"
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 #include "masterdata/kalk/fieldddf60.h"
 #include "masterdata/kalk/kostenstelle.h"
 #include "masterdatasupport.h"
@@ -113,6 +114,20 @@ TEST_F(FieldDDF, SlotsConvertByTheirType) {
   EXPECT_EQ(ParseFieldValue60(Item("Frei", 28), "J")->Get<uint8_t>(), 0);
   const tDatumRec d = ParseFieldValue60(Item("Datum", 27), "20020304")->Get<tDatumRec>();
   EXPECT_EQ(d, (tDatumRec{4, 3, 2002}));
+  EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A number slot follows the one rule of number texts read from files (blanks and zero bytes
+// around it are cut before).
+TEST_F(FieldDDF, NumberSlotsFollowTheOneRule) {
+  for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+    SCOPED_TRACE(z.text);
+    std::unique_ptr<tDataValue> v = ParseFieldValue60(Item("Menge", 26), QByteArray(z.text) + QByteArray(2, '\0'));
+    ASSERT_EQ(v != nullptr, z.ok);
+    if (z.ok) {
+      EXPECT_EQ(v->Get<double>(), z.value);
+    }
+  }
   EXPECT_TRUE(Shown().isEmpty());
 }
 

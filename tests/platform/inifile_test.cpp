@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 #include "platform/safefile.h"
 
 using platform::TIniFile;
@@ -108,6 +109,18 @@ TEST_F(IniFileTest, TypedReadsFallBackToTheDefault) {
   EXPECT_EQ(ini.ReadString("S", "d", ""), "29.02.2024");
   EXPECT_EQ(ini.ReadDate("S", "d", QDate()), QDate(2024, 2, 29));
   EXPECT_EQ(ini.ReadTime("S", "t", QTime()), QTime(7, 5, 9));
+}
+
+// A float value follows the one rule of number texts read from files, except that the decimal
+// comma the earlier program wrote is a decimal point.
+TEST_F(IniFileTest, FloatValuesFollowTheOneRule) {
+  TIniFile ini(path());
+  for (const testsupport::ZahlenText& z : testsupport::ZahlenTexte()) {
+    SCOPED_TRACE(z.text);
+    ini.WriteString("S", "f", z.text);
+    const bool komma = QByteArray(z.text) == "12,5";
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "f", -1), komma ? 12.5 : z.ok ? z.value : -1);
+  }
 }
 
 TEST_F(IniFileTest, LineBreaksInValuesCannotForgeKeysAndBadNamesAreRefused) {

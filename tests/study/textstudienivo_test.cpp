@@ -7,6 +7,7 @@
 #include "base/fields/beschreibung.h"
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
+#include "common/zahlentexte.h"
 #include "masterdata/grundwerte.h"
 #include "masterdata/lgeinstellung.h"
 #include "masterdata/parameter.h"
@@ -115,6 +116,50 @@ TEST_F(NivoStudie, AFileReadWhole) {
   ASSERT_EQ(z->GetZusZeitenTrg().Count(), 1);
   EXPECT_EQ(z->GetZusZeitenTrg().GetZusZeit(1)->Text1, QStringLiteral("Rüsten"));
   EXPECT_FLOAT_EQ(z->GetZusZeitenTrg().GetZusZeit(1)->Zeit, 12.5f);
+}
+
+// Every number field follows the one rule of number texts read from files: a point's BZM,
+// the workers of a section, an EFG value, a surcharge, an additional time and the flexible
+// surcharge. A text that is no number is an input error of its part.
+TEST_F(NivoStudie, NumbersFollowTheOneRule) {
+  struct Stelle {
+    const char* name;
+    void (*setze)(tNivo&, const QByteArray&);
+    double (*lies)(tZeitstudie&);
+  };
+  const Stelle stellen[] = {
+      {"BZM", [](tNivo& d, const QByteArray& t) { d.Punkte[1].BZM = t; },
+       [](tZeitstudie& z) { return double(z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->GetBZM()); }},
+      {"workers", [](tNivo& d, const QByteArray& t) { d.AKZeilen[0] = "7 " + t; },
+       [](tZeitstudie& z) { return double(z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(1)->GetAK()); }},
+      {"EFG value", [](tNivo& d, const QByteArray& t) { d.EFGWerte[0].Werte = "1 2 3 4 5 " + t; },
+       [](tZeitstudie& z) {
+         tAPlatz* ap = z.GetAktAPlatz();
+         for (int k = 1; k <= ap->GetAnzahlAblaufabschnitte(); ++k)
+           if (ap->GetAblaufabschnitt(k)->GetAANr() == 2) return double(ap->GetAblaufabschnitt(k)->GetEFGWert(6));
+         return -1.0;
+       }},
+      {"surcharge", [](tNivo& d, const QByteArray& t) { d.Zuschlaege = t + " 2 3 4 5 6 7 4"; },
+       [](tZeitstudie& z) { return double(z.GetParameter().GetZrer()); }},
+      {"additional time", [](tNivo& d, const QByteArray& t) { d.Zusatzzeiten[0].Zeit = t; },
+       [](tZeitstudie& z) { return double(z.GetZusZeitenTrg().GetZusZeit(1)->Zeit); }},
+      {"flexible surcharge", [](tNivo& d, const QByteArray& t) { d.Zflex = t; },
+       [](tZeitstudie& z) { return double(z.GetParameter().GetZflex()); }},
+  };
+  for (const Stelle& stelle : stellen) {
+    for (const testsupport::ZahlenText& zahl : testsupport::ZahlenTexte()) {
+      SCOPED_TRACE(testing::Message() << stelle.name << " \"" << zahl.text << "\"");
+      tNivo d = KleineDatei();
+      stelle.setze(d, QByteArray(zahl.text));
+      testsupport::presenter().clear();
+      auto studie = Lies(d);
+      EXPECT_EQ(Meldungen().isEmpty(), zahl.ok) << Meldungen().join(u'|').toStdString();
+      if (zahl.ok) {
+        ASSERT_TRUE(studie);
+        EXPECT_FLOAT_EQ(float(stelle.lies(*studie)), float(zahl.value));
+      }
+    }
+  }
 }
 
 TEST_F(NivoStudie, FirstLines) {

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "base/fields/classfield.h"
@@ -13,6 +12,7 @@
 #include "base/stream/exceptions.h"
 #include "base/text/codepage.h"
 #include "base/text/fileroutines.h"
+#include "base/text/pascalstr.h"
 #include "dataengine/fieldddfdb.h"
 #include "masterdata/stammappaccess.h"
 
@@ -115,12 +115,11 @@ std::unique_ptr<tDataValue> ParseFieldValue60(const tFieldDDFItem& Item, const Q
     case dtPChar: value->Set(text); break;
     case dtDouble:
     case dtZeit8: {
-      // The plain conversion with a decimal point; "12,5" is no number, and neither are the
-      // words the conversion also takes ("nan", "inf").
-      bool ok = false;
-      const double d = text.toDouble(&ok);
-      if (!ok || !std::isfinite(d)) return nullptr;
-      value->Set(d);
+      // The plain conversion with a decimal point, by the one rule of numbers in files:
+      // "12,5", "nan" and "inf" are no number.
+      long double d = 0;
+      if (!PascalValFloat(text, d)) return nullptr;
+      value->Set(static_cast<double>(d));
       break;
     }
     case dtDatum: value->Set(ParseDate60(text)); break;
