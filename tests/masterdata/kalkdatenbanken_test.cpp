@@ -504,3 +504,53 @@ TEST_F(KalkProviderDatenbanken, AnOperationOfAWorkPlanRefersToAStoredOperation) 
   for (auto o = vdb->Navigate(0); o; o = vdb->Navigate(1)) ++n;
   EXPECT_EQ(n, 1);
 }
+
+// A damaged standard operation whose list names a stored reference to itself: updating a
+// plan's reference from the masters reads each master afresh, so only the chain of masters
+// being updated finds the ring. It ends at once with the ring shown, and every record stays.
+TEST_F(KalkProviderDatenbanken, AMasterWhoseChildRefersToItEndsTheUpdateWithAClearError) {
+  { tArbeitsvorgangsDB::Create(0); }
+  provider = std::make_unique<tKlassenProvider>(stamm);
+  tKalkDatenbank* vdb = provider->GetDatenbank(30109);
+  ASSERT_TRUE(vdb);
+  auto master = MakeStreamable<tVorgang>();
+  master->SetCode(QStringLiteral("STD-1"));
+  master->AddChildObject(Hand(4, 12));
+  vdb->InsertObject(master.get(), true);
+  provider->CodeKlassen.InsertValue(30108);
+  auto plan = MakeStreamable<tArbeitsplan>();
+  auto v = MakeStreamable<tVorgang>();
+  tVorgang* ref = v.get();
+  plan->AddChildObject(std::move(v));
+  ref->SetCode(QStringLiteral("STD-1"));
+  ASSERT_TRUE(ref->IsReferenz());
+  // The damage: a copy of the reference stored in the operation database, named by the master.
+  std::unique_ptr<tDbObject> kopie = ref->CreateCopy();
+  vdb->InsertObject(kopie.get(), true);
+  {
+    auto o = vdb->GetObject(master->GetRecordNo(), false);
+    auto* m = dynamic_cast<tVorgang*>(o.get());
+    ASSERT_TRUE(m);
+    m->Liste0()->Eintraege.Insert(MakeStreamable<tKalkObjectIdx>(kopie->GetRecordNo(), nullptr, vdb));
+    m->Liste0()->SetModified(true);
+    ASSERT_TRUE(vdb->UpdateObject(m, false, false));
+  }
+  vdb->SetIndex(0);
+  int saetze = 0;
+  for (auto o = vdb->Navigate(0); o; o = vdb->Navigate(1)) ++saetze;
+
+  testsupport::presenter().clear();
+  ref->UpdateStammdaten();
+  const QString nr = QString::number(master->GetRecordNo());
+  EXPECT_EQ(testsupport::presenter().texts(),
+            QStringList{QStringLiteral("Der Datensatz %1 verweist auf sich selbst. Der Verweis wurde nicht gelesen.").arg(nr)});
+  int danach = 0;
+  for (auto o = vdb->Navigate(0); o; o = vdb->Navigate(1)) ++danach;
+  EXPECT_EQ(danach, saetze);
+  auto o = vdb->GetObject(master->GetRecordNo(), false);
+  auto* m = dynamic_cast<tVorgang*>(o.get());
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->Liste0()->Count(), 2);
+  EXPECT_EQ(m->Liste0()->GetEntry(2)->Datensatz, kopie->GetRecordNo());
+  testsupport::presenter().clear();
+}

@@ -12,6 +12,7 @@
 #include "masterdata/kalk/efggruppe.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/kalkobjectliste.h"
+#include "masterdata/kalk/kreisverweis.h"
 #include "masterdata/kalk/loeschkette.h"
 #include "masterdata/kalk/kalkstammdaten.h"
 #include "masterdata/kalk/kalksummen.h"
@@ -580,6 +581,14 @@ void tKalkObjectContainer::UpdateStammdaten() {
   UpdateParameter();
   tKalkStammdaten* p = KalkStammdatenProvider();
   if (Referenz) {
+    // Each master is read afresh, without the records above it: a master whose children (in
+    // damaged records) refer to it again is found by the chain of masters being updated.
+    const tVerweiskette kette(tVerweiskette::Stammdatenabgleich, p ? p->GetDatenbank(Referenz->KlassenID) : nullptr,
+                              Referenz->Datensatz);
+    if (!kette.Ring().isEmpty()) {
+      MeldeKreisBeimLesen(kette.Ring());
+      return;
+    }
     std::unique_ptr<tDbObject> master = p ? p->GetReferenzObject(Referenz.get()) : nullptr;
     if (auto* m = dynamic_cast<tKalkObjectContainer*>(master.get())) {
       for (int i = 1; i <= m->GetChildCount(); ++i)

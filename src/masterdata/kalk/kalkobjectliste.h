@@ -38,8 +38,7 @@ class tKalkObjectIdx : public tStreamable {
 
   // The child, read by record number on first access; nil when it cannot be read. A record
   // that is the container itself or one of its ancestors counts as unreadable: the entry
-  // closes a ring of records, shown as an error on the first access (not for a record naming
-  // itself) and never read.
+  // closes a ring of records, shown as an error on the first access and never read.
   tKalkObject* GetObject();
   void SetContainer(tKalkObject* C);
   void SetDatenbank(tObjectDatenbank* D) { Datenbank = D; }

@@ -1,10 +1,15 @@
 #include "masterdata/kalk/kreisverweis.h"
 
 #include <QStringList>
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "base/lang/messages.h"
 
 QString KreisMeldung(const QList<int32_t>& Ring, const QString& Folge) {
+  if (Ring.size() == 1)
+    return QStringLiteral("Der Datensatz %1 verweist auf sich selbst. ").arg(Ring.first()) + Folge;
   QStringList nummern;
   for (int32_t nr : Ring) nummern << QString::number(nr);
   if (!Ring.isEmpty()) nummern << QString::number(Ring.first());
@@ -13,7 +18,36 @@ QString KreisMeldung(const QList<int32_t>& Ring, const QString& Folge) {
 }
 
 void MeldeKreisBeimLesen(const QList<int32_t>& Ring) {
-  if (Ring.size() < 2) return;
-  ShowError(KreisMeldung(Ring, QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
-                                   .arg(QString::number(Ring.last()), QString::number(Ring.first()))));
+  if (Ring.isEmpty()) return;
+  ShowError(KreisMeldung(Ring, Ring.size() == 1 ? QStringLiteral("Der Verweis wurde nicht gelesen.")
+                                                : QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
+                                                      .arg(QString::number(Ring.last()), QString::number(Ring.first()))));
+}
+
+namespace {
+
+using tKette = std::vector<std::pair<const tObjectDatenbank*, int32_t>>;
+
+tKette& Kette(tVerweiskette::tArt Art) {
+  thread_local std::array<tKette, tVerweiskette::kArten> ketten;
+  return ketten[static_cast<size_t>(Art)];
+}
+
+}  // namespace
+
+tVerweiskette::tVerweiskette(tArt Art, const tObjectDatenbank* Db, int32_t Nr) : Art_(Art) {
+  if (Nr <= 0) return;
+  tKette& kette = Kette(Art);
+  for (size_t i = 0; i < kette.size(); ++i) {
+    if (kette[i] != std::make_pair(Db, Nr)) continue;
+    for (size_t k = i; k < kette.size(); ++k)
+      if (kette[k].first == Db) Ring_ << kette[k].second;
+    return;
+  }
+  kette.emplace_back(Db, Nr);
+  Eingetragen = true;
+}
+
+tVerweiskette::~tVerweiskette() {
+  if (Eingetragen) Kette(Art_).pop_back();
 }

@@ -7,17 +7,14 @@
 // every record as it was.
 #include <cstdint>
 
-class tObjectDatenbank;
+#include "masterdata/kalk/kreisverweis.h"
 
 class tLoeschkette {
  public:
   // Enters the record (numbers of 0 and below are not stored records and are not entered).
   // Raises EDevException naming the ring and Routine when the record is already in the chain.
   tLoeschkette(const tObjectDatenbank* Db, int32_t Nr, const char* Routine);
-  ~tLoeschkette();
-  tLoeschkette(const tLoeschkette&) = delete;
-  tLoeschkette& operator=(const tLoeschkette&) = delete;
 
  private:
-  bool Eingetragen = false;
+  tVerweiskette Kette;
 };

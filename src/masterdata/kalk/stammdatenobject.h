@@ -73,7 +73,7 @@ class tStammdatenIdx : public tStreamable {
   // Whether Object is the owner or one of the owner's owners (a damaged list naming its own
   // record or an ancestor's, directly or through a ring of records): such an entry is no
   // child, and loading it would nest without end. The first time the entry is found so, the
-  // ring is shown as an error (not for a record naming itself); the entry then stays childless.
+  // ring is shown as an error; the entry then stays childless.
   bool NenntBesitzer(const tStammdatenObject* Object);
   // The entry was found to name its owner or an owner's owner (not stored).
   bool IstKreisverweis() const { return SchliesstKreis; }
