@@ -262,10 +262,10 @@ TEST_F(KalkDatenbanken, AWholeHierarchyIsStoredAndReadBack) {
   EXPECT_EQ(Saetze(*db), 0);
 }
 
-// Damaged lists whose only entry names the next plan in a ring (2 and 3 plans), each plan
-// taken as the start. Reading the tree, computing, copying, storing and the other uses pass
-// over the entry that closes the ring and show once which records form it; deleting ends in
-// an error that names the ring. Every record stays as stored.
+// Damaged lists whose only entry names the next plan in a ring (2 and 3 plans, and a plan
+// naming itself), each plan taken as the start. Reading the tree, computing, copying, storing
+// and the other uses pass over the entry that closes the ring and show once which records form
+// it; deleting ends in an error that names the ring. Every record stays as stored.
 TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
   // Reads every child below Container, depth first; the number of children read.
   std::function<int(tKalkObjectContainer&)> lies = [&](tKalkObjectContainer& c) {
@@ -274,12 +274,13 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
       if (auto* k = dynamic_cast<tKalkObjectContainer*>(c.GetChildObject(i))) n += 1 + lies(*k);
     return n;
   };
+  int gelesen = -1;
   struct Schritt {
     const char* name;
     std::function<void(tArbeitsplan&, tObjectDatenbank&)> tun;
   };
   const std::vector<Schritt> schritte = {
-      {"read", [&](tArbeitsplan& p, tObjectDatenbank&) { EXPECT_GE(lies(p), 1); }},
+      {"read", [&](tArbeitsplan& p, tObjectDatenbank&) { gelesen = lies(p); }},
       {"compute",
        [](tArbeitsplan& p, tObjectDatenbank&) {
          p.Invalidate(true);
@@ -313,7 +314,7 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
          }
        }},
   };
-  for (int n : {2, 3}) {
+  for (int n : {1, 2, 3}) {
     auto db = tArbeitsplanDB::Create(0);
     std::vector<int32_t> nr;
     for (int i = 0; i < n; ++i) {
@@ -346,23 +347,32 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
     };
 
     for (const Schritt& schritt : schritte) {
+      const bool loeschen = QString(schritt.name) == QLatin1String("delete");
+      // A plan naming itself is deleted once (only its real children go with it).
+      if (n == 1 && loeschen) continue;
       for (int start = 0; start < n; ++start) {
         SCOPED_TRACE(testing::Message() << n << " plans, " << schritt.name << " from plan " << start);
         QStringList ring;
         for (int i = start; i <= start + n; ++i) ring << QString::number(nummer(i));
-        const QString kreis = QStringLiteral("Die Datensätze ") + ring.join(QStringLiteral(" -> ")) +
-                              QStringLiteral(" verweisen im Kreis aufeinander. ");
-        const QString folge = QString(schritt.name) == QLatin1String("delete")
-                                  ? QStringLiteral("Es wurde nichts gelöscht.")
-                                  : QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
-                                        .arg(nummer(start + n - 1))
-                                        .arg(nummer(start));
+        const QString kreis = n == 1 ? QStringLiteral("Der Datensatz %1 verweist auf sich selbst. ").arg(nummer(0))
+                                     : QStringLiteral("Die Datensätze ") + ring.join(QStringLiteral(" -> ")) +
+                                           QStringLiteral(" verweisen im Kreis aufeinander. ");
+        const QString folge = loeschen ? QStringLiteral("Es wurde nichts gelöscht.")
+                              : n == 1 ? QStringLiteral("Der Verweis wurde nicht gelesen.")
+                                       : QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
+                                             .arg(nummer(start + n - 1))
+                                             .arg(nummer(start));
         testsupport::presenter().clear();
+        gelesen = -1;
         {
           auto o = db->GetObject(nummer(start), false);
           auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
           ASSERT_TRUE(plan);
           schritt.tun(*plan, *db);
+        }
+        // Reading follows each plan of the ring once.
+        if (QString(schritt.name) == QLatin1String("read")) {
+          EXPECT_EQ(gelesen, n - 1);
         }
         // Shown once, however often the entry is asked and however deep the ring.
         EXPECT_EQ(testsupport::presenter().texts(), QStringList{kreis + folge});

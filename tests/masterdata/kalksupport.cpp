@@ -21,6 +21,8 @@ tStammdatenObject* tTestIdx::GetObject() {
   ++Loads;
   std::unique_ptr<tDbObject> o = EntryDatabase()->GetObject(Datensatz, false);
   if (auto* s = dynamic_cast<tStammdatenObject*>(o.get())) {
+    // As the entries of the real kinds: one naming an owner closes a ring and gives no child.
+    if (NenntBesitzer(s)) return nullptr;
     o.release();
     Objekt.reset(s);
     Objekt->SetOwner(Besitzer);

@@ -8,6 +8,7 @@
 #include "base/stream/exceptions.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "common/testsupport.h"
 #include "masterdata/kalk/kalkdatenbank.h"
 #include "masterdata/kalk/stammdaten.h"
 #include "masterdata/kalk/stammdatenobject.h"
@@ -229,6 +230,64 @@ TEST_F(Stammdaten, ARecordWhoseListNamesItselfIsDeletedOnce) {
   db->DeleteObject(back.get());
   EXPECT_FALSE(db->GetObject(nr, false));
   EXPECT_FALSE(db->GetObject(a, false));
+}
+
+// Two and three records whose lists name the next one in a ring: reading down the tree stops
+// at the entry that closes the ring, shown once with the records of the ring; storing the
+// record read keeps the entry, and deleting it ends in an error that names the ring.
+TEST_F(Stammdaten, RecordsNamingEachOtherInARingAreShownOnceAndStayAsStored) {
+  for (int n : {2, 3}) {
+    SCOPED_TRACE(n);
+    auto db = OpenDb();
+    EntryDatabase() = db.get();
+    std::vector<int32_t> nr;
+    std::vector<std::unique_ptr<tParent>> saetze;
+    for (int i = 0; i < n; ++i) {
+      saetze.push_back(MakeStreamable<tParent>());
+      db->InsertObject(saetze.back().get(), true);
+      nr.push_back(saetze.back()->GetRecordNo());
+    }
+    for (int i = 0; i < n; ++i) {
+      saetze[size_t(i)]->Liste(0).Add(MakeStreamable<tTestIdx>(0, nr[size_t((i + 1) % n)], QStringLiteral("R")));
+      ASSERT_TRUE(db->UpdateObject(saetze[size_t(i)].get(), true, false));
+    }
+    QStringList ring;
+    for (int i = 0; i <= n; ++i) ring << QString::number(nr[size_t(i % n)]);
+    const QString kreis =
+        QStringLiteral("Die Datensätze %1 verweisen im Kreis aufeinander. ").arg(ring.join(QStringLiteral(" -> ")));
+    testsupport::presenter().clear();
+    std::unique_ptr<tDbObject> back = db->GetObject(nr[0], false);
+    auto* p = dynamic_cast<tStammdatenObject*>(back.get());
+    ASSERT_TRUE(p);
+    tStammdatenObject* o = p;
+    for (int i = 1; i < n; ++i) {
+      o = o->GetChildObject(1);
+      ASSERT_TRUE(o);
+    }
+    EXPECT_FALSE(o->GetChildObject(1));
+    EXPECT_FALSE(o->GetChildObject(1));
+    EXPECT_EQ(testsupport::presenter().texts(),
+              QStringList{kreis + QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.")
+                                      .arg(nr[size_t(n - 1)])
+                                      .arg(nr[0])});
+    p->SetModified(true);
+    ASSERT_TRUE(db->UpdateObject(p, true, false));
+    try {
+      db->DeleteObject(p);
+      ADD_FAILURE() << "deleted";
+    } catch (const EDevException& e) {
+      EXPECT_EQ(e.Message(), kreis + QStringLiteral("Es wurde nichts gelöscht."));
+    }
+    for (int i = 0; i < n; ++i) {
+      auto s = db->GetObject(nr[size_t(i)], false);
+      auto* q = dynamic_cast<tStammdatenObject*>(s.get());
+      ASSERT_TRUE(q);
+      ASSERT_EQ(q->GetChildCount(), 1);
+      EXPECT_EQ(q->Liste(0).Entry(1)->Datensatz, nr[size_t((i + 1) % n)]);
+    }
+    testsupport::presenter().clear();
+    EntryDatabase() = nullptr;
+  }
 }
 
 TEST_F(Stammdaten, AnUnloadedKeyEntryIsStoredUnchanged) {
