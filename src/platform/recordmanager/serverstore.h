@@ -69,10 +69,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace common;
 using Req = common::Request;
-using ops::Block;
-using ops::File;
-using ops::Row;
-using ops::WriteBody;
+using namespace ops;  // the operation layer's files, blocks and rows
 
 constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'P', 'G', '1', 0};
 constexpr const char* kFormat = "TALU record manager file";
@@ -483,53 +480,7 @@ class Engine final : public ops::Operations {
   void WriteMarkers();
 
  protected:
-  void ClientReset(bool stop) override;
-  int16_t LocateFile(const std::string& name, std::string& id) override;
-  int16_t OpenFile(const std::string& name, const std::string& id, bool exclusive,
-                   std::shared_ptr<File>& out) override;
-  bool TakeExclusiveOpen(File& f) override;
-  void Opened(const std::string& name) override;
-  std::unique_ptr<Block> NewBlock() override { return std::make_unique<Handle>(); }
-  void BlockClosing(Block& h) override;
-  void ExclusiveOpenEnded(File& f) override;
-  int16_t CreateFile(const Req& r, const std::string& name, const FileDefinition& def) override;
-
-  void BeforeOperation(uint16_t base, File& f) override;
-  void Refresh(File& f) override;
-
-  std::optional<std::string> FetchRecord(File& f, int64_t rid) override;
-  int16_t SeekKey(Block& h, uint8_t keyNo, Nav nav, const std::string& key, bool fresh, Row& row) override;
-  int16_t WalkKey(Block& h, int dir, bool locked, bool fresh, Row& row) override;
-  int16_t StepRecord(Block& h, uint16_t base, bool fresh, Row& row) override;
-  void EndRead(Block&, bool, bool) override {}
-  void CurrencyMoved(Block& h) override { DropReadAhead(AsHandle(h)); }
-  void CountRecords(File& f, int64_t& records, std::map<uint8_t, int64_t>& unique) override;
-
-  bool UniqueTaken(File& f, const std::vector<KeyChange>& changes, int64_t rid) override;
-  int16_t PutRecord(File& f, int64_t& rid, const std::string& data, const std::vector<KeyChange>& changes) override;
-  void RemoveRecord(File& f, int64_t rid, const std::vector<std::pair<uint8_t, std::string>>& entries) override;
-  int16_t WriteNew(Block& h, const std::string& data, int8_t keyNum) override;
-  int16_t AddIndex(File& f, const KeyDef& k, int64_t& version) override;
-  int16_t RemoveIndex(File& f, uint8_t number, bool renumber, int64_t& version) override;
-  void LoadKeys(File& f) override;
-
-  bool TryLockRecord(File& f, int64_t rid) override { return TryRecordLock(FileOf(f), rid, false); }
-  void PauseForLock() override { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
-  Clock::duration LockWait() const override { return kLockWait; }
-  void ReleaseStoreLock(File& f, int64_t rid, bool session) override;
-  void UnlockAll(File& f, const std::map<int64_t, ops::RecordLock>& locks, const std::set<int64_t>& written) override;
-  int16_t WriteGuarded(Block& h, int64_t rid, const WriteBody& write) override;
-
-  int16_t WriteAlone(File& f, bool partial, const WriteBody& body) override;
-  int16_t WriteInTransaction(File& f, bool partial, const WriteBody& body) override;
-  void JoinStore(File& f) override;
-  void CheckKeys(File& f) override;
-  void RollBackStore() override;
-  int16_t EndStoreTransaction(bool commit, int16_t result) override;
-  bool TransactionBroken(bool inWrite) const override;
-
- private:
-  // The server.
+  // The connection (serverconnection.cpp).
   Server& ServerFor(const std::string& connection);
   void Connect(Server& s);
   void LostConnection(Server& s);
@@ -541,35 +492,80 @@ class Engine final : public ops::Operations {
   template <class Send>
   Result Attempt(Server& s, Send&& send);
   void Poll(Server& s, bool read);
+  void CheckAlive(Server& s);
   bool TryAdvisory(Server& s, const char* function, int64_t key);
   bool TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock);
   void UnlockRecord(SharedFile& f, int64_t rid);
 
+  // Open, close, create; the key list (serverfiles.cpp).
+  int16_t LocateFile(const std::string& name, std::string& id) override;
+  int16_t OpenFile(const std::string& name, const std::string& id, bool exclusive,
+                   std::shared_ptr<File>& out) override;
   int16_t OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
                      const fs::path& local, std::shared_ptr<SharedFile>& out);
+  bool TakeExclusiveOpen(File& f) override;
+  void Opened(const std::string& name) override;
+  std::unique_ptr<Block> NewBlock() override { return std::make_unique<Handle>(); }
+  void BlockClosing(Block& h) override;
+  void ExclusiveOpenEnded(File& f) override;
+  int16_t CreateFile(const Req& r, const std::string& name, const FileDefinition& def) override;
+  void Refresh(File& f) override;
+  void CheckCopiesAfterTransaction(Server& s);
+  void AddRecordsToKeys(SharedFile& f);
+  void MatchUniqueIndexes(SharedFile& f);
+  void LoadKeys(File& f) override;
+  void CheckKeys(File& f) override;
+  void KeysAt(SharedFile& f, int64_t version);
+
+  // Transactions, record locks, reads and writes (serverengine.cpp).
+  void ClientReset(bool stop) override;
+  void BeforeOperation(uint16_t base, File& f) override;
+  void JoinStore(File& f) override;
+  bool TransactionBroken(bool inWrite) const override;
+  void RollBackStore() override;
+  std::string Notifications(SharedFile& f, bool keys);
+  int16_t EndStoreTransaction(bool commit, int16_t result) override;
+  int16_t WriteInTransaction(File& f, bool partial, const WriteBody& body) override;
+  int16_t WriteAlone(File& f, bool partial, const WriteBody& body) override;
+  void Changed(SharedFile& f) { ++f.changes; }
+  int16_t GuardRecord(Handle& h, int64_t rid);
+  int16_t WriteGuarded(Block& h, int64_t rid, const WriteBody& write) override;
+  void ReleaseStoreLock(File& f, int64_t rid, bool session) override;
+  void UnlockAll(File& f, const std::map<int64_t, ops::RecordLock>& locks, const std::set<int64_t>& written) override;
+  bool TryLockRecord(File& f, int64_t rid) override { return TryRecordLock(FileOf(f), rid, false); }
+  void PauseForLock() override { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+  Clock::duration LockWait() const override { return kLockWait; }
+  std::optional<std::string> FetchRecord(File& f, int64_t rid) override;
+  int16_t SeekKey(Block& h, uint8_t keyNo, Nav nav, const std::string& key, bool fresh, Row& row) override;
+  int16_t WalkKey(Block& h, int dir, bool locked, bool fresh, Row& row) override;
+  int16_t StepRecord(Block& h, uint16_t base, bool fresh, Row& row) override;
+  void EndRead(Block&, bool, bool) override {}
+  void CurrencyMoved(Block& h) override { DropReadAhead(AsHandle(h)); }
+  void CountRecords(File& f, int64_t& records, std::map<uint8_t, int64_t>& unique) override;
+  bool UniqueTaken(File& f, const std::vector<KeyChange>& changes, int64_t rid) override;
+  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
+  int16_t PutRecord(File& f, int64_t& rid, const std::string& data, const std::vector<KeyChange>& changes) override;
+  void RemoveRecord(File& f, int64_t rid, const std::vector<std::pair<uint8_t, std::string>>& entries) override;
+  int16_t WriteNew(Block& h, const std::string& data, int8_t keyNum) override;
+  int16_t AddIndex(File& f, const KeyDef& k, int64_t& version) override;
+  int16_t RemoveIndex(File& f, uint8_t number, bool renumber, int64_t& version) override;
+
+  // The read-ahead of walks (serverreadahead.cpp).
   int16_t Walk(Handle& h, int dir, Row& row);
   void DropReadAhead(Handle& h);
   void AskAhead(Handle& h, int dir);
+  void TakeAskedAhead(Server& s);
+  void ConfirmReadAhead(Server& s, Clock::time_point& at);
 
-  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
-  int16_t GuardRecord(Handle& h, int64_t rid);
+  // The inserts of a transaction in batches (serverbatches.cpp).
   int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
   void Flush(SharedFile& f);
   void SendAhead(SharedFile& f);
   void Collect(SharedFile& f);
   void DrainBeforeStatement(Server& s);
-  void TakeAskedAhead(Server& s);
-  void ConfirmReadAhead(Server& s, Clock::time_point& at);
-  void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
-  void KeysAt(SharedFile& f, int64_t version);
-  void AddRecordsToKeys(SharedFile& f);
-  void MatchUniqueIndexes(SharedFile& f);
-  void CheckCopiesAfterTransaction(Server& s);
-  void Changed(SharedFile& f) { ++f.changes; }
-  std::string Notifications(SharedFile& f, bool keys);
-
+ private:
   // The open files of this store, by id (those gone are passed over), and the servers.
   std::map<std::string, std::weak_ptr<SharedFile>> files_;
   std::map<std::string, std::unique_ptr<Server>> servers_;

@@ -40,10 +40,7 @@ namespace platform::recordmanager::sqlitestore {
 namespace fs = std::filesystem;
 using namespace common;
 using Req = common::Request;
-using ops::Block;
-using ops::File;
-using ops::Row;
-using ops::WriteBody;
+using namespace ops;  // the operation layer's files, blocks and rows
 
 // "TRM1": the SQLite application id of our record-manager files.
 inline constexpr int32_t kApplicationId = 0x54524D31;
@@ -347,22 +344,28 @@ class Store final : public ops::Operations {
   void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 
  protected:
+  // Calls, open, create (recordmanager.cpp; the files themselves: sqlitefiles.cpp).
   void BeforeCall(uint16_t base) override;
   void ClientReset(bool stop) override;
   bool AnswersVersion() const override { return true; }
-
   int16_t LocateFile(const std::string& name, std::string& id) override;
   int16_t OpenFile(const std::string& name, const std::string& id, bool exclusive,
                    std::shared_ptr<File>& out) override;
   bool TakeExclusiveOpen(File& f) override;
-  std::unique_ptr<Block> NewBlock() override { return std::make_unique<Handle>(); }
-  void BlockClosing(Block& h) override { StopCursor(AsHandle(h)); }
   void ExclusiveOpenEnded(File& f) override;
   int16_t CreateFile(const Req& r, const std::string& name, const FileDefinition& def) override;
+  std::unique_ptr<Block> NewBlock() override { return std::make_unique<Handle>(); }
+  void BlockClosing(Block& h) override { StopCursor(AsHandle(h)); }
 
+  // Keeping up with other processes; the open statements of walks.
   void BeforeOperation(uint16_t base, File& f) override;
   void Refresh(File& f) override;
+  void CheckKeys(File& f) override;
+  void LoadKeys(File& f) override { sqlitestore::LoadKeys(FileOf(f)); }
+  void StopCursor(Handle& h);
+  void StopCursors(SharedFile& f);
 
+  // Reads.
   std::optional<std::string> FetchRecord(File& f, int64_t rid) override;
   int16_t SeekKey(Block& h, uint8_t keyNo, Nav nav, const std::string& key, bool fresh, Row& row) override;
   int16_t WalkKey(Block& h, int dir, bool locked, bool fresh, Row& row) override;
@@ -370,14 +373,15 @@ class Store final : public ops::Operations {
   void EndRead(Block& h, bool walked, bool served) override;
   void CountRecords(File& f, int64_t& records, std::map<uint8_t, int64_t>& unique) override;
 
+  // Writes.
   bool UniqueTaken(File& f, const std::vector<KeyChange>& changes, int64_t rid) override;
   int16_t PutRecord(File& f, int64_t& rid, const std::string& data, const std::vector<KeyChange>& changes) override;
   void RemoveRecord(File& f, int64_t rid, const std::vector<std::pair<uint8_t, std::string>>& entries) override;
   int16_t AddIndex(File& f, const KeyDef& k, int64_t& version) override;
   int16_t RemoveIndex(File& f, uint8_t number, bool renumber, int64_t& version) override;
-  void LoadKeys(File& f) override { sqlitestore::LoadKeys(FileOf(f)); }
   int16_t CheckWritable(File& f) override { return FileOf(f).writable ? int16_t{stOk} : int16_t{stPermission}; }
 
+  // Record locks.
   bool TryLockRecord(File& f, int64_t rid) override;
   void PauseForLock() override { Pause(std::chrono::milliseconds(1)); }
   Clock::duration LockWait() const override { return kBusyTimeout; }
@@ -387,20 +391,17 @@ class Store final : public ops::Operations {
   bool LockedElsewhere(File& f, int64_t rid) override;
   int16_t WriteGuarded(Block& h, int64_t rid, const WriteBody& write) override;
 
-  int16_t WriteAlone(File& f, bool partial, const WriteBody& body) override;
-  int16_t WriteInTransaction(File& f, bool partial, const WriteBody& body) override;
+  // Writes and transactions on the connection.
+  void BeginWrite(SharedFile& f, const char* sql);
+  void AfterCommit(SharedFile& f);
   void JoinStore(File& f) override;
-  void CheckKeys(File& f) override;
+  int16_t WriteInTransaction(File& f, bool partial, const WriteBody& body) override;
+  int16_t WriteAlone(File& f, bool partial, const WriteBody& body) override;
   void RollBackStore() override;
   int16_t EndStoreTransaction(bool commit, int16_t result) override;
   bool TransactionBroken(bool inWrite) const override { return inWrite; }
 
  private:
-  void StopCursor(Handle& h);
-  void StopCursors(SharedFile& f);
-  void BeginWrite(SharedFile& f, const char* sql);
-  void AfterCommit(SharedFile& f);
-
   bool started_ = false;
   uint64_t writes_ = 0;  // first writes of files in the client's transaction, counted
   Stmt* reading_ = nullptr;  // the statement whose row a read handed out
