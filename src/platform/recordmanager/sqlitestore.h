@@ -6,6 +6,7 @@
 // SQLite's order is the key order. Beside it a companion file carries the change counter and the
 // record locks between processes (LockFile). The operation rules are the operation layer's
 // (operations.h); this store implements its store interface.
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
