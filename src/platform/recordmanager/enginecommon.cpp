@@ -255,3 +255,30 @@ int16_t ApplyChunkUpdate(const Request& r, uint16_t recordLength, bool variable,
 }
 
 }  // namespace platform::recordmanager::common
+
+namespace platform::recordmanager {
+
+using common::PutU32;
+using common::PutU64;
+
+void PackChunkWrite(uint8_t* out, const ChunkRectangle& r) {
+  PutU32(out, kChunkRectangleIndirect);
+  PutU32(out + 4, r.rows);
+  PutU32(out + 8, r.offset);
+  PutU32(out + 12, r.bytesPerRow);
+  PutU32(out + 16, r.distance);
+  PutU64(out + 20, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.buffer)));
+  PutU32(out + 28, r.bufferDistance);
+}
+
+void PackChunkRead(uint8_t* out, uint32_t position, const ChunkRectangle& r) {
+  PutU32(out, position);
+  PackChunkWrite(out + 4, r);
+}
+
+void PackChunkTruncate(uint8_t* out, uint32_t offset) {
+  PutU32(out, kChunkTruncate);
+  PutU32(out + 4, offset);
+}
+
+}  // namespace platform::recordmanager

@@ -1,9 +1,8 @@
 #pragma once
-// What both engines of the record manager (recordmanager.cpp: SQLite, serverengine.cpp: a
-// database server) do alike: decoding a call, checking its arguments, reading a file
-// definition, the keys a write changes, the currency a write leaves, the replies (record, key,
-// position, stat, chunks). Only the storing differs between the engines; every status and
-// byte given back comes from here or from the same steps in each engine.
+// The steps the operation layer (operations.h) is made of, for both stores of the record manager:
+// decoding a call, checking its arguments, reading a file definition, the keys a write changes,
+// the currency a write leaves, the lock rules of the lock biases, the replies (record, key,
+// position, stat, chunks).
 
 #include <cstdint>
 #include <map>
@@ -61,22 +60,6 @@ std::string NameOf(const uint8_t* key);
 void WritePositionBlock(void* posBlock, const char (&magic)[8], uint64_t id);
 std::optional<uint64_t> PositionBlockId(const void* posBlock, const char (&magic)[8]);
 
-// A new handle of the open file for the call's position block: numbered, the file's exclusive
-// one for an exclusive open, its number written into the block.
-template <class Handle, class File>
-void AddHandle(std::map<uint64_t, std::unique_ptr<Handle>>& handles, uint64_t& nextId, const Request& r,
-               const std::shared_ptr<File>& f, const char (&magic)[8]) {
-  auto h = std::make_unique<Handle>();
-  h->id = nextId++;
-  h->posBlock = r.pos;
-  h->file = f;
-  h->mode = r.keyNum;
-  f->handles++;
-  if (r.keyNum == kOpenExclusive) f->exclusive = h.get();
-  WritePositionBlock(r.pos, magic, h->id);
-  handles[h->id] = std::move(h);
-}
-
 // The records whose locks the block holds, but `except` (`holderOf(lock)`: a lock's block).
 template <class Locks, class HolderOf>
 std::vector<int64_t> LocksHeldBy(const Locks& locks, const void* block, int64_t except, HolderOf&& holderOf) {
@@ -126,48 +109,6 @@ int16_t LockForBias(uint16_t bias, bool heldByOtherBlock, bool lockedHere, typen
   keep(newly);
   return stOk;
 }
-
-// The operations on an open file (all but close), each to the store's step for it.
-template <class Store, class Block>
-int16_t FileOperation(Store& store, Request& r, Block& h) {
-  switch (r.base) {
-    case opInsert: return store.Insert(r, h);
-    case opUpdate: return store.Update(r, h);
-    case opDelete: return store.Delete(r, h);
-    case opGetEqual: case opGetNext: case opGetPrevious: case opGetGreater:
-    case opGetGreaterOrEqual: case opGetLess: case opGetLessOrEqual: case opGetFirst:
-    case opGetLast:
-      return store.GetByKey(r, h);
-    case opStepNext: case opStepFirst: case opStepLast: case opStepPrevious:
-      return store.Step(r, h);
-    case opGetPosition: return ReturnPosition(r, h.rid);
-    case opGetDirect: return store.GetDirect(r, h);
-    case opUpdateChunk: return store.UpdateChunk(r, h);
-    case opStat: return store.Stat(r, h);
-    case opCreateIndex: return store.CreateIndex(r, h);
-    case opDropIndex: return store.DropIndex(r, h);
-    default: return stInvalidOperation;
-  }
-}
-
-// A store's own steps as the shared rules above take them (`Store` derives from this and has
-// TakeLock, ReleaseRecordLock and FindKey).
-template <class Store, class Block, class File>
-class StoreSteps {
- protected:
-  auto TakeLockFor(Request& r, Block& h) {
-    return [this, &r, &h](int64_t rid, bool* taken) { return Self().TakeLock(r, h, rid, taken); };
-  }
-  auto ReleaseFor(File& f) {
-    return [this, &f](int64_t rid) { Self().ReleaseRecordLock(f, rid); };
-  }
-  auto FindKeyOf(File& f) {
-    return [this, &f](uint8_t no) { return Self().FindKey(f, no); };
-  }
-
- private:
-  Store& Self() { return static_cast<Store&>(*this); }
-};
 
 // The file definition of a create, checked.
 struct FileDefinition {

@@ -189,7 +189,7 @@ std::string WithSchema(const char* sql, const std::string& schema) {
 // -(its number among the file's batched records). A failure of the server meanwhile fails the
 // transaction.
 int16_t Engine::InsertInBatch(Handle& h, const std::string& data, int8_t keyNum) {
-  SharedFile& f = *h.file;
+  SharedFile& f = FileOf(h);
   CheckAlive(*f.server);
   PushBatch(*f.server);
   const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
@@ -353,11 +353,10 @@ void Engine::Collect(SharedFile& f) {
   auto address = [&](int64_t& rid) {
     if (rid < 0 && -rid >= first && -rid < first + count) rid = base + (-rid - first + 1);
   };
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f) continue;
-    address(h->rid);
-    address(h->keyRid);
-  }
+  ForBlocksOf(f, [&](Block& h) {
+    address(h.rid);
+    address(h.keyRid);
+  });
 }
 
 // Frees the connection for a statement. A batch of inserts sent ahead that the server refused is
@@ -378,14 +377,13 @@ void Engine::DropBatch(SharedFile& f) {
   f.sentAnswer = nullptr;
   f.sentCount = 0;
   f.batch.clear();
-  for (auto& [id, h] : handles_) {
-    if (h->file.get() != &f) continue;
-    if (h->rid < 0) h->rid = 0;
-    if (h->keyRid < 0) {
-      h->keyRid = 0;
-      h->logical = false;
+  ForBlocksOf(f, [](Block& h) {
+    if (h.rid < 0) h.rid = 0;
+    if (h.keyRid < 0) {
+      h.keyRid = 0;
+      h.logical = false;
     }
-  }
+  });
 }
 
 }  // namespace platform::recordmanager::serverstore

@@ -84,35 +84,39 @@ bool Engine::IsFile(const std::string& name) {
   }
 }
 
-int16_t Engine::Open(Req& r) {
-  const std::string name = NameOf(r.key);
-  if (name.empty()) return stInvalidFileName;
+int16_t Engine::LocateFile(const std::string& name, std::string& id) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stFileNotFound;
   Server& s = ServerFor(loc->connection);
   Connect(s);
-  const std::string schemaName = SchemaName(loc->relativeName);
-  const std::string id = s.connection + '\n' + schemaName;
-  const bool exclusive = r.keyNum == kOpenExclusive;
-  std::shared_ptr<SharedFile> f;
-  if (auto it = files_.find(id); it != files_.end()) f = it->second.lock();
-  if (!f) {
-    const int16_t st = OpenShared(s, schemaName, loc->relativeName, exclusive, fs::path(name), f);
-    if (st != stOk) return st;
-    files_[id] = f;
-  } else {
-    if (f->exclusive) return stFileLocked;
-    if (exclusive) {
-      if (f->handles > 0 || !TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, f->oid))) return stFileLocked;
-      TryAdvisory(s, "pg_advisory_unlock_shared", LockKey(kOpenLock, f->oid));
-      f->exclusiveLock = true;
-    }
-  }
-  WriteMarker(fs::path(name), loc->relativeName);
-
-  if (Handle* old = HandleOf(r.pos)) CloseHandle(old, true);
-  AddHandle(handles_, nextId_, r, f, kMagic);
+  id = s.connection + '\n' + SchemaName(loc->relativeName);
   return stOk;
+}
+
+int16_t Engine::OpenFile(const std::string& name, const std::string& id, bool exclusive, std::shared_ptr<File>& out) {
+  const auto loc = ServerLocationFor(name);
+  if (!loc) return stFileNotFound;
+  std::shared_ptr<SharedFile> f;
+  if (int16_t st = OpenShared(ServerFor(loc->connection), SchemaName(loc->relativeName), loc->relativeName, exclusive,
+                              fs::path(name), f))
+    return st;
+  for (auto it = files_.begin(); it != files_.end();) it = it->second.expired() ? files_.erase(it) : std::next(it);
+  files_[id] = f;
+  out = std::move(f);
+  return stOk;
+}
+
+bool Engine::TakeExclusiveOpen(File& file) {
+  SharedFile& f = FileOf(file);
+  Server& s = *f.server;
+  if (!TryAdvisory(s, "pg_try_advisory_lock", LockKey(kOpenLock, f.oid))) return false;
+  TryAdvisory(s, "pg_advisory_unlock_shared", LockKey(kOpenLock, f.oid));
+  f.exclusiveLock = true;
+  return true;
+}
+
+void Engine::Opened(const std::string& name) {
+  if (const auto loc = ServerLocationFor(name)) WriteMarker(fs::path(name), loc->relativeName);
 }
 
 int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
@@ -140,7 +144,6 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   }
   auto f = std::make_shared<SharedFile>();
   f->server = &s;
-  f->id = s.connection + '\n' + schemaName;
   f->relative = relative;
   f->schema = QuoteIdent(schemaName);
   f->oid = oid;  // from here on the shared file releases the open lock when it ends
@@ -173,47 +176,25 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   return stOk;
 }
 
-void Engine::CloseHandle(Handle* h, bool clearBlock) {
-  h->ahead.reset();
-  if (h->file->server->prefetchFor == h) Drain(*h->file->server);
-  SharedFile& f = *h->file;
+void Engine::BlockClosing(Block& block) {
+  Handle& h = AsHandle(block);
+  h.ahead.reset();
+  if (FileOf(h).server->prefetchFor == &h) Drain(*FileOf(h).server);
+}
+
+// The exclusive open lock becomes a shared one.
+void Engine::ExclusiveOpenEnded(File& file) {
+  SharedFile& f = FileOf(file);
+  if (!f.server->conn) return;
   try {
-    ReleaseLocks(*h);
+    TryAdvisory(*f.server, "pg_try_advisory_lock_shared", LockKey(kOpenLock, f.oid));
+    TryAdvisory(*f.server, "pg_advisory_unlock", LockKey(kOpenLock, f.oid));
+    f.exclusiveLock = false;
   } catch (const ServerError&) {
-    // A lost connection took the locks with it.
   }
-  f.handles--;
-  if (f.exclusive == h) {
-    f.exclusive = nullptr;
-    // Others may open the file again: the exclusive open lock becomes a shared one.
-    if (f.server->conn) {
-      try {
-        TryAdvisory(*f.server, "pg_try_advisory_lock_shared", LockKey(kOpenLock, f.oid));
-        TryAdvisory(*f.server, "pg_advisory_unlock", LockKey(kOpenLock, f.oid));
-        f.exclusiveLock = false;
-      } catch (const ServerError&) {
-      }
-    }
-  }
-  if (clearBlock) std::memset(h->posBlock, 0, kPosBlockSize);
-  const std::string id = f.id;
-  handles_.erase(h->id);
-  auto it = files_.find(id);
-  if (it != files_.end() && it->second.expired()) files_.erase(it);
 }
 
-void Engine::ResetClient() {
-  if (transaction_) EndTransaction(false);
-  std::vector<Handle*> all;
-  for (auto& [id, h] : handles_) all.push_back(h.get());
-  for (Handle* h : all) CloseHandle(h, false);
-}
-
-int16_t Engine::Create(Req& r) {
-  const std::string name = NameOf(r.key);
-  if (name.empty()) return stInvalidFileName;
-  FileDefinition def;
-  if (int16_t st = ReadFileDefinition(r.data, *r.len, def)) return st;
+int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefinition& def) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stCreateIoError;
   // The local folder holds the file's marker: it must exist, as for a local file.
@@ -229,7 +210,7 @@ int16_t Engine::Create(Req& r) {
   Connect(s);
   const std::string schemaName = SchemaName(loc->relativeName);
   const std::string schema = QuoteIdent(schemaName);
-  if (auto it = files_.find(s.connection + '\n' + schemaName); it != files_.end() && !it->second.expired()) {
+  if (IsOpen(s.connection + '\n' + schemaName)) {
     if (r.keyNum == -1) return stFileExists;
     return stFileLocked;  // open here: kept
   }
@@ -306,7 +287,8 @@ int16_t Engine::Create(Req& r) {
 
 // Before every operation: reads the notifications that came in; reads the key list again when
 // another workstation changed it (or a transaction was rolled back).
-void Engine::Refresh(SharedFile& f) {
+void Engine::Refresh(File& file) {
+  SharedFile& f = FileOf(file);
   Poll(*f.server, false);
   if (f.checkCopies) {
     f.checkCopies = false;
@@ -381,7 +363,8 @@ void Engine::MatchUniqueIndexes(SharedFile& f) {
   }
 }
 
-void Engine::LoadKeys(SharedFile& f) {
+void Engine::LoadKeys(File& file) {
+  SharedFile& f = FileOf(file);
   f.keys.clear();
   Params none;
   Result r = Query(*f.server,
@@ -404,7 +387,8 @@ void Engine::LoadKeys(SharedFile& f) {
 
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone
 // or now defined otherwise lose their position on it.
-void Engine::CheckKeys(SharedFile& f) {
+void Engine::CheckKeys(File& file) {
+  SharedFile& f = FileOf(file);
   Params none;
   Result r = Run(f, sKeysVersion, none);
   KeysAt(f, r.Rows() ? r.Int(0, 0) : -1);
@@ -419,16 +403,7 @@ void Engine::KeysAt(SharedFile& f, int64_t version) {
   LoadKeys(f);
   f.keysVersion = version;
   Changed(f);
-  LoseChangedKeyPositions(handles_, &f, old, f.keys);
-}
-
-const KeyDef* Engine::FindKey(SharedFile& f, uint8_t keyNo) {
-  auto it = f.keys.find(keyNo);
-  if (it != f.keys.end()) return &it->second;
-  f.keysDirty = true;
-  Refresh(f);
-  it = f.keys.find(keyNo);
-  return it != f.keys.end() ? &it->second : nullptr;
+  LoseChangedKeyPositions(f, old);
 }
 
 }  // namespace platform::recordmanager::serverstore

@@ -1,26 +1,7 @@
-// The server store: the read-ahead of get next / previous, and walks with a lock bias, which
-// never use it.
+// The server store: the read-ahead of get next / previous (walks with a lock bias never use it).
 #include "platform/recordmanager/serverstore.h"
 
 namespace platform::recordmanager::serverstore {
-
-// A walk with a lock bias: one row at a time from the currency, never from the read-ahead, and
-// read again under the lock.
-int16_t Engine::WalkLocked(Req& r, Handle& h, const KeyDef& k, int dir) {
-  SharedFile& f = *h.file;
-  DropReadAhead(h);
-  Result res;
-  const auto find = [&](bool, int64_t& rid) -> int16_t {
-    Params p;
-    p.Int(h.keyNo).Bytes(h.key).Int(h.keyRid).Int(1);
-    res = Run(f, static_cast<StatementId>(int{sNav0} + (dir == 0 ? int{navNext} : int{navPrev})), p);
-    if (res.Rows() == 0) return stEndOfFile;
-    rid = res.Int(0, 1);
-    return stOk;
-  };
-  if (int16_t st = FindLocked(true, find, TakeLockFor(r, h), ReleaseFor(f))) return st;
-  return ServeKeyRow(r, h, k, res.Int(0, 1), res.Ptr(0, 0), res.Size(0, 0), res.Ptr(0, 2), res.Size(0, 2));
-}
 
 // Rows read ahead (and batches asked for) no longer follow on the block's currency.
 void Engine::DropReadAhead(Handle& h) {
@@ -49,9 +30,8 @@ void Engine::ConfirmReadAhead(Server& s, Clock::time_point& at) {
 // Get next / previous: served from the block's read-ahead while it follows on the currency and
 // the file has not changed since it was read; otherwise a batch is read from the currency on
 // (growing while the walk goes on).
-int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
-  if (r.lock && !r.keyOnly) return WalkLocked(r, h, k, dir);
-  SharedFile& f = *h.file;
+int16_t Engine::Walk(Handle& h, int dir, Row& row) {
+  SharedFile& f = FileOf(h);
   Server& s = *f.server;
   Poll(s, true);
   // A batch asked for ahead that has come in is taken off the connection, so the next one can
@@ -102,15 +82,15 @@ int16_t Engine::Walk(Req& r, Handle& h, const KeyDef& k, int dir) {
     return stEndOfFile;
   }
   if (!s.prefetchFor && !s.batchFor && h.asked.size() < kBatchesAhead) AskAhead(h, dir);
-  const int row = h.aheadRow++;
-  const int64_t rid = res->Int(row, 1);
-  return ServeKeyRow(r, h, k, rid, res->Ptr(row, 0), res->Size(row, 0), res->Ptr(row, 2), res->Size(row, 2));
+  const int at = h.aheadRow++;
+  row = Row{res->Int(at, 1), res->Ptr(at, 0), res->Size(at, 0), res->Ptr(at, 2), res->Size(at, 2)};
+  return stOk;
 }
 
 // Asks for the batch after the last one the block has (read ahead or asked for) without waiting
 // for it, when that one was full and large enough. Nothing when the connection is busy.
 void Engine::AskAhead(Handle& h, int dir) {
-  SharedFile& f = *h.file;
+  SharedFile& f = FileOf(h);
   Server& s = *f.server;
   if (s.prefetchFor || s.batchFor || !s.conn) return;
   const Result* last = h.ahead.get();

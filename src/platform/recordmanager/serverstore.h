@@ -2,7 +2,8 @@
 // The server store (what serverconnection.cpp, serverbatches.cpp, serverreadahead.cpp,
 // serverfiles.cpp and serverengine.cpp share): record-manager files kept in a PostgreSQL database, so that several
 // workstations share them. It answers the same operations with the same statuses and the same
-// key order as the SQLite engine (recordmanager.cpp), whose structure it follows.
+// key order as the SQLite store (sqlitestore.h): the operation rules are the operation layer's
+// (operations.h); this store implements its store interface.
 //
 // Each file is one schema on the server, named from the file's path relative to the configured
 // folder (quoted; a long name is cut and made unique by a hash), with the tables rm_file,
@@ -58,6 +59,7 @@
 #include "platform/recordmanager/enginecommon.h"
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
+#include "platform/recordmanager/operations.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
 
@@ -67,6 +69,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace common;
 using Req = common::Request;
+using namespace ops;  // the operation layer's files, blocks and rows
 
 constexpr char kMagic[8] = {'T', 'A', 'L', 'U', 'P', 'G', '1', 0};
 constexpr const char* kFormat = "TALU record manager file";
@@ -122,9 +125,7 @@ inline int64_t BE64(const char* p) {
 }
 
 // A failed server call, carried as the status it gives.
-struct ServerError {
-  int16_t status;
-};
+using ServerError = ops::StoreError;
 
 // A result that frees itself.
 class Result {
@@ -321,11 +322,6 @@ SharedFile* Drain(Server& s);
 
 void RawExec(Server& s, const std::string& sql);
 
-struct RecordLock {
-  Handle* holder = nullptr;
-  bool session = false;  // a session lock on the server (else covered by the transaction's lock)
-};
-
 // What is known of one unique key's values while the file's write lock is held (inside the
 // client's transaction nobody else writes the file): the values inserted in the transaction,
 // and ranges of values the server reported to hold none but those.
@@ -360,27 +356,17 @@ struct InsertBatch {
   void clear() { *this = InsertBatch(); }
 };
 
-struct SharedFile {
+// One open file (its id: connection + schema). Record locks are session-level advisory locks
+// (RecordLock::session); a record written in the transaction keeps a transaction-level one.
+struct SharedFile : File {
   Server* server = nullptr;
-  std::string id;        // connection + schema
   std::string relative;  // name relative to the folder
   std::string schema;    // quoted
   uint32_t oid = 0;      // the schema's oid: the file's number in lock keys and notifications
-  uint16_t recordLength = 0;
-  uint16_t pageSize = 0;
-  uint16_t fileFlags = 0;
-  std::map<uint8_t, KeyDef> keys;
-  int64_t keysVersion = -1;
-  bool keysDirty = false;  // read the key version again before the next operation
-  uint64_t changes = 0;    // raised by every change seen: read-ahead taken before it is stale
-  int handles = 0;
+  uint64_t changes = 0;  // raised by every change seen: read-ahead taken before it is stale
   bool exclusiveLock = false;  // the open lock is held exclusively
-  Handle* exclusive = nullptr;
-  bool inTransaction = false;
   bool writtenInTransaction = false;
   bool keysChangedInTransaction = false;
-  std::map<int64_t, RecordLock> locks;
-  std::set<int64_t> recordsWritten;  // records written in the transaction (locked to its end)
   std::map<uint8_t, KnownKeys> known;  // by key number, while the file is in the transaction
   InsertBatch batch;
   std::string ridSequence;  // the sequence of the record addresses (asked for at the first batch)
@@ -395,20 +381,10 @@ struct SharedFile {
   bool copiesInTransaction = false;
   bool checkCopies = false;
 
-  bool variable() const { return fileFlags & ffVariableLength; }
-  ~SharedFile();
+  ~SharedFile() override;
 };
 
-struct Handle {
-  uint64_t id = 0;
-  void* posBlock = nullptr;
-  std::shared_ptr<SharedFile> file;
-  int8_t mode = 0;
-  bool logical = false;
-  uint8_t keyNo = 0;
-  std::string key;
-  int64_t keyRid = 0;
-  int64_t rid = 0;
+struct Handle : Block {
   // Read-ahead of get next (0) / previous (1): rows after the currency, valid while the
   // currency is where the last row served left it and the file has not changed.
   // The rows are those of `ahead` from `aheadRow` on, served without copying them first.
@@ -434,6 +410,10 @@ struct Handle {
   };
   std::deque<Asked> asked;
 };
+
+inline SharedFile& FileOf(File& f) { return static_cast<SharedFile&>(f); }
+inline SharedFile& FileOf(Block& h) { return static_cast<SharedFile&>(*h.file); }
+inline Handle& AsHandle(Block& h) { return static_cast<Handle&>(h); }
 
 // Batches (serverbatches.cpp): a batch asked for ahead or the answer to inserts sent ahead
 // taken off the connection; more of a batch sent; the COPY data of a batch of inserts.
@@ -482,34 +462,25 @@ void WriteMarker(const fs::path& p, const std::string& relative);
 
 void ReleaseOpenLock(SharedFile& f);
 
-class Engine : StoreSteps<Engine, Handle, SharedFile> {
+// The server store.
+class Engine final : public ops::Operations {
  public:
-  ~Engine() { End(); }
+  Engine() : Operations(kMagic) {}
+  ~Engine() override { End(); }
   // Ends everything (the process ends). The connections end first: the server rolls back what
   // their sessions had begun and releases their locks, so the files and blocks that go after
   // send nothing. The files end before the servers they refer to.
   void End() {
     for (auto& [c, s] : servers_) s->Close();
-    transaction_ = false;
-    transactionFailed_ = stOk;
-    joined_.clear();
-    handles_.clear();
+    ForgetAll();
     files_.clear();
     servers_.clear();
   }
-  int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
-  bool Holds(const void* posBlock) const { return HandleOf(posBlock) != nullptr; }
   bool IsFile(const std::string& name);
   void WriteMarkers();
 
- private:
-  template <class Store, class Block>
-  friend int16_t common::FileOperation(Store& store, Request& r, Block& h);
-  friend class StoreSteps<Engine, Handle, SharedFile>;
-  int16_t Dispatch(Req& r);
-  Handle* HandleOf(const void* posBlock) const;
-
-  // The server.
+ protected:
+  // The connection (serverconnection.cpp).
   Server& ServerFor(const std::string& connection);
   void Connect(Server& s);
   void LostConnection(Server& s);
@@ -521,76 +492,84 @@ class Engine : StoreSteps<Engine, Handle, SharedFile> {
   template <class Send>
   Result Attempt(Server& s, Send&& send);
   void Poll(Server& s, bool read);
+  void CheckAlive(Server& s);
   bool TryAdvisory(Server& s, const char* function, int64_t key);
   bool TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock);
   void UnlockRecord(SharedFile& f, int64_t rid);
 
-  int16_t Open(Req& r);
+  // Open, close, create; the key list (serverfiles.cpp).
+  int16_t LocateFile(const std::string& name, std::string& id) override;
+  int16_t OpenFile(const std::string& name, const std::string& id, bool exclusive,
+                   std::shared_ptr<File>& out) override;
   int16_t OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
                      const fs::path& local, std::shared_ptr<SharedFile>& out);
-  int16_t Create(Req& r);
-  void CloseHandle(Handle* h, bool clearBlock);
-  void ResetClient();
-  int16_t Insert(Req& r, Handle& h);
-  int16_t Update(Req& r, Handle& h);
-  int16_t Delete(Req& r, Handle& h);
-  int16_t GetByKey(Req& r, Handle& h);
-  int16_t Walk(Req& r, Handle& h, const KeyDef& k, int dir);
-  int16_t WalkLocked(Req& r, Handle& h, const KeyDef& k, int dir);
+  bool TakeExclusiveOpen(File& f) override;
+  void Opened(const std::string& name) override;
+  std::unique_ptr<Block> NewBlock() override { return std::make_unique<Handle>(); }
+  void BlockClosing(Block& h) override;
+  void ExclusiveOpenEnded(File& f) override;
+  int16_t CreateFile(const Req& r, const std::string& name, const FileDefinition& def) override;
+  void Refresh(File& f) override;
+  void CheckCopiesAfterTransaction(Server& s);
+  void AddRecordsToKeys(SharedFile& f);
+  void MatchUniqueIndexes(SharedFile& f);
+  void LoadKeys(File& f) override;
+  void CheckKeys(File& f) override;
+  void KeysAt(SharedFile& f, int64_t version);
+
+  // Transactions, record locks, reads and writes (serverengine.cpp).
+  void ClientReset(bool stop) override;
+  void BeforeOperation(uint16_t base, File& f) override;
+  void JoinStore(File& f) override;
+  bool TransactionBroken(bool inWrite) const override;
+  void RollBackStore() override;
+  std::string Notifications(SharedFile& f, bool keys);
+  int16_t EndStoreTransaction(bool commit, int16_t result) override;
+  int16_t WriteInTransaction(File& f, bool partial, const WriteBody& body) override;
+  int16_t WriteAlone(File& f, bool partial, const WriteBody& body) override;
+  void Changed(SharedFile& f) { ++f.changes; }
+  int16_t GuardRecord(Handle& h, int64_t rid);
+  int16_t WriteGuarded(Block& h, int64_t rid, const WriteBody& write) override;
+  void ReleaseStoreLock(File& f, int64_t rid, bool session) override;
+  void UnlockAll(File& f, const std::map<int64_t, ops::RecordLock>& locks, const std::set<int64_t>& written) override;
+  bool TryLockRecord(File& f, int64_t rid) override { return TryRecordLock(FileOf(f), rid, false); }
+  void PauseForLock() override { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+  Clock::duration LockWait() const override { return kLockWait; }
+  std::optional<std::string> FetchRecord(File& f, int64_t rid) override;
+  int16_t SeekKey(Block& h, uint8_t keyNo, Nav nav, const std::string& key, bool fresh, Row& row) override;
+  int16_t WalkKey(Block& h, int dir, bool locked, bool fresh, Row& row) override;
+  int16_t StepRecord(Block& h, uint16_t base, bool fresh, Row& row) override;
+  void EndRead(Block&, bool, bool) override {}
+  void CurrencyMoved(Block& h) override { DropReadAhead(AsHandle(h)); }
+  void CountRecords(File& f, int64_t& records, std::map<uint8_t, int64_t>& unique) override;
+  bool UniqueTaken(File& f, const std::vector<KeyChange>& changes, int64_t rid) override;
+  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
+  int16_t PutRecord(File& f, int64_t& rid, const std::string& data, const std::vector<KeyChange>& changes) override;
+  void RemoveRecord(File& f, int64_t rid, const std::vector<std::pair<uint8_t, std::string>>& entries) override;
+  int16_t WriteNew(Block& h, const std::string& data, int8_t keyNum) override;
+  int16_t AddIndex(File& f, const KeyDef& k, int64_t& version) override;
+  int16_t RemoveIndex(File& f, uint8_t number, bool renumber, int64_t& version) override;
+
+  // The read-ahead of walks (serverreadahead.cpp).
+  int16_t Walk(Handle& h, int dir, Row& row);
   void DropReadAhead(Handle& h);
   void AskAhead(Handle& h, int dir);
-  int16_t Step(Req& r, Handle& h);
-  int16_t GetDirect(Req& r, Handle& h);
-  int16_t ReadChunk(Req& r, Handle& h);
-  int16_t UpdateChunk(Req& r, Handle& h);
-  int16_t Stat(Req& r, Handle& h);
-  int16_t CreateIndex(Req& r, Handle& h);
-  int16_t DropIndex(Req& r, Handle& h);
-  int16_t BeginTransaction();
-  int16_t EndTransaction(bool commit);
+  void TakeAskedAhead(Server& s);
+  void ConfirmReadAhead(Server& s, Clock::time_point& at);
 
-  std::optional<std::string> ReadRecord(SharedFile& f, int64_t rid);
-  bool AnyTaken(SharedFile& f, const std::vector<KeyChange>& changes);
-  int16_t TakeLock(Req& r, Handle& h, int64_t rid, bool* taken = nullptr);
-  int16_t GuardRecord(Handle& h, int64_t rid);
-  void ReleaseRecordLock(SharedFile& f, int64_t rid);
-  void ReleaseLocks(Handle& h);
-  void ClearLocks(SharedFile& f);
-  int16_t WriteRecord(Handle& h, int64_t rid, const std::string& data, int8_t keyNum);
+  // The inserts of a transaction in batches (serverbatches.cpp).
   int16_t InsertInBatch(Handle& h, const std::string& data, int8_t keyNum);
   void Flush(SharedFile& f);
   void SendAhead(SharedFile& f);
   void Collect(SharedFile& f);
   void DrainBeforeStatement(Server& s);
-  void TakeAskedAhead(Server& s);
-  void ConfirmReadAhead(Server& s, Clock::time_point& at);
-  void CheckAlive(Server& s);
   void DropBatch(SharedFile& f);
 
-  void Refresh(SharedFile& f);
-  void CheckKeys(SharedFile& f);
-  void KeysAt(SharedFile& f, int64_t version);
-  void LoadKeys(SharedFile& f);
-  void AddRecordsToKeys(SharedFile& f);
-  void MatchUniqueIndexes(SharedFile& f);
-  void CheckCopiesAfterTransaction(Server& s);
-  const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
-  void Changed(SharedFile& f) { ++f.changes; }
-
-  template <class F>
-  int16_t Change(SharedFile& f, F&& body);
-  void JoinTransaction(SharedFile& f);
-  void FailTransaction(int16_t status);
-  bool TransactionBroken() const;
-  std::string Notifications(SharedFile& f, bool keys);
-
-  uint64_t nextId_ = 1;
-  std::map<uint64_t, std::unique_ptr<Handle>> handles_;
+ private:
+  // The open files of this store, by id (those gone are passed over), and the servers.
   std::map<std::string, std::weak_ptr<SharedFile>> files_;
   std::map<std::string, std::unique_ptr<Server>> servers_;
-  bool transaction_ = false;
-  int16_t transactionFailed_ = stOk;
-  std::vector<std::shared_ptr<SharedFile>> joined_;
+  Result seekResult_;  // the row a seek or step handed out
 };
 
 Engine& TheEngine();
