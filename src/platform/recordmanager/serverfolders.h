@@ -34,6 +34,11 @@ void RemoveServerFolder(const QString& folder);
 
 // Checks connection parameters: empty when usable, else the reason (unreadable, a password).
 QString CheckConnectionParameters(const QString& connection);
+// Whether the setting (either of libpq's forms) reaches its server over TCP, not over a Unix
+// socket; and whether it then lets the session go unencrypted (sslmode disable, allow or prefer,
+// by itself or by PGSSLMODE; the engine asks for TLS otherwise, see serverconnect.h).
+bool ConnectionUsesTcp(const QString& setting);
+bool ConnectionUnencrypted(const QString& setting);
 // The parameters for display: a password (should one be there) replaced by "********".
 QString ConnectionForDisplay(const QString& connection);
 // Connects once: true, or false with the server's (or libpq's) message.

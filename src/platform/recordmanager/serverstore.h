@@ -59,6 +59,7 @@
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/keylayout.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 
 namespace platform::recordmanager::serverstore {
@@ -290,6 +291,7 @@ struct Server {
   pid_t pid = 0;               // the process that made the connection
   uint64_t generation = 0;     // raised with every new connection
   bool inTransaction = false;  // the client's transaction has begun here
+  bool cutOff = false;         // given up for not answering within the bound (serverconnection.cpp)
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
@@ -310,6 +312,7 @@ struct Server {
     batchFor = nullptr;
     prepared.clear();
     inTransaction = false;
+    cutOff = false;
     if (!conn) return;
     if (pid == ::getpid()) PQfinish(conn);
     else FreeParentsConnection(conn);
@@ -318,6 +321,13 @@ struct Server {
 };
 
 SharedFile* Drain(Server& s);
+
+// Bounded waits for the server's answer (serverconnection.cpp).
+bool AwaitAnswer(Server& s);
+PGresult* NextResult(Server& s);
+PGresult* Answer(Server& s, int sent);
+void DiscardResults(Server& s);
+QString LostConnectionMessage(Server& s);
 
 void RawExec(Server& s, const std::string& sql);
 
