@@ -591,7 +591,7 @@ int16_t Engine::CreateIndex(Req& r, Handle& h) {
           "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid, data) SELECT $1, u.k, u.rid, r.data FROM"
           " unnest($2::bytea[], $3::int8[]) AS u(k, rid) JOIN " + f.schema + ".rm_records AS r ON r.rid = u.rid",
           ins);
-    if (!k.Duplicates()) Exec(*f.server, CreateUniqueIndex(f.schema, k.number));
+    if (!k.Duplicates() && !MatchIndexesByFunction(f, kAllKeys)) Exec(*f.server, CreateUniqueIndex(f.schema, k.number));
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);
     version = v.Int(0, 0);
@@ -626,7 +626,7 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
       drop += DropUniqueIndex(f.schema, no);
       if (no > number) create += CreateUniqueIndex(f.schema, no - 1);
     }
-    if (!drop.empty()) Exec(*f.server, drop);
+    if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number : kAllKeys)) Exec(*f.server, drop);
     if (renumber) {
       // Later keys move down by one; two passes, so the primary keys never clash.
       Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);
@@ -634,7 +634,7 @@ int16_t Engine::DropIndex(Req& r, Handle& h) {
       Query(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno WHERE keyno>$1", p);
       Exec(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno-1 WHERE keyno<0");
     }
-    if (!create.empty()) Exec(*f.server, create);
+    if (!drop.empty() && !MatchIndexesByFunction(f, kAllKeys) && !create.empty()) Exec(*f.server, create);
     Params none;
     Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                                 " RETURNING keys_version", none);

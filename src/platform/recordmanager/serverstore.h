@@ -404,6 +404,7 @@ struct SharedFile {
   // operation.
   bool copiesInTransaction = false;
   bool checkCopies = false;
+  bool indexFunction = false;  // the file has its function for unique indexes (serverfunctions.cpp)
 
   bool variable() const { return fileFlags & ffVariableLength; }
   ~SharedFile();
@@ -470,6 +471,8 @@ std::string WithSchema(const char* sql, const std::string& schema);
 // A unique key has a unique index over its key entries on the server too, so that no writer
 // past the record manager stores one value twice unseen: "rm_keys_unique_<key number>".
 constexpr const char* kUniqueIndexPrefix = "rm_keys_unique_";
+// Above every key number (a file's function for unique indexes keeps those of the keys below).
+constexpr int64_t kAllKeys = 256;
 inline std::string UniqueIndexName(int keyNo) { return kUniqueIndexPrefix + std::to_string(keyNo); }
 inline std::string CreateUniqueIndex(const std::string& schema, int keyNo) {
   return "CREATE UNIQUE INDEX IF NOT EXISTS " + UniqueIndexName(keyNo) + " ON " + schema + ".rm_keys (k) WHERE keyno=" +
@@ -478,6 +481,9 @@ inline std::string CreateUniqueIndex(const std::string& schema, int keyNo) {
 inline std::string DropUniqueIndex(const std::string& schema, int keyNo) {
   return "DROP INDEX IF EXISTS " + schema + "." + UniqueIndexName(keyNo) + ";";
 }
+// The statement that gives a file (its schema quoted) its function for unique indexes
+// (serverfunctions.cpp).
+std::string CreateIndexFunction(const std::string& schema);
 inline int UniqueKeyCount(const std::map<uint8_t, KeyDef>& keys) {
   int n = 0;
   for (const auto& [no, k] : keys) n += k.Duplicates() ? 0 : 1;
@@ -583,6 +589,8 @@ class Engine : StoreSteps<Engine, Handle, SharedFile> {
   void LoadKeys(SharedFile& f);
   void AddRecordsToKeys(SharedFile& f);
   void MatchUniqueIndexes(SharedFile& f);
+  void ProvideIndexFunction(SharedFile& f);
+  bool MatchIndexesByFunction(SharedFile& f, int64_t keepBelow);
   void CheckCopiesAfterTransaction(Server& s);
   const KeyDef* FindKey(SharedFile& f, uint8_t keyNo);
   void Changed(SharedFile& f) { ++f.changes; }
