@@ -1,8 +1,9 @@
 #pragma once
 // Which folders keep their record-manager files on a database server. The settings key
 // kServerFoldersKey (beside the engine's settings key, in the per-user key file) holds one
-// text value per folder: its name is the folder, its value the server connection in libpq's
-// "keyword=value" form (host or socket folder, port, dbname, user, ...). A password is never
+// text value per folder: its name is the folder, its value the server connection in either of
+// libpq's forms, "keyword=value" (host or socket folder, port, dbname, user, ...) or URI
+// ("postgresql://user@host:port/dbname?sslmode=..."; see serverconnect.h). A password is never
 // kept there: libpq takes it from the user's password file (~/.pgpass) or service file.
 
 #include <QString>
