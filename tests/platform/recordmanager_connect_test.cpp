@@ -156,10 +156,10 @@ TEST_F(ServerConnection, BothFormsOverTcpAreEncryptedAndBounded) {
 // The engine keeps a file on a server whose setting is a URI (once its text was appended to).
 TEST_F(ServerConnection, EngineUsesASettingInUriForm) {
   if (!Tcp()) GTEST_SKIP() << kNoTestServer;
-  QTemporaryDir files;
-  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), QString::fromStdString("postgresql://talu_owner@127.0.0.1:" + port +
-                                                                           "/talu_test?application_name=uri-form")));
-  const std::string name = files.filePath("uri.dat").toStdString();
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString("postgresql://talu_owner@127.0.0.1:" + port +
+                                                                         "/talu_test?application_name=uri-form")));
+  const std::string name = files.File("uri.dat");
   ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0)
       << rm::LastServerMessage().toStdString();
   Block f;
@@ -186,12 +186,12 @@ TEST_F(ServerConnection, AListenerThatNeverAnswers) {
   socklen_t n = sizeof a;
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
   const QString port = QString::number(ntohs(a.sin_port));
-  QTemporaryDir files;
-  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port)));
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port)));
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto start = Clock::now();
     Block f;
-    EXPECT_EQ(f.Open(files.filePath("never.dat").toStdString()), rm::stInactive);
+    EXPECT_EQ(f.Open(files.File("never.dat")), rm::stInactive);
     EXPECT_LT(Clock::now() - start, kWellBelow);
     EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("127.0.0.1:") + port)) << rm::LastServerMessage().toStdString();
   }
@@ -223,9 +223,10 @@ pid_t EngineBackend() {
 // status 20 within the bound, naming the server; closing and ending the engine do not wait on it.
 // A close that is the first call after the stop is bounded as well.
 TEST_F(ServerConnection, AStoppedServerProcess) {
-  if (!PointTemporaryFolderAtTestServer()) GTEST_SKIP() << kNoTestServer;
-  QTemporaryDir files;
-  const std::string name = files.filePath("stopped.dat").toStdString();
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), TestServerConnection()));
+  const std::string name = files.File("stopped.dat");
   ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block a, b;
   ASSERT_EQ(a.Open(name), 0);
@@ -274,10 +275,11 @@ TEST_F(ServerConnection, ARefusedPasswordIsToldWithTheServer) {
   }
   const std::string before = Env("PGPASSFILE");
   ::setenv("PGPASSFILE", passfile.toUtf8().constData(), 1);
-  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), QString::fromStdString("host=127.0.0.1 port=" + port +
-                                                                           " dbname=talu_test user=talu_password")));
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString("host=127.0.0.1 port=" + port +
+                                                                         " dbname=talu_test user=talu_password")));
   Block f;
-  EXPECT_EQ(f.Open(home.filePath("any.dat").toStdString()), rm::stInactive);
+  EXPECT_EQ(f.Open(files.File("any.dat")), rm::stInactive);
   const QString message = rm::LastServerMessage();
   if (before.empty()) ::unsetenv("PGPASSFILE");
   else ::setenv("PGPASSFILE", before.c_str(), 1);

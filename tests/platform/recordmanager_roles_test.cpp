@@ -51,8 +51,8 @@ struct Conn {
 };
 
 // The schema of a file (quoted): the one whose rm_file names it.
-std::string SchemaOf(const Conn& c, const std::string& name) {
-  const std::string relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toStdString();
+std::string SchemaOf(const Conn& c, const std::string& name, const QString& folder = QDir::tempPath()) {
+  const std::string relative = QDir(folder).relativeFilePath(QString::fromStdString(name)).toStdString();
   std::string schema;
   PGresult* owned = PQexec(c.c, "SELECT quote_ident(n.nspname) FROM pg_namespace AS n JOIN pg_class AS c ON"
                                 " c.relnamespace = n.oid WHERE c.relname = 'rm_file'");
@@ -158,15 +158,15 @@ TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
 // indexes), which acts only for a session holding the file's write lock. A file without the
 // function (made by an older version) answers the permission status until its owner opens it.
 TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
-  QTemporaryDir files;
-  const std::string name = files.filePath("index.dat").toStdString();
-  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_owner")));
+  PrivateServerFolder files;
+  const std::string name = files.File("index.dat");
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
   ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Transaction(rm::opStop);
   Conn owner(OnSocket("talu_owner").toStdString());
   Conn ws(OnSocket("talu_ws1").toStdString());
   ASSERT_TRUE(owner.ok() && ws.ok());
-  const std::string schema = SchemaOf(ws, name);
+  const std::string schema = SchemaOf(ws, name, files.Folder());
   ASSERT_FALSE(schema.empty());
   const std::string uniqueIndexes = "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE"
                                     " 'rm\\_keys\\_unique\\_%' AND relnamespace = (SELECT oid FROM pg_namespace"
@@ -182,7 +182,7 @@ TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
     return rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128));
   };
   auto asWorkstation = [&](int16_t add, const char* count) {
-    ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_ws1")));
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_ws1")));
     Block f;
     ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
     EXPECT_EQ(addKey(f), add);
@@ -199,7 +199,7 @@ TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
   ASSERT_EQ(owner.Value("DROP FUNCTION " + schema + ".rm_match_unique_indexes(int8)"), "");
   asWorkstation(rm::stPermission, "1");
   // The owner's open gives it the function.
-  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_owner")));
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
   {
     Block f;
     ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();

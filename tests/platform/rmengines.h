@@ -7,6 +7,8 @@
 #include <libpq-fe.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QString>
 #include <chrono>
 #include <cstdlib>
@@ -64,6 +66,20 @@ class OwnerCreatesFiles {
   ~OwnerCreatesFiles() { AroundCreate() = {}; }
   OwnerCreatesFiles(const OwnerCreatesFiles&) = delete;
   OwnerCreatesFiles& operator=(const OwnerCreatesFiles&) = delete;
+};
+
+// A folder of the test's own to set to a server (so the markers the engine writes at its start go
+// below it only, not into other test processes' folders), and names below it that no other test
+// process uses on the server (a subfolder named like the folder).
+struct PrivateServerFolder {
+  QTemporaryDir dir;
+  QString sub;
+  PrivateServerFolder() {
+    sub = dir.filePath(QFileInfo(dir.path()).fileName());
+    QDir().mkpath(sub);
+  }
+  QString Folder() const { return dir.path(); }
+  std::string File(const char* name) const { return QDir(sub).filePath(QLatin1String(name)).toStdString(); }
 };
 
 // A process's server session ends shortly after the process: the server notices the closed
