@@ -54,7 +54,8 @@ int SocketOption(PGconn* c, int level, int name) {
   return v;
 }
 
-// The short bound of these tests: far below the default, far above a loaded machine's delays.
+// The short bound of the tests of a server that does not answer, set only where the wait is
+// meant to run out: far below the default, far above a loaded machine's delays.
 constexpr std::chrono::milliseconds kBound{2000};
 // What "returned within the bound" means here: well below the default bound, generous for a
 // sanitized build on a loaded machine.
@@ -66,7 +67,6 @@ class ServerConnection : public ::testing::Test {
     ASSERT_TRUE(settings.isValid());
     platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
     Transaction(rm::opReset);
-    rm::SetServerWaitBound(kBound);
   }
   void TearDown() override {
     Transaction(rm::opStop);
@@ -116,6 +116,7 @@ TEST_F(ServerConnection, UnencryptedSettingsAreTold) {
 // statement timeout are on the connection, and the session carries the process's name.
 TEST_F(ServerConnection, BothFormsOverTcpAreEncryptedAndBounded) {
   if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  rm::SetServerWaitBound(kBound);  // read back below
   const std::string settingsToTry[] = {
       "host=127.0.0.1 port=" + port + " dbname=talu_test user=talu_ws1",
       "postgresql://talu_ws1@127.0.0.1:" + port + "/talu_test",
@@ -188,6 +189,7 @@ TEST_F(ServerConnection, AListenerThatNeverAnswers) {
   const QString port = QString::number(ntohs(a.sin_port));
   PrivateServerFolder files;
   ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port)));
+  rm::SetServerWaitBound(kBound);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto start = Clock::now();
     Block f;
@@ -235,6 +237,7 @@ TEST_F(ServerConnection, AStoppedServerProcess) {
   {
     const pid_t backend = EngineBackend();
     ASSERT_GT(backend, 0);
+    rm::SetServerWaitBound(kBound);
     Stopped stop(backend);
     auto start = Clock::now();
     b.SetKey(int32_t{1});
@@ -248,10 +251,12 @@ TEST_F(ServerConnection, AStoppedServerProcess) {
     EXPECT_LT(Clock::now() - start, kWellBelow);
   }
   // A new session: its process stopped before the close, which is the first call to meet it.
+  rm::SetServerWaitBound({});
   ASSERT_EQ(a.Open(name), 0) << rm::LastServerMessage().toStdString();
   {
     const pid_t backend = EngineBackend();
     ASSERT_GT(backend, 0);
+    rm::SetServerWaitBound(kBound);
     Stopped stop(backend);
     const auto start = Clock::now();
     a.Close();
