@@ -209,11 +209,13 @@ struct Stopped {
   ~Stopped() { ::kill(pid, SIGCONT); }
 };
 
-// The server process serving this process's engine.
+// The server process serving this process's engine on the superuser's setting (its other
+// connections, left by earlier tests of this process, log in as other roles).
 pid_t EngineBackend() {
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   const std::string pid = Value(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" +
-                                       std::to_string(::getpid()) + "' ORDER BY backend_start DESC LIMIT 1");
+                                       std::to_string(::getpid()) +
+                                       "' AND usename = 'postgres' ORDER BY backend_start DESC LIMIT 1");
   PQfinish(c);
   return static_cast<pid_t>(std::atoi(pid.c_str()));
 }
