@@ -18,7 +18,8 @@
 # it; CONNECT is revoked from PUBLIC. Over TCP every connection must use TLS (hostssl); the
 # server's certificate is made for the test by its own CA, whose certificate the environment
 # line TALU_PGTEST_ROOTCERT names (TALU_PGTEST_TCP_PORT the port). Roles are trusted, as on the
-# socket: the test server has no passwords.
+# socket, but for `talu_password` (a workstation whose password is asked for over TCP, for the
+# test of a refused password).
 set -euo pipefail
 
 cmd="${1:-}"
@@ -96,6 +97,7 @@ make_certificates() {
   # The socket is trusted; TCP only with TLS.
   cat >"$data/pg_hba.conf" <<'HBA'
 local   all  all                 trust
+hostssl all  talu_password  127.0.0.1/32  scram-sha-256
 hostssl all  all  127.0.0.1/32   trust
 host    all  all  127.0.0.1/32   reject
 HBA
@@ -108,6 +110,7 @@ CREATE ROLE talu_owner LOGIN;
 CREATE ROLE talu_workstations NOLOGIN;
 CREATE ROLE talu_ws1 LOGIN IN ROLE talu_workstations;
 CREATE ROLE talu_stranger LOGIN;
+CREATE ROLE talu_password LOGIN PASSWORD 'talu-test-only' IN ROLE talu_workstations;
 REVOKE ALL ON DATABASE talu_test FROM PUBLIC;
 GRANT CONNECT, TEMPORARY, CREATE ON DATABASE talu_test TO talu_owner;
 GRANT CONNECT ON DATABASE talu_test TO talu_workstations;

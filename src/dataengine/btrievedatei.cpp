@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dataengine/recordmanageraccess.h"
+#include "platform/recordmanager/serverfolders.h"
 
 int tBtrieveDatei::TransactionDepth = 0;
 bool tBtrieveDatei::TransactionAborted = false;
@@ -28,6 +29,7 @@ constexpr uint16_t kOpAbort = 21;
 constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusEndOfFile = 9;
+constexpr int16_t kStatusInactive = 20;
 constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
@@ -128,16 +130,20 @@ void tBtrieveDatei::CheckStatus() {
       return;
     }
   }
+  // An engine that cannot reach its server says why, naming the server: its message follows.
+  QString server;
+  if (Status == kStatusInactive && !platform::recordmanager::LastServerMessage().isEmpty())
+    server = QLatin1Char('\r') + platform::recordmanager::LastServerMessage();
   // The file name comes in as one argument, so characters like "%1" in it stay as they are.
   if (Operation == kOpOpen)
     throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Öffnen der Datei %3.")
-                                .arg(GetStatusNumber(), GetStatusText(), FileName));
+                                .arg(GetStatusNumber(), GetStatusText(), FileName) + server);
   if (Operation == kOpCreate)
     throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Erzeugen der Datei %3.")
-                                .arg(GetStatusNumber(), GetStatusText(), FileName));
+                                .arg(GetStatusNumber(), GetStatusText(), FileName) + server);
   throw EBtrieveException(QStringLiteral("Fehler %1 (%2) bei Operation %3 (%4).")
                               .arg(GetStatusNumber(), GetStatusText(), QString::number(Operation),
-                                   GetOperationName()));
+                                   GetOperationName()) + server);
 }
 
 uint32_t tBtrieveDatei::GetRecordCount(uint8_t KeyNo) {

@@ -8,6 +8,7 @@
 #include "dataengine/btrievedatei.h"
 #include "dataengine/fieldddfdb.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "rmfixture.h"
 
 namespace rm = platform::recordmanager;
@@ -143,6 +144,19 @@ TEST_F(BtrieveDatei, RefusedOpenNamesTheFileWithoutItsZero) {
   // The field-definition file of old data is not created when missing.
   EXPECT_EQ(MessageOf([&] { tBtrieveDatei::Make<tFieldDDFDb>(QStringLiteral(" %1 ").arg(Path("FELDDEF.DDF")), 0); }),
             QStringLiteral("other: Die Datei %1 wurde nicht gefunden.Datenimport wird abgebrochen.").arg(Path("FELDDEF.DDF")));
+}
+
+// A server that cannot be reached: the box says the record manager is not active and then the
+// server's own message, naming the server.
+TEST_F(BtrieveDatei, AnUnreachableServerIsNamedInTheMessage) {
+  const QString socket = Path("nosocket");
+  ASSERT_TRUE(rm::SetServerFolder(dir.path(), QStringLiteral("host='%1' port=5999 dbname=stamm user=talu").arg(socket)));
+  const QString msg = MessageOf([&] { Open(Path("kst.dat")); });
+  const QString head = QStringLiteral("Fehler 20 (Btrieve ist nicht aktiv) beim Erzeugen der Datei %1.\r").arg(Path("kst.dat"));
+  EXPECT_TRUE(msg.startsWith(head)) << msg.toStdString();
+  EXPECT_TRUE(msg.contains(QStringLiteral("Der Datenbankserver %1:5999/stamm ist nicht erreichbar: ").arg(socket)))
+      << msg.toStdString();
+  EXPECT_TRUE(msg.contains(QStringLiteral("No such file or directory"))) << msg.toStdString();  // libpq's words
 }
 
 TEST_F(BtrieveDatei, BeginAndEndOfFileWithoutExceptions) {

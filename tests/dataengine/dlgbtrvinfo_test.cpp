@@ -344,6 +344,7 @@ TEST_F(DlgBtrvInfo, ServerFoldersWithTheirConnectionAndATestConnection) {
   EXPECT_TRUE(row->text(1).contains(QStringLiteral("dbname=stamm"))) << row->text(1).toStdString();
   EXPECT_EQ(Rows(dlg), QStringLiteral("Max Communication Buffer Size=65280|Compression Buffer Size=65280|"
                                       "Cache Size=4194304|File Sharing On Local Drives=1|Balanced Trees=1"));
+  EXPECT_EQ(row->text(2), QString());  // a socket needs no TLS
   QTest::mouseClick(dlg.BtnTestServer, Qt::LeftButton);
   const QString failed = dlg.LblServerResult->text();
   EXPECT_TRUE(failed.startsWith(QStringLiteral("Verbindung fehlgeschlagen: "))) << failed.toStdString();
@@ -357,4 +358,31 @@ TEST_F(DlgBtrvInfo, ServerFoldersWithTheirConnectionAndATestConnection) {
   QTest::mouseClick(working.BtnTestServer, Qt::LeftButton);
   EXPECT_TRUE(working.LblServerResult->text().startsWith(QStringLiteral("Verbindung hergestellt")))
       << working.LblServerResult->text().toStdString();
+}
+
+// A setting that lets a connection over the network go unencrypted is marked in the list, in
+// either form; one that asks for TLS, or leaves it to the engine (which asks for it), is not.
+TEST_F(DlgBtrvInfo, AnUnencryptedServerSettingIsMarked) {
+  namespace rm = platform::recordmanager;
+  WriteKey(Five(65280, 65280, 4194304, QStringLiteral("1"), QStringLiteral("1")));
+  const struct {
+    const char* folder;
+    const char* setting;
+    const char* note;
+  } cases[] = {
+      {"a", "host=db.example dbname=stamm user=anna sslmode=disable", "Verbindung unverschlüsselt"},
+      {"b", "postgresql://anna@db.example/stamm?sslmode=prefer", "Verbindung unverschlüsselt"},
+      {"c", "host=db.example dbname=stamm user=anna", ""},
+      {"d", "postgresql://anna@db.example/stamm?sslmode=verify-full", ""},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(rm::SetServerFolder(Path(QLatin1String(c.folder)), QString::fromUtf8(c.setting)));
+  tDlgBtrvInfo dlg;
+  ASSERT_EQ(dlg.VTServers->topLevelItemCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const QTreeWidgetItem* row = dlg.VTServers->topLevelItem(i);
+    for (const auto& c : cases)
+      if (row->text(0) == Path(QLatin1String(c.folder))) {
+        EXPECT_EQ(row->text(2), QString::fromUtf8(c.note)) << c.setting;
+      }
+  }
 }

@@ -50,6 +50,20 @@ struct Conn {
   }
 };
 
+// The schema of a file (quoted): the one whose rm_file names it.
+std::string SchemaOf(const Conn& c, const std::string& name, const QString& folder = QDir::tempPath()) {
+  const std::string relative = QDir(folder).relativeFilePath(QString::fromStdString(name)).toStdString();
+  std::string schema;
+  PGresult* owned = PQexec(c.c, "SELECT quote_ident(n.nspname) FROM pg_namespace AS n JOIN pg_class AS c ON"
+                                " c.relnamespace = n.oid WHERE c.relname = 'rm_file'");
+  for (int i = 0; i < PQntuples(owned) && schema.empty(); ++i) {
+    const std::string s = PQgetvalue(owned, i, 0);
+    if (c.Value("SELECT 1 FROM " + s + ".rm_file WHERE name = convert_to('" + relative + "', 'UTF8')") == "1") schema = s;
+  }
+  PQclear(owned);
+  return schema;
+}
+
 class RecordManagerRoles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,20 +144,66 @@ TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
 
   Conn ws(OnSocket("talu_ws1").toStdString());
   ASSERT_TRUE(ws.ok()) << ws.error();
-  // The file's schema: the one whose rm_file names it.
-  const std::string relative = QDir(QDir::tempPath()).relativeFilePath(QString::fromStdString(name)).toStdString();
-  std::string schema;
-  PGresult* owned = PQexec(ws.c, "SELECT quote_ident(n.nspname) FROM pg_namespace AS n JOIN pg_class AS c ON"
-                                 " c.relnamespace = n.oid WHERE c.relname = 'rm_file'");
-  for (int i = 0; i < PQntuples(owned) && schema.empty(); ++i) {
-    const std::string s = PQgetvalue(owned, i, 0);
-    if (ws.Value("SELECT 1 FROM " + s + ".rm_file WHERE name = convert_to('" + relative + "', 'UTF8')") == "1") schema = s;
-  }
-  PQclear(owned);
+  const std::string schema = SchemaOf(ws, name);
   ASSERT_FALSE(schema.empty());
   EXPECT_EQ(ws.Value("DROP TABLE " + schema + ".rm_records"), "E:42501");  // insufficient privilege
   EXPECT_EQ(ws.Value("DROP SCHEMA " + schema + " CASCADE"), "E:42501");
   EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_keys DROP COLUMN k"), "E:42501");
   EXPECT_EQ(ws.Value("CREATE SCHEMA intruder"), "E:42501");
   EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_records"), "2");
+}
+
+// A workstation adds and drops a unique supplemental key of the owner's file: the server's unique
+// index for it is made and dropped by the file's own function (the workstation may not make
+// indexes), which acts only for a session holding the file's write lock. A file without the
+// function (made by an older version) answers the permission status until its owner opens it.
+TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
+  PrivateServerFolder files;
+  const std::string name = files.File("index.dat");
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Transaction(rm::opStop);
+  Conn owner(OnSocket("talu_owner").toStdString());
+  Conn ws(OnSocket("talu_ws1").toStdString());
+  ASSERT_TRUE(owner.ok() && ws.ok());
+  const std::string schema = SchemaOf(ws, name, files.Folder());
+  ASSERT_FALSE(schema.empty());
+  const std::string uniqueIndexes = "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE"
+                                    " 'rm\\_keys\\_unique\\_%' AND relnamespace = (SELECT oid FROM pg_namespace"
+                                    " WHERE quote_ident(nspname) = '" + schema + "')";
+  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_match_unique_indexes(0)"), "E:55P03");  // no write lock held
+  EXPECT_EQ(ws.Value("DROP INDEX " + schema + ".rm_keys_unique_0"), "E:42501");
+  EXPECT_EQ(ws.Value(uniqueIndexes), "1");
+
+  const std::vector<uint8_t> layout = FileDef(0, 0, 0, {{5, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger}});
+  auto addKey = [&](Block& f) {
+    std::vector<uint8_t> seg(layout.begin() + 16, layout.end());
+    uint32_t len = 16;
+    return rm::Call(rm::opCreateIndex, f.pb, seg.data(), &len, nullptr, 255, static_cast<int8_t>(10 + 128));
+  };
+  auto asWorkstation = [&](int16_t add, const char* count) {
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_ws1")));
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+    EXPECT_EQ(addKey(f), add);
+    EXPECT_EQ(ws.Value(uniqueIndexes), count);
+    if (add == 0) {
+      uint32_t len = 0;
+      EXPECT_EQ(rm::Call(rm::opDropIndex, f.pb, nullptr, &len, nullptr, 255, static_cast<int8_t>(10 + 128)), 0);
+      EXPECT_EQ(ws.Value(uniqueIndexes), "1");
+    }
+    f.Close();
+    Transaction(rm::opStop);
+  };
+  // As a file of an older version: without its function.
+  ASSERT_EQ(owner.Value("DROP FUNCTION " + schema + ".rm_match_unique_indexes(int8)"), "");
+  asWorkstation(rm::stPermission, "1");
+  // The owner's open gives it the function.
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+  }
+  Transaction(rm::opStop);
+  asWorkstation(0, "2");
 }

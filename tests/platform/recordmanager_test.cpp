@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/registry.h"
@@ -30,10 +31,16 @@ class RecordManager : public ::testing::TestWithParam<EngineKind> {
     ASSERT_TRUE(dir.isValid());
     platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
     Transaction(rm::opReset);
-    if (OnServer() && !PointTemporaryFolderAtTestServer()) GTEST_SKIP() << kNoTestServer;
+    if (OnServer() && !PointTemporaryFolderAtTestServer(GetParam() == EngineKind::Workstation ? "talu_ws1" : "postgres"))
+      GTEST_SKIP() << kNoTestServer;
+    if (GetParam() == EngineKind::Workstation) ownerCreates.emplace();
   }
-  bool OnServer() const { return GetParam() == EngineKind::Server; }
-  void TearDown() override { Transaction(rm::opReset); }
+  bool OnServer() const { return GetParam() != EngineKind::Sqlite; }
+  void TearDown() override {
+    ownerCreates.reset();
+    Transaction(rm::opReset);
+  }
+  std::optional<OwnerCreatesFiles> ownerCreates;
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
   QTemporaryDir dir;
@@ -74,7 +81,8 @@ std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Engines, RecordManager, testing::Values(EngineKind::Sqlite, EngineKind::Server), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManager,
+                         testing::Values(EngineKind::Sqlite, EngineKind::Server, EngineKind::Workstation), EngineName);
 
 // Each key type orders as its values do, not as its bytes happen to lie.
 TEST_P(RecordManager, OrdersByEachKeyType) {

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,18 @@ inline std::vector<uint8_t> FileDef(uint16_t recLen, uint16_t flags, int keyCoun
   return b;
 }
 
+// What a test's set-up puts around each create of the helpers (see OwnerCreatesFiles in rmengines.h).
+inline std::function<int16_t(const std::function<int16_t()>&)>& AroundCreate() {
+  static std::function<int16_t(const std::function<int16_t()>&)> around;
+  return around;
+}
+
 inline int16_t Create(const std::string& name, std::vector<uint8_t> fileDef, int8_t keyNum = 0) {
   uint8_t pb[128] = {};
   uint32_t len = static_cast<uint32_t>(fileDef.size());
   std::string n = name;
-  return rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, keyNum);
+  const auto call = [&] { return rm::Call(rm::opCreate, pb, fileDef.data(), &len, n.data(), 255, keyNum); };
+  return AroundCreate() ? AroundCreate()(call) : call();
 }
 
 // One position block on a file.

@@ -101,8 +101,8 @@ tDlgBtrvInfo::tDlgBtrvInfo(QWidget* owner) : QDialog(owner) {
   LblServers->setObjectName(QStringLiteral("LblServers"));
   VTServers = new QTreeWidget(this);
   VTServers->setObjectName(QStringLiteral("VTServers"));
-  VTServers->setColumnCount(2);
-  VTServers->setHeaderLabels({QStringLiteral("Ordner"), QStringLiteral("Verbindung")});
+  VTServers->setColumnCount(3);
+  VTServers->setHeaderLabels({QStringLiteral("Ordner"), QStringLiteral("Verbindung"), QStringLiteral("Hinweis")});
   VTServers->setRootIsDecorated(false);
   VTServers->setSelectionBehavior(QAbstractItemView::SelectRows);
   VTServers->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,8 +151,13 @@ tDlgBtrvInfo::tDlgBtrvInfo(QWidget* owner) : QDialog(owner) {
 
 void tDlgBtrvInfo::FillServers() {
   VTServers->clear();
-  for (const auto& [folder, connection] : platform::recordmanager::ServerFolders())
-    new QTreeWidgetItem(VTServers, {folder, platform::recordmanager::ConnectionForDisplay(connection)});
+  // A connection over the network that its setting lets go unencrypted is marked as such.
+  for (const auto& [folder, connection] : platform::recordmanager::ServerFolders()) {
+    const bool plain = platform::recordmanager::ConnectionUnencrypted(connection);
+    auto* row = new QTreeWidgetItem(VTServers, {folder, platform::recordmanager::ConnectionForDisplay(connection),
+                                                plain ? QStringLiteral("Verbindung unverschlüsselt") : QString()});
+    if (plain) row->setForeground(2, QBrush(Qt::red));
+  }
   const bool any = VTServers->topLevelItemCount() > 0;
   if (any) VTServers->setCurrentItem(VTServers->topLevelItem(0));
   for (QWidget* w : {static_cast<QWidget*>(LblServers), static_cast<QWidget*>(VTServers),

@@ -14,8 +14,8 @@ SharedFile* Drain(Server& s) {
       // Reading the answer sends the rest of the batch's rows first; then the connection
       // blocks again, as every other statement expects.
       PQclear(f.sentAnswer);
-      f.sentAnswer = PQgetResult(s.conn);
-      while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+      f.sentAnswer = NextResult(s);
+      while (PGresult* end = NextResult(s)) PQclear(end);
       PQsetnonblocking(s.conn, 0);
     }
     return &f;
@@ -24,8 +24,8 @@ SharedFile* Drain(Server& s) {
   Handle& h = *s.prefetchFor;
   s.prefetchFor = nullptr;
   if (!s.conn) return nullptr;
-  PGresult* r = PQgetResult(s.conn);
-  while (PGresult* end = PQgetResult(s.conn)) PQclear(end);
+  PGresult* r = NextResult(s);
+  while (PGresult* end = NextResult(s)) PQclear(end);
   const bool awaited = !h.asked.empty() && !h.asked.back().rows;
   if (awaited && r && PQresultStatus(r) == PGRES_TUPLES_OK) {
     h.asked.back().rows = std::make_shared<Result>(r);
@@ -290,9 +290,9 @@ void Engine::SendAhead(SharedFile& f) {
     // The answers in turn; the first that is not the expected one ends the query string (the
     // server skips the rest after an error) and is the status.
     auto next = [&](ExecStatusType expected) {
-      PGresult* r = PQgetResult(s.conn);
+      PGresult* r = NextResult(s);
       if (r && PQresultStatus(r) == expected) return Result(r);
-      for (PGresult* more = r; more; more = PQgetResult(s.conn)) {
+      for (PGresult* more = r; more; more = NextResult(s)) {
         if (PQresultStatus(more) == PGRES_COPY_IN) PQputCopyEnd(s.conn, "batch dropped");
         if (more != r) PQclear(more);
       }

@@ -47,11 +47,85 @@ void FreeParentsConnection(PGconn* c) {
   ::close(fd);
 }
 
+// ---------------------------------------------------------------------------------------
+// Bounded waits. Each statement is sent and its answer awaited here rather than in libpq's own
+// blocking calls, which wait without end for a server that stopped answering (a lost network
+// the keepalives have not yet found, a stopped server process). A server that has not answered
+// within the bound is cut off: the socket is shut down, so libpq meets a closed connection at
+// once and every call on it fails as on a lost connection. (A cancel request is not sent: it
+// waits on the server without a bound itself; the server's statement_timeout ends what runs
+// there, and the session ends when the server reads the closed socket.)
+
+// The message of a connection that ended, naming its server.
+QString LostConnectionMessage(Server& s) {
+  const QString server = ServerName(s.conn);
+  if (s.cutOff)
+    return QStringLiteral("Der Datenbankserver %1 antwortet nicht (seit %2 s); die Verbindung wurde aufgegeben.")
+        .arg(server)
+        .arg(ServerWaitBound().count() / 1000.0);
+  return QStringLiteral("Die Verbindung zum Datenbankserver %1 ist abgebrochen: %2")
+      .arg(server, QString::fromUtf8(s.conn ? PQerrorMessage(s.conn) : "").trimmed());
+}
+
+// Waits until the answer to what was sent is in (what libpq still holds to send is sent first),
+// at most the bound; then the server is cut off. True when the answer (or a failure of the
+// connection) is there.
+bool AwaitAnswer(Server& s) {
+  if (!s.conn || s.cutOff) return true;
+  const auto deadline = Clock::now() + ServerWaitBound();
+  for (;;) {
+    const int unsent = PQflush(s.conn);  // 0: all sent, 1: more to send, -1: failed
+    if (unsent < 0 || (unsent == 0 && !PQisBusy(s.conn))) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      ::shutdown(PQsocket(s.conn), SHUT_RDWR);
+      s.cutOff = true;
+      return false;
+    }
+    pollfd p{PQsocket(s.conn), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+    if (n < 0 && errno != EINTR) return true;
+    if (n > 0 && (p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(s.conn)) return true;
+  }
+}
+
+PGresult* NextResult(Server& s) {
+  AwaitAnswer(s);
+  return PQgetResult(s.conn);
+}
+
+// The answer to a statement sent (`sent`: what the sending call returned), as libpq's blocking
+// calls give it: the last result, or the first that leaves the connection in COPY.
+PGresult* Answer(Server& s, int sent) {
+  if (sent != 1) return nullptr;
+  PGresult* last = nullptr;
+  while (PGresult* r = NextResult(s)) {
+    PQclear(last);
+    last = r;
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH || PQstatus(s.conn) == CONNECTION_BAD)
+      break;
+  }
+  return last;
+}
+
+// Results nobody read are dropped before the next statement (as libpq's blocking calls do).
+void DiscardResults(Server& s) {
+  while (s.conn) {
+    PGresult* r = NextResult(s);
+    if (!r) return;
+    const ExecStatusType st = PQresultStatus(r);
+    PQclear(r);
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) return;
+  }
+}
+
 // A statement whose result does not matter (rollbacks, releases on the way out).
 void RawExec(Server& s, const std::string& sql) {
   if (!s.conn) return;
   Drain(s);
-  PQclear(PQexec(s.conn, sql.c_str()));
+  DiscardResults(s);
+  PQclear(Answer(s, PQsendQuery(s.conn, sql.c_str())));
 }
 
 void EndAtExit() { TheEngine().End(); }
@@ -93,8 +167,7 @@ void Engine::Connect(Server& s) {
     // the transaction went with it, and the call that meets it says so. A new connection would
     // run the rest outside it (a commit there answers success for nothing).
     const bool hadTransaction = s.inTransaction;
-    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
-                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+    SetLastServerMessage(LostConnectionMessage(s));
     LostConnection(s);
     if (hadTransaction) throw ServerError{stInactive};
   }
@@ -103,18 +176,10 @@ void Engine::Connect(Server& s) {
     SetLastServerMessage(why);
     throw ServerError{stInactive};
   }
-  std::string params = s.connection;
-  if (params.find("connect_timeout") == std::string::npos) params += " connect_timeout=10";
-  // The process is named in the session, so an administrator sees which workstation holds it.
-  if (params.find("application_name") == std::string::npos) params += " application_name=talu/" + std::to_string(::getpid());
-  PGconn* c = PQconnectdb(params.c_str());
+  PGconn* c = ConnectToServer(s.connection);
   if (!c || PQstatus(c) != CONNECTION_OK) {
-    const QString server = QStringLiteral("%1:%2/%3")
-                               .arg(QString::fromUtf8(c && PQhost(c) ? PQhost(c) : ""),
-                                    QString::fromUtf8(c && PQport(c) ? PQport(c) : ""),
-                                    QString::fromUtf8(c && PQdb(c) ? PQdb(c) : ""));
     const QString message = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2")
-                                .arg(server, QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed());
+                                .arg(ServerName(c), QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed());
     SetLastServerMessage(message);
     qWarning().noquote() << message;
     PQfinish(c);
@@ -175,8 +240,7 @@ Result Engine::Check(Server& s, PGresult* raw) {
   if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
   int16_t status = StatusOf(raw);
   if (ConnectionFailed(s.conn, raw)) {
-    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
-                             .arg(QString::fromUtf8(s.conn ? PQerrorMessage(s.conn) : "").trimmed()));
+    SetLastServerMessage(LostConnectionMessage(s));
     LostConnection(s);
     status = stInactive;
   }
@@ -190,10 +254,12 @@ template <class Send>
 Result Engine::Attempt(Server& s, Send&& send) {
   Connect(s);
   DrainBeforeStatement(s);
+  DiscardResults(s);
   const bool idle = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
   PGresult* r = send();
   const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-  if (idle && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ConnectionFailed(s.conn, r)) {
+  // A server cut off for not answering is not asked again: that would wait once more.
+  if (idle && !s.cutOff && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && ConnectionFailed(s.conn, r)) {
     PQclear(r);
     LostConnection(s);
     Connect(s);
@@ -203,12 +269,13 @@ Result Engine::Attempt(Server& s, Send&& send) {
 }
 
 Result Engine::Exec(Server& s, const std::string& sql) {
-  return Attempt(s, [&] { return PQexec(s.conn, sql.c_str()); });
+  return Attempt(s, [&] { return Answer(s, PQsendQuery(s.conn, sql.c_str())); });
 }
 
 Result Engine::Query(Server& s, const std::string& sql, Params& p) {
   return Attempt(s, [&] {
-    return PQexecParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(), p.Formats(), 1);
+    return Answer(s, PQsendQueryParams(s.conn, sql.c_str(), p.Count(), nullptr, p.Values(), p.Lengths(),
+                                       p.Formats(), 1));
   });
 }
 
@@ -218,13 +285,13 @@ Result Engine::Run(SharedFile& f, StatementId id, Params& p) {
   return Attempt(s, [&]() -> PGresult* {
     if (!s.prepared.count(name)) {
       const StatementDef& d = kStatements[id];
-      PGresult* prep = PQprepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
-                                 static_cast<int>(d.types.size()), d.types.data());
+      PGresult* prep = Answer(s, PQsendPrepare(s.conn, name.c_str(), WithSchema(d.sql, f.schema).c_str(),
+                                               static_cast<int>(d.types.size()), d.types.data()));
       if (PQresultStatus(prep) != PGRES_COMMAND_OK) return prep;
       PQclear(prep);
       s.prepared.insert(name);
     }
-    return PQexecPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1);
+    return Answer(s, PQsendQueryPrepared(s.conn, name.c_str(), p.Count(), p.Values(), p.Lengths(), p.Formats(), 1));
   });
 }
 
@@ -308,8 +375,7 @@ void Engine::CheckAlive(Server& s) {
       if (::poll(&p, 1, 0) <= 0) break;
     }
     if (alive) return;
-    SetLastServerMessage(QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: %1")
-                             .arg(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()));
+    SetLastServerMessage(LostConnectionMessage(s));
   }
   LostConnection(s);
   throw ServerError{stInactive};

@@ -400,7 +400,7 @@ int16_t Engine::AddIndex(File& file, const KeyDef& k, int64_t& version) {
         "INSERT INTO " + f.schema + ".rm_keys(keyno, k, rid, data) SELECT $1, u.k, u.rid, r.data FROM"
         " unnest($2::bytea[], $3::int8[]) AS u(k, rid) JOIN " + f.schema + ".rm_records AS r ON r.rid = u.rid",
         ins);
-  if (!k.Duplicates()) Exec(*f.server, CreateUniqueIndex(f.schema, k.number));
+  if (!k.Duplicates() && !MatchIndexesByFunction(f, kAllKeys)) Exec(*f.server, CreateUniqueIndex(f.schema, k.number));
   Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                               " RETURNING keys_version", none);
   version = v.Int(0, 0);
@@ -422,7 +422,7 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
     drop += DropUniqueIndex(f.schema, no);
     if (no > number) create += CreateUniqueIndex(f.schema, no - 1);
   }
-  if (!drop.empty()) Exec(*f.server, drop);
+  if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number : kAllKeys)) Exec(*f.server, drop);
   if (renumber) {
     // Later keys move down by one; two passes, so the primary keys never clash.
     Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);
@@ -430,7 +430,7 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
     Query(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno WHERE keyno>$1", p);
     Exec(*f.server, "UPDATE " + f.schema + ".rm_keyseg SET keyno=-keyno-1 WHERE keyno<0");
   }
-  if (!create.empty()) Exec(*f.server, create);
+  if (!drop.empty() && !MatchIndexesByFunction(f, kAllKeys) && !create.empty()) Exec(*f.server, create);
   Params none;
   Result v = Query(*f.server, "UPDATE " + f.schema + ".rm_file SET keys_version=keys_version+1 WHERE id=1"
                               " RETURNING keys_version", none);

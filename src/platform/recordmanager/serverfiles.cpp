@@ -171,6 +171,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   f->keysVersion = meta.Int(0, 4);
   if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
   LoadKeys(*f);
+  ProvideIndexFunction(*f);
   if (meta.Int(0, 6) != UniqueKeyCount(f->keys)) MatchUniqueIndexes(*f);
   out = std::move(f);
   return stOk;
@@ -254,7 +255,7 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
               " data bytea NOT NULL);"
               "CREATE TABLE " + schema + ".rm_keys(keyno int8 NOT NULL, k bytea NOT NULL, rid int8 NOT NULL,"
               " data bytea NOT NULL,"
-              " PRIMARY KEY(keyno, k, rid));");
+              " PRIMARY KEY(keyno, k, rid));" + CreateIndexFunction(schema));
       std::string unique;
       for (const auto& k : def.keys)
         if (!k.Duplicates()) unique += CreateUniqueIndex(schema, k.number);

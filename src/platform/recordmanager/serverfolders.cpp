@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/registry.h"
 
 namespace platform::recordmanager {
@@ -167,14 +168,13 @@ bool TestServerConnection(const QString& connection, QString* message) {
     if (message) *message = why;
     return false;
   }
-  // A connection that does not name a timeout gets one, so a missing server does not hang.
-  QString params = connection;
-  if (!params.contains(QStringLiteral("connect_timeout"))) params += QStringLiteral(" connect_timeout=5");
-  PGconn* c = PQconnectdb(params.toUtf8().constData());
+  // Connected as the engine connects (its TLS default, its bounds), so the test says what the
+  // engine will meet.
+  PGconn* c = ConnectToServer(connection.toStdString());
   const bool ok = c && PQstatus(c) == CONNECTION_OK;
   if (message) {
     *message = ok ? QStringLiteral("Verbindung hergestellt (Server %1).").arg(QString::fromUtf8(PQparameterStatus(c, "server_version")))
-                  : QString::fromUtf8(c ? PQerrorMessage(c) : "out of memory").trimmed();
+                  : QStringLiteral("%1: %2").arg(ServerName(c), QString::fromUtf8(c ? PQerrorMessage(c) : "out of memory").trimmed());
   }
   PQfinish(c);
   return ok;

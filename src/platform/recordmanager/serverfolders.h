@@ -1,8 +1,9 @@
 #pragma once
 // Which folders keep their record-manager files on a database server. The settings key
 // kServerFoldersKey (beside the engine's settings key, in the per-user key file) holds one
-// text value per folder: its name is the folder, its value the server connection in libpq's
-// "keyword=value" form (host or socket folder, port, dbname, user, ...). A password is never
+// text value per folder: its name is the folder, its value the server connection in either of
+// libpq's forms, "keyword=value" (host or socket folder, port, dbname, user, ...) or URI
+// ("postgresql://user@host:port/dbname?sslmode=..."; see serverconnect.h). A password is never
 // kept there: libpq takes it from the user's password file (~/.pgpass) or service file.
 
 #include <QString>
@@ -34,6 +35,11 @@ void RemoveServerFolder(const QString& folder);
 
 // Checks connection parameters: empty when usable, else the reason (unreadable, a password).
 QString CheckConnectionParameters(const QString& connection);
+// Whether the setting (either of libpq's forms) reaches its server over TCP, not over a Unix
+// socket; and whether it then lets the session go unencrypted (sslmode disable, allow or prefer,
+// by itself or by PGSSLMODE; the engine asks for TLS otherwise, see serverconnect.h).
+bool ConnectionUsesTcp(const QString& setting);
+bool ConnectionUnencrypted(const QString& setting);
 // The parameters for display: a password (should one be there) replaced by "********".
 QString ConnectionForDisplay(const QString& connection);
 // Connects once: true, or false with the server's (or libpq's) message.

@@ -61,6 +61,7 @@
 #include "platform/recordmanager/keylayout.h"
 #include "platform/recordmanager/operations.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 
 namespace platform::recordmanager::serverstore {
@@ -291,6 +292,7 @@ struct Server {
   pid_t pid = 0;               // the process that made the connection
   uint64_t generation = 0;     // raised with every new connection
   bool inTransaction = false;  // the client's transaction has begun here
+  bool cutOff = false;         // given up for not answering within the bound (serverconnection.cpp)
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
@@ -311,6 +313,7 @@ struct Server {
     batchFor = nullptr;
     prepared.clear();
     inTransaction = false;
+    cutOff = false;
     if (!conn) return;
     if (pid == ::getpid()) PQfinish(conn);
     else FreeParentsConnection(conn);
@@ -319,6 +322,13 @@ struct Server {
 };
 
 SharedFile* Drain(Server& s);
+
+// Bounded waits for the server's answer (serverconnection.cpp).
+bool AwaitAnswer(Server& s);
+PGresult* NextResult(Server& s);
+PGresult* Answer(Server& s, int sent);
+void DiscardResults(Server& s);
+QString LostConnectionMessage(Server& s);
 
 void RawExec(Server& s, const std::string& sql);
 
@@ -380,6 +390,7 @@ struct SharedFile : File {
   // operation.
   bool copiesInTransaction = false;
   bool checkCopies = false;
+  bool indexFunction = false;  // the file has its function for unique indexes (serverfunctions.cpp)
 
   ~SharedFile() override;
 };
@@ -440,6 +451,8 @@ std::string WithSchema(const char* sql, const std::string& schema);
 // A unique key has a unique index over its key entries on the server too, so that no writer
 // past the record manager stores one value twice unseen: "rm_keys_unique_<key number>".
 constexpr const char* kUniqueIndexPrefix = "rm_keys_unique_";
+// Above every key number (a file's function for unique indexes keeps those of the keys below).
+constexpr int64_t kAllKeys = 256;
 inline std::string UniqueIndexName(int keyNo) { return kUniqueIndexPrefix + std::to_string(keyNo); }
 inline std::string CreateUniqueIndex(const std::string& schema, int keyNo) {
   return "CREATE UNIQUE INDEX IF NOT EXISTS " + UniqueIndexName(keyNo) + " ON " + schema + ".rm_keys (k) WHERE keyno=" +
@@ -448,6 +461,9 @@ inline std::string CreateUniqueIndex(const std::string& schema, int keyNo) {
 inline std::string DropUniqueIndex(const std::string& schema, int keyNo) {
   return "DROP INDEX IF EXISTS " + schema + "." + UniqueIndexName(keyNo) + ";";
 }
+// The statement that gives a file (its schema quoted) its function for unique indexes
+// (serverfunctions.cpp).
+std::string CreateIndexFunction(const std::string& schema);
 inline int UniqueKeyCount(const std::map<uint8_t, KeyDef>& keys) {
   int n = 0;
   for (const auto& [no, k] : keys) n += k.Duplicates() ? 0 : 1;
@@ -513,6 +529,9 @@ class Engine final : public ops::Operations {
   void CheckCopiesAfterTransaction(Server& s);
   void AddRecordsToKeys(SharedFile& f);
   void MatchUniqueIndexes(SharedFile& f);
+  // The file's own function that keeps its unique indexes (serverfunctions.cpp).
+  void ProvideIndexFunction(SharedFile& f);
+  bool MatchIndexesByFunction(SharedFile& f, int64_t keepBelow);
   void LoadKeys(File& f) override;
   void CheckKeys(File& f) override;
   void KeysAt(SharedFile& f, int64_t version);

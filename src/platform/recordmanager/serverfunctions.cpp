@@ -1,0 +1,85 @@
+// The server store: a file's own function on the server, which keeps the unique indexes of its
+// keys (see UniqueIndexName) matching the file's key definitions.
+//
+// Making and dropping an index needs the owner of the file's tables; a workstation's role has row
+// rights only. So the role that creates a file (the owner's) also creates this function in the
+// file's schema, SECURITY DEFINER: a workstation that adds or drops a supplemental key has the
+// server's unique indexes made to match through it. Its search path is fixed to the file's schema
+// (which only the owner may create objects in) and pg_temp last; it takes no names from its
+// caller, only a key number below which indexes are kept, and it acts only for a session that
+// holds the file's write lock, as the engine does while it changes a file's keys. A file made
+// before it is given it at an open by a role that may (its owner); until then a workstation's
+// create or drop of a unique key answers the server's permission status, as before.
+#include "platform/recordmanager/serverstore.h"
+
+namespace platform::recordmanager::serverstore {
+
+namespace {
+
+constexpr const char* kFunction = "rm_match_unique_indexes";
+
+}  // namespace
+
+// `schema` is quoted. The body names no schema: it finds its own through its search path.
+std::string CreateIndexFunction(const std::string& schema) {
+  return "CREATE OR REPLACE FUNCTION " + schema + "." + kFunction +
+         "(keep_below int8) RETURNS void LANGUAGE plpgsql SECURITY DEFINER"
+         " SET search_path = " + schema + ", pg_temp AS $rm$\n"
+         "DECLARE\n"
+         "  s text := (pg_catalog.current_schemas(false))[1];\n"
+         "  n oid := (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = s);\n"
+         "  r record;\n"
+         "BEGIN\n"
+         "  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
+         " AND pid = pg_catalog.pg_backend_pid() AND classid = 2 AND objid = n AND objsubid = 1) THEN\n"
+         "    RAISE EXCEPTION 'the file''s write lock is not held' USING ERRCODE = '55P03';\n"
+         "  END IF;\n"
+         "  FOR r IN SELECT c.relname FROM pg_catalog.pg_class AS c WHERE c.relnamespace = n AND c.relkind = 'i'"
+         " AND c.relname LIKE 'rm\\_keys\\_unique\\_%' AND NOT EXISTS (SELECT 1 FROM rm_keyseg AS g"
+         " WHERE g.segno = 0 AND g.flags & 1 = 0 AND g.keyno < keep_below"
+         " AND c.relname = 'rm_keys_unique_' || g.keyno) LOOP\n"
+         "    EXECUTE pg_catalog.format('DROP INDEX %I.%I', s, r.relname);\n"
+         "  END LOOP;\n"
+         "  FOR r IN SELECT g.keyno FROM rm_keyseg AS g WHERE g.segno = 0 AND g.flags & 1 = 0"
+         " AND g.keyno < keep_below LOOP\n"
+         "    EXECUTE pg_catalog.format('CREATE UNIQUE INDEX IF NOT EXISTS %I ON %I.rm_keys (k) WHERE keyno=%s',"
+         " 'rm_keys_unique_' || r.keyno, s, r.keyno);\n"
+         "  END LOOP;\n"
+         "END\n"
+         "$rm$;";
+}
+
+// Whether the file has the function; an open by a role that may create it there gives it an
+// older file (best effort: a failure leaves the file as it was).
+void Engine::ProvideIndexFunction(SharedFile& f) {
+  Server& s = *f.server;
+  Params none;
+  Result have = Query(s, "SELECT to_regprocedure(quote_ident(nspname) || '." + std::string(kFunction) +
+                             "(int8)') IS NOT NULL, has_schema_privilege(oid, 'CREATE') FROM pg_namespace WHERE oid=" +
+                             std::to_string(f.oid),
+                      none);
+  f.indexFunction = have.Rows() == 1 && have.Bool(0, 0);
+  if (f.indexFunction || have.Rows() != 1 || !have.Bool(0, 1)) return;
+  const bool nested = s.inTransaction;
+  try {
+    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") + CreateIndexFunction(f.schema) +
+                (nested ? " RELEASE rm_function" : " COMMIT"));
+    f.indexFunction = true;
+  } catch (const ServerError&) {
+    RawExec(s, nested ? "ROLLBACK TO rm_function; RELEASE rm_function" : "ROLLBACK");
+    if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
+  }
+}
+
+// Makes the unique indexes match the file's keys below `keepBelow` (the others' go) through the
+// file's function, under the file's write lock. False when the file has no function: the caller
+// then makes them itself.
+bool Engine::MatchIndexesByFunction(SharedFile& f, int64_t keepBelow) {
+  if (!f.indexFunction) return false;
+  Params p;
+  p.Int(keepBelow);
+  Query(*f.server, "SELECT " + f.schema + "." + kFunction + "($1)", p);
+  return true;
+}
+
+}  // namespace platform::recordmanager::serverstore

@@ -1,0 +1,296 @@
+// How the engine connects to a server: the setting in both of libpq's forms, TLS over TCP unless
+// the setting says otherwise, keepalives and timeouts on the connection, and bounded waits for a
+// server that does not answer (a listener that never answers, a stopped server process).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
+#include "platform/recordmanager/serverfolders.h"
+#include "platform/registry.h"
+#include "rmengines.h"
+#include "rmtesthelpers.h"
+
+using namespace rmtest;
+namespace rm = platform::recordmanager;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The first value of a query on a connection, or "E:<sqlstate>".
+std::string Value(PGconn* c, const std::string& sql) {
+  PGresult* r = PQexec(c, sql.c_str());
+  std::string out;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+    out = PQgetvalue(r, 0, 0);
+  else if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+    out = std::string("E:") + PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  PQclear(r);
+  return out;
+}
+
+int SocketOption(PGconn* c, int level, int name) {
+  int v = -1;
+  socklen_t n = sizeof v;
+  if (::getsockopt(PQsocket(c), level, name, &v, &n) != 0) return -1;
+  return v;
+}
+
+// The short bound of the tests of a server that does not answer, set only where the wait is
+// meant to run out: far below the default, far above a loaded machine's delays.
+constexpr std::chrono::milliseconds kBound{2000};
+// What "returned within the bound" means here: well below the default bound, generous for a
+// sanitized build on a loaded machine.
+constexpr auto kWellBelow = std::chrono::seconds(15);
+
+class ServerConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(settings.isValid());
+    platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
+    Transaction(rm::opReset);
+  }
+  void TearDown() override {
+    Transaction(rm::opStop);
+    rm::SetServerWaitBound({});
+  }
+  // The test server's TCP listener (TLS only), or skipped.
+  bool Tcp() {
+    port = Env("TALU_PGTEST_TCP_PORT");
+    root = Env("TALU_PGTEST_ROOTCERT");
+    return !TestServerSocket().isEmpty() && !port.empty() && !root.empty();
+  }
+  QTemporaryDir settings;
+  std::string port, root;
+};
+
+}  // namespace
+
+// Whether a setting reaches its server over TCP and lets it go unencrypted, in both forms.
+TEST_F(ServerConnection, UnencryptedSettingsAreTold) {
+  const struct {
+    const char* setting;
+    bool tcp, unencrypted;
+  } cases[] = {
+      {"host=/run/postgresql dbname=x", false, false},
+      {"host=/run/postgresql dbname=x sslmode=disable", false, false},  // a socket needs no TLS
+      {"host=db.example dbname=x", true, false},                        // the engine asks for TLS
+      {"host=db.example dbname=x sslmode=verify-full", true, false},
+      {"host=db.example dbname=x sslmode=disable", true, true},
+      {"host=db.example dbname=x sslmode=allow", true, true},
+      {"hostaddr=10.0.0.1 dbname=x sslmode=prefer", true, true},
+      {"host=/run/postgresql,db.example dbname=x sslmode=prefer", true, true},
+      {"postgresql://db.example/x", true, false},
+      {"postgresql://db.example/x?sslmode=disable", true, true},
+      {"postgresql:///x?host=/run/postgresql&sslmode=disable", false, false},
+      {"host='unclosed", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    EXPECT_EQ(rm::ConnectionUsesTcp(QString::fromLatin1(c.setting)), c.tcp);
+    EXPECT_EQ(rm::ConnectionUnencrypted(QString::fromLatin1(c.setting)), c.unencrypted);
+  }
+}
+
+// Over TCP without an sslmode of its own the engine's connection is encrypted (pg_stat_ssl),
+// in the keyword form and the URI form; an sslmode the setting names holds (verify-full passes,
+// disable is refused by a server that takes only TLS). The keepalives, the user timeout and the
+// statement timeout are on the connection, and the session carries the process's name.
+TEST_F(ServerConnection, BothFormsOverTcpAreEncryptedAndBounded) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  rm::SetServerWaitBound(kBound);  // read back below
+  const std::string settingsToTry[] = {
+      "host=127.0.0.1 port=" + port + " dbname=talu_test user=talu_ws1",
+      "postgresql://talu_ws1@127.0.0.1:" + port + "/talu_test",
+      "host=localhost port=" + port + " dbname=talu_test user=talu_ws1 sslmode=verify-full sslrootcert='" + root + "'",
+      "postgresql://talu_ws1@localhost:" + port + "/talu_test?sslmode=verify-full&sslrootcert=" + root,
+  };
+  for (const std::string& setting : settingsToTry) {
+    SCOPED_TRACE(setting);
+    PGconn* c = rm::ConnectToServer(setting);
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    EXPECT_EQ(Value(c, "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"), "t");
+    EXPECT_EQ(Value(c, "SELECT current_user"), "talu_ws1");
+    EXPECT_EQ(Value(c, "SELECT current_database()"), "talu_test");
+    EXPECT_EQ(Value(c, "SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"), "2000");
+    EXPECT_EQ(Value(c, "SHOW application_name"), "talu/" + std::to_string(::getpid()));
+    EXPECT_EQ(SocketOption(c, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(SocketOption(c, IPPROTO_TCP, TCP_KEEPIDLE), 10);
+    EXPECT_EQ(SocketOption(c, IPPROTO_TCP, TCP_KEEPINTVL), 3);
+    EXPECT_EQ(SocketOption(c, IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(SocketOption(c, IPPROTO_TCP, TCP_USER_TIMEOUT), 2000);
+    PQfinish(c);
+  }
+  // The setting's own parameters hold over the engine's: its sslmode, its options beside the
+  // engine's statement timeout, its own timeout.
+  PGconn* plain = rm::ConnectToServer("host=127.0.0.1 port=" + port + " dbname=talu_test user=talu_ws1 sslmode=disable");
+  EXPECT_NE(PQstatus(plain), CONNECTION_OK);
+  EXPECT_NE(std::string(PQerrorMessage(plain)).find("no encryption"), std::string::npos) << PQerrorMessage(plain);
+  PQfinish(plain);
+  PGconn* own = rm::ConnectToServer("postgresql://talu_ws1@127.0.0.1:" + port +
+                                    "/talu_test?options=-c%20work_mem%3D5MB&tcp_user_timeout=7000");
+  ASSERT_EQ(PQstatus(own), CONNECTION_OK) << PQerrorMessage(own);
+  EXPECT_EQ(Value(own, "SHOW work_mem"), "5MB");
+  EXPECT_EQ(Value(own, "SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"), "2000");
+  EXPECT_EQ(SocketOption(own, IPPROTO_TCP, TCP_USER_TIMEOUT), 7000);
+  PQfinish(own);
+}
+
+// The engine keeps a file on a server whose setting is a URI (once its text was appended to).
+TEST_F(ServerConnection, EngineUsesASettingInUriForm) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString("postgresql://talu_owner@127.0.0.1:" + port +
+                                                                         "/talu_test?application_name=uri-form")));
+  const std::string name = files.File("uri.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0)
+      << rm::LastServerMessage().toStdString();
+  Block f;
+  ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+  ASSERT_EQ(f.Insert({7, 0, 0, 0}), 0);
+  EXPECT_EQ(f.RecordCount(), 1u);
+  PGconn* look = PQconnectdb(TestServerConnection().toUtf8().constData());
+  EXPECT_EQ(Value(look, "SELECT ssl FROM pg_stat_ssl JOIN pg_stat_activity USING (pid)"
+                        " WHERE application_name = 'uri-form'"),
+            "t");
+  PQfinish(look);
+}
+
+// A server that takes the connection and never answers: the open answers that the record manager
+// is inactive within the bound, naming the server, and so does the next call.
+TEST_F(ServerConnection, AListenerThatNeverAnswers) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  const QString port = QString::number(ntohs(a.sin_port));
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port)));
+  rm::SetServerWaitBound(kBound);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto start = Clock::now();
+    Block f;
+    EXPECT_EQ(f.Open(files.File("never.dat")), rm::stInactive);
+    EXPECT_LT(Clock::now() - start, kWellBelow);
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("127.0.0.1:") + port)) << rm::LastServerMessage().toStdString();
+  }
+  ::close(listener);
+}
+
+namespace {
+
+// Stops a server process for the time of a test; it goes on at the end, whatever happens.
+struct Stopped {
+  pid_t pid;
+  explicit Stopped(pid_t p) : pid(p) { EXPECT_EQ(::kill(pid, SIGSTOP), 0); }
+  ~Stopped() { ::kill(pid, SIGCONT); }
+};
+
+// The server process serving this process's engine on the superuser's setting (its other
+// connections, left by earlier tests of this process, log in as other roles).
+pid_t EngineBackend() {
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  const std::string pid = Value(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" +
+                                       std::to_string(::getpid()) +
+                                       "' AND usename = 'postgres' ORDER BY backend_start DESC LIMIT 1");
+  PQfinish(c);
+  return static_cast<pid_t>(std::atoi(pid.c_str()));
+}
+
+}  // namespace
+
+// The server process of the engine's session stopped (as a lost network looks to the client,
+// and what keepalives cannot find: the server's system still answers for it): a read returns
+// status 20 within the bound, naming the server; closing and ending the engine do not wait on it.
+// A close that is the first call after the stop is bounded as well.
+TEST_F(ServerConnection, AStoppedServerProcess) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), TestServerConnection()));
+  const std::string name = files.File("stopped.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block a, b;
+  ASSERT_EQ(a.Open(name), 0);
+  ASSERT_EQ(b.Open(name), 0);
+  ASSERT_EQ(a.Insert({1, 0, 0, 0}), 0);
+  {
+    const pid_t backend = EngineBackend();
+    ASSERT_GT(backend, 0);
+    rm::SetServerWaitBound(kBound);
+    Stopped stop(backend);
+    auto start = Clock::now();
+    b.SetKey(int32_t{1});
+    EXPECT_EQ(b.Op(rm::opGetEqual, 0), rm::stInactive);
+    EXPECT_LT(Clock::now() - start, kWellBelow);
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("antwortet nicht"))) << rm::LastServerMessage().toStdString();
+    EXPECT_TRUE(rm::LastServerMessage().contains(TestServerSocket())) << rm::LastServerMessage().toStdString();
+    start = Clock::now();
+    a.Close();
+    b.Close();
+    EXPECT_LT(Clock::now() - start, kWellBelow);
+  }
+  // A new session: its process stopped before the close, which is the first call to meet it.
+  rm::SetServerWaitBound({});
+  ASSERT_EQ(a.Open(name), 0) << rm::LastServerMessage().toStdString();
+  {
+    const pid_t backend = EngineBackend();
+    ASSERT_GT(backend, 0);
+    rm::SetServerWaitBound(kBound);
+    Stopped stop(backend);
+    const auto start = Clock::now();
+    a.Close();
+    Transaction(rm::opStop);
+    EXPECT_LT(Clock::now() - start, kWellBelow);
+  }
+}
+
+// A refused password: the server's own words and the server's name reach the message, the
+// password never does (it comes from the password file, never from the setting).
+TEST_F(ServerConnection, ARefusedPasswordIsToldWithTheServer) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  QTemporaryDir home;
+  const QString passfile = home.filePath("pgpass");
+  const std::string secret = "Falsch-und-geheim-42";
+  {
+    QFile f(passfile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("*:*:*:talu_password:%1\n").arg(QString::fromStdString(secret)).toUtf8());
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+  const std::string before = Env("PGPASSFILE");
+  ::setenv("PGPASSFILE", passfile.toUtf8().constData(), 1);
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString("host=127.0.0.1 port=" + port +
+                                                                         " dbname=talu_test user=talu_password")));
+  Block f;
+  EXPECT_EQ(f.Open(files.File("any.dat")), rm::stInactive);
+  const QString message = rm::LastServerMessage();
+  if (before.empty()) ::unsetenv("PGPASSFILE");
+  else ::setenv("PGPASSFILE", before.c_str(), 1);
+  EXPECT_TRUE(message.contains(QStringLiteral("password authentication failed"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:") + QString::fromStdString(port))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QString::fromStdString(secret))) << message.toStdString();
+}
