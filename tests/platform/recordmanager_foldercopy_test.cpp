@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <cstring>
@@ -72,10 +73,21 @@ class RecordManagerFolderCopy : public ::testing::Test {
     ASSERT_TRUE(aside.isValid());
     platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
     Transaction(rm::opReset);
-    stamdat = files.filePath("STAMDAT");
+    // STAMDAT lies in a subfolder named like the test's own folder: its names on the server are
+    // then names no other test process uses, and a process that sets the whole temporary folder
+    // to the server finds no folder of its own to write their markers into.
+    stamdat = files.filePath(QFileInfo(files.path()).fileName() + QStringLiteral("/STAMDAT"));
     ASSERT_TRUE(QDir().mkpath(stamdat + QStringLiteral("/KALK")));
   }
   void TearDown() override { Transaction(rm::opReset); }
+  // Sets the test's own folder (STAMDAT lies below it) to the test server, or takes it back.
+  bool ToServer() {
+    QString why;
+    const bool ok = rm::SetServerFolder(files.path(), TestServerConnection(), &why);
+    EXPECT_TRUE(ok) << why.toStdString();
+    return ok;
+  }
+  void ToLocal() { rm::RemoveServerFolder(files.path()); }
   std::string File(const char* name) const { return (stamdat + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
 
   // The folder's files while it is local: an object database (variable-length records, one of
@@ -201,7 +213,7 @@ class RecordManagerFolderCopy : public ::testing::Test {
 TEST_F(RecordManagerFolderCopy, CopiesEveryFileWithItsRecordsAndKeys) {
   MakeLocalFiles();
   const QMap<QString, QByteArray> before = Contents(stamdat);
-  ASSERT_TRUE(PointTemporaryFolderAtTestServer());  // STAMDAT lies below it
+  ASSERT_TRUE(ToServer());
 
   const rm::FolderCopy copy = rm::CopyFolderToServer(stamdat);
   ASSERT_TRUE(copy.ok) << copy.report.join('\n').toStdString();
@@ -259,12 +271,12 @@ TEST_F(RecordManagerFolderCopy, CopiesEveryFileWithItsRecordsAndKeys) {
 // and the message names the file. A folder not set to a server is refused naming it.
 TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   // bemerk.dat exists on the server; then the folder holds local files, made while it was local.
-  ASSERT_TRUE(PointTemporaryFolderAtTestServer());
+  ASSERT_TRUE(ToServer());
   ASSERT_EQ(Create(File("bemerk.dat"), FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), 0);
-  rm::RemoveServerFolder(QDir::tempPath());
+  ToLocal();
   ASSERT_TRUE(QFile::remove(QString::fromStdString(File("bemerk.dat"))));  // its marker
   MakeLocalFiles();
-  ASSERT_TRUE(PointTemporaryFolderAtTestServer());
+  ASSERT_TRUE(ToServer());
   const QMap<QString, QByteArray> before = Contents(stamdat);
 
   const rm::FolderCopy copy = rm::CopyFolderToServer(stamdat);
@@ -277,7 +289,7 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   // objekte.dat was not copied: its name on the server is free.
   ASSERT_TRUE(QFile::rename(QString::fromStdString(File("objekte.dat")), aside.filePath("objekte.dat")));
   EXPECT_FALSE(rm::IsRecordManagerFile(File("objekte.dat")));
-  rm::RemoveServerFolder(QDir::tempPath());
+  ToLocal();
 
   const rm::FolderCopy local = rm::CopyFolderToServer(files.filePath("nowhere"));
   EXPECT_FALSE(local.ok);
