@@ -68,8 +68,8 @@ class tUbMpAllCollection {
  public:
   explicit tUbMpAllCollection(bool mitUnterbrechungen) : MitUnterbrechungen(mitUnterbrechungen) {}
 
-  // Keeps each point's current single time (tMPListe.SaveEZ) and registers the list; the
-  // entries are rebuilt with Build.
+  // Registers the list; the entries are rebuilt with Build, which also keeps each point's
+  // current single time (as tMPListe.SaveEZ) in the pass that makes them.
   void AddListe(tAPlatz* ap);
   void Build();
   int Count() const { return static_cast<int>(Items.size()); }
@@ -84,7 +84,8 @@ class tUbMpAllCollection {
 
  private:
   tDumUbMpLstCollection Listen;
-  std::vector<tDumUbMpAllObj> Items;
+  std::vector<tDumUbMpAllObj> Items;  // work place by work place
+  std::vector<uint32_t> Order;        // positions in Items in time order; empty when Items is in it
 };
 
 class tMPAllAPInfoObj : public tDruckInfoObj {
