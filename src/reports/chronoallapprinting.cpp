@@ -202,7 +202,8 @@ void tUbMpAllCollection::Build() {
   Order.reserve(Items.size());
   while (!heap.empty()) {
     tLauf& oben = heap.front();
-    Order.push_back(oben.Pos);
+    const tDumUbMpAllObj& eintrag = e[oben.Pos];
+    Order.push_back({oben.Pos, {eintrag.AANr, eintrag.MitZusatz}});
     // A run is read a little at a time among many: its next entries are fetched ahead.
     if (oben.Pos + kVoraus < oben.Ende) __builtin_prefetch(e + oben.Pos + kVoraus);
     if (++oben.Pos == oben.Ende) {
@@ -227,7 +228,14 @@ void tUbMpAllCollection::Build() {
 tDumUbMpAllObj* tUbMpAllCollection::GetItem(int i) {
   if (i < 1 || i > Count()) return nullptr;
   const size_t k = static_cast<size_t>(i - 1);
-  return &Items[Order.empty() ? k : Order[k]];
+  return &Items[Order.empty() ? k : Order[k].Pos];
+}
+
+tUbMpAllCollection::tZeilenInfo tUbMpAllCollection::GetZeilenInfo(int i) const {
+  if (i < 1 || i > Count()) return {};
+  const size_t k = static_cast<size_t>(i - 1);
+  if (!Order.empty()) return Order[k].Info;
+  return {Items[k].AANr, Items[k].MitZusatz};
 }
 
 tMesspunkt* tUbMpAllCollection::GetMesspunkt(const tDumUbMpAllObj& item) const {
@@ -281,16 +289,16 @@ int tMPAllAPInfoObj::GetBemerkungZeilen(const QString& text, int width) const {
 
 void tMPAllAPInfoObj::GetEintragZeilen(int i, int& textZeilen, int& bemerkungZeilen) {
   textZeilen = bemerkungZeilen = 0;
-  tDumUbMpAllObj* item = Liste.GetItem(i);
-  if (!item || !Studie) return;
-  // The rows are in time order across the work places: the point itself is looked up only for
-  // a supplement text, so a long list is not walked in a scattered order through memory.
-  tMesspunkt* mp = item->MitZusatz ? Liste.GetMesspunkt(*item) : nullptr;
-  if (item->MitZusatz && !mp) return;
+  if (i < 1 || i > Liste.Count() || !Studie) return;
+  // The rows are in time order across the work places: the entry and its point are looked up
+  // only for a supplement text, so a long list is not walked in a scattered order through memory.
+  const tUbMpAllCollection::tZeilenInfo info = Liste.GetZeilenInfo(i);
+  tMesspunkt* mp = info.MitZusatz ? Liste.GetMesspunkt(*Liste.GetItem(i)) : nullptr;
+  if (info.MitZusatz && !mp) return;
   const int w = GetTextBreite();
-  if (TextZeilen.size() <= item->AANr) TextZeilen.resize(static_cast<size_t>(item->AANr) + 1, -1);
-  int& t = TextZeilen[item->AANr];
-  if (t < 0) t = GetZeilenAnzahl(Studie->GetAblauftextText(item->AANr), w);
+  if (TextZeilen.size() <= info.AANr) TextZeilen.resize(static_cast<size_t>(info.AANr) + 1, -1);
+  int& t = TextZeilen[info.AANr];
+  if (t < 0) t = GetZeilenAnzahl(Studie->GetAblauftextText(info.AANr), w);
   textZeilen = t;
   if (mp) bemerkungZeilen = GetBemerkungZeilen(ZusatzText(mp), w);
 }
@@ -310,8 +318,6 @@ const std::vector<int32_t>& tMPAllAPInfoObj::Seiten() {
   const int32_t proSeite = std::max<int32_t>(1, GetZeilenProSeite());
   int32_t c = 0;
   for (int i = 1; i <= Liste.Count(); ++i) {
-    // The entries lie scattered in time order: the ones a little ahead are fetched now.
-    if (const tDumUbMpAllObj* voraus = Liste.GetItem(i + 16)) __builtin_prefetch(voraus);
     const int32_t zeilen = std::min<int32_t>(GetEintragZeilen(i), proSeite);
     if (Starts->empty() || c + zeilen > proSeite) {
       Starts->push_back(i);

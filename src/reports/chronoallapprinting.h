@@ -74,6 +74,12 @@ class tUbMpAllCollection {
   void Build();
   int Count() const { return static_cast<int>(Items.size()); }
   tDumUbMpAllObj* GetItem(int i);  // 1-based; nullptr outside
+  // What the page count needs of every entry, read in time order without the entry itself.
+  struct tZeilenInfo {
+    uint16_t AANr = 0;
+    bool MitZusatz = false;
+  };
+  tZeilenInfo GetZeilenInfo(int i) const;  // 1-based; empty outside
   const tDumUbMpLstCollection& GetListen() const { return Listen; }
   // The point of an entry; nullptr when it is missing.
   tMesspunkt* GetMesspunkt(const tDumUbMpAllObj& item) const;
@@ -84,8 +90,13 @@ class tUbMpAllCollection {
 
  private:
   tDumUbMpLstCollection Listen;
+  // An entry in time order: its position in Items and a copy of what the page count needs.
+  struct tReihe {
+    uint32_t Pos;
+    tZeilenInfo Info;
+  };
   std::vector<tDumUbMpAllObj> Items;  // work place by work place
-  std::vector<uint32_t> Order;        // positions in Items in time order; empty when Items is in it
+  std::vector<tReihe> Order;          // the entries in time order; empty when Items is in it
 };
 
 class tMPAllAPInfoObj : public tDruckInfoObj {
