@@ -46,6 +46,12 @@ bool HatZusatzText(const tMesspunkt* mp) {
   return voll && voll->GetZusatz().GetBem().HasText();
 }
 
+// The full point behind mp, or nullptr. Its class number names it without a look into the type
+// information: the row list asks this of every point.
+tTaluMesspunkt* AlsVoll(tMesspunkt* mp) {
+  return mp->GetClassID() == kTaluMesspunktClassID ? static_cast<tTaluMesspunkt*>(mp) : nullptr;
+}
+
 QString ZusatzText(const tMesspunkt* mp) {
   if (!HatZusatzText(mp)) return {};
   return AnsiToUnicode(static_cast<const tTaluMesspunkt*>(mp)->GetZusatz().GetBem().Bytes());
@@ -115,7 +121,6 @@ tDumUbMpLstObj* tDumUbMpLstCollection::GetItem(int i) const {
 
 void tUbMpAllCollection::AddListe(tAPlatz* ap) {
   if (!ap || !ap->GetMPListe()) return;
-  ap->GetMPListe()->SaveEZ();
   auto obj = std::make_unique<tDumUbMpLstObj>();
   obj->Liste = ap->GetMPListe();
   obj->APlatz = ap;
@@ -125,17 +130,27 @@ void tUbMpAllCollection::AddListe(tAPlatz* ap) {
 
 void tUbMpAllCollection::Build() {
   Items.clear();
+  Order.clear();
   size_t punkte = 0;
   for (int k = 1; k <= Listen.Count(); ++k) punkte += static_cast<size_t>(Listen.GetItem(k)->Liste->Count());
   Items.reserve(punkte);
+  // The entries are made work place by work place (each list in its order through memory);
+  // each work place's run of entries is in time order as a rule.
+  std::vector<size_t> laeufe;  // start of each work place's run
+  bool geordnet = true;
   for (int k = 1; k <= Listen.Count(); ++k) {
     const tDumUbMpLstObj* l = Listen.GetItem(k);
     tMPListe* liste = l->Liste;
+    laeufe.push_back(Items.size());
     int32_t laufendeNr = 0;
     int32_t summe = 0;
     for (int j = 1; j <= liste->Count(); ++j) {
       tMesspunkt* mp = liste->GetMesspunkt(j);
       if (!mp) continue;
+      // Each full point keeps its current single time (as tMPListe::SaveEZ), in this same pass.
+      const int32_t ez = liste->GetEZ(j);
+      tTaluMesspunkt* voll = AlsVoll(mp);
+      if (voll) voll->SavedEZ = ez;
       if (!MitUnterbrechungen && mp->GetUBKennung() > 1) continue;
       tDumUbMpAllObj item;
       item.APPos = k;
@@ -143,26 +158,84 @@ void tUbMpAllCollection::Build() {
       item.MPPos = j;
       item.LaufendeNr = ++laufendeNr;
       item.AANr = mp->GetAANr();
-      item.MitZusatz = HatZusatzText(mp);
+      item.MitZusatz = voll && voll->GetZusatz().GetBem().HasText();
       if (MitUnterbrechungen) {
-        auto* voll = dynamic_cast<tTaluMesspunkt*>(mp);
-        item.Dauer = voll ? voll->SavedEZ : liste->GetEZ(j);
+        item.Dauer = ez;
         item.Zeit = mp->FZ;
       } else {
         item.Dauer = liste->GetEZKette(j);
         summe += item.Dauer;
         item.Zeit = summe;
       }
+      if (laufendeNr > 1 && item.Zeit < Items.back().Zeit) geordnet = false;
       Items.push_back(item);
     }
   }
-  std::stable_sort(Items.begin(), Items.end(),
-                   [](const tDumUbMpAllObj& a, const tDumUbMpAllObj& b) { return compare(a, b) < 0; });
+  if (!geordnet) {
+    std::stable_sort(Items.begin(), Items.end(),
+                     [](const tDumUbMpAllObj& a, const tDumUbMpAllObj& b) { return compare(a, b) < 0; });
+    return;
+  }
+  if (laeufe.size() < 2) return;
+  // The runs are merged in one pass into the order of the entries, the earliest pending entry
+  // first (a heap of the runs' next entries); equal keys keep the registration order, as a
+  // stable sort would. The entries stay where they were made: no second list of them, no sort
+  // buffer.
+  struct tLauf {
+    uint32_t Pos, Ende;
+  };
+  const tDumUbMpAllObj* e = Items.data();
+  constexpr uint32_t kVoraus = 8;
+  const auto spaeter = [e](const tLauf& a, const tLauf& b) {
+    const tDumUbMpAllObj& x = e[a.Pos];
+    const tDumUbMpAllObj& y = e[b.Pos];
+    if (x.Zeit != y.Zeit) return x.Zeit > y.Zeit;
+    if (x.APNr != y.APNr) return x.APNr > y.APNr;
+    return x.APPos > y.APPos;
+  };
+  std::vector<tLauf> heap;
+  laeufe.push_back(Items.size());
+  for (size_t r = 0; r + 1 < laeufe.size(); ++r)
+    if (laeufe[r] < laeufe[r + 1])
+      heap.push_back({static_cast<uint32_t>(laeufe[r]), static_cast<uint32_t>(laeufe[r + 1])});
+  std::make_heap(heap.begin(), heap.end(), spaeter);
+  Order.reserve(Items.size());
+  while (!heap.empty()) {
+    tLauf& oben = heap.front();
+    const tDumUbMpAllObj& eintrag = e[oben.Pos];
+    Order.push_back({oben.Pos, {eintrag.AANr, eintrag.MitZusatz}});
+    // A run is read a little at a time among many: its next entries are fetched ahead.
+    if (oben.Pos + kVoraus < oben.Ende) __builtin_prefetch(e + oben.Pos + kVoraus);
+    if (++oben.Pos == oben.Ende) {
+      std::pop_heap(heap.begin(), heap.end(), spaeter);
+      heap.pop_back();
+      continue;
+    }
+    // The top run moved on: sift it down to its place.
+    const size_t n = heap.size();
+    size_t i = 0;
+    for (;;) {
+      size_t kind = 2 * i + 1;
+      if (kind >= n) break;
+      if (kind + 1 < n && spaeter(heap[kind], heap[kind + 1])) ++kind;
+      if (!spaeter(heap[i], heap[kind])) break;
+      std::swap(heap[i], heap[kind]);
+      i = kind;
+    }
+  }
 }
 
 tDumUbMpAllObj* tUbMpAllCollection::GetItem(int i) {
   if (i < 1 || i > Count()) return nullptr;
-  return &Items[static_cast<size_t>(i - 1)];
+  const size_t k = static_cast<size_t>(i - 1);
+  return &Items[Order.empty() ? k : Order[k].Pos];
+}
+
+tUbMpAllCollection::tZeilenInfo tUbMpAllCollection::GetZeilenInfo(int i) const {
+  if (i < 1 || i > Count()) return {};
+  const size_t k = static_cast<size_t>(i - 1);
+  if (!Order.empty()) return Order[k].Info;
+  return {Items[k].AANr, Items[k].MitZusatz};
 }
 
 tMesspunkt* tUbMpAllCollection::GetMesspunkt(const tDumUbMpAllObj& item) const {
@@ -216,16 +289,16 @@ int tMPAllAPInfoObj::GetBemerkungZeilen(const QString& text, int width) const {
 
 void tMPAllAPInfoObj::GetEintragZeilen(int i, int& textZeilen, int& bemerkungZeilen) {
   textZeilen = bemerkungZeilen = 0;
-  tDumUbMpAllObj* item = Liste.GetItem(i);
-  if (!item || !Studie) return;
-  // The rows are in time order across the work places: the point itself is looked up only for
-  // a supplement text, so a long list is not walked in a scattered order through memory.
-  tMesspunkt* mp = item->MitZusatz ? Liste.GetMesspunkt(*item) : nullptr;
-  if (item->MitZusatz && !mp) return;
+  if (i < 1 || i > Liste.Count() || !Studie) return;
+  // The rows are in time order across the work places: the entry and its point are looked up
+  // only for a supplement text, so a long list is not walked in a scattered order through memory.
+  const tUbMpAllCollection::tZeilenInfo info = Liste.GetZeilenInfo(i);
+  tMesspunkt* mp = info.MitZusatz ? Liste.GetMesspunkt(*Liste.GetItem(i)) : nullptr;
+  if (info.MitZusatz && !mp) return;
   const int w = GetTextBreite();
-  if (TextZeilen.size() <= item->AANr) TextZeilen.resize(static_cast<size_t>(item->AANr) + 1, -1);
-  int& t = TextZeilen[item->AANr];
-  if (t < 0) t = GetZeilenAnzahl(Studie->GetAblauftextText(item->AANr), w);
+  if (TextZeilen.size() <= info.AANr) TextZeilen.resize(static_cast<size_t>(info.AANr) + 1, -1);
+  int& t = TextZeilen[info.AANr];
+  if (t < 0) t = GetZeilenAnzahl(Studie->GetAblauftextText(info.AANr), w);
   textZeilen = t;
   if (mp) bemerkungZeilen = GetBemerkungZeilen(ZusatzText(mp), w);
 }

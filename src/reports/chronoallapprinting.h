@@ -68,12 +68,18 @@ class tUbMpAllCollection {
  public:
   explicit tUbMpAllCollection(bool mitUnterbrechungen) : MitUnterbrechungen(mitUnterbrechungen) {}
 
-  // Keeps each point's current single time (tMPListe.SaveEZ) and registers the list; the
-  // entries are rebuilt with Build.
+  // Registers the list; the entries are rebuilt with Build, which also keeps each point's
+  // current single time (as tMPListe.SaveEZ) in the pass that makes them.
   void AddListe(tAPlatz* ap);
   void Build();
   int Count() const { return static_cast<int>(Items.size()); }
   tDumUbMpAllObj* GetItem(int i);  // 1-based; nullptr outside
+  // What the page count needs of every entry, read in time order without the entry itself.
+  struct tZeilenInfo {
+    uint16_t AANr = 0;
+    bool MitZusatz = false;
+  };
+  tZeilenInfo GetZeilenInfo(int i) const;  // 1-based; empty outside
   const tDumUbMpLstCollection& GetListen() const { return Listen; }
   // The point of an entry; nullptr when it is missing.
   tMesspunkt* GetMesspunkt(const tDumUbMpAllObj& item) const;
@@ -84,7 +90,13 @@ class tUbMpAllCollection {
 
  private:
   tDumUbMpLstCollection Listen;
-  std::vector<tDumUbMpAllObj> Items;
+  // An entry in time order: its position in Items and a copy of what the page count needs.
+  struct tReihe {
+    uint32_t Pos;
+    tZeilenInfo Info;
+  };
+  std::vector<tDumUbMpAllObj> Items;  // work place by work place
+  std::vector<tReihe> Order;          // the entries in time order; empty when Items is in it
 };
 
 class tMPAllAPInfoObj : public tDruckInfoObj {

@@ -149,16 +149,11 @@ void tZeitstudie::Store(tTVStream& s) const {
 }
 
 int16_t tZeitstudie::Speichern(const QString& fileName) {
-  // The memory stream grows in small steps; a large study would be copied over and over.
-  // Its size is known beforehand from a counting pass.
-  tSizeStream groesse;
-  Store(groesse);
-  auto s = OpenZeitstudieStream(fileName, tTVFileStream::ModeCreate);
-  if (s->GetStatus() == 0) {
-    s->SetCapacity(groesse.Size);
-    Store(*s);
-  }
-  const int16_t status = s->Close();
+  // The file is written as the parts are stored, through a buffer: a large study is never
+  // held in memory whole (fresh memory of tens of megabytes costs more to touch than to fill).
+  tFramedFileWriter s(fileName);
+  if (s.GetStatus() == 0) Store(s);
+  const int16_t status = s.Close();
   if (status == 0) ClearModified();
   return status;
 }

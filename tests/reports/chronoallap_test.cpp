@@ -137,6 +137,24 @@ TEST_F(ChronoAllAP, RowsOfAllWorkPlacesSortedByTimeLowerWorkPlaceFirstOnEqualTim
   EXPECT_EQ(nur.GetListe().GetListen().Count(), 2);
 }
 
+TEST_F(ChronoAllAP, AWorkPlaceListedBySectionStillGivesTimeOrderAndKeepsTheSingleTimes) {
+  // Work place 3 listed by section number (its times out of order), work place 5 by time.
+  auto z = Studie({{3, 2, 100}, {3, 1, 250}, {3, 3, 400}, {5, 1, 150}, {5, 1, 250}});
+  tMPListe* drei = z->GetAPlatzListe().FindAPlatz(3)->GetMPListe();
+  drei->SetIndexAA();
+  ASSERT_EQ(drei->GetMesspunkt(1)->FZ, 250);
+  tMPAllAPInfoObj info(doc.get(), true, QString(), z.get());
+  tUbMpAllCollection& l = info.GetListe();
+  std::vector<std::tuple<int, int, int>> rows;  // work place, time, position in its list
+  for (int i = 1; i <= l.Count(); ++i) rows.emplace_back(l.GetItem(i)->APNr, l.GetItem(i)->Zeit, l.GetItem(i)->MPPos);
+  const std::vector<std::tuple<int, int, int>> want = {{3, 100, 2}, {5, 150, 1}, {3, 250, 1}, {5, 250, 2}, {3, 400, 3}};
+  EXPECT_EQ(rows, want);
+  // Each full point keeps the single time of its list's order, as printed.
+  EXPECT_EQ(static_cast<tTaluMesspunkt*>(drei->GetMesspunkt(1))->SavedEZ, 250);
+  EXPECT_EQ(static_cast<tTaluMesspunkt*>(drei->GetMesspunkt(2))->SavedEZ, 100 - 250);
+  EXPECT_EQ(l.GetItem(1)->Dauer, 100 - 250);
+}
+
 TEST_F(ChronoAllAP, WithoutInterruptionsAChainPrintsOnceWithItsTimeAndARunningSum) {
   // Work place 3: a measurement interrupted twice (marks 1, 2, 3, 2, 3) between two plain points.
   auto z = Studie({{3, 1, 100}, {3, 1, 150, 1}, {3, 2, 200, 2}, {3, 1, 260, 3}, {3, 2, 300, 2}, {3, 1, 340, 3},

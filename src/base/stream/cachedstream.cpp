@@ -1,22 +1,29 @@
 #include "base/stream/cachedstream.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/safefile.h"
 
 namespace frame = cachedstreamframe;
 
+namespace {
+
+std::unique_ptr<tTVFileStream> OpenFile(const QString& fileName, uint16_t mode) {
+  const QFileInfo info(fileName);
+  // The old contents stay whole until the write-back replaces the file in one step.
+  if (mode == tTVFileStream::ModeCreate && info.exists() && !info.isDir())
+    return std::make_unique<tTVFileStream>(fileName, tTVFileStream::ModeReadWrite);
+  return std::make_unique<tTVFileStream>(fileName, mode);
+}
+
+}  // namespace
+
 tCachedStream::tCachedStream(const QString& fileName, uint16_t mode, bool checksum,
                              bool writeBack)
     : Mode(mode), Checksum(checksum ? 1 : 0), WriteBack(writeBack ? 1 : 0), fileName_(fileName) {
-  const QFileInfo info(fileName);
-  if (mode == tTVFileStream::ModeCreate && info.exists() && !info.isDir()) {
-    // The old contents stay whole until the write-back replaces the file in one step.
-    FileStream = std::make_unique<tTVFileStream>(fileName, tTVFileStream::ModeReadWrite);
-  } else {
-    FileStream = std::make_unique<tTVFileStream>(fileName, mode);
-  }
+  FileStream = OpenFile(fileName, mode);
   const bool opened = FileStream->GetStatus() == 0;
   const int64_t fileSize = opened ? FileStream->GetSize() : 0;
   if (mode == tTVFileStream::ModeCreate || !opened || fileSize > INT32_MAX - GrowthStep)
@@ -126,6 +133,16 @@ int16_t tCachedStream::CheckTrailer(const tTrailer& trailer) const {
   return trailer == BuildTrailer() ? streamstatus::Ok : streamstatus::ChecksumError;
 }
 
+namespace {
+
+bool WriteTrailer(platform::SafeFile& out, const tCachedStream::tTrailer& t) {
+  uint8_t raw[frame::kTrailerSize];
+  for (int i = 0; i < 3; ++i) PutLE64(raw + 8 * i, t[i]);
+  return out.Write(raw, frame::kTrailerSize);
+}
+
+}  // namespace
+
 void tCachedStream::Flush() {
   if (!FileStream || GetStatus() != 0) return;
   // The whole file is replaced in one step: a failed write or flush leaves the old one whole.
@@ -133,12 +150,7 @@ void tCachedStream::Flush() {
   bool ok = out.Open();
   if (ok && Checksum) ok = out.Write(frame::kChecksumMarker.data(), 8);
   if (ok && Size > 0) ok = out.Write(Memory(), Size);
-  if (ok && Checksum) {
-    uint8_t raw[frame::kTrailerSize];
-    const tTrailer t = BuildTrailer();
-    for (int i = 0; i < 3; ++i) PutLE64(raw + 8 * i, t[i]);
-    ok = out.Write(raw, frame::kTrailerSize);
-  }
+  if (ok && Checksum) ok = WriteTrailer(out, BuildTrailer());
   if (ok) ok = out.Commit();
   if (!ok) {
     out.Discard();
@@ -152,5 +164,88 @@ int16_t tCachedStream::Close() {
   if (WriteBack && ModeWrites()) Flush();
   const int16_t status = GetStatus();
   if (FileStream) FileStream->CloseFile();
+  return status;
+}
+
+// ------------------------------------------------------------------ tFramedFileWriter
+
+namespace {
+// The buffer's size, a whole number of the checksum's 4-byte words: each full buffer is summed
+// on its own and the sums add up to the sum of the whole data.
+constexpr int32_t kWriterBuffer = 1 << 18;
+}  // namespace
+
+tFramedFileWriter::tFramedFileWriter(const QString& fileName)
+    : FileStream(OpenFile(fileName, tTVFileStream::ModeCreate)) {
+  if (FileStream->GetStatus() != 0) return;
+  Out = std::make_unique<platform::SafeFile>(fileName);
+  if (!Out->Open() || !Out->Write(frame::kChecksumMarker.data(), 8)) {
+    FileStream->Status = streamstatus::WriteError;
+    return;
+  }
+  Buffer = std::make_unique<uint8_t[]>(kWriterBuffer);
+}
+
+tFramedFileWriter::~tFramedFileWriter() {
+  if (!closed_ && Out) Out->Discard();
+}
+
+int16_t tFramedFileWriter::GetStatus() const {
+  if (Status != 0) return Status;
+  return FileStream->GetStatus();
+}
+
+int32_t tFramedFileWriter::Read(void*, int32_t count) {
+  if (count > 0 && Status == 0) Status = streamstatus::ReadError;
+  return 0;
+}
+
+bool tFramedFileWriter::Spill() {
+  if (Used == 0) return true;
+  Sum += static_cast<uint64_t>(tCachedStream::CalcChecksum(Buffer.get(), Used));
+  const bool ok = Out->Write(Buffer.get(), Used);
+  Used = 0;
+  if (!ok) FileStream->Status = streamstatus::WriteError;
+  return ok;
+}
+
+int32_t tFramedFileWriter::Write(const void* buffer, int32_t count) {
+  if (count <= 0 || closed_ || !Buffer) return 0;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    const int32_t n = std::min(count - done, kWriterBuffer - Used);
+    std::memcpy(Buffer.get() + Used, p + done, static_cast<size_t>(n));
+    Used += n;
+    done += n;
+    if (Used == kWriterBuffer) Spill();
+  }
+  Position += done;
+  return done;
+}
+
+int64_t tFramedFileWriter::Seek(int64_t offset, int origin) {
+  const bool stays = (origin == 1 || origin == 2) ? offset == 0 : offset == Position;
+  if (!stays && Status == 0) Status = streamstatus::WriteError;
+  return Position;
+}
+
+int16_t tFramedFileWriter::Close() {
+  if (closed_) return GetStatus();
+  closed_ = true;
+  if (Out) {
+    bool ok = GetStatus() == 0 && Spill();
+    if (ok)
+      ok = WriteTrailer(*Out, {static_cast<int64_t>(Sum), static_cast<int64_t>(frame::kCheckValue1),
+                               static_cast<int64_t>(frame::kCheckValue2)});
+    if (ok) ok = Out->Commit();
+    if (!ok) {
+      Out->Discard();
+      if (GetStatus() == 0) FileStream->Status = streamstatus::WriteError;
+    }
+  }
+  Buffer.reset();
+  const int16_t status = GetStatus();
+  FileStream->CloseFile();
   return status;
 }

@@ -16,6 +16,10 @@
 
 #include "base/stream/tvstream.h"
 
+namespace platform {
+class SafeFile;
+}
+
 // The constants of the integrity frame. They are part of the file format: never change them.
 namespace cachedstreamframe {
 inline constexpr std::array<uint8_t, 8> kChecksumMarker = {'T', 'V', 'C', 'S', 'U', 'M', 0x1A, 0x01};
@@ -72,5 +76,40 @@ class tCachedStream : public tTVMemoryStream {
  private:
   bool ModeWrites() const;
   QString fileName_;
+  bool closed_ = false;
+};
+
+// Writes a file as a tCachedStream in create mode with the checksum frame and write-back
+// writes it (the same bytes, the same checks when it is opened and closed), but straight
+// through a buffer of its own instead of with the whole contents in memory: for large files
+// that are only written. The new contents go to a temporary file that replaces the old one on
+// Close. Nothing can be read, and the position can be asked (Seek(0, 1) or Seek(0, 2)) but
+// not moved (a move sets status -4).
+class tFramedFileWriter : public tTVStream {
+ public:
+  explicit tFramedFileWriter(const QString& fileName);
+  // Without Close (a store cut short by an exception) the old file stays as it was.
+  ~tFramedFileWriter() override;
+  tFramedFileWriter(const tFramedFileWriter&) = delete;
+  tFramedFileWriter& operator=(const tFramedFileWriter&) = delete;
+
+  // Own status when not 0, else the file stream's.
+  int16_t GetStatus() const override;
+  int32_t Read(void* buffer, int32_t count) override;  // reads nothing; status -3
+  int32_t Write(const void* buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, int origin) override;
+  // Writes the rest of the data and the trailer and replaces the file, unless the status is
+  // not 0: the old file then stays as it was. Answers the status, 0 when all succeeded.
+  int16_t Close();
+
+ private:
+  bool Spill();
+
+  std::unique_ptr<tTVFileStream> FileStream;
+  std::unique_ptr<platform::SafeFile> Out;
+  std::unique_ptr<uint8_t[]> Buffer;
+  int32_t Used = 0;
+  int64_t Position = 0;
+  uint64_t Sum = 0;  // checksum of the data written out so far
   bool closed_ = false;
 };

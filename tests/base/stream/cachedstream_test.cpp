@@ -280,3 +280,76 @@ TEST_F(CachedStreamTest, AFullDiskAtAnyWriteOfTheWriteBackKeepsTheOldFile) {
   }, 10);
   EXPECT_GE(writes, 1 + 3 + 3);  // marker, data in pieces, trailer in pieces
 }
+
+TEST_F(CachedStreamTest, TheFileWriterWritesTheBytesOfACachedStreamThroughItsBuffer) {
+  // Pieces of 1 to 7 bytes and one of 300,000 over more than two of the writer's buffers,
+  // so that buffer ends fall inside pieces and between the checksum's words.
+  QByteArray data;
+  for (int i = 0; data.size() < 700001; ++i) {
+    const int n = i == 5000 ? 300000 : 1 + i % 7;
+    QByteArray piece(n, '\0');
+    for (int k = 0; k < n; ++k) piece[k] = static_cast<char>((i * 31 + k * 7) & 0xFF);
+    data += piece;
+  }
+  const auto writeAll = [&](tTVStream& s) {
+    int64_t pos = 0;
+    for (int i = 0; pos < data.size(); ++i) {
+      const int n = static_cast<int>(std::min<int64_t>(i == 5000 ? 300000 : 1 + i % 7, data.size() - pos));
+      EXPECT_EQ(s.Write(data.constData() + pos, n), n);
+      pos += n;
+      EXPECT_EQ(s.GetPosition(), pos);
+    }
+  };
+  WriteFile(Path("w.bin"), "old contents");
+  {
+    tCachedStream cached(Path("c.bin"), tTVFileStream::ModeCreate, true, true);
+    writeAll(cached);
+    ASSERT_EQ(cached.Close(), 0);
+  }
+  tFramedFileWriter writer(Path("w.bin"));
+  ASSERT_EQ(writer.GetStatus(), 0);
+  writeAll(writer);
+  EXPECT_EQ(writer.GetSize(), data.size());
+  EXPECT_EQ(ReadFile(Path("w.bin")), "old contents") << "the old file stays whole until Close";
+  EXPECT_EQ(writer.Close(), 0);
+  EXPECT_EQ(ReadFile(Path("w.bin")), Framed(data));
+  EXPECT_EQ(ReadFile(Path("w.bin")), ReadFile(Path("c.bin")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"c.bin", "w.bin"})) << "no temporary left";
+}
+
+TEST_F(CachedStreamTest, TheFileWriterKeepsTheOldFileOnAnyFailure) {
+  const QString path = Path();
+  const QByteArray old = Framed("alter Inhalt");
+  WriteFile(path, old);
+  const QByteArray big(600000, 'x');
+  // A position moved (the writer cannot go back), a read, a store cut short without Close.
+  {
+    tFramedFileWriter s(path);
+    s.WriteLongStr(QStringLiteral("neu"));
+    s.Seek(0, 0);
+    EXPECT_EQ(s.GetStatus(), streamstatus::WriteError);
+    EXPECT_EQ(s.Close(), streamstatus::WriteError);
+  }
+  {
+    tFramedFileWriter s(path);
+    uint8_t b = 0;
+    EXPECT_EQ(s.Read(&b, 1), 0);
+    EXPECT_EQ(s.Close(), streamstatus::ReadError);
+  }
+  {
+    tFramedFileWriter s(path);
+    s.Write(big.constData(), static_cast<int32_t>(big.size()));
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.bin"}) << "no temporary left";
+  // A missing folder: the opening fails, as for a cached stream.
+  tFramedFileWriter missing(dir.filePath("fehlt/f.bin"));
+  EXPECT_EQ(missing.GetStatus(), streamstatus::OpenError);
+  EXPECT_EQ(missing.Close(), streamstatus::OpenError);
+  // A full disk at any write, the last flush included.
+  testsupport::expectFullDiskKeepsFile(path, [&] {
+    tFramedFileWriter s(path);
+    s.Write(big.constData(), static_cast<int32_t>(big.size()));
+    return s.Close() == streamstatus::WriteError;
+  }, 100000);
+}
