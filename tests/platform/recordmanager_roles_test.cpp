@@ -272,10 +272,24 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
   EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_records DISABLE TRIGGER rm_guard"), "E:42501");
   EXPECT_EQ(ws.Value("DROP TRIGGER rm_guard ON " + schema + ".rm_records"), "E:42501");
   EXPECT_EQ(ws.Value(records), before);
-  // What stays possible: a session that takes the file's write lock by hand, as the engine does.
-  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  // What stays possible: a session that takes the file's write lock by hand, as the engine does,
+  // or sets the guard's note of the transaction by hand. The note does not outlive a savepoint
+  // rolled back with the lock taken in it.
+  const std::string oid = ws.Value("SELECT '" + schema + "'::regnamespace::oid");
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | " + oid + ")";
   ASSERT_EQ(ws.Value("BEGIN"), "");
   ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_FALSE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value("SAVEPOINT a"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_FALSE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK TO a"), "");
+  EXPECT_TRUE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value("SET LOCAL talu.rm_write_" + oid + " = 'held'"), "");
   EXPECT_FALSE(refused(ws, direct[0]));
   ASSERT_EQ(ws.Value("ROLLBACK"), "");
 

@@ -32,15 +32,17 @@ constexpr const char* kGuardTrigger = "rm_guard";
 constexpr const char* kGuardedTables[] = {"rm_file", "rm_keyseg", "rm_records", "rm_keys"};
 
 // The start of a function's body that knows its file (the first schema of its search path: `s`,
-// its oid `n`) and raises `code` with `message` unless this session holds the file's write lock
-// (the advisory lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key).
+// its oid `n`).
+constexpr const char* kKnowsItsFile = "DECLARE\n"
+                                      "  s text := (pg_catalog.current_schemas(false))[1];\n"
+                                      "  n oid := (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = s);\n"
+                                      "  r record;\n"
+                                      "BEGIN\n";
+
+// Raises `code` with `message` unless this session holds the file's write lock (the advisory
+// lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key).
 std::string WriteLockRequired(const char* code, const char* message) {
-  return std::string("DECLARE\n"
-                     "  s text := (pg_catalog.current_schemas(false))[1];\n"
-                     "  n oid := (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = s);\n"
-                     "  r record;\n"
-                     "BEGIN\n"
-                     "  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
+  return std::string("  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
                      " AND pid = pg_catalog.pg_backend_pid() AND classid = 2 AND objid = n AND objsubid = 1) THEN\n"
                      "    RAISE EXCEPTION '") +
          message + "' USING ERRCODE = '" + code + "';\n  END IF;\n";
@@ -52,7 +54,7 @@ std::string WriteLockRequired(const char* code, const char* message) {
 std::string CreateIndexFunction(const std::string& schema) {
   return "CREATE OR REPLACE FUNCTION " + schema + "." + kFunction +
          "(keep_below int8) RETURNS void LANGUAGE plpgsql SECURITY DEFINER"
-         " SET search_path = " + schema + ", pg_temp AS $rm$\n" +
+         " SET search_path = " + schema + ", pg_temp AS $rm$\n" + kKnowsItsFile +
          WriteLockRequired("55P03", "the file''s write lock is not held") +
          "  FOR r IN SELECT c.relname FROM pg_catalog.pg_class AS c WHERE c.relnamespace = n AND c.relkind = 'i'"
          " AND c.relname LIKE 'rm\\_keys\\_unique\\_%' AND NOT EXISTS (SELECT 1 FROM rm_keyseg AS g"
@@ -70,13 +72,22 @@ std::string CreateIndexFunction(const std::string& schema) {
 }
 
 // `schema` is quoted: the guard's function and its trigger on each of the file's tables (made
-// again where one is there already).
+// again where one is there already). The server's lock list is read once per transaction and
+// file: the first check that finds the lock held notes it in a setting of the transaction
+// ("talu.rm_write_<oid>", SET LOCAL), which the server takes back with a rolled back savepoint
+// (and the lock taken in it) and at the transaction's end. Reading the lock list costs more the
+// more locks the session holds (a transaction holds one per record written), so a check of every
+// statement would make long transactions slow.
 std::string CreateWriteGuard(const std::string& schema) {
   std::string sql = "CREATE OR REPLACE FUNCTION " + schema + "." + kGuardFunction +
                     "() RETURNS trigger LANGUAGE plpgsql SET search_path = " + schema + ", pg_temp AS $rm$\n" +
+                    kKnowsItsFile +
+                    "  IF pg_catalog.current_setting('talu.rm_write_' || n, true) IS DISTINCT FROM 'held' THEN\n" +
                     WriteLockRequired("42501",
                                       "changes to this file go through the record manager: the file''s write lock"
                                       " is not held") +
+                    "  PERFORM pg_catalog.set_config('talu.rm_write_' || n, 'held', true);\n"
+                    "  END IF;\n"
                     "  RETURN NULL;\n"
                     "END\n"
                     "$rm$;";
