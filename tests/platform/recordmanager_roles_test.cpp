@@ -272,9 +272,8 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
   EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_records DISABLE TRIGGER rm_guard"), "E:42501");
   EXPECT_EQ(ws.Value("DROP TRIGGER rm_guard ON " + schema + ".rm_records"), "E:42501");
   EXPECT_EQ(ws.Value(records), before);
-  // What stays possible: a session that takes the file's write lock by hand, as the engine does,
-  // or sets the guard's note of the transaction by hand. The note does not outlive a savepoint
-  // rolled back with the lock taken in it.
+  // What stays possible: a session that takes the file's write lock by hand, as the engine does.
+  // The guard's note does not outlive a savepoint rolled back with the lock taken in it.
   const std::string oid = ws.Value("SELECT '" + schema + "'::regnamespace::oid");
   const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | " + oid + ")";
   ASSERT_EQ(ws.Value("BEGIN"), "");
@@ -288,9 +287,14 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
   ASSERT_EQ(ws.Value("ROLLBACK TO a"), "");
   EXPECT_TRUE(refused(ws, direct[0]));
   ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  // The guard's note of a transaction that passed is the owner's alone: no workstation writes one.
   ASSERT_EQ(ws.Value("BEGIN"), "");
-  ASSERT_EQ(ws.Value("SET LOCAL talu.rm_write_" + oid + " = 'held'"), "");
-  EXPECT_FALSE(refused(ws, direct[0]));
+  EXPECT_EQ(ws.Value("INSERT INTO " + schema + ".rm_guard_note VALUES (pg_backend_pid(), pg_current_xact_id())"),
+            "E:42501");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_guard_note"), "E:42501");
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  EXPECT_TRUE(refused(ws, direct[0]));
   ASSERT_EQ(ws.Value("ROLLBACK"), "");
 
   // As a file made before the guard: without its triggers. A workstation's open leaves it so (it

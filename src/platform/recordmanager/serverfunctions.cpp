@@ -16,8 +16,8 @@
 // delete or truncate; a COPY batch is one statement, one check): it refuses the statement unless
 // the session holds the file's write lock, which every write of the engine takes. So a role with
 // row rights (a workstation's) cannot change records or keys past the engine's locks and rules by
-// hand. The trigger's function runs with the caller's rights (it only reads the server's lock
-// list) and a fixed search path; only the tables' owner may drop or disable the trigger. A file
+// hand. The trigger's function is the owner's, with a fixed search path and no input from its
+// caller; only the tables' owner may drop or disable the trigger. A file
 // made before it gets it at an open by its owner, with the index function. What stays possible:
 // a session that takes the file's write lock by hand may still write rows directly.
 #include "platform/recordmanager/serverstore.h"
@@ -48,6 +48,24 @@ std::string WriteLockRequired(const char* code, const char* message) {
          message + "' USING ERRCODE = '" + code + "';\n  END IF;\n";
 }
 
+// `s` as a string constant (quotes and backslashes doubled, in the escape form, so that it reads
+// the same whatever standard_conforming_strings says).
+std::string Literal(const std::string& s) {
+  std::string q = "E'";
+  for (const char c : s) {
+    if (c == '\'' || c == '\\') q.push_back(c);
+    q.push_back(c);
+  }
+  return q + "'";
+}
+
+// A dollar-quote tag that does not occur in `text` (a file's name may hold any character).
+std::string DollarTag(const std::string& text) {
+  std::string tag = "$rmg$";
+  for (int n = 0; text.find(tag) != std::string::npos; ++n) tag = "$rmg" + std::to_string(n) + "$";
+  return tag;
+}
+
 }  // namespace
 
 // `schema` is quoted. The body names no schema: it finds its own through its search path.
@@ -71,22 +89,38 @@ std::string CreateIndexFunction(const std::string& schema) {
          "$rm$;";
 }
 
-// `schema` is quoted: the guard's function and its trigger on each of the file's tables (made
-// again where one is there already). The server's lock list is read once per transaction and
-// file: the first check that finds the lock held notes it in a setting of the transaction
-// ("talu.rm_write_<oid>", SET LOCAL), which the server takes back with a rolled back savepoint
-// (and the lock taken in it) and at the transaction's end. Reading the lock list costs more the
-// more locks the session holds (a transaction holds one per record written), so a check of every
-// statement would make long transactions slow.
+// `schema` is quoted: the guard's function, its note and its trigger on each of the file's tables
+// (made again where one is there already). The server's lock list is read once per transaction
+// and file: the first check that finds the lock held notes the session and its transaction in
+// the file's table `rm_guard_note` (unlogged, one row per session), and later statements of that
+// transaction only look the note up. The function is the owner's (SECURITY DEFINER) and the note
+// table is the owner's alone (every right given on it, the group's by default privileges too, is
+// taken back), so no other role can write a note by hand. A savepoint rolled back takes back the
+// note written in it with the lock taken in it; a note of an ended transaction no longer matches
+// (transaction ids are never used again). Reading the lock list costs more the more locks the
+// session holds (a transaction holds one per record written), so a check of every statement
+// would make long transactions slow.
 std::string CreateWriteGuard(const std::string& schema) {
-  std::string sql = "CREATE OR REPLACE FUNCTION " + schema + "." + kGuardFunction +
-                    "() RETURNS trigger LANGUAGE plpgsql SET search_path = " + schema + ", pg_temp AS $rm$\n" +
-                    kKnowsItsFile +
-                    "  IF pg_catalog.current_setting('talu.rm_write_' || n, true) IS DISTINCT FROM 'held' THEN\n" +
+  const std::string note = schema + ".rm_guard_note";
+  const std::string tag = DollarTag(note);
+  std::string sql = "CREATE UNLOGGED TABLE IF NOT EXISTS " + note +
+                    "(pid int4 PRIMARY KEY, xact xid8 NOT NULL);"
+                    " DO " + tag + " DECLARE g record; t regclass := " + Literal(note) + "::regclass; BEGIN"
+                    " FOR g IN SELECT DISTINCT a.grantee FROM pg_catalog.pg_class AS c,"
+                    " pg_catalog.aclexplode(c.relacl) AS a WHERE c.oid = t AND a.grantee <> c.relowner LOOP"
+                    " EXECUTE pg_catalog.format('REVOKE ALL ON %s FROM %s', t, CASE WHEN g.grantee = 0 THEN 'PUBLIC'"
+                    " ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(g.grantee)) END);"
+                    " END LOOP; END " + tag + ";"
+                    " CREATE OR REPLACE FUNCTION " + schema + "." + kGuardFunction +
+                    "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = " + schema +
+                    ", pg_temp AS $rm$\n" + kKnowsItsFile +
+                    "  IF NOT EXISTS (SELECT 1 FROM rm_guard_note WHERE pid = pg_catalog.pg_backend_pid()"
+                    " AND xact = pg_catalog.pg_current_xact_id()) THEN\n" +
                     WriteLockRequired("42501",
                                       "changes to this file go through the record manager: the file''s write lock"
                                       " is not held") +
-                    "  PERFORM pg_catalog.set_config('talu.rm_write_' || n, 'held', true);\n"
+                    "  INSERT INTO rm_guard_note(pid, xact) VALUES (pg_catalog.pg_backend_pid(),"
+                    " pg_catalog.pg_current_xact_id()) ON CONFLICT (pid) DO UPDATE SET xact = EXCLUDED.xact;\n"
                     "  END IF;\n"
                     "  RETURN NULL;\n"
                     "END\n"
@@ -111,11 +145,12 @@ void Engine::ProvideFunctions(SharedFile& f) {
                              "(int8)') IS NOT NULL, has_schema_privilege(oid, 'CREATE'),"
                              " (SELECT count(*) FROM pg_trigger AS t JOIN pg_class AS c ON c.oid = t.tgrelid"
                              " WHERE c.relnamespace = " + std::to_string(f.oid) + " AND t.tgname = '" + kGuardTrigger +
-                             "' AND t.tgenabled <> 'D') FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
+                             "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL"
+                             " FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
                       none);
   if (have.Rows() != 1) return;
   f.indexFunction = have.Bool(0, 0);
-  const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables));
+  const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables)) && have.Bool(0, 3);
   if ((f.indexFunction && guarded) || !have.Bool(0, 1)) return;
   const bool nested = s.inTransaction;
   try {
