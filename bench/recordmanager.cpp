@@ -11,6 +11,7 @@
 // server engine: inserting and walking within three times the SQLite engine, a get-equal
 // within ten times.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -333,6 +334,58 @@ void BM_GetEqual(benchmark::State& state) {
   rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
 }
 BENCHMARK(BM_GetEqual)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Updates of the server engine with the file's write guard (guard:1) and without it (guard:0, its
+// triggers dropped after the open): 200 get-equal and update pairs of a 1000-record file, each
+// update alone (trans:0) or the 200 in one transaction (trans:1).
+void BM_ServerUpdatesAndTheWriteGuard(benchmark::State& state) {
+  if (!EngineReady(state, true)) return;
+  const bool inTransaction = state.range(0) != 0;
+  static int run = 0;
+  const std::string name = QDir(Folder(true)).filePath(QStringLiteral("guard%1.dat").arg(run++)).toStdString();
+  CreateFile(name);
+  uint8_t pb[128] = {};
+  if (Open(pb, name) != 0) std::abort();
+  uint32_t len = 0;
+  uint8_t key[255];
+  rm::Call(rm::opBeginTransaction + rm::kConcurrentTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+  for (int32_t i = 1; i <= 1000; ++i) {
+    auto r = Record(i);
+    len = kRecLen;
+    if (rm::Call(rm::opInsert, pb, r.data(), &len, key, 255, 0) != 0) std::abort();
+  }
+  rm::Call(rm::opEndTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+  if (state.range(1) == 0) {
+    PGconn* c = PQconnectdb(ServerConnection().toUtf8().constData());
+    PGresult* x = PQexec(c, "DO $$ DECLARE r record; BEGIN FOR r IN SELECT tgrelid::regclass AS t FROM pg_trigger"
+                            " WHERE tgname = 'rm_guard' LOOP EXECUTE format('DROP TRIGGER rm_guard ON %s', r.t);"
+                            " END LOOP; END $$");
+    if (PQresultStatus(x) != PGRES_COMMAND_OK) std::abort();
+    PQclear(x);
+    PQfinish(c);
+  }
+  std::vector<uint8_t> data(4096);
+  int32_t v = 0;
+  for (auto _ : state) {
+    if (inTransaction)
+      rm::Call(rm::opBeginTransaction + rm::kConcurrentTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+    for (int32_t i = 1; i <= 200; ++i) {
+      std::memcpy(key, &i, 4);
+      len = 4096;
+      if (rm::Call(rm::opGetEqual, pb, data.data(), &len, key, 255, 0) != 0) std::abort();
+      ++v;
+      std::memcpy(&data[20], &v, 4);
+      if (rm::Call(rm::opUpdate, pb, data.data(), &len, key, 255, 0) != 0) std::abort();
+    }
+    if (inTransaction) rm::Call(rm::opEndTransaction, nullptr, nullptr, &len, nullptr, 255, 0);
+  }
+  rm::Call(rm::opClose, pb, nullptr, &len, nullptr, 255, 0);
+}
+BENCHMARK(BM_ServerUpdatesAndTheWriteGuard)
+    ->ArgNames({"trans", "guard"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

@@ -207,3 +207,111 @@ TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
   Transaction(rm::opStop);
   asWorkstation(0, "2");
 }
+
+// The file's tables refuse a change of their rows unless the session holds the file's write lock,
+// as every write of the engine does: a workstation changes records only through the engine. A
+// file made before the guard (here: its triggers dropped by the owner) gets it at its owner's
+// open, not at a workstation's.
+TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
+  PrivateServerFolder files;
+  const std::string name = files.File("guarded.dat");
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Transaction(rm::opStop);
+  Conn owner(OnSocket("talu_owner").toStdString());
+  Conn ws(OnSocket("talu_ws1").toStdString());
+  ASSERT_TRUE(owner.ok() && ws.ok());
+  const std::string schema = SchemaOf(ws, name, files.Folder());
+  ASSERT_FALSE(schema.empty());
+  const std::string records = "SELECT string_agg(encode(data, 'hex'), ',' ORDER BY rid) FROM " + schema + ".rm_records";
+
+  // Through the engine, as the workstation: record `id` inserted with the value 1, then updated
+  // to 2.
+  auto engineWrites = [&](int32_t id) {
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_ws1")));
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+    std::vector<uint8_t> r(8, 0);
+    std::memcpy(r.data(), &id, 4);
+    r[4] = 1;
+    ASSERT_EQ(f.Insert(r), 0) << rm::LastServerMessage().toStdString();
+    r[4] = 2;
+    ASSERT_EQ(f.Update(r), 0);
+    f.SetKey(id);
+    EXPECT_EQ(f.Op(rm::opGetEqual, 0), 0);
+    EXPECT_EQ(f.data[4], 2);
+    f.Close();
+    Transaction(rm::opStop);
+  };
+  engineWrites(1);
+  const std::string before = ws.Value(records);
+  EXPECT_EQ(before, "0100000002000000");
+
+  const std::string direct[] = {
+      "UPDATE " + schema + ".rm_records SET data = '\\x0300000000000000'",
+      "DELETE FROM " + schema + ".rm_records",
+      "INSERT INTO " + schema + ".rm_records(data) VALUES ('\\x0400000000000000')",
+      "UPDATE " + schema + ".rm_keys SET k = k || '\\x00'::bytea",
+      "DELETE FROM " + schema + ".rm_keys",
+      "INSERT INTO " + schema + ".rm_keys SELECT keyno, k || '\\x00'::bytea, rid, data FROM " + schema + ".rm_keys",
+      "UPDATE " + schema + ".rm_file SET record_length = 4",
+      "DELETE FROM " + schema + ".rm_keyseg",
+  };
+  auto refused = [&](const Conn& c, const std::string& sql) {
+    PGresult* r = PQexec(c.c, sql.c_str());
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const std::string message = PQresultErrorMessage(r);
+    const bool no = PQresultStatus(r) == PGRES_FATAL_ERROR && state && std::string(state) == "42501" &&
+                    message.find("go through the record manager") != std::string::npos;
+    PQclear(r);
+    return no;
+  };
+  for (const std::string& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql;
+  EXPECT_TRUE(refused(owner, direct[0]));  // the tables' owner too: the trigger is theirs to drop
+  EXPECT_EQ(ws.Value("TRUNCATE " + schema + ".rm_records"), "E:42501");
+  EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_records DISABLE TRIGGER rm_guard"), "E:42501");
+  EXPECT_EQ(ws.Value("DROP TRIGGER rm_guard ON " + schema + ".rm_records"), "E:42501");
+  EXPECT_EQ(ws.Value(records), before);
+  // What stays possible: a session that takes the file's write lock by hand, as the engine does.
+  // The guard's note does not outlive a savepoint rolled back with the lock taken in it.
+  const std::string oid = ws.Value("SELECT '" + schema + "'::regnamespace::oid");
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | " + oid + ")";
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_FALSE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value("SAVEPOINT a"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_FALSE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK TO a"), "");
+  EXPECT_TRUE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  // The guard's note of a transaction that passed is the owner's alone: no workstation writes one.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  EXPECT_EQ(ws.Value("INSERT INTO " + schema + ".rm_guard_note VALUES (pg_backend_pid(), pg_current_xact_id())"),
+            "E:42501");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_guard_note"), "E:42501");
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  EXPECT_TRUE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+
+  // As a file made before the guard: without its triggers. A workstation's open leaves it so (it
+  // may not make triggers); the owner's open gives it the guard again.
+  for (const char* table : {"rm_file", "rm_keyseg", "rm_records", "rm_keys"})
+    ASSERT_EQ(owner.Value("DROP TRIGGER rm_guard ON " + schema + "." + table), "");
+  engineWrites(3);
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  EXPECT_FALSE(refused(ws, direct[0]));
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+  {
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+  }
+  Transaction(rm::opStop);
+  for (const std::string& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql;
+  engineWrites(5);
+  EXPECT_EQ(ws.Value(records), "0100000002000000,0300000002000000,0500000002000000");
+}

@@ -125,6 +125,13 @@ std::string SchemaOfFile(PGconn* c, const std::string& name) {
   return ours;
 }
 
+// The statement that takes the write lock of the file in `schema` (quoted) for the transaction,
+// as the engine does before every write: a writer past the record manager needs it too (the
+// file's tables refuse changes without it).
+std::string TakeWriteLock(const std::string& schema) {
+  return "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8);";
+}
+
 // Takes the copies of the records away from the file's key entries, as files were made before.
 bool DropRecordCopies(PGconn* c, const std::string& schema) {
   PGresult* drop = PQexec(c, ("ALTER TABLE " + schema + ".rm_keys DROP COLUMN data").c_str());
@@ -634,7 +641,7 @@ TEST_F(RecordManagerServer, WalkTakingABatchAskedAheadSeesADeleteMadeMeanwhile) 
     std::memcpy(&last, f.data.data(), 4);
     ASSERT_EQ(last, 121);  // the records deleted in earlier rounds come after it
     const std::string next = std::to_string(122 + round);
-    PGresult* d = PQexec(c, ("BEGIN; DELETE FROM " + schema + ".rm_keys WHERE rid=(SELECT rid FROM " + schema +
+    PGresult* d = PQexec(c, ("BEGIN; " + TakeWriteLock(schema) + " DELETE FROM " + schema + ".rm_keys WHERE rid=(SELECT rid FROM " + schema +
                              ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" + next + ");"
                              " DELETE FROM " + schema + ".rm_records WHERE get_byte(data,0)+256*get_byte(data,1)=" +
                              next + "; SELECT pg_notify('talu_rm', 'd' || '" + schema + "'::regnamespace::oid); COMMIT")
@@ -711,7 +718,7 @@ TEST_F(RecordManagerServer, UniqueKeysAreUniqueOnTheServerToo) {
   EXPECT_EQ(UniqueIndexes(c, schema), (std::vector<std::string>{"rm_keys_unique_0", "rm_keys_unique_2"}));
   // A second entry of an existing value, as another writer would store it.
   auto copy = [&](int keyNo) {
-    const std::string state = Outside(c, "BEGIN; INSERT INTO " + schema + ".rm_keys SELECT keyno, k, rid + 1000, data"
+    const std::string state = Outside(c, "BEGIN; " + TakeWriteLock(schema) + " INSERT INTO " + schema + ".rm_keys SELECT keyno, k, rid + 1000, data"
                                          " FROM " + schema + ".rm_keys WHERE keyno=" + std::to_string(keyNo) + " LIMIT 1");
     Outside(c, "ROLLBACK");
     return state;

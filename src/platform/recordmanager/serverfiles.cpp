@@ -171,7 +171,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   f->keysVersion = meta.Int(0, 4);
   if (!meta.Bool(0, 5)) AddRecordsToKeys(*f);
   LoadKeys(*f);
-  ProvideIndexFunction(*f);
+  ProvideFunctions(*f);
   if (meta.Int(0, 6) != UniqueKeyCount(f->keys)) MatchUniqueIndexes(*f);
   out = std::move(f);
   return stOk;
@@ -272,6 +272,8 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
           Query(s, "INSERT INTO " + schema + ".rm_keyseg VALUES($1, $2, $3, $4, $5, $6, $7)", sp);
         }
       }
+      // Filled: from here on its rows change only under the file's write lock.
+      Exec(s, CreateWriteGuard(schema));
       Exec(s, nested ? "RELEASE rm_create" : "COMMIT");
     } else {
       Exec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");

@@ -1,5 +1,6 @@
-// The server store: a file's own function on the server, which keeps the unique indexes of its
-// keys (see UniqueIndexName) matching the file's key definitions.
+// The server store: a file's own functions on the server. One keeps the unique indexes of its
+// keys (see UniqueIndexName) matching the file's key definitions; the other guards the file's
+// tables, so that their rows change only under the file's write lock, as the engine changes them.
 //
 // Making and dropping an index needs the owner of the file's tables; a workstation's role has row
 // rights only. So the role that creates a file (the owner's) also creates this function in the
@@ -10,6 +11,15 @@
 // holds the file's write lock, as the engine does while it changes a file's keys. A file made
 // before it is given it at an open by a role that may (its owner); until then a workstation's
 // create or drop of a unique key answers the server's permission status, as before.
+//
+// The guard is a statement-level trigger on each of the file's tables (before an insert, update,
+// delete or truncate; a COPY batch is one statement, one check): it refuses the statement unless
+// the session holds the file's write lock, which every write of the engine takes. So a role with
+// row rights (a workstation's) cannot change records or keys past the engine's locks and rules by
+// hand. The trigger's function is the owner's, with a fixed search path and no input from its
+// caller; only the tables' owner may drop or disable the trigger. A file
+// made before it gets it at an open by its owner, with the index function. What stays possible:
+// a session that takes the file's write lock by hand may still write rows directly.
 #include "platform/recordmanager/serverstore.h"
 
 namespace platform::recordmanager::serverstore {
@@ -17,6 +27,44 @@ namespace platform::recordmanager::serverstore {
 namespace {
 
 constexpr const char* kFunction = "rm_match_unique_indexes";
+constexpr const char* kGuardFunction = "rm_guard_write";
+constexpr const char* kGuardTrigger = "rm_guard";
+constexpr const char* kGuardedTables[] = {"rm_file", "rm_keyseg", "rm_records", "rm_keys"};
+
+// The start of a function's body that knows its file (the first schema of its search path: `s`,
+// its oid `n`).
+constexpr const char* kKnowsItsFile = "DECLARE\n"
+                                      "  s text := (pg_catalog.current_schemas(false))[1];\n"
+                                      "  n oid := (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = s);\n"
+                                      "  r record;\n"
+                                      "BEGIN\n";
+
+// Raises `code` with `message` unless this session holds the file's write lock (the advisory
+// lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key).
+std::string WriteLockRequired(const char* code, const char* message) {
+  return std::string("  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
+                     " AND pid = pg_catalog.pg_backend_pid() AND classid = 2 AND objid = n AND objsubid = 1) THEN\n"
+                     "    RAISE EXCEPTION '") +
+         message + "' USING ERRCODE = '" + code + "';\n  END IF;\n";
+}
+
+// `s` as a string constant (quotes and backslashes doubled, in the escape form, so that it reads
+// the same whatever standard_conforming_strings says).
+std::string Literal(const std::string& s) {
+  std::string q = "E'";
+  for (const char c : s) {
+    if (c == '\'' || c == '\\') q.push_back(c);
+    q.push_back(c);
+  }
+  return q + "'";
+}
+
+// A dollar-quote tag that does not occur in `text` (a file's name may hold any character).
+std::string DollarTag(const std::string& text) {
+  std::string tag = "$rmg$";
+  for (int n = 0; text.find(tag) != std::string::npos; ++n) tag = "$rmg" + std::to_string(n) + "$";
+  return tag;
+}
 
 }  // namespace
 
@@ -24,16 +72,8 @@ constexpr const char* kFunction = "rm_match_unique_indexes";
 std::string CreateIndexFunction(const std::string& schema) {
   return "CREATE OR REPLACE FUNCTION " + schema + "." + kFunction +
          "(keep_below int8) RETURNS void LANGUAGE plpgsql SECURITY DEFINER"
-         " SET search_path = " + schema + ", pg_temp AS $rm$\n"
-         "DECLARE\n"
-         "  s text := (pg_catalog.current_schemas(false))[1];\n"
-         "  n oid := (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = s);\n"
-         "  r record;\n"
-         "BEGIN\n"
-         "  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
-         " AND pid = pg_catalog.pg_backend_pid() AND classid = 2 AND objid = n AND objsubid = 1) THEN\n"
-         "    RAISE EXCEPTION 'the file''s write lock is not held' USING ERRCODE = '55P03';\n"
-         "  END IF;\n"
+         " SET search_path = " + schema + ", pg_temp AS $rm$\n" + kKnowsItsFile +
+         WriteLockRequired("55P03", "the file''s write lock is not held") +
          "  FOR r IN SELECT c.relname FROM pg_catalog.pg_class AS c WHERE c.relnamespace = n AND c.relkind = 'i'"
          " AND c.relname LIKE 'rm\\_keys\\_unique\\_%' AND NOT EXISTS (SELECT 1 FROM rm_keyseg AS g"
          " WHERE g.segno = 0 AND g.flags & 1 = 0 AND g.keyno < keep_below"
@@ -49,20 +89,73 @@ std::string CreateIndexFunction(const std::string& schema) {
          "$rm$;";
 }
 
-// Whether the file has the function; an open by a role that may create it there gives it an
-// older file (best effort: a failure leaves the file as it was).
-void Engine::ProvideIndexFunction(SharedFile& f) {
+// `schema` is quoted: the guard's function, its note and its trigger on each of the file's tables
+// (made again where one is there already). The server's lock list is read once per transaction
+// and file: the first check that finds the lock held notes the session and its transaction in
+// the file's table `rm_guard_note` (unlogged, one row per session), and later statements of that
+// transaction only look the note up. The function is the owner's (SECURITY DEFINER) and the note
+// table is the owner's alone (every right given on it, the group's by default privileges too, is
+// taken back), so no other role can write a note by hand. A savepoint rolled back takes back the
+// note written in it with the lock taken in it; a note of an ended transaction no longer matches
+// (transaction ids are never used again). Reading the lock list costs more the more locks the
+// session holds (a transaction holds one per record written), so a check of every statement
+// would make long transactions slow.
+std::string CreateWriteGuard(const std::string& schema) {
+  const std::string note = schema + ".rm_guard_note";
+  const std::string tag = DollarTag(note);
+  std::string sql = "CREATE UNLOGGED TABLE IF NOT EXISTS " + note +
+                    "(pid int4 PRIMARY KEY, xact xid8 NOT NULL);"
+                    " DO " + tag + " DECLARE g record; t regclass := " + Literal(note) + "::regclass; BEGIN"
+                    " FOR g IN SELECT DISTINCT a.grantee FROM pg_catalog.pg_class AS c,"
+                    " pg_catalog.aclexplode(c.relacl) AS a WHERE c.oid = t AND a.grantee <> c.relowner LOOP"
+                    " EXECUTE pg_catalog.format('REVOKE ALL ON %s FROM %s', t, CASE WHEN g.grantee = 0 THEN 'PUBLIC'"
+                    " ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(g.grantee)) END);"
+                    " END LOOP; END " + tag + ";"
+                    " CREATE OR REPLACE FUNCTION " + schema + "." + kGuardFunction +
+                    "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = " + schema +
+                    ", pg_temp AS $rm$\n" + kKnowsItsFile +
+                    "  IF NOT EXISTS (SELECT 1 FROM rm_guard_note WHERE pid = pg_catalog.pg_backend_pid()"
+                    " AND xact = pg_catalog.pg_current_xact_id()) THEN\n" +
+                    WriteLockRequired("42501",
+                                      "changes to this file go through the record manager: the file''s write lock"
+                                      " is not held") +
+                    "  INSERT INTO rm_guard_note(pid, xact) VALUES (pg_catalog.pg_backend_pid(),"
+                    " pg_catalog.pg_current_xact_id()) ON CONFLICT (pid) DO UPDATE SET xact = EXCLUDED.xact;\n"
+                    "  END IF;\n"
+                    "  RETURN NULL;\n"
+                    "END\n"
+                    "$rm$;";
+  for (const char* table : kGuardedTables) {
+    const std::string target = schema + "." + table;
+    sql.append("DROP TRIGGER IF EXISTS ").append(kGuardTrigger).append(" ON ").append(target);
+    sql.append("; CREATE TRIGGER ").append(kGuardTrigger).append(" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON ");
+    sql.append(target).append(" FOR EACH STATEMENT EXECUTE FUNCTION ").append(schema).append(".");
+    sql.append(kGuardFunction).append("();");
+  }
+  return sql;
+}
+
+// Whether the file has its functions (and the guard its triggers); an open by a role that may
+// create them there gives them to an older file (best effort: a failure leaves the file as it
+// was).
+void Engine::ProvideFunctions(SharedFile& f) {
   Server& s = *f.server;
   Params none;
   Result have = Query(s, "SELECT to_regprocedure(quote_ident(nspname) || '." + std::string(kFunction) +
-                             "(int8)') IS NOT NULL, has_schema_privilege(oid, 'CREATE') FROM pg_namespace WHERE oid=" +
-                             std::to_string(f.oid),
+                             "(int8)') IS NOT NULL, has_schema_privilege(oid, 'CREATE'),"
+                             " (SELECT count(*) FROM pg_trigger AS t JOIN pg_class AS c ON c.oid = t.tgrelid"
+                             " WHERE c.relnamespace = " + std::to_string(f.oid) + " AND t.tgname = '" + kGuardTrigger +
+                             "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL"
+                             " FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
                       none);
-  f.indexFunction = have.Rows() == 1 && have.Bool(0, 0);
-  if (f.indexFunction || have.Rows() != 1 || !have.Bool(0, 1)) return;
+  if (have.Rows() != 1) return;
+  f.indexFunction = have.Bool(0, 0);
+  const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables)) && have.Bool(0, 3);
+  if ((f.indexFunction && guarded) || !have.Bool(0, 1)) return;
   const bool nested = s.inTransaction;
   try {
-    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") + CreateIndexFunction(f.schema) +
+    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") +
+                (f.indexFunction ? "" : CreateIndexFunction(f.schema)) + (guarded ? "" : CreateWriteGuard(f.schema)) +
                 (nested ? " RELEASE rm_function" : " COMMIT"));
     f.indexFunction = true;
   } catch (const ServerError&) {

@@ -464,6 +464,9 @@ inline std::string DropUniqueIndex(const std::string& schema, int keyNo) {
 // The statement that gives a file (its schema quoted) its function for unique indexes
 // (serverfunctions.cpp).
 std::string CreateIndexFunction(const std::string& schema);
+// The statements that give a file (its schema quoted) the guard of its tables: a change of their
+// rows is refused unless the session holds the file's write lock (serverfunctions.cpp).
+std::string CreateWriteGuard(const std::string& schema);
 inline int UniqueKeyCount(const std::map<uint8_t, KeyDef>& keys) {
   int n = 0;
   for (const auto& [no, k] : keys) n += k.Duplicates() ? 0 : 1;
@@ -529,8 +532,9 @@ class Engine final : public ops::Operations {
   void CheckCopiesAfterTransaction(Server& s);
   void AddRecordsToKeys(SharedFile& f);
   void MatchUniqueIndexes(SharedFile& f);
-  // The file's own function that keeps its unique indexes (serverfunctions.cpp).
-  void ProvideIndexFunction(SharedFile& f);
+  // The file's own functions: the one that keeps its unique indexes, the guard of its tables
+  // (serverfunctions.cpp).
+  void ProvideFunctions(SharedFile& f);
   bool MatchIndexesByFunction(SharedFile& f, int64_t keepBelow);
   void LoadKeys(File& f) override;
   void CheckKeys(File& f) override;
