@@ -295,9 +295,13 @@ void Store::UnlockAll(File& file, const std::map<int64_t, ops::RecordLock>& lock
   for (const int64_t rid : written) f.lock.Unlock(LockFile::RecordByte(rid));
 }
 
+// A record this process holds the lock of, or wrote in the transaction, has its byte locked
+// exclusively by this process, so no other can hold it: the companion is asked only otherwise
+// (a record written in chunks is asked once, not once per chunk).
 bool Store::LockedElsewhere(File& file, int64_t rid) {
   SharedFile& f = FileOf(file);
-  return f.lock.HeldByOther(LockFile::RecordByte(rid), true) && !f.locks.count(rid) && !f.recordsWritten.count(rid);
+  if (f.locks.count(rid) || f.recordsWritten.count(rid)) return false;
+  return f.lock.HeldByOther(LockFile::RecordByte(rid), true);
 }
 
 // The record is locked for the write itself (unless this block holds its lock or the transaction
