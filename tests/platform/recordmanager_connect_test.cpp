@@ -35,17 +35,7 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// The first value of a query on a connection, or "E:<sqlstate>".
-std::string Value(PGconn* c, const std::string& sql) {
-  PGresult* r = PQexec(c, sql.c_str());
-  std::string out;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-    out = PQgetvalue(r, 0, 0);
-  else if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-    out = std::string("E:") + PQresultErrorField(r, PG_DIAG_SQLSTATE);
-  PQclear(r);
-  return out;
-}
+std::string Value(PGconn* c, const std::string& sql) { return QueryValue(c, sql); }
 
 int SocketOption(PGconn* c, int level, int name) {
   int v = -1;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/recordmanager/recordmanager.h"
@@ -35,19 +36,12 @@ struct Conn {
   PGconn* c;
   explicit Conn(const std::string& params) : c(PQconnectdb(params.c_str())) {}
   ~Conn() { PQfinish(c); }
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
   bool ok() const { return PQstatus(c) == CONNECTION_OK; }
   std::string error() const { return PQerrorMessage(c); }
   // The first value of a query, or the server's error code ("E:<sqlstate>").
-  std::string Value(const std::string& sql) const {
-    PGresult* r = PQexec(c, sql.c_str());
-    std::string out;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
-      out = PQgetvalue(r, 0, 0);
-    else if (PQresultStatus(r) == PGRES_FATAL_ERROR)
-      out = std::string("E:") + PQresultErrorField(r, PG_DIAG_SQLSTATE);
-    PQclear(r);
-    return out;
-  }
+  std::string Value(const std::string& sql) const { return QueryValue(c, sql); }
 };
 
 // The schema of a file (quoted): the one whose rm_file names it.
@@ -63,6 +57,26 @@ std::string SchemaOf(const Conn& c, const std::string& name, const QString& fold
   PQclear(owned);
   return schema;
 }
+
+// A file of the owner's with one integer key, made in a folder of the test's own; connections of
+// the owner and of a workstation, and the file's schema as the workstation sees it.
+struct OwnersFile {
+  PrivateServerFolder files;
+  std::string name;
+  std::optional<Conn> owner, ws;
+  std::string schema;
+  void Make(const char* file) {
+    name = files.File(file);
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+    ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    Transaction(rm::opStop);
+    owner.emplace(OnSocket("talu_owner").toStdString());
+    ws.emplace(OnSocket("talu_ws1").toStdString());
+    ASSERT_TRUE(owner->ok() && ws->ok());
+    schema = SchemaOf(*ws, name, files.Folder());
+    ASSERT_FALSE(schema.empty());
+  }
+};
 
 class RecordManagerRoles : public ::testing::Test {
  protected:
@@ -158,16 +172,12 @@ TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
 // indexes), which acts only for a session holding the file's write lock. A file without the
 // function (made by an older version) answers the permission status until its owner opens it.
 TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
-  PrivateServerFolder files;
-  const std::string name = files.File("index.dat");
-  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
-  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
-  Transaction(rm::opStop);
-  Conn owner(OnSocket("talu_owner").toStdString());
-  Conn ws(OnSocket("talu_ws1").toStdString());
-  ASSERT_TRUE(owner.ok() && ws.ok());
-  const std::string schema = SchemaOf(ws, name, files.Folder());
-  ASSERT_FALSE(schema.empty());
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("index.dat"));
+  const PrivateServerFolder& files = file.files;
+  const std::string& name = file.name;
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
   const std::string uniqueIndexes = "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE"
                                     " 'rm\\_keys\\_unique\\_%' AND relnamespace = (SELECT oid FROM pg_namespace"
                                     " WHERE quote_ident(nspname) = '" + schema + "')";
@@ -213,16 +223,12 @@ TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
 // file made before the guard (here: its triggers dropped by the owner) gets it at its owner's
 // open, not at a workstation's.
 TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
-  PrivateServerFolder files;
-  const std::string name = files.File("guarded.dat");
-  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
-  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
-  Transaction(rm::opStop);
-  Conn owner(OnSocket("talu_owner").toStdString());
-  Conn ws(OnSocket("talu_ws1").toStdString());
-  ASSERT_TRUE(owner.ok() && ws.ok());
-  const std::string schema = SchemaOf(ws, name, files.Folder());
-  ASSERT_FALSE(schema.empty());
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("guarded.dat"));
+  const PrivateServerFolder& files = file.files;
+  const std::string& name = file.name;
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
   const std::string records = "SELECT string_agg(encode(data, 'hex'), ',' ORDER BY rid) FROM " + schema + ".rm_records";
 
   // Through the engine, as the workstation: record `id` inserted with the value 1, then updated

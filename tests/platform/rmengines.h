@@ -35,6 +35,18 @@ inline QString TestServerConnection(const char* role = "postgres") {
   return QStringLiteral("host='%1' port=5432 dbname=talu_test user=%2").arg(TestServerSocket(), QLatin1String(role));
 }
 
+// The first value of a query on a connection, or the server's error code ("E:<sqlstate>").
+inline std::string QueryValue(PGconn* c, const std::string& sql) {
+  PGresult* r = PQexec(c, sql.c_str());
+  std::string out;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+    out = PQgetvalue(r, 0, 0);
+  else if (PQresultStatus(r) == PGRES_FATAL_ERROR)
+    out = std::string("E:") + PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  PQclear(r);
+  return out;
+}
+
 inline constexpr const char* kNoTestServer =
     "no PostgreSQL test server: start one with  eval \"$(tools/pgtestserver.sh start build/pgtest)\"  "
     "(sets TALU_PGTEST_SOCKET)";
