@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "base/text/codepage.h"
 #include "base/text/converters.h"
@@ -54,6 +55,17 @@ void StrToUhrzeitRec(const QString& text, tUhrzeitRec& time) {
   time.Sekunde = static_cast<uint8_t>(s);
 }
 
+namespace {
+
+// Hundredths of `ms` milliseconds (0..999) rounded half to even; 995..999 ms would give 100, a
+// value no time record may hold, so it stays 99.
+uint8_t HundredthsOf(int ms) {
+  const double hundredths = std::nearbyint(ms / 10.0);
+  return static_cast<uint8_t>(hundredths > 99 ? 99 : hundredths);
+}
+
+}  // namespace
+
 void DateTimeToDatumRec(tDatumRec& date, double dateTime) {
   const QDate d = kDateTimeBase.addDays(static_cast<qint64>(std::trunc(dateTime)));
   date.Tag = static_cast<uint8_t>(d.day());
@@ -69,10 +81,7 @@ void DateTimeToUhrzeitRec(tUhrzeitRec& time, double dateTime) {
   time.Stunde = static_cast<uint8_t>(ms / 3600000);
   time.Minute = static_cast<uint8_t>(ms / 60000 % 60);
   time.Sekunde = static_cast<uint8_t>(ms / 1000 % 60);
-  // Hundredths: milliseconds / 10 rounded half to even; 995..999 ms would give 100, a value
-  // no time record may hold, so it stays 99.
-  const double hundredths = std::nearbyint(static_cast<double>(ms % 1000) / 10.0);
-  time.Hundertstel = static_cast<uint8_t>(hundredths > 99 ? 99 : hundredths);
+  time.Hundertstel = HundredthsOf(static_cast<int>(ms % 1000));
 }
 
 void GetCurrentDatumRec(tDatumRec& date) {
@@ -87,8 +96,32 @@ void GetCurrentUhrzeitRec(tUhrzeitRec& time) {
   time.Stunde = static_cast<uint8_t>(t.hour());
   time.Minute = static_cast<uint8_t>(t.minute());
   time.Sekunde = static_cast<uint8_t>(t.second());
-  const double hundredths = std::nearbyint(t.msec() / 10.0);  // half to even, as above
-  time.Hundertstel = static_cast<uint8_t>(hundredths > 99 ? 99 : hundredths);
+  time.Hundertstel = HundredthsOf(t.msec());
+}
+
+void GetCurrentDatumUhrzeitRec(tDatumRec& date, tUhrzeitRec& time) {
+  // Stamping thousands of records a second, each conversion to local time would read the
+  // system's time-zone settings again: the conversion of a whole second is kept (per thread)
+  // and only the hundredths are taken from the reading.
+  struct tSecond {
+    int64_t second = std::numeric_limits<int64_t>::min();
+    QDate date;
+    QTime time;
+  };
+  static thread_local tSecond kept;
+  const int64_t ms = QDateTime::currentMSecsSinceEpoch();
+  const int64_t second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  if (second != kept.second) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+    kept = {second, local.date(), local.time()};
+  }
+  date.Tag = static_cast<uint8_t>(kept.date.day());
+  date.Monat = static_cast<uint8_t>(kept.date.month());
+  date.Jahr = static_cast<uint16_t>(kept.date.year());
+  time.Stunde = static_cast<uint8_t>(kept.time.hour());
+  time.Minute = static_cast<uint8_t>(kept.time.minute());
+  time.Sekunde = static_cast<uint8_t>(kept.time.second());
+  time.Hundertstel = HundredthsOf(static_cast<int>(ms - second * 1000));
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

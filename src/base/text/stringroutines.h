@@ -31,6 +31,8 @@ void DateTimeToDatumRec(tDatumRec& date, double dateTime);
 void DateTimeToUhrzeitRec(tUhrzeitRec& time, double dateTime);
 void GetCurrentDatumRec(tDatumRec& date);
 void GetCurrentUhrzeitRec(tUhrzeitRec& time);
+// Date and time of one reading of the clock (they belong together at midnight too).
+void GetCurrentDatumUhrzeitRec(tDatumRec& date, tUhrzeitRec& time);
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);  // 0 for a month outside 1..12
 bool IsValidDatumRec(const tDatumRec& date);

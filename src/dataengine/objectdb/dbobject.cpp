@@ -1,9 +1,5 @@
 #include "dataengine/objectdb/dbobject.h"
 
-#include <QDateTime>
-#include <cmath>
-#include <limits>
-
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
 #include "base/fields/datavalue.h"
@@ -46,43 +42,11 @@ QString CurrentUserName() {
   return users ? users->GetCurrentUserName() : QString();
 }
 
-namespace {
-
-// The local date and time of one reading of the clock, so that date and time belong together
-// at midnight too. A bulk write stamps thousands of objects a second and each conversion to
-// local time reads the system's time-zone settings again: the conversion of a whole second is
-// kept (per thread) and only the hundredths are taken from the reading.
-void CurrentStamp(tDatumRec& d, tUhrzeitRec& t) {
-  struct tSekunde {
-    int64_t Sekunde = std::numeric_limits<int64_t>::min();
-    QDate Datum;
-    QTime Zeit;
-  };
-  static thread_local tSekunde gemerkt;
-  const int64_t ms = QDateTime::currentMSecsSinceEpoch();
-  const int64_t sekunde = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-  if (sekunde != gemerkt.Sekunde) {
-    const QDateTime lokal = QDateTime::fromMSecsSinceEpoch(sekunde * 1000);
-    gemerkt = {sekunde, lokal.date(), lokal.time()};
-  }
-  d.Tag = static_cast<uint8_t>(gemerkt.Datum.day());
-  d.Monat = static_cast<uint8_t>(gemerkt.Datum.month());
-  d.Jahr = static_cast<uint16_t>(gemerkt.Datum.year());
-  t.Stunde = static_cast<uint8_t>(gemerkt.Zeit.hour());
-  t.Minute = static_cast<uint8_t>(gemerkt.Zeit.minute());
-  t.Sekunde = static_cast<uint8_t>(gemerkt.Zeit.second());
-  // Rounded half to even and kept within the second, as GetCurrentUhrzeitRec does.
-  const double hundertstel = std::nearbyint(static_cast<double>(ms - sekunde * 1000) / 10.0);
-  t.Hundertstel = static_cast<uint8_t>(hundertstel > 99 ? 99 : hundertstel);
-}
-
-}  // namespace
-
 void SetStamp(uint8_t* stamp) {
   SetShortStr(stamp, 20, CurrentUserName());
   tDatumRec d;
   tUhrzeitRec t;
-  CurrentStamp(d, t);
+  GetCurrentDatumUhrzeitRec(d, t);
   std::memcpy(stamp + StampDate, &d, 4);
   std::memcpy(stamp + StampTime, &t, 4);
 }
