@@ -72,6 +72,7 @@ void tBtrieveDatei::CreateKeyBuffer(const tStreamable*, std::vector<uint8_t>& Bu
 
 int16_t tBtrieveDatei::Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum) {
   Operation = Op;
+  ++CallCount;
   AtBOF = false;
   AtEOF = false;
   Status = BtrvCall(Op, PosBlock.data(), DataBuf, DataLen, KeyBuf, KeyNum);

@@ -50,6 +50,8 @@ class tBtrieveDatei {
   // One call on this file: remembers Op, clears the BOF/EOF flags, keeps the status and
   // the returned length. Does not check the status.
   int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum);
+  // How many record-manager calls this file made so far.
+  uint64_t GetCallCount() const { return CallCount; }
 
   // The name given at creation. (The record manager gets it zero-terminated; the zero is
   // not part of this text, so messages do not carry it.)
@@ -102,6 +104,7 @@ class tBtrieveDatei {
   int8_t OpenMode = 0;
   int16_t Status = 0;
   uint16_t Operation = 0;
+  uint64_t CallCount = 0;
   bool AtBOF = false;
   bool AtEOF = false;
   void* NoBuffer = nullptr;

@@ -30,7 +30,7 @@ std::vector<QByteArray> Records(const QString& file, bool withoutMarks = false) 
   QByteArray name = QFile::encodeName(file);
   uint16_t len = 0;
   EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
-  std::vector<uint8_t> buf(16384);
+  std::vector<uint8_t> buf(65535);
   uint8_t key[255] = {};
   len = static_cast<uint16_t>(buf.size());
   int16_t st = BtrvCall(rm::opStepFirst, pos, buf.data(), len, key, 0);
@@ -385,6 +385,72 @@ TEST_F(ObjectDbWrites, ALongTransactionDoesNotReadItsOwnMarksAgain) {
   EXPECT_LE(std::count_if(idx.begin(), idx.end(), IsMark), 2);  // only C's own marks are left
   EXPECT_EQ(Records(Path("objekte.dat.idx"), true), EntriesCalledFor(*db));
   EXPECT_EQ(Codes(*db).size(), kInserts + 3);
+}
+
+// An object whose insert hook changes what it stores (as a container stores the numbers its
+// parts got).
+template <class Base>
+class tHooked : public Base {
+ public:
+  void AfterInsert(tObjectDatenbank*, bool) override { this->SetBezeichnung(QStringLiteral("Geändert")); }
+};
+
+// An insert writes the record once: the fixed part, then the position and the variable part
+// in chunks onto it (a short image: the fixed part again, now with the position, and no chunk).
+// It writes the record again only when the insert hook changed what the object stores. Either
+// way the file holds the object's stream image whole.
+TEST_F(ObjectDbWrites, AnInsertWritesTheRecordAgainOnlyWhenItsHookChangedIt) {
+  struct Case {
+    const char* name;
+    bool hooked;
+    int payload;  // 0: a bare object
+    int updates;
+    int chunks;
+  };
+  const int large = 3 * kDefaultBufferLimit + 100;  // from the position field on: four pieces
+  const Case cases[] = {
+      {"short image", false, 0, 1, 0},
+      {"short image, hook changes a field", true, 0, 2, 0},
+      {"long image", false, large, 0, 4},
+      // the rewrite cuts the record to its fixed part and writes the variable part again
+      {"long image, hook changes a field", true, large, 1, 4 + 1 + 4},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = Path(("objekte" + std::to_string(++n) + ".dat").c_str());
+    auto db = tObjectDatenbank::Create(file, QStringLiteral("Testdaten"), 0);
+    // A bare object's image is its 133-byte header; the test object has a variable part.
+    std::unique_ptr<tDbObject> o;
+    if (c.payload) {
+      auto t = c.hooked ? std::make_unique<tHooked<tTestObj>>() : std::make_unique<tTestObj>();
+      t->Payload = QByteArray(c.payload, 'x');
+      t->Payload[c.payload - 1] = 'y';
+      o = std::move(t);
+    } else {
+      o = c.hooked ? std::make_unique<tHooked<tDbObject>>() : std::make_unique<tDbObject>();
+    }
+    int inserts = 0, updates = 0, chunks = 0;
+    SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
+      const bool objectRecord = len && *len == kRecordImageSize;
+      if (op == rm::opInsert && objectRecord) ++inserts;
+      if (op == rm::opUpdate && objectRecord) ++updates;
+      if (op == rm::opUpdateChunk) ++chunks;
+      return CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
+    });
+    db->InsertObject(o.get(), true);
+    SetBtrvEngineEntry({});
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(updates, c.updates);
+    EXPECT_EQ(chunks, c.chunks);
+    EXPECT_EQ(o->GetBezeichnung(), c.hooked ? QStringLiteral("Geändert") : QString());
+    EXPECT_EQ(o->GetStoredLength() > kRecordImageSize, c.payload > 0);
+    QByteArray image = Image(*o);
+    image.append(QByteArray(std::max<qsizetype>(0, kRecordImageSize - image.size()), '\0'));  // a padded header
+    const std::vector<QByteArray> records = Records(file);  // with the file's index list
+    EXPECT_NE(std::find(records.begin(), records.end(), image), records.end());
+    EXPECT_EQ(I32(image, dbimage::RecordPos), int32_t(o->GetRecordPos()));
+  }
 }
 
 }  // namespace

@@ -223,22 +223,26 @@ void tObjectDb::WriteObject(tDBMemoryStream* Stream) {
   Execute(rm::opUpdateChunk, cut, len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
   if (Status == rm::stChunkOffsetTooBig) Status = 0;
   CheckStatus();
-  const uint32_t tail = stored - kRecordImageSize;
-  for (uint32_t done = 0; done < tail;) {
-    const uint32_t piece = std::min<uint32_t>(tail - done, static_cast<uint32_t>(PieceLimit()));
+  WriteFrom(Stream, kRecordImageSize);
+}
+
+void tObjectDb::WriteFrom(tDBMemoryStream* Stream, uint32_t From) {
+  const uint32_t stored = std::max<uint32_t>(Stream->GetStoredLength(), kRecordImageSize);
+  for (uint32_t offset = From; offset < stored;) {
+    const uint32_t piece = std::min<uint32_t>(stored - offset, static_cast<uint32_t>(PieceLimit()));
     rm::ChunkRectangle rect;
     rect.rows = 1;
-    rect.offset = kRecordImageSize + done;
+    rect.offset = offset;
     rect.bytesPerRow = piece;
     rect.distance = static_cast<uint32_t>(PieceLimit());
-    rect.buffer = Stream->GetTailAddress() + done;
+    rect.buffer = Stream->GetImage() + offset;
     rect.bufferDistance = static_cast<uint32_t>(PieceLimit());
     uint8_t desc[rm::kChunkWriteDescriptorSize];
     rm::PackChunkWrite(desc, rect);
-    len = rm::kChunkWriteDescriptorSize;
+    uint16_t len = rm::kChunkWriteDescriptorSize;
     Execute(rm::opUpdateChunk, desc, len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
     CheckStatus();
-    done += piece;
+    offset += piece;
   }
 }
 
@@ -339,7 +343,7 @@ int32_t tObjectDb::NextRecordNumber() {
   return GetI32(key, 0) + 1;
 }
 
-void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps) {
+void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written) {
   tDBMemoryStream s;
   s.Put(Object);
   if (s.GetStatus() != 0) RaiseDamaged(QStringLiteral("Schreibfehler %1").arg(s.GetStatus()));
@@ -368,8 +372,27 @@ void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps) {
   CheckStatus();
   SetI32(img, RecordPos, static_cast<int32_t>(position));
   Object->SetRecordPos(position);
-  WriteObject(&s);
+  // The insert left the new record current, holding the fixed part without the position
+  // (known only now). The record is completed on it: a short image by an update of the fixed
+  // part, a longer one by chunks from the position field on, which carry the variable part.
+  if (s.GetStoredLength() > kRecordImageSize) {
+    WriteFrom(&s, RecordPos);
+  } else {
+    std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
+    len = kRecordImageSize;
+    Execute(rm::opUpdate, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    CheckStatus();
+  }
   Object->SetImage(img);
+  if (Written) *Written = s.Data();
+}
+
+bool tObjectDb::StoresAs(tDbObject* Object, const QByteArray& Written) {
+  tDBMemoryStream s;
+  s.Put(Object);
+  if (s.GetStatus() != 0) return false;
+  s.PadRecord();
+  return s.Data() == Written;
 }
 
 void tObjectDb::InsertControl(tDbObject* Control) {
@@ -619,10 +642,15 @@ void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
     SettleWriteMarks();
     const int32_t expected = ObjectFile->NextRecordNumber();
     IndexFile->AddWriteMark(expected, CurrentMarkOwner());
-    ObjectFile->InsertObject(Object, SetStamps);
+    QByteArray written;
+    ObjectFile->InsertObject(Object, SetStamps, &written);
     if (Object->GetRecordNo() != expected) IndexFile->AddWriteMark(Object->GetRecordNo(), CurrentMarkOwner());
+    const uint64_t calls = ObjectFile->GetCallCount();
     Object->AfterInsert(this, SetStamps);
-    ObjectFile->UpdateObject(Object, false, true);
+    // The record is written again when the hook changed what the object stores (numbers of
+    // parts stored with it) or used the object file (which leaves another record current).
+    if (ObjectFile->GetCallCount() != calls || !tObjectDb::StoresAs(Object, written))
+      ObjectFile->UpdateObject(Object, false, true);
     IndexFile->InsertEntries(Object, {});
     ending = true;
     EndTransaction();

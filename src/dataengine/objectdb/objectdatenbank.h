@@ -19,6 +19,7 @@
 // keys lie on header fields (0 record number, 1 owner number, 2 class-info id and number,
 // 3 control number); the rest is the variable part, written and read in chunks of at most
 // BufferLimit bytes.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,12 @@ class tObjectDb : public tBtrieveDatei {
   // saved position stay as they were, so a walk goes on undisturbed.
   std::unique_ptr<tDbObject> ReadByRecordNo(int32_t RecordNo);
 
-  void InsertObject(tDbObject* Object, bool SetStamps);
+  // Written, when given, receives the bytes stored (fixed part and variable part).
+  void InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written = nullptr);
   void InsertControl(tDbObject* Control);
+  // Whether the object's stored form now would be exactly Written (what InsertObject stored).
+  static bool StoresAs(tDbObject* Object, const QByteArray& Written);
+
   // Answers false, writing nothing, when OnlyIfUnchanged and the stored change stamp
   // differs from the object's.
   bool UpdateObject(tDbObject* Object, bool SetChangeStamp, bool OnlyIfUnchanged);
@@ -106,6 +111,8 @@ class tObjectDb : public tBtrieveDatei {
   std::unique_ptr<tDbObject> ReadCurrent();
   // Get direct at a record position with the current key into the record buffer.
   void GetDirect(uint32_t Position);
+  // Writes the stream's bytes from From to its end onto the current record, in chunks.
+  void WriteFrom(tDBMemoryStream* Stream, uint32_t From);
   [[noreturn]] void RaiseDamaged(const QString& detail) const;
   QString DatabaseName() const;
 
