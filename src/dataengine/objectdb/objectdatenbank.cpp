@@ -343,7 +343,7 @@ int32_t tObjectDb::NextRecordNumber() {
   return GetI32(key, 0) + 1;
 }
 
-void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written) {
+void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written, int32_t FirstNumber) {
   tDBMemoryStream s;
   s.Put(Object);
   if (s.GetStatus() != 0) RaiseDamaged(QStringLiteral("Schreibfehler %1").arg(s.GetStatus()));
@@ -356,7 +356,7 @@ void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Writ
   int32_t previous = 0;
   bool first = true;
   for (;;) {
-    const int32_t n = NextRecordNumber();
+    const int32_t n = first && FirstNumber > 0 ? FirstNumber : NextRecordNumber();
     SetI32(img, RecordNo, n);
     std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
     uint16_t len = kRecordImageSize;
@@ -642,8 +642,10 @@ void tObjectDatenbank::InsertObject(tDbObject* Object, bool SetStamps) {
     SettleWriteMarks();
     const int32_t expected = ObjectFile->NextRecordNumber();
     IndexFile->AddWriteMark(expected, CurrentMarkOwner());
+    // From its mark on the transaction holds the index file, so no other writer can take that
+    // number first: the insert tries it without asking again.
     QByteArray written;
-    ObjectFile->InsertObject(Object, SetStamps, &written);
+    ObjectFile->InsertObject(Object, SetStamps, &written, expected);
     if (Object->GetRecordNo() != expected) IndexFile->AddWriteMark(Object->GetRecordNo(), CurrentMarkOwner());
     const uint64_t calls = ObjectFile->GetCallCount();
     Object->AfterInsert(this, SetStamps);

@@ -75,8 +75,9 @@ class tObjectDb : public tBtrieveDatei {
   // saved position stay as they were, so a walk goes on undisturbed.
   std::unique_ptr<tDbObject> ReadByRecordNo(int32_t RecordNo);
 
-  // Written, when given, receives the bytes stored (fixed part and variable part).
-  void InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written = nullptr);
+  // Written, when given, receives the bytes stored (fixed part and variable part). The first
+  // attempt takes FirstNumber when it is given, a number NextRecordNumber gave just before.
+  void InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written = nullptr, int32_t FirstNumber = 0);
   void InsertControl(tDbObject* Control);
   // Whether the object's stored form now would be exactly Written (what InsertObject stored).
   static bool StoresAs(tDbObject* Object, const QByteArray& Written);
