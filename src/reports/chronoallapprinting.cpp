@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/lang/languagetexts.h"
 #include "base/text/codepage.h"
@@ -136,12 +137,12 @@ void tUbMpAllCollection::Build() {
   Items.reserve(punkte);
   // The entries are made work place by work place (each list in its order through memory);
   // each work place's run of entries is in time order as a rule.
-  std::vector<size_t> laeufe;  // start of each work place's run
+  size_t laeufe = 0;  // work places, each a run of entries
   bool geordnet = true;
   for (int k = 1; k <= Listen.Count(); ++k) {
     const tDumUbMpLstObj* l = Listen.GetItem(k);
     tMPListe* liste = l->Liste;
-    laeufe.push_back(Items.size());
+    ++laeufe;
     int32_t laufendeNr = 0;
     int32_t summe = 0;
     for (int j = 1; j <= liste->Count(); ++j) {
@@ -171,58 +172,57 @@ void tUbMpAllCollection::Build() {
       Items.push_back(item);
     }
   }
-  if (!geordnet) {
-    std::stable_sort(Items.begin(), Items.end(),
-                     [](const tDumUbMpAllObj& a, const tDumUbMpAllObj& b) { return compare(a, b) < 0; });
-    return;
+  // One work place whose entries are in time order already needs no order of its own.
+  if (geordnet && laeufe < 2) return;
+  Ordne(Items, Order);
+}
+
+void tUbMpAllCollection::Ordne(const std::vector<tDumUbMpAllObj>& items, std::vector<tReihe>& order) {
+  // A stable radix sort: the entries in list order, ordered by work-place number when the
+  // numbers do not rise along the list already, then stably by time stamp, a digit of 11 bits
+  // at a time from the lowest. Each pass reads the entries in order and writes them to 2048
+  // places that move forward, so the cost grows with the entries and not with the number of
+  // work places whose points interleave (as a merge of their runs would).
+  const size_t n = items.size();
+  order.resize(n);
+  if (n == 0) return;
+  int32_t kleinste = items[0].Zeit, groesste = items[0].Zeit;
+  bool nrSteigend = true;
+  for (size_t i = 0; i < n; ++i) {
+    const tDumUbMpAllObj& e = items[i];
+    order[i] = {static_cast<uint32_t>(i), e.Zeit, {e.AANr, e.MitZusatz}};
+    kleinste = std::min(kleinste, e.Zeit);
+    groesste = std::max(groesste, e.Zeit);
+    if (i > 0 && e.APNr < items[i - 1].APNr) nrSteigend = false;
   }
-  if (laeufe.size() < 2) return;
-  // The runs are merged in one pass into the order of the entries, the earliest pending entry
-  // first (a heap of the runs' next entries); equal keys keep the registration order, as a
-  // stable sort would. The entries stay where they were made: no second list of them, no sort
-  // buffer.
-  struct tLauf {
-    uint32_t Pos, Ende;
-  };
-  const tDumUbMpAllObj* e = Items.data();
-  constexpr uint32_t kVoraus = 8;
-  const auto spaeter = [e](const tLauf& a, const tLauf& b) {
-    const tDumUbMpAllObj& x = e[a.Pos];
-    const tDumUbMpAllObj& y = e[b.Pos];
-    if (x.Zeit != y.Zeit) return x.Zeit > y.Zeit;
-    if (x.APNr != y.APNr) return x.APNr > y.APNr;
-    return x.APPos > y.APPos;
-  };
-  std::vector<tLauf> heap;
-  laeufe.push_back(Items.size());
-  for (size_t r = 0; r + 1 < laeufe.size(); ++r)
-    if (laeufe[r] < laeufe[r + 1])
-      heap.push_back({static_cast<uint32_t>(laeufe[r]), static_cast<uint32_t>(laeufe[r + 1])});
-  std::make_heap(heap.begin(), heap.end(), spaeter);
-  Order.reserve(Items.size());
-  while (!heap.empty()) {
-    tLauf& oben = heap.front();
-    const tDumUbMpAllObj& eintrag = e[oben.Pos];
-    Order.push_back({oben.Pos, {eintrag.AANr, eintrag.MitZusatz}});
-    // A run is read a little at a time among many: its next entries are fetched ahead.
-    if (oben.Pos + kVoraus < oben.Ende) __builtin_prefetch(e + oben.Pos + kVoraus);
-    if (++oben.Pos == oben.Ende) {
-      std::pop_heap(heap.begin(), heap.end(), spaeter);
-      heap.pop_back();
-      continue;
-    }
-    // The top run moved on: sift it down to its place.
-    const size_t n = heap.size();
-    size_t i = 0;
-    for (;;) {
-      size_t kind = 2 * i + 1;
-      if (kind >= n) break;
-      if (kind + 1 < n && spaeter(heap[kind], heap[kind + 1])) ++kind;
-      if (!spaeter(heap[i], heap[kind])) break;
-      std::swap(heap[i], heap[kind]);
-      i = kind;
-    }
+  if (!nrSteigend)
+    std::stable_sort(order.begin(), order.end(),
+                     [&items](const tReihe& a, const tReihe& b) { return items[a.Pos].APNr < items[b.Pos].APNr; });
+  const uint32_t spanne = static_cast<uint32_t>(int64_t(groesste) - int64_t(kleinste));
+  constexpr int kBits = 11;
+  constexpr uint32_t kStellen = 1u << kBits;
+  std::vector<tReihe> ablage(n);
+  std::vector<uint32_t> grenze(kStellen);
+  for (int shift = 0; shift < 32 && (spanne >> shift) != 0; shift += kBits) {
+    const auto stelle = [kleinste, shift](const tReihe& r) {
+      return (static_cast<uint32_t>(int64_t(r.Zeit) - int64_t(kleinste)) >> shift) & (kStellen - 1);
+    };
+    std::fill(grenze.begin(), grenze.end(), 0u);
+    for (const tReihe& r : order) ++grenze[stelle(r)];
+    uint32_t summe = 0;
+    for (uint32_t& g : grenze) summe += std::exchange(g, summe);
+    for (const tReihe& r : order) ablage[grenze[stelle(r)]++] = r;
+    order.swap(ablage);
   }
+}
+
+std::vector<uint32_t> tUbMpAllCollection::Zeitfolge(const std::vector<tDumUbMpAllObj>& items) {
+  std::vector<tReihe> order;
+  Ordne(items, order);
+  std::vector<uint32_t> result;
+  result.reserve(order.size());
+  for (const tReihe& r : order) result.push_back(r.Pos);
+  return result;
 }
 
 tDumUbMpAllObj* tUbMpAllCollection::GetItem(int i) {

@@ -85,16 +85,22 @@ class tUbMpAllCollection {
   tMesspunkt* GetMesspunkt(const tDumUbMpAllObj& item) const;
   // Time stamp, then work-place number.
   static int compare(const tDumUbMpAllObj& a, const tDumUbMpAllObj& b);
+  // The positions of the entries in the order of a stable sort by compare.
+  static std::vector<uint32_t> Zeitfolge(const std::vector<tDumUbMpAllObj>& items);
 
   bool MitUnterbrechungen;
 
  private:
   tDumUbMpLstCollection Listen;
-  // An entry in time order: its position in Items and a copy of what the page count needs.
+  // An entry in time order: its position in Items, its time stamp and a copy of what the page
+  // count needs (so that neither the ordering nor the page count looks the entry up).
   struct tReihe {
     uint32_t Pos;
+    int32_t Zeit;
     tZeilenInfo Info;
   };
+  // Fills order with the entries in the order of a stable sort by compare.
+  static void Ordne(const std::vector<tDumUbMpAllObj>& items, std::vector<tReihe>& order);
   std::vector<tDumUbMpAllObj> Items;  // work place by work place
   std::vector<tReihe> Order;          // the entries in time order; empty when Items is in it
 };

@@ -8,6 +8,9 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include "base/fields/beschreibung.h"
@@ -59,6 +62,54 @@ TEST(ParseAPAuswahl, SelectionsOfFourWorkPlaces) {
   EXPECT_EQ(ParseAPAuswahl(lang, 1, 4), (S{1, 2, 3}));
   EXPECT_EQ(ParseAPAuswahl(QString(10000, u'9'), 1, 4), S{4});
   EXPECT_TRUE(ParseAPAuswahl(QStringLiteral("1"), 1, 0).empty());
+}
+
+// The time order of the rows is that of a stable sort by time stamp, then work-place number,
+// for any spread of time stamps and any order of the work-place numbers along the list.
+TEST(ChronoAllAPOrder, TheOrderIsThatOfAStableSortByTimeThenWorkPlace) {
+  struct Case {
+    const char* name;
+    int entries;
+    int64_t lowest, highest;  // time stamps drawn from this range
+    int workPlaces;
+    bool numbersRising;  // work-place numbers rise along the list
+    bool runsInOrder;    // each work place's entries in time order
+  };
+  const Case cases[] = {
+      {"no entries", 0, 0, 0, 1, true, true},
+      {"one entry", 1, 5, 5, 1, true, true},
+      {"all times equal", 500, 7, 7, 5, true, true},
+      {"many equal times", 5000, 0, 40, 10, true, true},
+      {"interleaved runs", 20000, 0, 2000000, 100, true, true},
+      {"runs out of order", 5000, 0, 100000, 7, true, false},
+      {"numbers not rising", 5000, 0, 300, 9, false, true},
+      {"negative and extreme times", 3000, INT32_MIN, INT32_MAX, 4, false, false},
+  };
+  std::mt19937 random(4711);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tDumUbMpAllObj> items;
+    std::uniform_int_distribution<int64_t> zeit(c.lowest, c.highest);
+    for (int ap = 1; ap <= c.workPlaces; ++ap) {
+      std::vector<int32_t> zeiten;
+      for (int k = ap - 1; k < c.entries; k += c.workPlaces) zeiten.push_back(static_cast<int32_t>(zeit(random)));
+      if (c.runsInOrder) std::sort(zeiten.begin(), zeiten.end());
+      for (int32_t z : zeiten) {
+        tDumUbMpAllObj e;
+        e.APPos = ap;
+        e.APNr = c.numbersRising ? 10 * ap : (ap * 37) % 11;
+        e.MPPos = static_cast<int32_t>(items.size());
+        e.Zeit = z;
+        items.push_back(e);
+      }
+    }
+    std::vector<uint32_t> want(items.size());
+    std::iota(want.begin(), want.end(), 0u);
+    std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) {
+      return tUbMpAllCollection::compare(items[a], items[b]) < 0;
+    });
+    EXPECT_EQ(tUbMpAllCollection::Zeitfolge(items), want);
+  }
 }
 
 // A point: work place, section, FZ, interruption mark.
