@@ -131,7 +131,7 @@ void tUbMpAllCollection::AddListe(tAPlatz* ap) {
 
 void tUbMpAllCollection::Build() {
   Items.clear();
-  Order.clear();
+  Order.reset();
   size_t punkte = 0;
   for (int k = 1; k <= Listen.Count(); ++k) punkte += static_cast<size_t>(Listen.GetItem(k)->Liste->Count());
   Items.reserve(punkte);
@@ -139,6 +139,7 @@ void tUbMpAllCollection::Build() {
   // each work place's run of entries is in time order as a rule.
   size_t laeufe = 0;  // work places, each a run of entries
   bool geordnet = true;
+  tSpanne spanne;
   for (int k = 1; k <= Listen.Count(); ++k) {
     const tDumUbMpLstObj* l = Listen.GetItem(k);
     tMPListe* liste = l->Liste;
@@ -169,72 +170,89 @@ void tUbMpAllCollection::Build() {
         item.Zeit = summe;
       }
       if (laufendeNr > 1 && item.Zeit < Items.back().Zeit) geordnet = false;
+      spanne.Add(item, Items.empty() ? nullptr : &Items.back());
       Items.push_back(item);
     }
   }
   // One work place whose entries are in time order already needs no order of its own.
   if (geordnet && laeufe < 2) return;
-  Ordne(Items, Order);
+  Order = Ordne(Items, spanne);
 }
 
-void tUbMpAllCollection::Ordne(const std::vector<tDumUbMpAllObj>& items, std::vector<tReihe>& order) {
+void tUbMpAllCollection::tSpanne::Add(const tDumUbMpAllObj& e, const tDumUbMpAllObj* vorige) {
+  if (!vorige) {
+    Kleinste = Groesste = e.Zeit;
+    NrSteigend = true;
+    return;
+  }
+  Kleinste = std::min(Kleinste, e.Zeit);
+  Groesste = std::max(Groesste, e.Zeit);
+  if (e.APNr < vorige->APNr) NrSteigend = false;
+}
+
+std::unique_ptr<tUbMpAllCollection::tReihe[]> tUbMpAllCollection::Ordne(const std::vector<tDumUbMpAllObj>& items,
+                                                                          const tSpanne& spanne) {
   // A stable radix sort: the entries in list order, ordered by work-place number when the
   // numbers do not rise along the list already, then stably by time stamp, a digit of 11 bits
   // at a time from the lowest. Each pass reads the entries in order and writes them to 2048
   // places that move forward, so the cost grows with the entries and not with the number of
-  // work places whose points interleave (as a merge of their runs would).
+  // work places whose points interleave (as a merge of their runs would). The counts of all
+  // digits are made in the first pass over the entries.
   const size_t n = items.size();
-  order.resize(n);
-  if (n == 0) return;
-  int32_t kleinste = items[0].Zeit, groesste = items[0].Zeit;
-  bool nrSteigend = true;
-  for (size_t i = 0; i < n; ++i) {
-    const tDumUbMpAllObj& e = items[i];
-    order[i] = {static_cast<uint32_t>(i), e.Zeit, {e.AANr, e.MitZusatz}};
-    kleinste = std::min(kleinste, e.Zeit);
-    groesste = std::max(groesste, e.Zeit);
-    if (i > 0 && e.APNr < items[i - 1].APNr) nrSteigend = false;
-  }
-  if (!nrSteigend)
-    std::stable_sort(order.begin(), order.end(),
-                     [&items](const tReihe& a, const tReihe& b) { return items[a.Pos].APNr < items[b.Pos].APNr; });
-  const uint32_t spanne = static_cast<uint32_t>(int64_t(groesste) - int64_t(kleinste));
+  auto order = std::make_unique_for_overwrite<tReihe[]>(n);
+  if (n == 0) return order;
   constexpr int kBits = 11;
   constexpr uint32_t kStellen = 1u << kBits;
-  std::vector<tReihe> ablage(n);
-  std::vector<uint32_t> grenze(kStellen);
-  for (int shift = 0; shift < 32 && (spanne >> shift) != 0; shift += kBits) {
-    const auto stelle = [kleinste, shift](const tReihe& r) {
-      return (static_cast<uint32_t>(int64_t(r.Zeit) - int64_t(kleinste)) >> shift) & (kStellen - 1);
-    };
-    std::fill(grenze.begin(), grenze.end(), 0u);
-    for (const tReihe& r : order) ++grenze[stelle(r)];
+  const int32_t kleinste = spanne.Kleinste;
+  const uint32_t weite = static_cast<uint32_t>(int64_t(spanne.Groesste) - int64_t(kleinste));
+  int stellen = 0;
+  while (stellen * kBits < 32 && (weite >> (stellen * kBits)) != 0) ++stellen;
+  std::vector<uint32_t> grenze(static_cast<size_t>(stellen) * kStellen, 0u);
+  const auto wert = [kleinste](int32_t zeit) { return static_cast<uint32_t>(int64_t(zeit) - int64_t(kleinste)); };
+  for (size_t i = 0; i < n; ++i) {
+    const tDumUbMpAllObj& e = items[i];
+    order[i] = {static_cast<uint32_t>(i), e.Zeit, e.AANr, e.MitZusatz};
+    const uint32_t w = wert(e.Zeit);
+    for (int d = 0; d < stellen; ++d) ++grenze[size_t(d) * kStellen + ((w >> (d * kBits)) & (kStellen - 1))];
+  }
+  if (!spanne.NrSteigend)
+    std::stable_sort(order.get(), order.get() + n,
+                     [&items](const tReihe& a, const tReihe& b) { return items[a.Pos].APNr < items[b.Pos].APNr; });
+  std::unique_ptr<tReihe[]> ablage;
+  if (stellen > 0) ablage = std::make_unique_for_overwrite<tReihe[]>(n);
+  for (int d = 0; d < stellen; ++d) {
+    uint32_t* g = grenze.data() + size_t(d) * kStellen;
     uint32_t summe = 0;
-    for (uint32_t& g : grenze) summe += std::exchange(g, summe);
-    for (const tReihe& r : order) ablage[grenze[stelle(r)]++] = r;
+    for (uint32_t k = 0; k < kStellen; ++k) summe += std::exchange(g[k], summe);
+    const int shift = d * kBits;
+    for (size_t i = 0; i < n; ++i) {
+      const tReihe& r = order[i];
+      ablage[g[(wert(r.Zeit) >> shift) & (kStellen - 1)]++] = r;
+    }
     order.swap(ablage);
   }
+  return order;
 }
 
 std::vector<uint32_t> tUbMpAllCollection::Zeitfolge(const std::vector<tDumUbMpAllObj>& items) {
-  std::vector<tReihe> order;
-  Ordne(items, order);
-  std::vector<uint32_t> result;
-  result.reserve(order.size());
-  for (const tReihe& r : order) result.push_back(r.Pos);
+  tSpanne spanne;
+  for (size_t i = 0; i < items.size(); ++i) spanne.Add(items[i], i ? &items[i - 1] : nullptr);
+  const std::unique_ptr<tReihe[]> order = Ordne(items, spanne);
+  std::vector<uint32_t> result(items.size());
+  for (size_t i = 0; i < result.size(); ++i) result[i] = order[i].Pos;
   return result;
 }
 
 tDumUbMpAllObj* tUbMpAllCollection::GetItem(int i) {
   if (i < 1 || i > Count()) return nullptr;
   const size_t k = static_cast<size_t>(i - 1);
-  return &Items[Order.empty() ? k : Order[k].Pos];
+  return &Items[Order ? Order[k].Pos : k];
 }
 
 tUbMpAllCollection::tZeilenInfo tUbMpAllCollection::GetZeilenInfo(int i) const {
   if (i < 1 || i > Count()) return {};
   const size_t k = static_cast<size_t>(i - 1);
-  if (!Order.empty()) return Order[k].Info;
+  if (Order) return {Order[k].AANr, Order[k].MitZusatz};
   return {Items[k].AANr, Items[k].MitZusatz};
 }
 

@@ -94,15 +94,23 @@ class tUbMpAllCollection {
   tDumUbMpLstCollection Listen;
   // An entry in time order: its position in Items, its time stamp and a copy of what the page
   // count needs (so that neither the ordering nor the page count looks the entry up).
+  // No member initializers: the arrays of them are written whole before they are read.
   struct tReihe {
     uint32_t Pos;
     int32_t Zeit;
-    tZeilenInfo Info;
+    uint16_t AANr;
+    bool MitZusatz;
   };
-  // Fills order with the entries in the order of a stable sort by compare.
-  static void Ordne(const std::vector<tDumUbMpAllObj>& items, std::vector<tReihe>& order);
+  // What the ordering needs to know of all entries beforehand.
+  struct tSpanne {
+    int32_t Kleinste = 0, Groesste = 0;  // time stamps
+    bool NrSteigend = true;              // work-place numbers never fall along the list
+    void Add(const tDumUbMpAllObj& e, const tDumUbMpAllObj* vorige);
+  };
+  // The entries in the order of a stable sort by compare (as many as items).
+  static std::unique_ptr<tReihe[]> Ordne(const std::vector<tDumUbMpAllObj>& items, const tSpanne& spanne);
   std::vector<tDumUbMpAllObj> Items;  // work place by work place
-  std::vector<tReihe> Order;          // the entries in time order; empty when Items is in it
+  std::unique_ptr<tReihe[]> Order;    // the entries in time order; none when Items is in it
 };
 
 class tMPAllAPInfoObj : public tDruckInfoObj {
