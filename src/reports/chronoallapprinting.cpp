@@ -179,56 +179,63 @@ void tUbMpAllCollection::Build() {
   Order = Ordne(Items, spanne);
 }
 
+namespace {
+
+// The time stamp as an unsigned number in the same order.
+inline uint32_t Schluessel(int32_t zeit) { return static_cast<uint32_t>(zeit) ^ 0x80000000u; }
+
+}  // namespace
+
 void tUbMpAllCollection::tSpanne::Add(const tDumUbMpAllObj& e, const tDumUbMpAllObj* vorige) {
-  if (!vorige) {
-    Kleinste = Groesste = e.Zeit;
-    NrSteigend = true;
-    return;
-  }
-  Kleinste = std::min(Kleinste, e.Zeit);
-  Groesste = std::max(Groesste, e.Zeit);
-  if (e.APNr < vorige->APNr) NrSteigend = false;
+  const uint32_t w = Schluessel(e.Zeit);
+  for (int d = 0; d < kZiffern; ++d) ++Zaehler[size_t(d) * kStellen + ((w >> (d * kStellenBits)) & (kStellen - 1))];
+  if (vorige && e.APNr < vorige->APNr) NrSteigend = false;
 }
 
 std::unique_ptr<tUbMpAllCollection::tReihe[]> tUbMpAllCollection::Ordne(const std::vector<tDumUbMpAllObj>& items,
-                                                                          const tSpanne& spanne) {
-  // A stable radix sort: the entries in list order, ordered by work-place number when the
-  // numbers do not rise along the list already, then stably by time stamp, a digit of 11 bits
-  // at a time from the lowest. Each pass reads the entries in order and writes them to 2048
-  // places that move forward, so the cost grows with the entries and not with the number of
-  // work places whose points interleave (as a merge of their runs would). The counts of all
-  // digits are made in the first pass over the entries.
+                                                                          tSpanne& spanne) {
+  // A stable radix sort: ordered by work-place number first when the numbers do not rise
+  // along the list already, then stably by time stamp, a digit at a time from the lowest. A
+  // digit all entries share needs no pass. Each pass reads the entries in order and writes
+  // them to 2048 places that move forward, so the cost grows with the entries and not with
+  // the number of work places whose points interleave (as a merge of their runs would).
   const size_t n = items.size();
   auto order = std::make_unique_for_overwrite<tReihe[]>(n);
-  if (n == 0) return order;
-  constexpr int kBits = 11;
-  constexpr uint32_t kStellen = 1u << kBits;
-  const int32_t kleinste = spanne.Kleinste;
-  const uint32_t weite = static_cast<uint32_t>(int64_t(spanne.Groesste) - int64_t(kleinste));
-  int stellen = 0;
-  while (stellen * kBits < 32 && (weite >> (stellen * kBits)) != 0) ++stellen;
-  std::vector<uint32_t> grenze(static_cast<size_t>(stellen) * kStellen, 0u);
-  const auto wert = [kleinste](int32_t zeit) { return static_cast<uint32_t>(int64_t(zeit) - int64_t(kleinste)); };
-  for (size_t i = 0; i < n; ++i) {
+  const auto eintrag = [&items](size_t i) {
     const tDumUbMpAllObj& e = items[i];
-    order[i] = {static_cast<uint32_t>(i), e.Zeit, e.AANr, e.MitZusatz};
-    const uint32_t w = wert(e.Zeit);
-    for (int d = 0; d < stellen; ++d) ++grenze[size_t(d) * kStellen + ((w >> (d * kBits)) & (kStellen - 1))];
+    return tReihe{static_cast<uint32_t>(i), e.Zeit, e.AANr, e.MitZusatz};
+  };
+  std::vector<int> ziffern;
+  for (int d = 0; d < kZiffern; ++d) {
+    const uint32_t* z = spanne.Zaehler.data() + size_t(d) * kStellen;
+    if (std::find(z, z + kStellen, static_cast<uint32_t>(n)) == z + kStellen) ziffern.push_back(d);
   }
-  if (!spanne.NrSteigend)
-    std::stable_sort(order.get(), order.get() + n,
-                     [&items](const tReihe& a, const tReihe& b) { return items[a.Pos].APNr < items[b.Pos].APNr; });
+  // The first pass reads the entries themselves when they are already in the order it starts from.
+  const bool ausListe = spanne.NrSteigend && !ziffern.empty();
+  if (!ausListe) {
+    for (size_t i = 0; i < n; ++i) order[i] = eintrag(i);
+    if (!spanne.NrSteigend)
+      std::stable_sort(order.get(), order.get() + n,
+                       [&items](const tReihe& a, const tReihe& b) { return items[a.Pos].APNr < items[b.Pos].APNr; });
+  }
   std::unique_ptr<tReihe[]> ablage;
-  if (stellen > 0) ablage = std::make_unique_for_overwrite<tReihe[]>(n);
-  for (int d = 0; d < stellen; ++d) {
-    uint32_t* g = grenze.data() + size_t(d) * kStellen;
+  if (!ziffern.empty()) ablage = std::make_unique_for_overwrite<tReihe[]>(n);
+  bool erster = true;
+  for (const int d : ziffern) {
+    uint32_t* g = spanne.Zaehler.data() + size_t(d) * kStellen;
     uint32_t summe = 0;
     for (uint32_t k = 0; k < kStellen; ++k) summe += std::exchange(g[k], summe);
-    const int shift = d * kBits;
-    for (size_t i = 0; i < n; ++i) {
-      const tReihe& r = order[i];
-      ablage[g[(wert(r.Zeit) >> shift) & (kStellen - 1)]++] = r;
+    const int shift = d * kStellenBits;
+    const auto stelle = [shift](int32_t zeit) { return (Schluessel(zeit) >> shift) & (kStellen - 1); };
+    if (erster && ausListe) {
+      for (size_t i = 0; i < n; ++i) ablage[g[stelle(items[i].Zeit)]++] = eintrag(i);
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const tReihe& r = order[i];
+        ablage[g[stelle(r.Zeit)]++] = r;
+      }
     }
+    erster = false;
     order.swap(ablage);
   }
   return order;

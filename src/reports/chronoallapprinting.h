@@ -101,14 +101,20 @@ class tUbMpAllCollection {
     uint16_t AANr;
     bool MitZusatz;
   };
-  // What the ordering needs to know of all entries beforehand.
+  // What the ordering needs to know of all entries beforehand, gathered as they are made: the
+  // counts of each digit of their time stamps (three digits of 11, 11 and 10 bits of the time
+  // stamp with its sign bit flipped, which orders them as numbers) and whether the work-place
+  // numbers never fall along the list.
+  static constexpr int kStellenBits = 11;
+  static constexpr uint32_t kStellen = 1u << kStellenBits;
+  static constexpr int kZiffern = 3;
   struct tSpanne {
-    int32_t Kleinste = 0, Groesste = 0;  // time stamps
-    bool NrSteigend = true;              // work-place numbers never fall along the list
+    std::vector<uint32_t> Zaehler = std::vector<uint32_t>(kZiffern * kStellen, 0u);
+    bool NrSteigend = true;
     void Add(const tDumUbMpAllObj& e, const tDumUbMpAllObj* vorige);
   };
   // The entries in the order of a stable sort by compare (as many as items).
-  static std::unique_ptr<tReihe[]> Ordne(const std::vector<tDumUbMpAllObj>& items, const tSpanne& spanne);
+  static std::unique_ptr<tReihe[]> Ordne(const std::vector<tDumUbMpAllObj>& items, tSpanne& spanne);
   std::vector<tDumUbMpAllObj> Items;  // work place by work place
   std::unique_ptr<tReihe[]> Order;    // the entries in time order; none when Items is in it
 };
