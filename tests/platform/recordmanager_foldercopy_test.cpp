@@ -9,7 +9,12 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <libpq-fe.h>
 
 #include "common/testsupport.h"
 #include "platform/recordmanager/foldercopy.h"
@@ -297,4 +302,77 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   EXPECT_FALSE(unset.ok);
   ASSERT_EQ(unset.report.size(), 1);
   EXPECT_TRUE(unset.report[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet").arg(aside.path())));
+}
+
+// The server stops while the second of three files is copied: that file leaves nothing on the
+// server (each file is copied in one transaction: definition, keys, records), so the same run
+// again after the restart copies it and the third, keeps the first (checked against its local
+// file) and checks all three.
+TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
+  QTemporaryDir serverData;
+  const QString script = QStringLiteral(TALU_SOURCE_DIR "/tools/pgtestserver.sh");
+  auto run = [&](const char* command) {
+    return std::system(QStringLiteral("bash '%1' %2 '%3' >/dev/null 2>&1")
+                           .arg(script, QLatin1String(command), serverData.path())
+                           .toUtf8()
+                           .constData()) == 0;
+  };
+  ASSERT_TRUE(run("start"));
+  struct Stop {
+    std::function<void()> f;
+    ~Stop() { f(); }
+  } stop{[&] { run("stop"); }};
+  const QString connection =
+      QStringLiteral("host='%1/socket' port=5432 dbname=talu_test user=postgres").arg(serverData.path());
+  // a.dat and c.dat small, b.dat large enough that its copy is still under way when the server
+  // stops (the stop is made as soon as a.dat is committed).
+  const int32_t counts[] = {10, 60000, 10};
+  const char* names[] = {"a.dat", "b.dat", "c.dat"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Create(File(names[i]), FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    Block f;
+    ASSERT_EQ(f.Open(File(names[i])), 0);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    for (int32_t id = 0; id < counts[i]; ++id) {
+      std::vector<uint8_t> r(8, 0);
+      Put(r, 0, id);
+      Put(r, 4, id * 3);
+      ASSERT_EQ(f.Insert(r), 0);
+    }
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  }
+  Transaction(rm::opReset);
+  QString why;
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), connection, &why)) << why.toStdString();
+
+  std::atomic<bool> stopped{false};
+  std::thread watch([&] {
+    PGconn* c = PQconnectdb(connection.toUtf8().constData());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until &&
+           QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'") != "1")
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PQfinish(c);
+    stopped = run("kill");
+  });
+  const rm::FolderCopy first = rm::CopyFolderToServer(stamdat);
+  watch.join();
+  ASSERT_TRUE(stopped);
+  EXPECT_FALSE(first.ok);
+  ASSERT_EQ(first.copied.size(), 1) << first.copied.join('\n').toStdString();
+  EXPECT_TRUE(first.report.join('\n').contains(QString::fromStdString(File("b.dat")))) << first.report.join('\n').toStdString();
+
+  ASSERT_TRUE(run("resume"));
+  PGconn* c = PQconnectdb(connection.toUtf8().constData());
+  EXPECT_EQ(QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'"), "1");  // nothing of b.dat
+  PQfinish(c);
+  Transaction(rm::opStop);  // as a new run of the command starts
+  const rm::FolderCopy again = rm::CopyFolderToServer(stamdat);
+  ASSERT_TRUE(again.ok) << again.report.join('\n').toStdString();
+  const QString copied = again.copied.join('\n');
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("a.dat")) + QStringLiteral(" (schon auf dem Server, geprüft)")))
+      << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("b.dat")) + QStringLiteral(" (60000 Sätze)"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("c.dat")) + QStringLiteral(" (10 Sätze)"))) << copied.toStdString();
+  Transaction(rm::opReset);
 }

@@ -19,9 +19,14 @@ SharedFile::~SharedFile() {
   ReleaseOpenLock(*this);
 }
 
+// A stop ends the connections; the engine's next start tries every server afresh.
 void Engine::ClientReset(bool stop) {
   if (stop)
-    for (auto& [c, s] : servers_) s->Close();
+    for (auto& [c, s] : servers_) {
+      s->Close();
+      s->retryAt = {};
+      s->markersWritten = false;
+    }
 }
 
 // The transaction's inserts not yet sent reach the server before anything else is done with the
@@ -191,14 +196,23 @@ int16_t Engine::WriteAlone(File& file, bool, const WriteBody& body) {
 // ---------------------------------------------------------------------------------------
 // Record locks.
 
-// Before a write of the record: refused when another workstation holds its lock. The check takes
-// a transaction-level lock on the server, held to the end of the write's transaction (in the
-// client's transaction: to its end).
+// Before a write of the record: refused when another workstation holds its lock. The record
+// stays locked to the end of the write's transaction (in the client's transaction: to its end) by
+// the lock on its row, which the write itself would take too: a row lock is kept in the row, not
+// in the server's lock table, so a transaction may write any number of records. The row is locked
+// before the record's lock is looked at, and a lock bias elsewhere takes the record's lock before
+// it looks at the row (TryRecordLock): of two that meet, one always sees the other. A record that
+// is not there is left to the write, which finds that.
 int16_t Engine::GuardRecord(Handle& h, int64_t rid) {
   SharedFile& f = FileOf(h);
   auto it = f.locks.find(rid);
   if (it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
   if (f.recordsWritten.count(rid)) return stOk;
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid))).Int(rid);
+  Result r = Run(f, sGuardRecord, p);
+  if (r.Rows() == 1 && !r.Null(0, 0)) return r.Bool(0, 0) ? stOk : stRecordLocked;
+  // Not there, or another holds its lock (then no row lock was taken).
   return TryRecordLock(f, rid, true) ? stOk : stRecordLocked;
 }
 
@@ -422,7 +436,8 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
     drop += DropUniqueIndex(f.schema, no);
     if (no > number) create += CreateUniqueIndex(f.schema, no - 1);
   }
-  if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number : kAllKeys)) Exec(*f.server, drop);
+  // (The key's segments are gone: keeping those below number + 1 keeps those below it.)
+  if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number + 1 : kAllKeys)) Exec(*f.server, drop);
   if (renumber) {
     // Later keys move down by one; two passes, so the primary keys never clash.
     Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);

@@ -32,25 +32,37 @@ void WriteMarker(const fs::path& p, const std::string& relative) {
 // ---------------------------------------------------------------------------------------
 // Open, close, create.
 
-// Writes the marker of every file the configured servers keep whose local folder exists, so that
-// files another workstation created are seen by "does it exist" tests here. A server that
-// cannot be reached is left out (its message is kept).
+// Connects to every configured server not connected yet, which writes the markers of its files
+// (WriteMarkersOf): at the engine's start, so that files another workstation created are seen by
+// "does it exist" tests here. A server that cannot be reached is left out (its message is kept);
+// all of it within the one bound of the call.
 void Engine::WriteMarkers() {
   for (const auto& [folder, connection] : ServerFolders()) {
     try {
-      Server& s = ServerFor(connection.toStdString());
-      Params none;
-      Result schemas = Query(s,
-                             "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
-                             " WHERE c.relname='rm_file' AND c.relkind='r'",
-                             none);
-      if (schemas.Rows() == 0) continue;
-      std::string sql;
-      for (int i = 0; i < schemas.Rows(); ++i) {
-        if (!sql.empty()) sql += " UNION ALL ";
-        sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
-      }
-      Result names = Query(s, sql, none);
+      Connect(ServerFor(connection.toStdString()));
+    } catch (const ServerError&) {
+    }
+  }
+}
+
+// Writes the marker of every file on the server whose local folder (of a folder set to this
+// server) exists: once per start, at its first connection.
+void Engine::WriteMarkersOf(Server& s) {
+  try {
+    Params none;
+    Result schemas = Query(s,
+                           "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
+                           " WHERE c.relname='rm_file' AND c.relkind='r'",
+                           none);
+    if (schemas.Rows() == 0) return;
+    std::string sql;
+    for (int i = 0; i < schemas.Rows(); ++i) {
+      if (!sql.empty()) sql += " UNION ALL ";
+      sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
+    }
+    Result names = Query(s, sql, none);
+    for (const auto& [folder, connection] : ServerFolders()) {
+      if (connection.toStdString() != s.connection) continue;
       const fs::path base(folder.toStdString());
       for (int i = 0; i < names.Rows(); ++i) {
         const std::string relative = names.Bytes(i, 0);
@@ -64,8 +76,8 @@ void Engine::WriteMarkers() {
         std::error_code ec;
         if (fs::is_directory(local.parent_path(), ec)) WriteMarker(local, relative);
       }
-    } catch (const ServerError&) {
     }
+  } catch (const ServerError&) {
   }
 }
 
@@ -215,7 +227,12 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
     if (r.keyNum == -1) return stFileExists;
     return stFileLocked;  // open here: kept
   }
-  // Inside the client's transaction the create is a part of it.
+  // Inside the client's transaction the create is a part of it (the server's transaction begins
+  // with it when no file on that server has joined yet): rolled back, it leaves nothing.
+  if (transaction_ && transactionFailed_ == stOk && !s.inTransaction) {
+    Exec(s, "BEGIN");
+    s.inTransaction = true;
+  }
   const bool nested = s.inTransaction;
   uint32_t replacedOid = 0;
   int16_t result = stOk;

@@ -170,11 +170,12 @@ bool TestServerConnection(const QString& connection, QString* message) {
   }
   // Connected as the engine connects (its TLS default, its bounds), so the test says what the
   // engine will meet.
+  ServerCallBound bound;
   PGconn* c = ConnectToServer(connection.toStdString());
   const bool ok = c && PQstatus(c) == CONNECTION_OK;
   if (message) {
     *message = ok ? QStringLiteral("Verbindung hergestellt (Server %1).").arg(QString::fromUtf8(PQparameterStatus(c, "server_version")))
-                  : QStringLiteral("%1: %2").arg(ServerName(c), QString::fromUtf8(c ? PQerrorMessage(c) : "out of memory").trimmed());
+                  : QStringLiteral("%1: %2").arg(ServerName(c), ConnectFailure(c));
   }
   PQfinish(c);
   return ok;
