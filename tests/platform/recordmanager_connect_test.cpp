@@ -200,14 +200,16 @@ TEST_F(ServerConnection, AListenerThatNeverAnswers) {
     EXPECT_EQ(Create(files.File("never.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stInactive);
     EXPECT_LT(Clock::now() - start, kAtOnce);
     EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("127.0.0.1:") + port)) << rm::LastServerMessage().toStdString();
+    // After a start, a local file is used at once; the version call (the program's first) tries
+    // the configured servers for their markers: one bound.
+    Transaction(rm::opStop);
+    start = Clock::now();
     EXPECT_EQ(Create(localName, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
     Block l;
     EXPECT_EQ(l.Open(localName), 0);
     EXPECT_EQ(l.Insert({1, 0, 0, 0}), 0);
     EXPECT_EQ(l.Close(), 0);
     EXPECT_LT(Clock::now() - start, kAtOnce);
-    // The version call at the start writes the markers of the configured servers: one bound.
-    Transaction(rm::opStop);
     start = Clock::now();
     uint8_t v[5];
     uint32_t len = 5;

@@ -339,13 +339,16 @@ TEST_F(RecordManagerServer, BatchRefusedByTheServerFailsTheTransaction) {
     for (int32_t id = 2; id < 2 + k.inserts; ++id) {
       const int16_t s = f.Insert(Id(id));
       if (failed) {
-        EXPECT_EQ(s, failed);  // every write after the failure answers it
+        EXPECT_EQ(s, failed);  // every write after the failure answers it, with its message
+        EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("check constraint")));
       } else if (s) {
         failed = s;
       }
     }
     EXPECT_TRUE(failed == 0 || failed == rm::stIoError) << failed;
     EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stIoError);
+    // The server's own words reach the message.
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("check constraint"))) << rm::LastServerMessage().toStdString();
     EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
     EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
     ASSERT_EQ(f.Insert(Id(7)), 0);

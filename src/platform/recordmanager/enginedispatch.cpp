@@ -45,9 +45,10 @@ int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void
   // Every wait for a server in this call ends by one moment.
   const ServerCallBound bound;
   const uint16_t base = BaseOperation(op);
-  // The message of an earlier call is not this call's (close, abort, reset and stop keep it: they
-  // come after the call that failed).
-  if (base != opClose && base != opAbortTransaction && base != opReset && base != opStop) SetLastServerMessage({});
+  // The message of an earlier call is not this call's (close, the transaction's end or abort,
+  // reset and stop keep it: they come after the call that failed).
+  if (base != opClose && base != opEndTransaction && base != opAbortTransaction && base != opReset && base != opStop)
+    SetLastServerMessage({});
   // At the start (the version call the program makes first), the files that the configured
   // servers keep get their local markers, so the program's "does the file exist" tests see the
   // files other workstations made; a server reached later writes its markers at its first

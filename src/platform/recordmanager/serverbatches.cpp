@@ -153,12 +153,13 @@ const StatementDef kStatements[sCount] = {
      " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k>u.k ORDER BY x.k LIMIT 1)"
      " FROM unnest($1::int8[], $2::bytea[]) WITH ORDINALITY AS u(keyno, k, o) ORDER BY u.o",
      {kInt8Array, kByteaArray}},
-    // Before a write of record $3 (its lock key $1, $2): true when nobody else holds the record's
-    // lock; the row is locked for the transaction first and the lock looked at after that, so a
-    // lock bias taken meanwhile elsewhere sees the row lock (sLockRecord). NULL when the record is
-    // not there or another holds its lock (looked at before the row is locked: none is taken).
-    {"SELECT (SELECT " PG_LOCK_FREE " FROM (SELECT 1 FROM %S.rm_records WHERE rid=$3 AND " PG_LOCK_FREE
-     " FOR NO KEY UPDATE) AS s)",
+    // Before a write of record $3 (its lock key $1, $2): whether nobody else holds the record's
+    // lock, and the record. The row is locked for the transaction first and the lock looked at
+    // after that, so a lock bias taken meanwhile elsewhere sees the row lock (sLockRecord). No row
+    // when the record is not there or another holds its lock (looked at before the row is locked:
+    // then none is taken).
+    {"SELECT " PG_LOCK_FREE ", l.data FROM (SELECT data FROM %S.rm_records WHERE rid=$3 AND " PG_LOCK_FREE
+     " FOR NO KEY UPDATE) AS l",
      {kInt8, kInt8, kInt8}},
     // A lock bias on record $3: the record's lock taken, then given back at once when the record
     // is written in another session's open transaction (its row is locked there).

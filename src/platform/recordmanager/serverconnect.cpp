@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -135,15 +135,14 @@ PGconn* ConnectToServer(const std::string& setting) {
   PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
   if (!c || PQstatus(c) == CONNECTION_BAD) return c;
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-  for (;;) {
-    if (state == PGRES_POLLING_OK || state == PGRES_POLLING_FAILED) break;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return c;  // still under way: ConnectFailure says so
     pollfd p{PQsocket(c), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     const int n = p.fd < 0 ? 1 : ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
     if (n < 0 && errno != EINTR) break;
-    if (n != 0) state = PQconnectPoll(c);
+    if (n > 0) state = PQconnectPoll(c);
   }
   if (PQstatus(c) == CONNECTION_OK) PQsetnonblocking(c, 1);
   return c;
@@ -151,8 +150,11 @@ PGconn* ConnectToServer(const std::string& setting) {
 
 QString ConnectFailure(PGconn* c) {
   if (!c) return QStringLiteral("out of memory");
-  const QString said = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+  QString said = QString::fromUtf8(PQerrorMessage(c)).trimmed();
   if (PQstatus(c) == CONNECTION_BAD) return said;
+  // libpq names the address it is trying before it knows the outcome: that line says nothing.
+  const qsizetype last = said.lastIndexOf(QLatin1Char('\n'));
+  if (said.endsWith(QLatin1String("failed:"))) said = last < 0 ? QString() : said.left(last).trimmed();
   const QString none = QStringLiteral("keine Antwort in %1 s").arg(ServerWaitBound().count() / 1000.0);
   return said.isEmpty() ? none : none + QStringLiteral("; ") + said;
 }

@@ -202,7 +202,8 @@ int16_t Engine::WriteAlone(File& file, bool, const WriteBody& body) {
 // in the server's lock table, so a transaction may write any number of records. The row is locked
 // before the record's lock is looked at, and a lock bias elsewhere takes the record's lock before
 // it looks at the row (TryRecordLock): of two that meet, one always sees the other. A record that
-// is not there is left to the write, which finds that.
+// is not there is left to the write, which finds that. The record read with its row lock is the
+// one the write reads next (FetchRecord), without another round trip.
 int16_t Engine::GuardRecord(Handle& h, int64_t rid) {
   SharedFile& f = FileOf(h);
   auto it = f.locks.find(rid);
@@ -211,13 +212,25 @@ int16_t Engine::GuardRecord(Handle& h, int64_t rid) {
   Params p;
   p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid))).Int(rid);
   Result r = Run(f, sGuardRecord, p);
-  if (r.Rows() == 1 && !r.Null(0, 0)) return r.Bool(0, 0) ? stOk : stRecordLocked;
+  if (r.Rows() == 1) {
+    if (!r.Bool(0, 0)) return stRecordLocked;
+    f.guardedRid = rid;
+    f.guardedRecord = r.Bytes(0, 1);
+    return stOk;
+  }
   // Not there, or another holds its lock (then no row lock was taken).
   return TryRecordLock(f, rid, true) ? stOk : stRecordLocked;
 }
 
 int16_t Engine::WriteGuarded(Block& h, int64_t rid, const WriteBody& write) {
   SharedFile& f = FileOf(h);
+  struct Forget {
+    SharedFile& f;
+    ~Forget() {
+      f.guardedRid = 0;
+      f.guardedRecord.clear();
+    }
+  } forget{f};
   const int16_t s = Change(f, false, [&]() -> int16_t {
     if (int16_t g = GuardRecord(AsHandle(h), rid)) return g;
     return write();
@@ -238,10 +251,15 @@ void Engine::UnlockAll(File& f, const std::map<int64_t, ops::RecordLock>& locks,
 // ---------------------------------------------------------------------------------------
 // Reads.
 
-std::optional<std::string> Engine::FetchRecord(File& f, int64_t rid) {
+std::optional<std::string> Engine::FetchRecord(File& file, int64_t rid) {
+  SharedFile& f = FileOf(file);
+  if (rid == f.guardedRid) {  // read under its row lock a moment ago (GuardRecord)
+    f.guardedRid = 0;
+    return std::move(f.guardedRecord);
+  }
   Params p;
   p.Int(rid);
-  Result r = Run(FileOf(f), sSelRecord, p);
+  Result r = Run(f, sSelRecord, p);
   if (r.Rows() == 0) return std::nullopt;
   return r.Bytes(0, 0);
 }
@@ -460,7 +478,19 @@ using serverstore::TheEngine;
 
 int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
                          int8_t keyNum) {
-  return TheEngine().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  // The writes after a failure inside the client's transaction answer that failure's status
+  // without a word to the server: they repeat its message too.
+  static QString failure;
+  serverstore::Engine& e = TheEngine();
+  const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  if (e.TransactionFailure() == stOk) {
+    failure.clear();
+  } else if (failure.isEmpty()) {
+    failure = LastServerMessage();
+  } else if (status == e.TransactionFailure() && LastServerMessage().isEmpty()) {
+    SetLastServerMessage(failure);
+  }
+  return status;
 }
 
 bool ServerEngineHolds(const void* posBlock) { return TheEngine().Holds(posBlock); }

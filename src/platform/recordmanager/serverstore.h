@@ -397,6 +397,10 @@ struct SharedFile : File {
   bool copiesInTransaction = false;
   bool checkCopies = false;
   bool indexFunction = false;  // the file has its function for unique indexes (serverfunctions.cpp)
+  // The record a write's guard read with its row lock (serverengine.cpp, GuardRecord), handed to
+  // the write's own read of it; 0: none.
+  int64_t guardedRid = 0;
+  std::string guardedRecord;
 
   ~SharedFile() override;
 };
@@ -503,6 +507,8 @@ class Engine final : public ops::Operations {
   }
   bool IsFile(const std::string& name);
   void WriteMarkers();
+  // The status a failure inside the client's transaction left (0: none).
+  int16_t TransactionFailure() const { return transactionFailed_; }
 
  protected:
   // The connection (serverconnection.cpp).
