@@ -15,10 +15,12 @@
 #include <functional>
 #include <thread>
 #include <libpq-fe.h>
+#include <signal.h>
 
 #include "common/testsupport.h"
 #include "platform/recordmanager/foldercopy.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -304,10 +306,11 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   EXPECT_TRUE(unset.report[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet").arg(aside.path())));
 }
 
-// The server stops while the second of three files is copied: that file leaves nothing on the
-// server (each file is copied in one transaction: definition, keys, records), so the same run
-// again after the restart copies it and the third, keeps the first (checked against its local
-// file) and checks all three.
+// The server stops while the second of three files is copied (its session is frozen as soon as
+// the first file is committed, so the copy gives up after the wait bound; then the server is shut
+// down): that file leaves nothing on the server (each file is copied in one transaction:
+// definition, keys, records), so the same run again after the restart copies it and the third,
+// keeps the first (checked against its local file) and checks all three.
 TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
   QTemporaryDir serverData;
   const QString script = QStringLiteral(TALU_SOURCE_DIR "/tools/pgtestserver.sh");
@@ -321,12 +324,14 @@ TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
   struct Stop {
     std::function<void()> f;
     ~Stop() { f(); }
-  } stop{[&] { run("stop"); }};
+  } stop{[&] {
+    rm::SetServerWaitBound({});
+    run("stop");
+  }};
   const QString connection =
       QStringLiteral("host='%1/socket' port=5432 dbname=talu_test user=postgres").arg(serverData.path());
-  // a.dat and c.dat small, b.dat large enough that its copy is still under way when the server
-  // stops (the stop is made as soon as a.dat is committed).
-  const int32_t counts[] = {10, 60000, 10};
+  // b.dat large enough that its copy is still under way when its session is frozen.
+  const int32_t counts[] = {10, 30000, 10};
   const char* names[] = {"a.dat", "b.dat", "c.dat"};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(Create(File(names[i]), FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
@@ -345,24 +350,31 @@ TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
   QString why;
   ASSERT_TRUE(rm::SetServerFolder(files.path(), connection, &why)) << why.toStdString();
 
-  std::atomic<bool> stopped{false};
+  rm::SetServerWaitBound(std::chrono::milliseconds(3000));
+  std::atomic<pid_t> frozen{0};
   std::thread watch([&] {
     PGconn* c = PQconnectdb(connection.toUtf8().constData());
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < until &&
            QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'") != "1")
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const pid_t engine = static_cast<pid_t>(std::atoi(
+        QueryValue(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" + std::to_string(::getpid()) +
+                          "' ORDER BY backend_start DESC LIMIT 1")
+            .c_str()));
+    if (engine > 0 && ::kill(engine, SIGSTOP) == 0) frozen = engine;
     PQfinish(c);
-    stopped = run("kill");
   });
   const rm::FolderCopy first = rm::CopyFolderToServer(stamdat);
   watch.join();
-  ASSERT_TRUE(stopped);
+  ASSERT_GT(frozen, 0);
+  ::kill(frozen, SIGCONT);
   EXPECT_FALSE(first.ok);
   ASSERT_EQ(first.copied.size(), 1) << first.copied.join('\n').toStdString();
   EXPECT_TRUE(first.report.join('\n').contains(QString::fromStdString(File("b.dat")))) << first.report.join('\n').toStdString();
-
+  ASSERT_TRUE(run("kill"));
   ASSERT_TRUE(run("resume"));
+  rm::SetServerWaitBound({});
   PGconn* c = PQconnectdb(connection.toUtf8().constData());
   EXPECT_EQ(QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'"), "1");  // nothing of b.dat
   PQfinish(c);
@@ -372,7 +384,7 @@ TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
   const QString copied = again.copied.join('\n');
   EXPECT_TRUE(copied.contains(QString::fromStdString(File("a.dat")) + QStringLiteral(" (schon auf dem Server, geprüft)")))
       << copied.toStdString();
-  EXPECT_TRUE(copied.contains(QString::fromStdString(File("b.dat")) + QStringLiteral(" (60000 Sätze)"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("b.dat")) + QStringLiteral(" (30000 Sätze)"))) << copied.toStdString();
   EXPECT_TRUE(copied.contains(QString::fromStdString(File("c.dat")) + QStringLiteral(" (10 Sätze)"))) << copied.toStdString();
   Transaction(rm::opReset);
 }
