@@ -189,7 +189,7 @@ void Engine::Connect(Server& s) {
   if (ServerDeadline() <= now) {
     SetLastServerMessage(QStringLiteral("Der Datenbankserver %1 wurde nicht mehr versucht: die Wartezeit dieses "
                                         "Aufrufs (%2 s) ist abgelaufen.")
-                             .arg(QString::fromStdString(s.connection))
+                             .arg(ConnectionForDisplay(QString::fromStdString(s.connection)))
                              .arg(ServerWaitBound().count() / 1000.0));
     throw ServerError{stInactive};
   }
@@ -274,9 +274,9 @@ Result Engine::Check(Server& s, PGresult* raw) {
     status = stInactive;
   } else {
     // The server's own words (a full lock table, a refused right, ...) reach the caller's box.
-    const char* text = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
-    SetLastServerMessage(QStringLiteral("Der Datenbankserver %1 meldet: %2")
-                             .arg(ServerName(s.conn), QString::fromUtf8(text ? text : PQresultErrorMessage(raw)).trimmed()));
+    const char* primary = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+    const QString text = QString::fromUtf8(primary ? primary : PQresultErrorMessage(raw)).trimmed();
+    SetLastServerMessage(QStringLiteral("Der Datenbankserver %1 meldet: %2").arg(ServerName(s.conn), text));
   }
   throw ServerError{status};
 }

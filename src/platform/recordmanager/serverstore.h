@@ -30,8 +30,9 @@
 // nothing changed; rows older than kReadAheadTrust are confirmed by a round trip first.
 //
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
-// callers' "does the file exist" tests see the files that live on the server; the engine's start
-// writes the markers of every file the configured servers keep.
+// callers' "does the file exist" tests see the files that live on the server; each server's first
+// connection after the engine's start writes the markers of every file it keeps (the start, the
+// version call, connects to every configured server for that).
 
 #include <libpq-fe.h>
 
