@@ -306,8 +306,8 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   EXPECT_TRUE(unset.report[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet").arg(aside.path())));
 }
 
-// The server stops while the second of three files is copied (its session is frozen as soon as
-// the first file is committed, so the copy gives up after the wait bound; then the server is shut
+// The server stops while the second of three files is copied (its session is frozen at its first
+// statement on that file, so the copy gives up after the wait bound; then the server is shut
 // down): that file leaves nothing on the server (each file is copied in one transaction:
 // definition, keys, records), so the same run again after the restart copies it and the third,
 // keeps the first (checked against its local file) and checks all three.
@@ -352,17 +352,18 @@ TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
 
   rm::SetServerWaitBound(std::chrono::milliseconds(3000));
   std::atomic<pid_t> frozen{0};
+  // The engine's session is frozen at its first statement on b.dat (its schema's name is in it).
   std::thread watch([&] {
     PGconn* c = PQconnectdb(connection.toUtf8().constData());
+    const std::string engine = "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" +
+                               std::to_string(::getpid()) + "' AND strpos(query, 'b.dat') > 0";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < until &&
-           QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'") != "1")
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const pid_t engine = static_cast<pid_t>(std::atoi(
-        QueryValue(c, "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" + std::to_string(::getpid()) +
-                          "' ORDER BY backend_start DESC LIMIT 1")
-            .c_str()));
-    if (engine > 0 && ::kill(engine, SIGSTOP) == 0) frozen = engine;
+    pid_t pid = 0;
+    while (pid <= 0 && std::chrono::steady_clock::now() < until) {
+      pid = static_cast<pid_t>(std::atoi(QueryValue(c, engine).c_str()));
+      if (pid <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pid > 0 && ::kill(pid, SIGSTOP) == 0) frozen = pid;
     PQfinish(c);
   });
   const rm::FolderCopy first = rm::CopyFolderToServer(stamdat);
