@@ -28,6 +28,7 @@ constexpr uint16_t kOpEnd = 20;
 constexpr uint16_t kOpAbort = 21;
 constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
+constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
 constexpr int16_t kStatusInactive = 20;
 constexpr int16_t kStatusNoTransaction = 39;
@@ -131,9 +132,10 @@ void tBtrieveDatei::CheckStatus() {
       return;
     }
   }
-  // An engine that cannot reach its server says why, naming the server: its message follows.
+  // An engine that cannot reach its server says why, naming the server, and one that met a
+  // damaged file names the file and what is wrong: its message follows.
   QString server;
-  if (Status == kStatusInactive && !platform::recordmanager::LastServerMessage().isEmpty())
+  if ((Status == kStatusInactive || Status == kStatusIoError) && !platform::recordmanager::LastServerMessage().isEmpty())
     server = QLatin1Char('\r') + platform::recordmanager::LastServerMessage();
   // The file name comes in as one argument, so characters like "%1" in it stay as they are.
   if (Operation == kOpOpen)
