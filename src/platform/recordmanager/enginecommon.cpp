@@ -119,7 +119,9 @@ std::string KeysFromStore(const std::vector<StoredSegment>& rows, uint16_t recor
   }
   for (const auto& [no, k] : keys) {
     const std::string where = "Schlüssel " + Num(no);
-    if (k.Length() > 255) return where + " ist " + Num(k.Length()) + " Bytes lang (höchstens 255)";
+    int64_t length = 0;  // summed wide: many segments would wrap KeyDef::Length()
+    for (const auto& seg : k.segments) length += seg.length;
+    if (length > 255) return where + " ist " + Num(length) + " Bytes lang (höchstens 255)";
     switch (ValidateKey(k, recordLength)) {
       case stOk: break;
       case stInconsistentKeyFlags: return where + ": die Flags der Segmente passen nicht zusammen";
