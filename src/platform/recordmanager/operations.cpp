@@ -27,6 +27,16 @@ void Damaged(const std::string& file, const std::string& what) {
 
 void Damaged(const File& f, const std::string& what) { Damaged(f.name, what); }
 
+void SetStoredKeys(File& f, const std::vector<StoredSegment>& rows) {
+  std::map<uint8_t, KeyDef> keys;
+  if (std::string problem = KeysFromStore(rows, f.recordLength, keys); !problem.empty()) {
+    f.keys.clear();
+    f.keysDirty = true;
+    Damaged(f, problem);
+  }
+  f.keys = std::move(keys);
+}
+
 int16_t Operations::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
   Request r;
   Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);

@@ -48,6 +48,10 @@ struct File;
 // file and what is wrong, the operation fails with status 2.
 [[noreturn]] void Damaged(const std::string& file, const std::string& what);
 [[noreturn]] void Damaged(const File& f, const std::string& what);
+// The file's key list from its stored segments, checked (KeysFromStore). A damaged one is
+// Damaged and leaves the list empty and marked to be read again, so every operation on the file
+// fails until it reads sound.
+void SetStoredKeys(File& f, const std::vector<common::StoredSegment>& rows);
 
 // A record lock of this process: the block that holds it; `session`: the store's own lock on the
 // record was taken for it (else the record is locked in the store by its write in the

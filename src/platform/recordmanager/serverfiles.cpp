@@ -369,8 +369,6 @@ void Engine::MatchUniqueIndexes(SharedFile& f) {
   }
 }
 
-// The key list, checked (a damaged one fails every operation on the file with status 2 until
-// it reads sound again).
 void Engine::LoadKeys(File& file) {
   SharedFile& f = FileOf(file);
   Params none;
@@ -381,13 +379,7 @@ void Engine::LoadKeys(File& file) {
   std::vector<StoredSegment> rows;
   for (int i = 0; i < r.Rows(); ++i)
     rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Int(i, 4), r.Int(i, 5)});
-  std::map<uint8_t, KeyDef> keys;
-  if (std::string problem = KeysFromStore(rows, f.recordLength, keys); !problem.empty()) {
-    f.keys.clear();
-    f.keysDirty = true;
-    Damaged(f, problem);
-  }
-  f.keys = std::move(keys);
+  SetStoredKeys(f, rows);
 }
 
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone

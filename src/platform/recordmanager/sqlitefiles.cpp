@@ -83,19 +83,11 @@ int64_t SchemaVersion(SharedFile& f) {
   return s.Step() ? s.ColInt(0) : -1;
 }
 
-// The key list, checked (a damaged one fails every operation on the file with status 2 until
-// it reads sound again).
 void LoadKeys(SharedFile& f) {
   std::vector<StoredSegment> rows;
   Stmt s(f.db, "SELECT keyno, position, length, flags, ext_type, null_value FROM rm_keyseg ORDER BY keyno, segno");
   while (s.Step()) rows.push_back({s.ColInt(0), s.ColInt(1), s.ColInt(2), s.ColInt(3), s.ColInt(4), s.ColInt(5)});
-  std::map<uint8_t, KeyDef> keys;
-  if (std::string problem = KeysFromStore(rows, f.recordLength, keys); !problem.empty()) {
-    f.keys.clear();
-    f.keysDirty = true;
-    Damaged(f, problem);
-  }
-  f.keys = std::move(keys);
+  SetStoredKeys(f, rows);
 }
 
 // Raises the file's schema version inside the current write, as the sign for every process
