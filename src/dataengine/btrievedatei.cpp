@@ -28,9 +28,9 @@ constexpr uint16_t kOpEnd = 20;
 constexpr uint16_t kOpAbort = 21;
 constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
+constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
 constexpr int16_t kStatusInactive = 20;
-constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
@@ -133,7 +133,7 @@ void tBtrieveDatei::CheckStatus() {
     }
   }
   // An engine that cannot reach its server, or whose server refused a statement, says why, naming
-  // the server: its message follows.
+  // the server; one that met a damaged file names the file and what is wrong: its message follows.
   QString server;
   if ((Status == kStatusInactive || Status == kStatusIoError) &&
       !platform::recordmanager::LastServerMessage().isEmpty())

@@ -413,6 +413,7 @@ int16_t Engine::AddIndex(File& file, const KeyDef& k, int64_t& version) {
   std::vector<int64_t> rids;
   std::set<std::string> seen;
   for (int i = 0; i < all.Rows(); ++i) {
+    CheckRecord(f, all.Int(i, 0), all.Size(i, 1));
     const auto enc = k.EncodeRecord(all.Ptr(i, 1));
     if (!enc) continue;
     if (!k.Duplicates() && !seen.insert(*enc).second) return stDuplicateKey;  // checked before any write

@@ -156,6 +156,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   }
   auto f = std::make_shared<SharedFile>();
   f->server = &s;
+  f->name = local.string();
   f->relative = relative;
   f->schema = QuoteIdent(schemaName);
   f->oid = oid;  // from here on the shared file releases the open lock when it ends
@@ -177,6 +178,8 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
     return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
   }
   if (meta.Rows() != 1 || meta.Bytes(0, 0) != relative) return stNotRecordManagerFile;
+  if (std::string problem = HeaderProblem(meta.Int(0, 1), meta.Int(0, 2), meta.Int(0, 3)); !problem.empty())
+    Damaged(*f, problem);
   f->recordLength = static_cast<uint16_t>(meta.Int(0, 1));
   f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
   f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
@@ -385,24 +388,15 @@ void Engine::MatchUniqueIndexes(SharedFile& f) {
 
 void Engine::LoadKeys(File& file) {
   SharedFile& f = FileOf(file);
-  f.keys.clear();
   Params none;
   Result r = Query(*f.server,
                    "SELECT keyno, position, length, flags, ext_type, null_value FROM " + f.schema +
                        ".rm_keyseg ORDER BY keyno, segno",
                    none);
-  for (int i = 0; i < r.Rows(); ++i) {
-    KeySegment seg;
-    seg.keyNumber = static_cast<uint8_t>(r.Int(i, 0));
-    seg.position = static_cast<uint16_t>(r.Int(i, 1));
-    seg.length = static_cast<uint16_t>(r.Int(i, 2));
-    seg.flags = static_cast<uint16_t>(r.Int(i, 3));
-    seg.extType = static_cast<uint8_t>(r.Int(i, 4));
-    seg.nullValue = static_cast<uint8_t>(r.Int(i, 5));
-    KeyDef& k = f.keys[seg.keyNumber];
-    k.number = seg.keyNumber;
-    k.segments.push_back(seg);
-  }
+  std::vector<StoredSegment> rows;
+  for (int i = 0; i < r.Rows(); ++i)
+    rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Int(i, 4), r.Int(i, 5)});
+  SetStoredKeys(f, rows);
 }
 
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone

@@ -22,6 +22,10 @@ QString& LastMessage() {
   static QString m;
   return m;
 }
+uint64_t& MessageSerial() {
+  static uint64_t serial = 0;
+  return serial;
+}
 
 // The absolute, lexically normal form of a path without a trailing separator.
 fs::path Normal(const std::string& p) {
@@ -182,6 +186,10 @@ bool TestServerConnection(const QString& connection, QString* message) {
 }
 
 QString LastServerMessage() { return LastMessage(); }
-void SetLastServerMessage(const QString& message) { LastMessage() = message; }
+void SetLastServerMessage(const QString& message) {
+  LastMessage() = message;
+  ++MessageSerial();
+}
+uint64_t ServerMessageSerial() { return MessageSerial(); }
 
 }  // namespace platform::recordmanager
