@@ -368,20 +368,26 @@ bool PrintHeavyReportWithin(rlim_t limit) {
   return ok;
 }
 
+// A home whose documents folder holds an earlier "Bericht.pdf" ("older report"), for the life
+// of the object.
+struct OlderReport {
+  QTemporaryDir home;
+  DocumentsAt at{home.path()};
+  QString docs = home.filePath(QStringLiteral("Documents"));
+  bool Made() const {
+    QFile old(docs + QStringLiteral("/Bericht.pdf"));
+    return home.isValid() && QDir().mkpath(docs) && old.open(QIODevice::WriteOnly) && old.write("older report") == 12;
+  }
+};
+
 }  // namespace
 
 // A disk that fills up early in the job (1 MB free) or late (5 MB): the message names the file
 // the job would have written, not the earlier PDF that stays, and the reason in German.
 TEST(PdfPrint, AFullDiskNamesTheNewFileAndTheReason) {
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  DocumentsAt at(home.path());
-  const QString docs = home.filePath(QStringLiteral("Documents"));
-  ASSERT_TRUE(QDir().mkpath(docs));
-  QFile old(docs + QStringLiteral("/Bericht.pdf"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("older report");
-  old.close();
+  OlderReport older;
+  ASSERT_TRUE(older.Made());
+  const QString docs = older.docs;
   for (rlim_t limit : {rlim_t(1) << 20, rlim_t(5) << 20}) {
     SCOPED_TRACE(limit);
     testsupport::presenter().clear();
@@ -479,15 +485,9 @@ TEST(PdfPrint, ARequestToTerminateCancelsTheJobAndKeepsNothingOfIt) {
     int& steps_;
     std::function<void()> atFive_;
   };
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  DocumentsAt at(home.path());
-  const QString docs = home.filePath(QStringLiteral("Documents"));
-  ASSERT_TRUE(QDir().mkpath(docs));
-  QFile old(docs + QStringLiteral("/Bericht.pdf"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("older report");
-  old.close();
+  OlderReport older;
+  ASSERT_TRUE(older.Made());
+  const QString docs = older.docs;
   int steps = 0;
   QStringList whilePrinting;
   SetPrintProgressFactory([&](int, const QString&, std::function<void()>) {
