@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -490,13 +491,18 @@ TEST(PdfPrint, ARequestToTerminateCancelsTheJobAndKeepsNothingOfIt) {
   const QString docs = older.docs;
   int steps = 0;
   QStringList whilePrinting;
+  QElapsedTimer sinceRequest;
   SetPrintProgressFactory([&](int, const QString&, std::function<void()>) {
-    return std::unique_ptr<tPrintProgress>(std::make_unique<Progress>(steps, [&] { whilePrinting = FilesIn(docs); }));
+    return std::unique_ptr<tPrintProgress>(std::make_unique<Progress>(steps, [&] {
+      whilePrinting = FilesIn(docs);
+      sinceRequest.start();
+    }));
   });
   int handled = 0;
   platform::InstallTerminationHandler([&handled] { ++handled; });
   testsupport::presenter().clear();
   const bool printed = PrintReportToPdf(QString(), MakePrinting<HeavyReport>());
+  ::testing::Test::RecordProperty("ms_to_cancel", static_cast<int>(sinceRequest.elapsed()));
   QCoreApplication::processEvents();
   platform::InstallTerminationHandler({});
   SetPrintProgressFactory({});
