@@ -247,10 +247,11 @@ int TPathSettingList::RepairFormerImages(QStringList* lost) {
     for (int k = 0; k < setting->GetPathCount(); ++k) {
       TNormPath* p = setting->GetPathAt(k);
       if (!p || p->Directory.isEmpty() || DirectoryExistsEx(p->Directory)) continue;
-      // A path of 255 bytes was cut by the former writer: what followed is gone, so the
-      // program folder plus the kept tail would be a guess (with the whole tail cut, the
+      // A path of exactly 255 bytes was cut by the former writer: what followed is gone, so
+      // the program folder plus the kept tail would be a guess (with the whole tail cut, the
       // program folder itself). Only the kind's default folder, whose image it is, stands in.
-      const bool cut = UnicodeToAnsi(p->Directory).size() >= 255;
+      // (A longer path came whole from the block after the list: its folder is just missing.)
+      const bool cut = UnicodeToAnsi(p->Directory).size() == 255;
       const QString defaultDir =
           IsPathKind(p->PathKind) ? DefaultPathInfo(p->PathKind, BaseDir, ProductNo).Directory : QString();
       const bool isDefaultImage =
