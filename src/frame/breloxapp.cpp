@@ -25,6 +25,7 @@
 #include "platform/hooks.h"
 #include "platform/qttranslation.h"
 #include "platform/inifile.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -250,6 +251,7 @@ void tBreloxApp::Start() {
       auto ini = openIni(false);
       ReadINIFile(ini.get());
     }
+    settingsRead_ = true;
     InstallOk();
     // Without the language-editing switch no form's language editor may open.
     if (!StartFailed && !IsEditionOption5()) DeactivateAllLanguageEditors();
@@ -284,6 +286,7 @@ void tBreloxApp::Start() {
     ShowError(errorText(e));
     StartFailed = true;
   }
+  startInterrupted_ = StartFailed && settingsRead_ && platform::TerminationRequested();
   trace(QStringLiteral("tBreloxApp.Create"), false);
 }
 
@@ -613,6 +616,7 @@ QString DamagedFileNote(const QString& file, const QString& kept) {
 void tBreloxApp::ReadSuchpfade() {
   const QString file = GetSuchpfadFileName();
   std::unique_ptr<TPathSettingList> list;
+  QString lostNote;
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
@@ -623,8 +627,15 @@ void tBreloxApp::ReadSuchpfade() {
       if (list && status == 0) {
         list->SetBaseInfo(ExePath, ProductNo);
         // A file that a former version wrote with this program folder's path damaged: the
-        // folders it stood for are taken back and the file is written whole.
-        if (list->RepairFormerImages() > 0) list->WriteToFileReporting(file);
+        // folders it stood for are taken back and the file is written whole. Folders that
+        // cannot be taken back are named in the path check's one message and chosen in its
+        // dialog, which writes the file; until then the file stays as it is.
+        QStringList lost;
+        const int repaired = list->RepairFormerImages(&lost);
+        if (!lost.isEmpty())
+          lostNote = FormerPathsLostText(file, lost);
+        else if (repaired > 0)
+          list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
         ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
@@ -644,7 +655,7 @@ void tBreloxApp::ReadSuchpfade() {
   if (UserList && !UserList->IsAdminAccount())
     if (const TUser* u = UserList->GetCurrentUser()) setting = u->GetPathSettingName();
   list->SelectSetting(setting);
-  if (list->CheckPaths(true, file) != 0) {
+  if (list->CheckPaths(true, file, lostNote) != 0) {
     ShowError(GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
     StartFailed = true;
   }
@@ -861,7 +872,7 @@ QString GetHeaderStyleName(int style) {
 void tBreloxApp::Shutdown() {
   if (!started_ || shutDown_) return;  // never started: nothing was read, nothing is written
   shutDown_ = true;
-  if (!StartFailed) {
+  if (!StartFailed || startInterrupted_) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
     const QString settingsFailed = DelphiFormat(
         QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht gesichert werden."),

@@ -281,6 +281,10 @@ class tBreloxApp {
   platform::TIniFileSnapshot settingsBase_;
   // The settings file cannot be written over (told once at the start, not again at the end).
   bool settingsNotRewritable_ = false;
+  // The settings were read, and a request to terminate ended the start: the end writes them
+  // back as after a start that succeeded.
+  bool settingsRead_ = false;
+  bool startInterrupted_ = false;
 };
 
 // The application object (nullptr outside its life).

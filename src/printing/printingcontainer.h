@@ -67,6 +67,8 @@ class tPrintingContainer {
   void Append(tPrinting* doc, std::unique_ptr<tPrinting> owned);
   tPrinting* DocumentOf(int32_t pageNo) const;
   bool PrintList(bool reverse, int copies, const std::vector<int32_t>& list, const QString& routine);
+  // Ends the running job; false when a request to terminate the program cancelled it instead.
+  bool EndJob(tExtendedPrinter& printer);
 
   std::vector<Entry> documents_;
 };

@@ -603,3 +603,81 @@ TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBe
   }
   SetStreamErrorReporter({});
 }
+
+// A path file as the former version wrote it for a program folder of over 255 bytes: every
+// path cut to the same 255 bytes, the folder itself. At the start each kind gets its default
+// folder where that exists; a required one that does not exist is named in one message and
+// chosen in the path dialog, which opens; no kind is set to the program folder.
+TEST_F(AppFixture, AFormerPathFileOfALongProgramFolderNeverPointsAtTheProgramFolder) {
+  bin = tmp.path() + u'/' + QString(150, u'a') + u'/' + QString(150, u'b') + QStringLiteral("/bin/");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_GT(bin.size(), 300);
+  Prepare();
+  const QString mpe = bin + QStringLiteral("TALUViewer.MPE");
+  QByteArray former;
+  QStringList defaults;  // by kind, in rising order
+  QString medienText, medien;
+  {
+    OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    for (int32_t kind : AllPathKinds()) defaults << DefaultPathInfo(kind, bin, kViewerProductNo).Directory;
+    medienText = DefaultPathInfo(pathkind::Medien, bin, kViewerProductNo).Description;
+    medien = DefaultPathInfo(pathkind::Medien, bin, kViewerProductNo).Directory;
+    TPathSettingList list(bin, kViewerProductNo);
+    list.AddDefaultSetting();
+    TPathSetting* standard = list.GetDefaultSetting();
+    for (int i = 0; i < standard->GetPathCount(); ++i) {
+      TNormPath* p = standard->GetPathAt(i);
+      p->Directory = p->Directory.left(255);
+      ASSERT_EQ(p->Directory, bin.left(255));
+    }
+    former = framesupport::StoreBytes(list);
+    CloseLanguageFile();
+  }
+  for (const bool medienMissing : {false, true}) {
+    SCOPED_TRACE(medienMissing);
+    WriteBytes(mpe, former);
+    if (medienMissing) {
+      ASSERT_TRUE(QDir(medien).removeRecursively());
+    }
+    testsupport::presenter().clear();
+    QStringList offered;
+    SetPathCheckDialog([&](TPathSettingList& l, int) {
+      for (int32_t kind : AllPathKinds()) offered << l.GetPath(kind)->Directory;
+      return false;
+    });
+    auto app = Start();
+    if (!medienMissing) {
+      ASSERT_FALSE(app->GetStartFailed()) << Shown().join(u'|').toStdString();
+      EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+      EXPECT_TRUE(offered.isEmpty());
+      for (int i = 0; i < kPathKindCount; ++i)
+        EXPECT_EQ(app->GetPathSettings()->GetPath(AllPathKinds()[static_cast<size_t>(i)])->Directory, defaults[i]) << i;
+      // The file was written whole: read again, it gives the same folders.
+      int16_t status = -1;
+      auto back = LoadPathSettingList(mpe, status);
+      ASSERT_NE(back, nullptr);
+      for (int i = 0; i < kPathKindCount; ++i)
+        EXPECT_EQ(back->GetPath(AllPathKinds()[static_cast<size_t>(i)])->Directory, defaults[i]) << i;
+    } else {
+      EXPECT_TRUE(app->GetStartFailed());
+      // The dialog showed every other kind at its default and the lost one empty.
+      ASSERT_EQ(offered.size(), kPathKindCount);
+      for (int i = 0; i < kPathKindCount; ++i) {
+        const int32_t kind = AllPathKinds()[static_cast<size_t>(i)];
+        EXPECT_EQ(offered[i], kind == pathkind::Medien ? QString() : defaults[i]) << kind;
+      }
+      // One message before it names the file, the kind and what was left of its folder.
+      const QStringList shown = Shown();
+      ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+      EXPECT_TRUE(shown[0].contains(mpe)) << shown[0].toStdString();
+      EXPECT_TRUE(shown[0].contains(medienText + QStringLiteral(" (")))
+          << shown[0].toStdString();
+      EXPECT_TRUE(shown[0].contains(u'"' + bin.left(255) + QStringLiteral("…\""))) << shown[0].toStdString();
+      EXPECT_EQ(shown[1], GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
+      // The cancelled dialog leaves the file as it was.
+      EXPECT_EQ(ReadBytes(mpe), former);
+      EXPECT_FALSE(QFileInfo::exists(medien));
+    }
+    for (const QString& dir : offered) EXPECT_NE(dir, bin);
+  }
+}

@@ -32,6 +32,11 @@ QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName);
 // created under the name given. Each folder of the path that does not exist as written is
 // looked up the same way (folders only), so that "bilder/foto1.jpg" finds BILDER/FOTO1.JPG.
 QString FindFileAnyCase(const QString& path);
+// For a folder `dir` that does not exist: the existing folder that a folder of it matches only
+// without regard to case (as FindFileAnyCase matches names), as it is spelt on the disk and
+// ending in a separator: the whole of `dir` when it exists so, else the first folder of `dir`
+// missing as written. Empty when `dir` exists or its first missing folder exists in no spelling.
+QString FolderInOtherCase(const QString& dir);
 // The companion of a data file (the data file's name with `suffix` appended, such as the
 // ".idx" index file of a database), found like FindFileAnyCase so that a pair copied from
 // another system stays a pair: `dataFile` + `suffix` itself when it exists; else the file of
