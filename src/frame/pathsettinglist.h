@@ -71,10 +71,11 @@ class TPathSettingList : public tCollection {
   // exists: one below the program directory, or the kind's default. Answers how many.
   int RepairFormerImages();
 
-  // Writes the list to the file (temporary file, then rename); the stream status. Texts the
-  // fields cannot hold are kept whole in a block after the list.
-  int16_t WriteToFile(const QString& fileName) const;
-  // The same, with the messages of a failed write.
+  // Writes the list to the file (temporary file, then rename); the stream status (`reason`, when
+  // given, gets why a write failed). Texts the fields cannot hold are kept whole in a block
+  // after the list.
+  int16_t WriteToFile(const QString& fileName, QString* reason = nullptr) const;
+  // The same, with the messages of a failed write (naming the file and the reason).
   void WriteToFileReporting(const QString& fileName) const;
 
   QString BaseDir;
