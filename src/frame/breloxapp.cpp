@@ -25,8 +25,8 @@
 #include "frame/pathkinds.h"
 #include "platform/hooks.h"
 #include "platform/qttranslation.h"
-#include "platform/inifile.h"
 #include "platform/systemerror.h"
+#include "platform/inifile.h"
 
 namespace {
 
@@ -653,7 +653,7 @@ void tBreloxApp::ReadSuchpfade() {
         list->SetBaseInfo(ExePath, ProductNo);
         // A file that a former version wrote with this program folder's path damaged: the
         // folders it stood for are taken back and the file is written whole.
-        if (list->RepairFormerImages() > 0 && !programFolderReadOnly_) list->WriteToFileReporting(file);
+        if (list->RepairFormerImages() > 0) list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
         ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +

@@ -285,6 +285,15 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
   lines.insert(at, key + u'=' + v);
 }
 
+// Removes the lines [from, end) of a section; when they ended the file, the blank lines before
+// them go too.
+void removeLines(QStringList& lines, qsizetype from, qsizetype end) {
+  const bool last = end == lines.size();
+  lines.remove(from, end - from);
+  if (last)
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+}
+
 // Removes every line of the key (any letter case) from every section of that name: a later
 // line or section that the reads did not see would otherwise show the key again.
 bool deleteKey(QStringList& lines, const QString& section, const QString& ident) {
@@ -325,10 +334,7 @@ bool dropLaterSections(QStringList& lines, const QString& section, qsizetype fir
       }
     }
     if (empty) {
-      const bool last = end == lines.size();
-      lines.remove(h, end - h);
-      if (last)
-        while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+      removeLines(lines, h, end);
       changed = true;
       continue;
     }
@@ -388,10 +394,7 @@ bool rewriteSection(QStringList& lines, const QString& section,
     bool empty = true;
     for (qsizetype i = h + 1; i < end && empty; ++i) empty = lines[i].trimmed().isEmpty();
     if (empty) {
-      const bool last = end == lines.size();
-      lines.remove(h, end - h);
-      if (last)
-        while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+      removeLines(lines, h, end);
       changed = true;
     }
   }
