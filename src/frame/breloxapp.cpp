@@ -466,7 +466,7 @@ void tBreloxApp::ReadZahlenformat(tBreloxCustomIniFile* ini) {
 }
 
 // The section gets the formats in place: unchanged lines stay as they are, and a second section
-// of the same name (which no read sees) is kept. The older section Zahlenformate goes.
+// of the same name (which no read sees) loses its keys. The older section Zahlenformate goes.
 void tBreloxApp::WriteZahlenformat(tBreloxCustomIniFile* ini) {
   if (!ini || !ZahlenFormate) return;
   ini->EraseSection(QStringLiteral("Zahlenformate"));
