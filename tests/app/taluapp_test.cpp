@@ -462,16 +462,15 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSo
 
 TEST_F(MainWindow, ASecondSectionOfANameGoesWhenTheSectionIsWrittenAndLinesNobodyChangesSurvive) {
   { auto w = Start(); }
-  // A second copy of sections the program writes whole (number formats, fonts), which the reads
-  // do not see, and a comment inside one.
+  // The font sections the program writes whole, a second copy of two sections (number formats,
+  // fonts), which the reads do not see, and a comment inside one.
   QByteArray written = Bytes(Ini());
   ASSERT_TRUE(written.contains("[Zahlenformat]\r\n"));
   written.replace("[Zahlenformat]\r\n", "[Zahlenformat]\r\n; von Hand\r\n");
-  QByteArray copies = written;
   for (const char* fonts : {"Fonts", "Fonts_WARDEN"})
-    copies += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
-              "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
-  copies += "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n";
+    written += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
+               "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
+  const QByteArray copies = written + "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n";
   Put(Ini(), copies);
   // The section written whole replaces its copies (none can show once the first is gone); the
   // comment and every line nobody changes stay byte for byte.
