@@ -230,11 +230,14 @@ int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName, 
   return 0;
 }
 
-int16_t TPathSettingList::WriteToFile(const QString& fileName) const {
-  return SaveStreamFile(fileName, [this](tTVStream& s) {
-    Store(s);
-    if (needsUnicodeBlock(*this)) writeUnicodeBlock(*this, s);
-  });
+int16_t TPathSettingList::WriteToFile(const QString& fileName, QString* reason) const {
+  return SaveStreamFile(
+      fileName,
+      [this](tTVStream& s) {
+        Store(s);
+        if (needsUnicodeBlock(*this)) writeUnicodeBlock(*this, s);
+      },
+      reason);
 }
 
 int TPathSettingList::RepairFormerImages(QStringList* lost) {
@@ -297,11 +300,13 @@ QString FormerPathsLostText(const QString& fileName, const QStringList& lost) {
 
 void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
   try {
-    const int16_t status = WriteToFile(fileName);
+    QString reason;
+    const int16_t status = WriteToFile(fileName, &reason);
     if (status != 0)
-      ShowError(DelphiFormat(GetLanguageText(897) + QLatin1Char(' ') + GetLanguageText(898), {status}));
-  } catch (const std::exception&) {
-    ShowError(GetLanguageText(394));
+      ShowError(DelphiFormat(GetLanguageText(897) + QLatin1Char(' ') + GetLanguageText(898), {status}) +
+                FileAndReason(fileName, reason));
+  } catch (const std::exception& e) {
+    ShowError(GetLanguageText(394) + FileAndReason(fileName, QString::fromUtf8(e.what())));
   }
 }
 

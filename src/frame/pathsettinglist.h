@@ -78,10 +78,11 @@ class TPathSettingList : public tCollection {
   // text) and named in `lost`. Answers how many were taken back.
   int RepairFormerImages(QStringList* lost = nullptr);
 
-  // Writes the list to the file (temporary file, then rename); the stream status. Texts the
-  // fields cannot hold are kept whole in a block after the list.
-  int16_t WriteToFile(const QString& fileName) const;
-  // The same, with the messages of a failed write.
+  // Writes the list to the file (temporary file, then rename); the stream status (`reason`, when
+  // given, gets why a write failed). Texts the fields cannot hold are kept whole in a block
+  // after the list.
+  int16_t WriteToFile(const QString& fileName, QString* reason = nullptr) const;
+  // The same, with the messages of a failed write (naming the file and the reason).
   void WriteToFileReporting(const QString& fileName) const;
 
   QString BaseDir;

@@ -97,6 +97,9 @@ TEST_F(OpenDialogTest, TwoPatternsOfOneTypeAreListedAndSortedTogether) {
 }
 
 TEST_F(OpenDialogTest, StatusLineShowsSelectionOrCountWithFreeSpace) {
+  // One entry is counted in the singular, none and more in the plural.
+  for (const auto& [filter, count] : {std::pair{"Daten|*.dat", "1 Eintrag"}, std::pair{"Keine|*.xyz", "0 Einträge"}})
+    EXPECT_EQ(open(QString::fromUtf8(filter))->LblStatusLeft->text(), QString::fromUtf8(count));
   auto d = open(QStringLiteral("Texte|*.txt"));
   EXPECT_EQ(d->LblStatusLeft->text(), QStringLiteral("2") + GetLanguageText(865));
   QString total;

@@ -546,7 +546,8 @@ void tDlgMultiOpen32::UpdateStatus() {
     FileSizeToStr(true, s, selectedSize);
     LblStatusRight->setText(s);
   } else {
-    LblStatusLeft->setText(QString::number(Files.Count()) + GetLanguageText(865));
+    // One entry is named in the singular (text 869), any other count in the plural.
+    LblStatusLeft->setText(QString::number(Files.Count()) + GetLanguageText(Files.Count() == 1 ? 869 : 865));
     LblStatusRight->setText(Files.GetStatusText());
   }
 }
