@@ -126,6 +126,7 @@ void tKalkObjectContainer::Load(tTVStream& s) {
   ReservedLongC = s.ReadU32();
   GeleseneSaetze.clear();
   BindOwned();
+  ZeitSummen->KlaereHerkunft(*KostenSummen);
   Ebene = 1;
 }
 
