@@ -106,6 +106,16 @@ class KalkDatenbanken : public Fixture {
   tStammApp app{tBreloxAppParams{}, {}, 0};
 };
 
+// Deleting the plan ends in an error, shown as the caller shows it.
+void LoeschenScheitert(tArbeitsplan& p, tObjectDatenbank& db) {
+  try {
+    db.DeleteObject(&p);
+    ADD_FAILURE() << "deleted";
+  } catch (const EDevException& e) {
+    ShowError(e.Message());
+  }
+}
+
 }  // namespace
 
 TEST_F(KalkDatenbanken, TheDatabasesMakeRecordsOfTheirKind) {
@@ -307,14 +317,7 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
          EXPECT_TRUE(db.UpdateObject(&p, true, false));
        }},
       {"delete",
-       [](tArbeitsplan& p, tObjectDatenbank& db) {
-         try {
-           db.DeleteObject(&p);
-           ADD_FAILURE() << "deleted";
-         } catch (const EDevException& e) {
-           ShowError(e.Message());  // as the caller shows it
-         }
-       }},
+       LoeschenScheitert},
   };
   for (int n : {1, 2, 3}) {
     auto db = tArbeitsplanDB::Create(0);
@@ -501,14 +504,7 @@ TEST_F(KalkDatenbanken, ASectionRecordHoldingItsOperationsBytesIsPassedOverOnce)
        },
        nichtGelesen},
       {"delete",
-       [](tArbeitsplan& p, tObjectDatenbank& db) {
-         try {
-           db.DeleteObject(&p);
-           ADD_FAILURE() << "deleted";
-         } catch (const EDevException& e) {
-           ShowError(e.Message());  // as the caller shows it
-         }
-       },
+       LoeschenScheitert,
        QStringLiteral("Es wurde nichts gelöscht.")},
   };
   for (const Schritt& schritt : schritte) {
