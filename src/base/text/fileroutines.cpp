@@ -208,7 +208,8 @@ bool FindFileInTree(QString& dir, const QString& fileName) {
 
 QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName) {
   QSet<QString> visited;
-  QString folder = dir;
+  // The start folder as the disk spells it: a setting may name it in another case.
+  QString folder = dir.isEmpty() ? dir : FolderAnyCase(AddBackslash(dir));
   QString name = fileName;
   if (!FindFileInTreeImpl(folder, name, visited, true)) return QString();
   return folder + name;

@@ -22,7 +22,8 @@ void GetEnvVar(const QString& name, bool expand, QString& value);
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full);
 bool FindFileInTree(QString& dir, const QString& fileName);
 // As FindFileInTree, with the file name matched in each folder also without regard to case
-// (as FindFileAnyCase matches it): the full path of the file found, or empty.
+// (as FindFileAnyCase matches it), and `dir` itself found as FindFileAnyCase finds folders:
+// the full path of the file found, or empty.
 QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName);
 // The file a fixed name stands for, as files copied from other systems name it: `path` (a
 // folder and a file name) itself when an entry of exactly that name exists; else the file of
