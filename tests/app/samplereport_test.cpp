@@ -179,10 +179,11 @@ class SampleReport : public ::testing::Test {
         }
         // No version chosen (the first sample; the forms command chooses one for the second): the
         // forms section says it prints the study's first layout.
-        if (dlg->CBoxFormular->isChecked())
+        if (dlg->CBoxFormular->isChecked()) {
           EXPECT_TRUE(dlg->LblVersions->text().contains(QStringLiteral("\"Standard\"")) ||
                       dlg->LblVersions->text() == QStringLiteral("1 Formular(e) ausgewählt"))
               << dlg->LblVersions->text().toStdString();
+        }
         // The key figures of the distribution-time page, with the degree of time use.
         if (dlg->CBoxKennzahlen->isEnabled() && !dlg->CBoxKennzahlen->isChecked()) dlg->CBoxKennzahlen->click();
         dlg->BtnPrint->click();
@@ -264,30 +265,31 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
   EXPECT_EQ(titelGross, QString::fromLatin1(samplestudies::kGrosseStudie));
   EXPECT_EQ(titelFormulare, QString::fromLatin1(samplestudies::kKleineStudie) + QStringLiteral(" Formulare"));
 
-  // Every ticked section printed its pages, and no page belongs to a section that was not ticked.
-  const std::pair<const char*, QString> sections[] = {
-      {"CBoxDeckblatt", GetLanguageText(1662)},
-      {"CBoxFormular", QStringLiteral("Formular")},
-      {"CBoxBemerkungsseite", GetLanguageText(1663)},
-      {"CBoxStartEndTime", GetLanguageText(1664)},
-      {"CBoxErgebnisse", GetLanguageText(1777)},
-      {"CBoxAbschnitte", GetLanguageText(1666)},
-      {"CBoxChronologie", GetLanguageText(1779)},
-      {"CBoxTextliste", QStringLiteral("Textliste")},
-      {"CBoxZAAnteil", GetLanguageText(1789)},
-      {"CBoxVerteilzeit", GetLanguageText(1770)},
-      {"CBoxZuszeit", GetLanguageText(1670)},
-      {"CBoxKen", GetLanguageText(1671)},
-      {"CBoxAendProto", GetLanguageText(1787)},
-      {"CBoxUrprotokoll", GetLanguageText(1798)}};
+  // Every ticked section printed its pages, and no page belongs to a section that was not ticked
+  // (the headings of the language file; the windows, which held it open, are closed by now).
+  const std::pair<const char*, const char*> sections[] = {
+      {"CBoxDeckblatt", "Deckblatt"},
+      {"CBoxFormular", "Formular"},
+      {"CBoxBemerkungsseite", "Bemerkungsseite"},
+      {"CBoxStartEndTime", "Start- und Endzeiten"},
+      {"CBoxErgebnisse", "Auswertungsergebnisse"},
+      {"CBoxAbschnitte", "Ablaufabschnitte"},
+      {"CBoxChronologie", "Meßpunkte in chronologischer Reihenfolge"},
+      {"CBoxTextliste", "Textliste"},
+      {"CBoxZAAnteil", "Zeitartenanteile (ohne NZ-Zeiten)"},
+      {"CBoxVerteilzeit", "Verteilzeiten und Kennzahlen"},
+      {"CBoxZuszeit", "Zusätzliche Tätigkeiten"},
+      {"CBoxKen", "Verdeckte Zeiten"},
+      {"CBoxAendProto", "Änderungsprotokoll"},
+      {"CBoxUrprotokoll", "Urprotokoll"}};
   for (const auto& [text, ticked, name] :
        {std::tuple{&klein, &tickedKlein, samplestudies::kKleineStudie},
         std::tuple{&gross, &tickedGross, samplestudies::kGrosseStudie}}) {
     SCOPED_TRACE(name);
     const QStringList kinds = PageKinds(*text, QString::fromLatin1(name));
     for (const auto& [box, heading] : sections)
-      EXPECT_EQ(kinds.contains(heading), ticked->contains(QString::fromLatin1(box)))
-          << box << " / " << heading.toStdString() << " in " << kinds.join(u'|').toStdString();
+      EXPECT_EQ(kinds.contains(QString::fromUtf8(heading)), ticked->contains(QString::fromLatin1(box)))
+          << box << " / " << heading << " in " << kinds.join(u'|').toStdString();
   }
   // Both samples tick "Ablauftexte" with the raw-data protocol only where there is one.
   EXPECT_TRUE(tickedKlein.contains(QStringLiteral("CBoxAblauftexte")));
@@ -298,11 +300,8 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
     const QString box = g.section(u':', 0, 0);
     EXPECT_FALSE(greyedGross.join(u'|').contains(box + u':')) << box.toStdString() << " in neither sample";
   }
-  const QString both = klein + gross;
   ASSERT_FALSE(klein.isEmpty());
   ASSERT_FALSE(gross.isEmpty());
-  for (int text : {1662, 1777, 1779, 1770, 1787, 1798})
-    EXPECT_TRUE(both.contains(GetLanguageText(text))) << text << " " << GetLanguageText(text).toStdString();
   // The forms: the layout of the free cover sheet printed from the study.
   EXPECT_FALSE(formulare.trimmed().isEmpty());
   // What a work-study engineer expects of a study: the quantity made in the recorded time.
@@ -319,6 +318,8 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
 // (no folder and no time in them), the studies with their cover sheet's evaluation filled.
 TEST(SampleFiles, BuildsInOtherFoldersWriteTheSameBytes) {
   InitializeUnitsOnce();
+  // The folder names come from the language file.
+  OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
   QTemporaryDir a, b;
   ASSERT_TRUE(a.isValid() && b.isValid());
   const QString source = QStringLiteral(TALU_BIN_DIR "/");
@@ -350,7 +351,9 @@ TEST(SampleFiles, BuildsInOtherFoldersWriteTheSameBytes) {
     ASSERT_FALSE(one.isEmpty());
     EXPECT_TRUE(one == bytes(second[i]));
     // The build's own studies too (its dictionary is written only when missing, so it may be older).
-    if (i < 3) EXPECT_TRUE(one == bytes(build[i])) << "the build's own file differs: " << build[i].toStdString();
+    if (i < 3) {
+      EXPECT_TRUE(one == bytes(build[i])) << "the build's own file differs: " << build[i].toStdString();
+    }
     EXPECT_FALSE(one.contains(a.path().toUtf8()));
   }
   // The cover sheets carry the evaluation: te and tg with their unit.

@@ -397,7 +397,8 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
       InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
       ASSERT_EQ(c.GetCount(), 1);
       tPrinting& job = *c.GetPrinting(0);
-      ASSERT_GE(job.GetPageCount(), 1);
+      // The sample's eleven sequence sections fit the table of one page: no page of frame alone.
+      EXPECT_EQ(job.GetPageCount(), 1);
       job.WritePage(1);
       tPage* page = job.Recorder->FindPage(1);
       ASSERT_NE(page, nullptr);
@@ -441,7 +442,7 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
 
     // Every label of the study's fields has its value right of it on its row.
     for (const char* label : {"Arbeitsplatz:", "Datum der Studie:", "Beginn:", "Ende:", "Erfassungstyp:",
-                              "Zeiteinheit:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
+                              "LG-Füllmodus:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
       const Text* l = find(QString::fromUtf8(label));
       ASSERT_NE(l, nullptr) << label;
       bool value = false;
@@ -458,7 +459,8 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
                  : op.kind == platform::tDrawOp::Lines ? op.points.boundingRect()
                                                        : op.rect.normalized();
       r.translate(corner);
-      EXPECT_TRUE(inside.contains(r)) << op.kind << " " << op.text.toStdString() << " at " << r.x() << "," << r.y()
+      EXPECT_TRUE(r.left() >= inside.left() && r.top() >= inside.top() && r.right() <= inside.right() &&
+                  r.bottom() <= inside.bottom()) << op.kind << " " << op.text.toStdString() << " at " << r.x() << "," << r.y()
                                       << " " << r.width() << "x" << r.height();
     }
   }

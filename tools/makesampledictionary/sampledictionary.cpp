@@ -170,7 +170,7 @@ int32_t AddStudyFields(tPrintingVersion* v, int32_t top) {
     const char* label;
     uint16_t nr;
   } kZeilen[] = {{"Arbeitsplatz:", 4},    {"Datum der Studie:", 5}, {"Beginn:", 6},
-                 {"Ende:", 7},            {"Erfassungstyp:", 2},    {"Zeiteinheit:", 10},
+                 {"Ende:", 7},            {"Erfassungstyp:", 2},    {"LG-Füllmodus:", 8},
                  {"Auftragsmenge m:", 21}, {"te:", 22},             {"tg:", 15},
                  {"Zeitgrad:", 67}};
   int32_t y = top;
@@ -218,7 +218,7 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   y += 160;
 
   // The sequence sections: number, text and te a row, under a header; the footer sums te.
-  const int32_t top = y, bottom = 2350;
+  const int32_t top = y, bottom = 2470;
   auto table = Placed<tPrintingTableObject>(v.get(), {kLinks, top, kRechts, bottom});
   table->Header->Bounds = table->Header->DragRect = {kLinks, top, kRechts, top + 70};
   table->Header->AddChild(PrintText(v.get(), {kLinks + 20, top + 5, 420, top + 65}, "Nr."));
@@ -244,8 +244,8 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   v->Insert(std::move(table));
 
   // Who checked the sheet: asked for when the form is printed.
-  v->Insert(PrintText(v.get(), {kLinks, 2420, kWertLinks - 20, 2480}, "Geprüft von:"));
-  auto geprueft = SystemField(v.get(), {kWertLinks, 2420, kRechts, 2480}, 13);
+  v->Insert(PrintText(v.get(), {kLinks, 2530, kWertLinks - 20, 2590}, "Geprüft von:"));
+  auto geprueft = SystemField(v.get(), {kWertLinks, 2530, kRechts, 2590}, 13);
   geprueft->Prompt = QStringLiteral("Geprüft von (Name)");
   v->Insert(std::move(geprueft));
 

@@ -84,8 +84,6 @@ const QString kOhneAbschnitte = QStringLiteral("Der Arbeitsplatz hat keine Ablau
 const QString kOhnePerioden = QStringLiteral("Die Studie hat keine Aufnahmezeiträume.");
 const QString kOhneZusatzzeiten = QStringLiteral("Die Studie hat keine Zusatzzeiten.");
 const QString kOhneAenderungen = QStringLiteral("Die Studie wurde nicht geändert: sie hat kein Änderungsprotokoll.");
-const QString kOhneAPAenderungen =
-    QStringLiteral("Am Arbeitsplatz wurde nichts geändert: sein Änderungsprotokoll ist leer.");
 const QString kOhneVerdeckteZeiten =
     QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung).");
 const QString kOhneTextliste = QStringLiteral("Die Studie hat keine eigenen Ablauftexte.");
@@ -419,6 +417,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
     Freigeben(CBoxStartEndTime, hasAP && Study->GetPerioden().Count() > 0, kOhnePerioden);
     Freigeben(CBoxZuszeit, hasAP && (Study->GetZusZeitenTrg().Count() > 0 || Study->GetZusZeitenTg().Count() > 0),
               kOhneZusatzzeiten);
+    Freigeben(CBoxAendProto, hasAP && Study->GetProtokoll().Count() > 0, kOhneAenderungen);
     Freigeben(CBoxUrprotokoll, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
     EnableBySections();
   }
@@ -722,15 +721,8 @@ void tDlgDruckZS::EnableBySections() {
                {CBoxVerteilzeit, kDruckVerteilzeiten}, {CBoxKen, kDruckAusgeblendet}};
   for (const auto& b : boxes)
     Freigeben(b.box, sections && HasDruckrecht(b.right), sections ? kGesperrt : kOhneAbschnitte);
-  // The hidden times print only the points with a fault mark; the change protocol only the
-  // current work place's entries: without them the section would print no page.
+  // The hidden times print only the points with a fault mark: without one no page.
   if (CBoxKen->isEnabled() && TPageMPKen::KenPunkte(Study).empty()) Freigeben(CBoxKen, false, kOhneVerdeckteZeiten);
-  if (ap) {
-    const bool aenderungen = ap->CreateProtokollListe()->Count() > 0;
-    if (!HasDruckrecht(kDruckAenderungsprotokoll)) Freigeben(CBoxAendProto, false, kGesperrt);
-    else if (Study->GetProtokoll().Count() <= 0) Freigeben(CBoxAendProto, false, kOhneAenderungen);
-    else Freigeben(CBoxAendProto, aenderungen, kOhneAPAenderungen);
-  }
 }
 
 void tDlgDruckZS::EnableAblauftexte() {
@@ -892,8 +884,7 @@ void tDlgDruckZS::APTabSetChange(int index) {
     return;
   }
   EnableBySections();
-  for (QCheckBox* b :
-       {CBoxErgebnisse, CBoxAbschnitte, CBoxChronologie, CBoxZAAnteil, CBoxVerteilzeit, CBoxKen, CBoxAendProto})
+  for (QCheckBox* b : {CBoxErgebnisse, CBoxAbschnitte, CBoxChronologie, CBoxZAAnteil, CBoxVerteilzeit, CBoxKen})
     if (!b->isEnabled()) b->setChecked(false);
   CheckDeckblattHinweis();
 }

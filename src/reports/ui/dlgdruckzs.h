@@ -187,7 +187,8 @@ class tDlgDruckZS : public QDialog {
   void ReadSettings();
   void WriteSettings();
   // The boxes whose section depends on the current work place (the six that need sequence
-  // sections, the hidden times, the change protocol), by its content and the rights.
+  // sections; the hidden times also need a point with a fault mark), by its content and the
+  // rights.
   void EnableBySections();
   void UncheckDisabled();
   // "Ablauftexte" is enabled only while the raw-data protocol is enabled and ticked; greyed it

@@ -229,20 +229,17 @@ TEST_F(DlgDruckZS, BoxesOfSectionsThatWouldPrintNothingAreGreyedAndUnticked) {
     EXPECT_FALSE(dlg->CBoxKen->isChecked());
     EXPECT_EQ(dlg->CBoxKen->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung)."));
   }
+  // The greyed box was stored unticked.
+  EXPECT_EQ(Saved(QStringLiteral("Zeiten")), QStringLiteral("0"));
+  Save(QStringLiteral("Zeiten"), QStringLiteral("1"));
   {
-    // The change protocol holds entries of the first work place only.
-    auto z = ZweiAPs();
+    auto z = samplestudies::KleineStudie();
     auto dlg = Make(z.get());
+    EXPECT_TRUE(dlg->CBoxKen->isEnabled());
     EXPECT_TRUE(dlg->CBoxKen->isChecked());
-    EXPECT_TRUE(dlg->CBoxAendProto->isChecked());
     EXPECT_TRUE(dlg->CBoxUrprotokoll->isChecked());
     EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
     EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
-    dlg->APTabSet->setCurrentIndex(1);
-    EXPECT_FALSE(dlg->CBoxAendProto->isEnabled());
-    EXPECT_FALSE(dlg->CBoxAendProto->isChecked());
-    EXPECT_EQ(dlg->CBoxAendProto->toolTip(),
-              QStringLiteral("Am Arbeitsplatz wurde nichts geändert: sein Änderungsprotokoll ist leer."));
     // The sequence texts go grey and unticked with the protocol and come back ticked.
     dlg->CBoxUrprotokoll->click();
     EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
