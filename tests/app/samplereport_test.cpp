@@ -365,6 +365,8 @@ TEST(SampleFiles, BuildsInOtherFoldersWriteTheSameBytes) {
     ASSERT_TRUE(ok && z) << name;
     for (int feld : {17, 25, 33})
       EXPECT_FALSE(z->GetDeckblatt().GetFeld(static_cast<uint16_t>(feld)).trimmed().isEmpty()) << name << " " << feld;
+    // In the program's German form, whatever the locale the tool ran in.
+    EXPECT_TRUE(z->GetDeckblatt().GetFeld(33).contains(u',')) << z->GetDeckblatt().GetFeld(33).toStdString();
   }
 }
 

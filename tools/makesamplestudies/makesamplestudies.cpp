@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/registerclasses.h"
 #include "base/text/fileroutines.h"
+#include "base/text/numbertexts.h"
 #include "dataengine/classdictionary.h"
 #include "dataengine/registerclasses.h"
 #include "evaluation/deckblattfelder.h"
@@ -73,6 +75,10 @@ int main(int argc, char* argv[]) {
     err << "usage: makesamplestudies <program directory> <stamp file>\n";
     return 2;
   }
+  // The evaluation's texts in the cover sheet take the program's German forms (decimal comma)
+  // whatever the build machine's locale.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  InitNumberTexts();
   RegisterBaseClasses();
   RegisterDataengineClasses();
   RegisterFrameClasses();
