@@ -100,6 +100,7 @@ int tPrintingContainer::IndexOfPage(int32_t pageNo) const {
 tPrinting* tPrintingContainer::DocumentOf(int32_t pageNo) const { return GetPrinting(IndexOfPage(pageNo)); }
 
 QString tPrintingContainer::GetTitle() const {
+  if (!Title.isEmpty()) return Title;
   QString t = documents_.empty() ? ApplicationTitle() : documents_.front().doc->GetTitle();
   return t.isEmpty() ? QStringLiteral("BRELOX Druckauftrag") : t;
 }

@@ -25,6 +25,8 @@ class tPrintingContainer {
   bool Printing = false;
   bool Aborted = false;
   bool Printed = false;
+  // The job's title (the PDF printer's file name); empty: the first document's title.
+  QString Title;
 
   virtual void Refresh();
   // The print preview of the container (installed by the preview dialog); false without it.
