@@ -10,10 +10,13 @@ include of an otherwise empty unit.
 
 The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else with origin/main or
 main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
-covers what the last commit changed. Uncommitted and new files count as changed. --all checks every
-unit and header of src/.
+covers what the last commit changed. Uncommitted and new files count as changed.
 
-Usage: tools/includecheck.py <build folder> [base ref] [--all]
+--headers checks every header of src/ besides the changed units: what CI runs, so that a fresh
+clone whose last commit changed no code still checks every header, whatever commit removed an
+include from one. --all checks every unit and header of src/.
+
+Usage: tools/includecheck.py <build folder> [base ref] [--headers | --all]
 """
 import json
 import os
@@ -52,10 +55,10 @@ def changed_files(base):
     return sorted({os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))})
 
 
-def all_files():
+def all_files(suffixes=(".cpp", ".h")):
     found = []
     for folder, _, files in os.walk(SRC):
-        found += [os.path.join(folder, f) for f in files if f.endswith((".cpp", ".h"))]
+        found += [os.path.join(folder, f) for f in files if f.endswith(suffixes)]
     return sorted(found)
 
 
@@ -109,7 +112,8 @@ def check(path, args):
 
 
 def main():
-    argv = [a for a in sys.argv[1:] if a != "--all"]
+    options = {"--all", "--headers"}
+    argv = [a for a in sys.argv[1:] if a not in options]
     if not argv:
         sys.exit(__doc__)
     build = argv[0]
@@ -117,7 +121,12 @@ def main():
     if git("rev-parse").returncode != 0:
         print("Include check left out: not a git checkout.")
         return 0
-    files = all_files() if "--all" in sys.argv else [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+    if "--all" in sys.argv:
+        files = all_files()
+    else:
+        files = [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+        if "--headers" in sys.argv:
+            files = sorted(set(files) | set(all_files((".h",))))
     flags = target_flags(build)
     jobs = []
     for path in files:
@@ -128,7 +137,8 @@ def main():
         jobs.append((path, args))
     start = time.monotonic()
     failed = 0
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    # The cores this process may run on (taskset, a CI machine's limit), not all of the machine's.
+    with ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
         for rel, code, err in pool.map(lambda j: check(*j), jobs):
             if code != 0:
                 failed += 1
