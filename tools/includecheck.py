@@ -12,11 +12,15 @@ The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else wi
 main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
 covers what the last commit changed. Uncommitted and new files count as changed.
 
---headers checks every header of src/ besides the changed units: what CI runs, so that a fresh
-clone whose last commit changed no code still checks every header, whatever commit removed an
-include from one. --all checks every unit and header of src/.
+--landed (what CI runs) takes as base the state before the newest merge: the first parent of the
+newest merge commit on HEAD's first-parent line. It so covers the branch that merge brought in and
+every commit after it, whatever the last commit changed (a clone whose last commit touched only a
+document still checks the work that landed before it). Without a merge commit in the history (a
+shallow clone, a history without merges) it checks every header of src/ and the units changed by
+the last commit. --headers checks every header of src/ besides the changed units; --all checks
+every unit and header of src/.
 
-Usage: tools/includecheck.py <build folder> [base ref] [--headers | --all]
+Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
 import json
 import os
@@ -53,6 +57,17 @@ def changed_files(base):
     names = git("diff", "--name-only", "--diff-filter=d", merge_base, "--", "src").stdout.split()
     names += git("ls-files", "--others", "--exclude-standard", "--", "src").stdout.split()
     return sorted({os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))})
+
+
+def newest_merge_base():
+    """The first parent of the newest merge commit on HEAD's first-parent line, or "" when the
+    history (as far as the clone holds it) has none."""
+    out = git("rev-list", "--first-parent", "--merges", "-n", "1", "HEAD")
+    merge = out.stdout.strip()
+    if out.returncode != 0 or not merge:
+        return ""
+    parent = git("rev-parse", "--verify", "-q", merge + "^1")
+    return parent.stdout.strip() if parent.returncode == 0 else ""
 
 
 def all_files(suffixes=(".cpp", ".h")):
@@ -112,7 +127,7 @@ def check(path, args):
 
 
 def main():
-    options = {"--all", "--headers"}
+    options = {"--all", "--headers", "--landed"}
     argv = [a for a in sys.argv[1:] if a not in options]
     if not argv:
         sys.exit(__doc__)
@@ -121,6 +136,14 @@ def main():
     if git("rev-parse").returncode != 0:
         print("Include check left out: not a git checkout.")
         return 0
+    landed = ""
+    if "--landed" in sys.argv:
+        landed = newest_merge_base()
+        if landed:
+            base = landed
+        else:
+            print("Include check: no merge commit in the history, every header of src/ is checked.")
+            sys.argv.append("--headers")
     if "--all" in sys.argv:
         files = all_files()
     else:
@@ -143,6 +166,9 @@ def main():
             if code != 0:
                 failed += 1
                 print(f"--- {rel} does not compile on its own:\n{err}")
+    if landed:
+        print(f"Include check: the units and headers of src/ changed since {landed[:12]} "
+              "(main before its newest merge).")
     print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
           f"{time.monotonic() - start:.0f} s, {failed} failed.")
     return 1 if failed else 0
