@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,19 @@ TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
   EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_keys DROP COLUMN k"), "E:42501");
   EXPECT_EQ(ws.Value("CREATE SCHEMA intruder"), "E:42501");
   EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_records"), "2");
+}
+
+// Only the owner makes a file's tables: a workstation's create answers the permission status, and
+// its message names the file and who can make it.
+TEST_F(RecordManagerRoles, WorkstationsCreateIsRefusedNamingTheOwner) {
+  QTemporaryDir files;
+  const std::string name = files.filePath("bemerk.dat").toStdString();
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_ws1")));
+  EXPECT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), rm::stPermission);
+  const QString message = rm::LastServerMessage();
+  EXPECT_TRUE(message.contains(QStringLiteral("nur der Eigentümer der Datenbank"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromStdString(name))) << message.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));  // no marker of a file that is not there
 }
 
 // A workstation adds and drops a unique supplemental key of the owner's file: the server's unique

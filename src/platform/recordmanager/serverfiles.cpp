@@ -301,6 +301,13 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
   } catch (const ServerError& e) {
     RawExec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
     result = e.status == stPermission || e.status == stInactive ? e.status : int16_t{stCreateIoError};
+    // A workstation's role may not create the tables of a file: the box says who can.
+    if (result == stPermission)
+      SetLastServerMessage(QStringLiteral("Auf dem Datenbankserver legt nur der Eigentümer der Datenbank Dateien an: "
+                                          "der Verwalter muss die Datei \"%1\" einmal mit der Rolle des Eigentümers "
+                                          "anlegen oder mit rmtoserver auf den Server kopieren "
+                                          "(docs/several-workstations.md). %2")
+                               .arg(QString::fromStdString(name), LastServerMessage()));
   }
   if (replacedOid) RawExec(s, "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")");
   if (result == stOk) WriteMarker(local, loc->relativeName);
