@@ -8,7 +8,7 @@ PKGS=(g++ cmake ninja-build ccache pkgconf
   libsqlite3-dev libopenjp2-7-dev libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc libsqliteodbc fonts-liberation qt6-translations-l10n
   xvfb xauth poppler-utils imagemagick x11-apps xdotool python3
-  postgresql-15 libpq-dev)
+  postgresql-15 libpq-dev openssl)
 if dpkg -s "${PKGS[@]}" >/dev/null 2>&1; then
   exit 0
 fi

@@ -10,10 +10,17 @@ include of an otherwise empty unit.
 
 The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else with origin/main or
 main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
-covers what the last commit changed. Uncommitted and new files count as changed. --all checks every
-unit and header of src/.
+covers what the last commit changed. Uncommitted and new files count as changed.
 
-Usage: tools/includecheck.py <build folder> [base ref] [--all]
+--landed (what CI runs) takes as base the state before the newest merge: the first parent of the
+newest merge commit on HEAD's first-parent line. It so covers the branch that merge brought in and
+every commit after it, whatever the last commit changed (a clone whose last commit touched only a
+document still checks the work that landed before it). Without a merge commit in the history (a
+shallow clone, a history without merges) it checks every header of src/ and the units changed by
+the last commit. --headers checks every header of src/ besides the changed units; --all checks
+every unit and header of src/.
+
+Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
 import json
 import os
@@ -52,10 +59,21 @@ def changed_files(base):
     return sorted({os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))})
 
 
-def all_files():
+def newest_merge_base():
+    """The first parent of the newest merge commit on HEAD's first-parent line, or "" when the
+    history (as far as the clone holds it) has none."""
+    out = git("rev-list", "--first-parent", "--merges", "-n", "1", "HEAD")
+    merge = out.stdout.strip()
+    if out.returncode != 0 or not merge:
+        return ""
+    parent = git("rev-parse", "--verify", "-q", merge + "^1")
+    return parent.stdout.strip() if parent.returncode == 0 else ""
+
+
+def all_files(suffixes=(".cpp", ".h")):
     found = []
     for folder, _, files in os.walk(SRC):
-        found += [os.path.join(folder, f) for f in files if f.endswith((".cpp", ".h"))]
+        found += [os.path.join(folder, f) for f in files if f.endswith(suffixes)]
     return sorted(found)
 
 
@@ -109,7 +127,8 @@ def check(path, args):
 
 
 def main():
-    argv = [a for a in sys.argv[1:] if a != "--all"]
+    options = {"--all", "--headers", "--landed"}
+    argv = [a for a in sys.argv[1:] if a not in options]
     if not argv:
         sys.exit(__doc__)
     build = argv[0]
@@ -117,7 +136,20 @@ def main():
     if git("rev-parse").returncode != 0:
         print("Include check left out: not a git checkout.")
         return 0
-    files = all_files() if "--all" in sys.argv else [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+    landed = ""
+    if "--landed" in sys.argv:
+        landed = newest_merge_base()
+        if landed:
+            base = landed
+        else:
+            print("Include check: no merge commit in the history, every header of src/ is checked.")
+            sys.argv.append("--headers")
+    if "--all" in sys.argv:
+        files = all_files()
+    else:
+        files = [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+        if "--headers" in sys.argv:
+            files = sorted(set(files) | set(all_files((".h",))))
     flags = target_flags(build)
     jobs = []
     for path in files:
@@ -128,11 +160,15 @@ def main():
         jobs.append((path, args))
     start = time.monotonic()
     failed = 0
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    # The cores this process may run on (taskset, a CI machine's limit), not all of the machine's.
+    with ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
         for rel, code, err in pool.map(lambda j: check(*j), jobs):
             if code != 0:
                 failed += 1
                 print(f"--- {rel} does not compile on its own:\n{err}")
+    if landed:
+        print(f"Include check: the units and headers of src/ changed since {landed[:12]} "
+              "(main before its newest merge).")
     print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
           f"{time.monotonic() - start:.0f} s, {failed} failed.")
     return 1 if failed else 0

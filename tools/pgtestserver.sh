@@ -12,7 +12,7 @@
 # Run as root, the server runs as the `postgres` system user (PostgreSQL refuses to run as root).
 # The database is `talu_test`, the role `postgres`, trusted on the socket.
 #
-# Roles as a site sets them up (README.md, "Several workstations on one set of master data"):
+# Roles as a site sets them up (docs/several-workstations.md):
 # `talu_owner` (creates the files' tables), the group `talu_workstations` with row rights only
 # on what the owner creates, the workstation `talu_ws1` in that group and `talu_stranger` outside
 # it; CONNECT is revoked from PUBLIC. Over TCP every connection must use TLS (hostssl); the
@@ -116,7 +116,7 @@ GRANT CONNECT, TEMPORARY, CREATE ON DATABASE talu_test TO talu_owner;
 GRANT CONNECT ON DATABASE talu_test TO talu_workstations;
 ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT USAGE ON SCHEMAS TO talu_workstations;
 ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO talu_workstations;
-ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO talu_workstations;
+ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT USAGE ON SEQUENCES TO talu_workstations;
 SQL
 }
 

@@ -132,6 +132,8 @@ tDlgSonstEinstell::tDlgSonstEinstell(tTALUComPortStatus* portStatus, tSonstEinst
 
   auto* top = new QVBoxLayout(this);
   PageControl = Named(new QTabWidget(this), "PageControl");
+  // Every tab shows whole: the dialog is as wide as the tab row, without scroll arrows.
+  PageControl->setUsesScrollButtons(false);
   top->addWidget(PageControl);
   const std::array<void (tDlgSonstEinstell::*)(QWidget*), 6> builders = {
       &tDlgSonstEinstell::BuildPageKalk, &tDlgSonstEinstell::BuildPageAuswertung,

@@ -28,12 +28,13 @@ int RunTaluViewer(const QString& exeDir, const QString& exeFile, const QStringLi
   // A request to terminate (SIGTERM, SIGINT, SIGHUP), also while the start still shows a
   // message: every open dialog and box gets its cancel answer (later ones are no longer shown),
   // the main window closes as the user would close it and every event loop ends (loops started
-  // later return at once), so that freeing the main window writes the settings back.
+  // later return at once: exit, unlike quit, holds also before the main loop runs), so that
+  // freeing the main window writes the settings back.
   tTaluApp* window = nullptr;
   platform::InstallTerminationHandler([&window] {
     closeModalWindows();
     if (window) window->close();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
   });
   auto mainWindow = std::make_unique<tTaluApp>(exeDir, exeFile, parameters);
   window = mainWindow.get();

@@ -344,7 +344,11 @@ void tTaluApp::SetCaptions() {
   const MenuEntry menus[] = {{FileMenu, 1450, 1508}, {Transfer1, 1458, 1516},     {Drucken2, 1486, 1544},
                              {Auswertung1, 1493, 1550}, {Einstellungen1, 1499, 1556}, {Hilfe1, 44, 1564}};
   for (const MenuEntry& m : menus) {
-    m.Menu->setTitle(GetLanguageText(m.Caption));
+    // A menu text without an Alt key (the help menu's text is also the buttons' "Hilfe") gets
+    // its first letter as the key.
+    QString title = GetLanguageText(m.Caption);
+    if (!title.isEmpty() && !title.contains(u'&')) title.prepend(u'&');
+    m.Menu->setTitle(title);
     m.Menu->setStatusTip(GetLanguageText(m.Hint));
     m.Menu->menuAction()->setStatusTip(GetLanguageText(m.Hint));
   }
@@ -681,6 +685,7 @@ void tTaluApp::ShowDruckFormulare() {
   tZeitstudie* studie = Zeitstudie.get();
   while (dlg->exec() == QDialog::Accepted) {
     tPrintingContainer container;
+    container.Title = FormularJobTitle(studie->GetDateiname());
     InsertFormularPrintings(
         &container, studie, studie->GetFreiesDeckblatt(), &dlg->GetVersionInfos(),
         [this](tFieldPath* path, tDataFieldAttributes* format, QString& errorText, QString& errorCode) {

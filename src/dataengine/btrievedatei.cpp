@@ -28,8 +28,10 @@ constexpr uint16_t kOpEnd = 20;
 constexpr uint16_t kOpAbort = 21;
 constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
+constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
 constexpr int16_t kStatusInactive = 20;
+constexpr int16_t kStatusPermission = 94;
 constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
@@ -131,9 +133,12 @@ void tBtrieveDatei::CheckStatus() {
       return;
     }
   }
-  // An engine that cannot reach its server says why, naming the server: its message follows.
+  // An engine that cannot reach its server, or whose server refused a statement, says why, naming
+  // the server; one that met a damaged file names the file and what is wrong; one that may not make
+  // or use a file there names the folder or who may: its message follows.
   QString server;
-  if (Status == kStatusInactive && !platform::recordmanager::LastServerMessage().isEmpty())
+  if ((Status == kStatusInactive || Status == kStatusIoError || Status == kStatusPermission) &&
+      !platform::recordmanager::LastServerMessage().isEmpty())
     server = QLatin1Char('\r') + platform::recordmanager::LastServerMessage();
   // The file name comes in as one argument, so characters like "%1" in it stay as they are.
   if (Operation == kOpOpen)

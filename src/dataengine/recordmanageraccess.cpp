@@ -135,9 +135,11 @@ void StartBtrieve() {
         ShowError(QString::fromUtf8(e.what()));
       }
     }
+    // The key file lies in the user's own folders: the message names it and why it cannot be
+    // written (no advice to start the program with other rights).
     if (refused)
-      ShowError(QStringLiteral("Zugriff auf die Registrierung verweigert. Bitte starten Sie das Programm "
-                               "einmalig mit Administratorrechten."));
+      ShowError(QStringLiteral("Zugriff auf die Registrierung verweigert.") +
+                FileAndReason(platform::tRegistry::StorageFile(), platform::tRegistry::StorageProblem()));
     reg.CloseKey();
   }
   Trace(QStringLiteral("· ... Registrierung geprüft"), tracelog::kPlain);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
 
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
@@ -24,7 +25,9 @@
 #include "frame/pathkinds.h"
 #include "platform/hooks.h"
 #include "platform/qttranslation.h"
+#include "platform/systemerror.h"
 #include "platform/inifile.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -238,9 +241,19 @@ void tBreloxApp::Start() {
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
     settingsBase_ = platform::TIniFileSnapshot::Read(GetIniFileName());
-    // A settings file that cannot be read or is read-only is kept as it is; say so now, with
-    // the reason, rather than only when the session's settings are lost at the end.
-    if (const QString reason = platform::IniFileNotRewritableReason(GetIniFileName()); !reason.isEmpty()) {
+    // A program folder no file can be made in keeps the settings, the users and the search paths
+    // of the session from being written: said once, now, with the reason; the writes that fail
+    // later (at the start and at the end) say nothing more.
+    if (const QString reason = platform::FolderNotWritableReason(ExePath); !reason.isEmpty()) {
+      programFolderReadOnly_ = true;
+      settingsNotRewritable_ = true;
+      ShowWarning(QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden.\n%2\n"
+                                 "Die Einstellungen, die Benutzer und die Suchpfade dieser Sitzung werden nicht "
+                                 "gesichert.")
+                      .arg(ExePath, reason));
+    } else if (const QString reason = platform::IniFileNotRewritableReason(GetIniFileName()); !reason.isEmpty()) {
+      // A settings file that cannot be read or is read-only is kept as it is; say so now, with
+      // the reason, rather than only when the session's settings are lost at the end.
       settingsNotRewritable_ = true;
       ShowWarning(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
                                  "Die Einstellungen dieser Sitzung werden nicht gesichert.")
@@ -250,6 +263,7 @@ void tBreloxApp::Start() {
       auto ini = openIni(false);
       ReadINIFile(ini.get());
     }
+    settingsRead_ = true;
     InstallOk();
     // Without the language-editing switch no form's language editor may open.
     if (!StartFailed && !IsEditionOption5()) DeactivateAllLanguageEditors();
@@ -284,6 +298,7 @@ void tBreloxApp::Start() {
     ShowError(errorText(e));
     StartFailed = true;
   }
+  startInterrupted_ = StartFailed && settingsRead_ && platform::TerminationRequested();
   trace(QStringLiteral("tBreloxApp.Create"), false);
 }
 
@@ -379,9 +394,11 @@ void tBreloxApp::ReadINIFile(tBreloxCustomIniFile* ini) {
   trace(QStringLiteral("tBreloxApp.ReadINIFile"), true);
   if (!ini) return;
   const QString code = ini->ReadString(kSonstige, QStringLiteral("Landeskennung"), GetLanguageCode(0));
-  SetLanguage(FindLanguageByCode(code));
+  const uint8_t wanted = FindLanguageByCode(code);
+  SetLanguage(wanted);
   if (Language == kLanguageNone) {
-    SetLanguage(0);
+    // German is tried unless it was the language that just failed (its box is shown once).
+    if (wanted != 0) SetLanguage(0);
     ShowInfo(DelphiFormat(
         QStringLiteral("Die Landeskennung konnte nicht übernommen werden. Die Sprache wird auf \"%S\" umgestellt."),
         {GetLanguageName(Language)}));
@@ -452,7 +469,7 @@ void tBreloxApp::ReadZahlenformat(tBreloxCustomIniFile* ini) {
 }
 
 // The section gets the formats in place: unchanged lines stay as they are, and a second section
-// of the same name (which no read sees) is kept. The older section Zahlenformate goes.
+// of the same name (which no read sees) loses its keys. The older section Zahlenformate goes.
 void tBreloxApp::WriteZahlenformat(tBreloxCustomIniFile* ini) {
   if (!ini || !ZahlenFormate) return;
   ini->EraseSection(QStringLiteral("Zahlenformate"));
@@ -548,8 +565,12 @@ void tBreloxApp::ReadUserList() {
     }
     UserList = std::move(list);
     userBase_ = UserList ? SnapshotUserList(*UserList) : tUserListSnapshot{};
+  } else if (QFileInfo(file).isDir()) {
+    // A folder stands where the file belongs: the file is there in name, it cannot be opened.
+    ShowError(GetLanguageText(386) + FileAndReason(file, platform::SystemErrorText(EISDIR)) + QStringLiteral("\r\n") +
+              GetLanguageText(389));
   } else {
-    ShowError(GetLanguageText(390) + QStringLiteral("\r\n") + GetLanguageText(389));
+    ShowError(GetLanguageText(390) + FileAndReason(file, QString()) + QStringLiteral("\r\n") + GetLanguageText(389));
   }
   if (UserList) {
     WriteLog(QStringLiteral("· Anwenderliste initialisieren ..."), tracelog::kBegin, true);
@@ -574,14 +595,15 @@ void tBreloxApp::ReadUserList() {
 void tBreloxApp::WriteUserList() {
   if (!UserList) return;
   int16_t status = 0;
+  QString reason;
   try {
-    status = StoreUserListMerged(*UserList, GetUserFileName(), userBase_);
-    if (status != 0)
+    status = StoreUserListMerged(*UserList, GetUserFileName(), userBase_, &reason);
+    if (status != 0 && !programFolderReadOnly_)
       ShowError(GetLanguageText(391) + QStringLiteral(" (") + QString::number(status) + QStringLiteral(") ") +
-                GetLanguageText(387));
-  } catch (const std::exception&) {
+                GetLanguageText(387) + FileAndReason(GetUserFileName(), reason));
+  } catch (const std::exception& e) {
     ShowError(GetLanguageText(391) + QStringLiteral("(") + QString::number(status) + QStringLiteral(")") +
-              GetLanguageText(387));
+              GetLanguageText(387) + FileAndReason(GetUserFileName(), errorText(e)));
   }
 }
 
@@ -610,9 +632,20 @@ QString DamagedFileNote(const QString& file, const QString& kept) {
 
 }  // namespace
 
+// The default list for a missing or damaged search-path file, written to it at once unless
+// nothing can be written into the program folder (said at the start).
+std::unique_ptr<TPathSettingList> tBreloxApp::defaultPathSettings(const QString& file) const {
+  if (!programFolderReadOnly_) return TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+  auto list = std::make_unique<TPathSettingList>(ExePath, ProductNo);
+  list->AddDefaultSetting();
+  list->SelectSetting(QString::fromLatin1(kDefaultSettingName));
+  return list;
+}
+
 void tBreloxApp::ReadSuchpfade() {
   const QString file = GetSuchpfadFileName();
   std::unique_ptr<TPathSettingList> list;
+  QString lostNote;
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
@@ -623,28 +656,35 @@ void tBreloxApp::ReadSuchpfade() {
       if (list && status == 0) {
         list->SetBaseInfo(ExePath, ProductNo);
         // A file that a former version wrote with this program folder's path damaged: the
-        // folders it stood for are taken back and the file is written whole.
-        if (list->RepairFormerImages() > 0) list->WriteToFileReporting(file);
+        // folders it stood for are taken back and the file is written whole. Folders that
+        // cannot be taken back are named in the path check's one message and chosen in its
+        // dialog, which writes the file; until then the file stays as it is.
+        QStringList lost;
+        const int repaired = list->RepairFormerImages(&lost);
+        if (!lost.isEmpty())
+          lostNote = FormerPathsLostText(file, lost);
+        else if (repaired > 0)
+          list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
         ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
                   DamagedFileNote(file, kept));
-        list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+        list = defaultPathSettings(file);
       }
       list->CompleteAllSettings();
     } catch (const std::exception&) {
       const QString kept = KeepDamagedFile(file);
       ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393) + DamagedFileNote(file, kept));
-      list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+      list = defaultPathSettings(file);
     }
   } else {
-    list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
+    list = defaultPathSettings(file);
   }
   QString setting = QString::fromLatin1(kDefaultSettingName);
   if (UserList && !UserList->IsAdminAccount())
     if (const TUser* u = UserList->GetCurrentUser()) setting = u->GetPathSettingName();
   list->SelectSetting(setting);
-  if (list->CheckPaths(true, file) != 0) {
+  if (list->CheckPaths(true, file, lostNote) != 0) {
     ShowError(GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
     StartFailed = true;
   }
@@ -727,13 +767,15 @@ void tBreloxApp::EditSuchpfade() {
   const auto& dialog = pathSettingsDialog();
   if (!dialog || !dialog(*list, kPathCheckHelpContext, false)) return;
   try {
-    const int16_t status = list->WriteToFile(file);
+    QString reason;
+    const int16_t status = list->WriteToFile(file, &reason);
     if (status == 0)
       SetPathSettings(std::move(list));
     else
-      ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Speichern der Suchpfadeinstellungen."), {status}));
-  } catch (const std::exception&) {
-    ShowError(GetLanguageText(394));
+      ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Speichern der Suchpfadeinstellungen."), {status}) +
+                FileAndReason(file, reason));
+  } catch (const std::exception& e) {
+    ShowError(GetLanguageText(394) + FileAndReason(file, errorText(e)));
   }
 }
 
@@ -861,11 +903,20 @@ QString GetHeaderStyleName(int style) {
 void tBreloxApp::Shutdown() {
   if (!started_ || shutDown_) return;  // never started: nothing was read, nothing is written
   shutDown_ = true;
-  if (!StartFailed) {
+  if (!StartFailed || startInterrupted_) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
-    const QString settingsFailed = DelphiFormat(
-        QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht gesichert werden."),
-        {GetIniFileName()});
+    // The message names the file; the reason follows on a line of its own.
+    const auto settingsFailed = [this](const std::exception& e) {
+      QString reason;
+      if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e))
+        reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
+      else
+        reason = errorText(e);
+      ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
+                                            "gesichert werden."),
+                             {GetIniFileName()}) +
+                (reason.isEmpty() ? QString() : u'\r' + reason));
+    };
     bool reported = false;
     // The global and the user's settings are collected and replace the settings file in
     // one write, so that no exit leaves it half written.
@@ -879,18 +930,18 @@ void tBreloxApp::Shutdown() {
     if (OnWriteSettings) {
       try {
         OnWriteSettings(this);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
         reported = true;
-        ShowError(settingsFailed);
+        settingsFailed(e);
       }
     }
     try {
       auto ini = openIni(false);
       WriteINIFile(ini.get());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       globalFailed = true;
       reported = true;
-      ShowError(settingsFailed);
+      settingsFailed(e);
     }
     if (UserList) {
       if (!UserList->IsAdminAccount() && PathSettings)
@@ -900,16 +951,16 @@ void tBreloxApp::Shutdown() {
         try {
           auto ini = openIni(true);
           WriteINIFileUser(ini.get());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
           reported = true;
-          ShowError(settingsFailed);
+          settingsFailed(e);
         }
       }
     }
     try {
       if (batch) batch->Commit();
-    } catch (const std::exception&) {
-      if (!reported && !settingsNotRewritable_) ShowError(settingsFailed);
+    } catch (const std::exception& e) {
+      if (!reported && !settingsNotRewritable_) settingsFailed(e);
     }
   }
   idleTimer_.reset();

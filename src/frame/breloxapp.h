@@ -274,6 +274,10 @@ class tBreloxApp {
   std::unique_ptr<QTimer> idleTimer_;
   QString clientLogoFile_;
   std::unique_ptr<IniUser> iniUser_;
+  // No file can be made in the program folder (told once at the start): the settings, user and
+  // search-path files are not written, and their failures are not told again.
+  bool programFolderReadOnly_ = false;
+  std::unique_ptr<TPathSettingList> defaultPathSettings(const QString& file) const;
   // The user file and the settings file as read at start: the write-backs at the end carry
   // only this process's changes into files another process of the program changed since.
   tUserListSnapshot userBase_;
@@ -281,6 +285,10 @@ class tBreloxApp {
   platform::TIniFileSnapshot settingsBase_;
   // The settings file cannot be written over (told once at the start, not again at the end).
   bool settingsNotRewritable_ = false;
+  // The settings were read, and a request to terminate ended the start: the end writes them
+  // back as after a start that succeeded.
+  bool settingsRead_ = false;
+  bool startInterrupted_ = false;
 };
 
 // The application object (nullptr outside its life).

@@ -10,6 +10,7 @@
 #include "base/stream/objectfile.h"
 #include "frame/userlist.h"
 #include "platform/hooks.h"
+#include "platform/termination.h"
 
 namespace {
 tPathCheckDialog& pathCheckDialog() {
@@ -195,7 +196,7 @@ void TPathSettingList::CompleteAllSettings() {
 
 int32_t TPathSettingList::GetRequiredKinds() const { return ::GetRequiredKinds(ProductNo); }
 
-int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName) {
+int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName, const QString& note) {
   TPathSetting* current = GetCurrentSetting();
   if (!current) return -1;
   const int32_t required = GetRequiredKinds();
@@ -210,42 +211,73 @@ int32_t TPathSettingList::CheckPaths(bool allowDialog, const QString& fileName) 
       break;
     }
   }
-  if (missing == 0 || !allowDialog) return missing;
+  if ((missing == 0 && note.isEmpty()) || !allowDialog) return missing;
 
-  QString text = GetLanguageText(395) + QLatin1Char(' ') + description + GetLanguageText(396);
-  TUserList* users = ApplicationUserList();
-  if (!users || users->CheckUserRight(65536, 1) || users->CheckUserRight(65536, 2))
-    text += QLatin1Char('\n') + GetLanguageText(397);
+  QString text = note;
+  if (text.isEmpty()) {
+    text = GetLanguageText(395) + QLatin1Char(' ') + description + GetLanguageText(396);
+    TUserList* users = ApplicationUserList();
+    if (!users || users->CheckUserRight(65536, 1) || users->CheckUserRight(65536, 2))
+      text += QLatin1Char('\n') + GetLanguageText(397);
+  }
   ShowInfo(text);
 
+  // After a request to terminate the program, no dialog waits for an answer.
   const auto& dialog = pathCheckDialog();
-  if (!dialog || !dialog(*this, kPathCheckHelpContext)) return missing;
+  if (!dialog || platform::TerminationRequested() || !dialog(*this, kPathCheckHelpContext)) return missing;
   // The dialog's changes are kept whatever the write gives, and the start goes on.
   WriteToFileReporting(fileName);
   return 0;
 }
 
-int16_t TPathSettingList::WriteToFile(const QString& fileName) const {
-  return SaveStreamFile(fileName, [this](tTVStream& s) {
-    Store(s);
-    if (needsUnicodeBlock(*this)) writeUnicodeBlock(*this, s);
-  });
+int16_t TPathSettingList::WriteToFile(const QString& fileName, QString* reason) const {
+  return SaveStreamFile(
+      fileName,
+      [this](tTVStream& s) {
+        Store(s);
+        if (needsUnicodeBlock(*this)) writeUnicodeBlock(*this, s);
+      },
+      reason);
 }
 
-int TPathSettingList::RepairFormerImages() {
+int TPathSettingList::RepairFormerImages(QStringList* lost) {
   int repaired = 0;
+  const QString baseImage = formerStoredImage(BaseDir);
+  const int32_t required = GetRequiredKinds();
   for (int i = 0; i < Count(); ++i) {
     TPathSetting* setting = SettingAt(i);
     if (!setting) continue;
     for (int k = 0; k < setting->GetPathCount(); ++k) {
       TNormPath* p = setting->GetPathAt(k);
       if (!p || p->Directory.isEmpty() || DirectoryExistsEx(p->Directory)) continue;
-      // The program folder's own path in its damaged form, or the kind's default folder.
-      const QString baseImage = formerStoredImage(BaseDir);
+      // A path of exactly 255 bytes was cut by the former writer: what followed is gone, so
+      // the program folder plus the kept tail would be a guess (with the whole tail cut, the
+      // program folder itself). Only the kind's default folder, whose image it is, stands in.
+      // (A longer path came whole from the block after the list: its folder is just missing.)
+      const bool cut = UnicodeToAnsi(p->Directory).size() == 255;
+      const QString defaultDir =
+          IsPathKind(p->PathKind) ? DefaultPathInfo(p->PathKind, BaseDir, ProductNo).Directory : QString();
+      const bool isDefaultImage =
+          !defaultDir.isEmpty() && defaultDir != p->Directory && formerStoredImage(defaultDir) == p->Directory;
+      if (cut) {
+        const bool used = (p->PathKind & required) != 0;
+        if (isDefaultImage && (DirectoryExistsEx(defaultDir) || !used)) {
+          p->Directory = defaultDir;
+          ++repaired;
+        } else if (used) {
+          // Lost: the folder is left unset for the path dialog, never made from the cut text.
+          if (lost)
+            lost->append(QStringLiteral("%1 (%2): \"%3…\"").arg(p->Description, setting->Name, p->Directory));
+          p->Directory.clear();
+        }
+        continue;
+      }
+      // Letters replaced only: the program folder's own path in its damaged form with the
+      // kept tail, or the kind's default folder.
       QStringList candidates;
       if (baseImage != BaseDir && p->Directory.startsWith(baseImage))
         candidates << BaseDir + p->Directory.mid(baseImage.size());
-      if (IsPathKind(p->PathKind)) candidates << DefaultPathInfo(p->PathKind, BaseDir, ProductNo).Directory;
+      if (isDefaultImage) candidates << defaultDir;
       for (const QString& candidate : candidates) {
         if (candidate != p->Directory && formerStoredImage(candidate) == p->Directory &&
             DirectoryExistsEx(candidate)) {
@@ -259,13 +291,22 @@ int TPathSettingList::RepairFormerImages() {
   return repaired;
 }
 
+QString FormerPathsLostText(const QString& fileName, const QStringList& lost) {
+  return QStringLiteral("Die Suchpfaddatei \"%1\" wurde von einer früheren Version mit gekürzten "
+                        "Verzeichnisnamen geschrieben. Diese Verzeichnisse lassen sich daraus nicht "
+                        "wiederherstellen:\n%2\nBitte wählen Sie sie in den Suchpfadeinstellungen neu.")
+      .arg(fileName, lost.join(u'\n'));
+}
+
 void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
   try {
-    const int16_t status = WriteToFile(fileName);
+    QString reason;
+    const int16_t status = WriteToFile(fileName, &reason);
     if (status != 0)
-      ShowError(DelphiFormat(GetLanguageText(897) + QLatin1Char(' ') + GetLanguageText(898), {status}));
-  } catch (const std::exception&) {
-    ShowError(GetLanguageText(394));
+      ShowError(DelphiFormat(GetLanguageText(897) + QLatin1Char(' ') + GetLanguageText(898), {status}) +
+                FileAndReason(fileName, reason));
+  } catch (const std::exception& e) {
+    ShowError(GetLanguageText(394) + FileAndReason(fileName, QString::fromUtf8(e.what())));
   }
 }
 

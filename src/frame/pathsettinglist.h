@@ -3,6 +3,7 @@
 // current. Kept in the path file <program directory><application name>.MPE, which holds the
 // list in the collection layout from its first byte (no header, no class id).
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,17 +65,24 @@ class TPathSettingList : public tCollection {
   int32_t GetRequiredKinds() const;
   // 0 when every required directory of the current setting exists, -1 without a current
   // setting, otherwise the kind of the first missing one (after the dialog, see the .cpp).
-  int32_t CheckPaths(bool allowDialog, const QString& fileName);
+  // A `note` is shown in place of the message about the first missing path and opens the
+  // dialog also when none is missing.
+  int32_t CheckPaths(bool allowDialog, const QString& fileName, const QString& note = QString());
 
-  // Paths that a former writer of the path file stored damaged (cut to 255 bytes, letters
-  // replaced) and that no longer exist get back the folder they stood for, where that folder
-  // exists: one below the program directory, or the kind's default. Answers how many.
-  int RepairFormerImages();
+  // Paths that a former writer of the path file stored damaged and that no longer exist get
+  // back the folder they stood for where that is known exactly. With letters replaced only:
+  // the folder below the program directory or the kind's default, whichever exists and gives
+  // that image. Cut to 255 bytes: only the kind's default folder, when it exists and gives
+  // that image (a kind the program does not use takes it in any case). A cut path of a kind
+  // the program uses that stays unknown is cleared (never guessed, never made from the cut
+  // text) and named in `lost`. Answers how many were taken back.
+  int RepairFormerImages(QStringList* lost = nullptr);
 
-  // Writes the list to the file (temporary file, then rename); the stream status. Texts the
-  // fields cannot hold are kept whole in a block after the list.
-  int16_t WriteToFile(const QString& fileName) const;
-  // The same, with the messages of a failed write.
+  // Writes the list to the file (temporary file, then rename); the stream status (`reason`, when
+  // given, gets why a write failed). Texts the fields cannot hold are kept whole in a block
+  // after the list.
+  int16_t WriteToFile(const QString& fileName, QString* reason = nullptr) const;
+  // The same, with the messages of a failed write (naming the file and the reason).
   void WriteToFileReporting(const QString& fileName) const;
 
   QString BaseDir;
@@ -84,6 +92,9 @@ class TPathSettingList : public tCollection {
  private:
   void adoptSettings();
 };
+
+// The one message about the paths RepairFormerImages could not take back (its `lost` lines).
+QString FormerPathsLostText(const QString& fileName, const QStringList& lost);
 
 // Reads a path file. Returns the list (with the settings' owner set and "Grundeinstellungen"
 // selected) or nullptr; `status` receives the stream status (-1 when the file cannot be opened).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/stream/tvstream.h"
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
 #include "base/text/fileroutines.h"
@@ -172,12 +173,29 @@ bool TUserList::AddUser(std::unique_ptr<TUser>&& user) {
 }
 
 QString TUserList::NewUserNameError(const QString& name) {
+  // The user file stores the name in the DOS code page (through the Windows one), the settings
+  // file in Windows-1252: a character either would change ("–" becomes "-") is refused, or the
+  // user would be another one at the next login.
   bool storable = name == name.trimmed() &&
-                  platform::DecodeWindows1252(platform::EncodeWindows1252(name)) == name;
-  for (const QChar c : name)
-    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c == u'[' || c == u']')
+                  platform::DecodeWindows1252(platform::EncodeWindows1252(name)) == name &&
+                  ShortStrFits(name, true);
+  QString lost;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F) || c == u'[' || c == u']') {
       storable = false;
-  return storable ? QString() : DelphiFormat(GetLanguageText(2290), {name});
+      continue;
+    }
+    // A character of its own (a surrogate pair as one) that neither file can hold is named.
+    const QString one = c.isHighSurrogate() && i + 1 < name.size() ? name.mid(i++, 2) : QString(c);
+    if ((platform::DecodeWindows1252(platform::EncodeWindows1252(one)) != one || !ShortStrFits(one, true)) &&
+        !lost.contains(one))
+      lost += (lost.isEmpty() ? QString() : QStringLiteral(", ")) + u'"' + one + u'"';
+  }
+  if (storable) return {};
+  QString message = DelphiFormat(GetLanguageText(2290), {name});
+  if (!lost.isEmpty()) message += u' ' + DelphiFormat(GetLanguageText(2291), {lost});
+  return message;
 }
 
 bool TUserList::AddNewUser(const QString& name, const QString& password) {
@@ -241,8 +259,8 @@ std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status
   return TakeRoot<TUserList>(r);
 }
 
-int16_t StoreUserList(const TUserList& list, const QString& fileName) {
-  return SaveStreamFile(fileName, [&list](tTVStream& s) { list.Store(s); });
+int16_t StoreUserList(const TUserList& list, const QString& fileName, QString* reason) {
+  return SaveStreamFile(fileName, [&list](tTVStream& s) { list.Store(s); }, reason);
 }
 
 namespace {
@@ -273,9 +291,13 @@ tUserListSnapshot SnapshotUserList(const TUserList& list) {
   return snap;
 }
 
-int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base) {
+int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base,
+                            QString* reason) {
   platform::FileLock lock(fileName);
-  if (!lock.Locked()) return streamstatus::WriteError;
+  if (!lock.Locked()) {
+    if (reason) *reason = lock.FailureReason();
+    return streamstatus::WriteError;
+  }
   std::unique_ptr<TUserList> theirs;
   if (base.Taken && FileExistsEx(fileName)) {
     int16_t status = 0;
@@ -289,14 +311,14 @@ int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUse
   const tUserListSnapshot mine = SnapshotUserList(list);
   if (!theirs) {
     // Nothing to merge with: no earlier read, or no readable file.
-    const int16_t status = StoreUserList(list, fileName);
+    const int16_t status = StoreUserList(list, fileName, reason);
     if (status == 0) base = mine;
     return status;
   }
   const tUserListSnapshot now = SnapshotUserList(*theirs);
   if (now.Users == base.Users && now.PasswordCheck == base.PasswordCheck &&
       now.AdminPassword == base.AdminPassword) {
-    const int16_t status = StoreUserList(list, fileName);
+    const int16_t status = StoreUserList(list, fileName, reason);
     if (status == 0) base = mine;
     return status;
   }
@@ -305,9 +327,11 @@ int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUse
     const auto was = base.Users.find(key);
     if (was != base.Users.end() && was->second == bytes) continue;  // not changed here
     std::unique_ptr<TUser> user = userFromBytes(bytes);
-    if (!user) return streamstatus::WriteError;
-    theirs->DeleteUser(user->Name);
-    if (!theirs->AddUser(std::move(user))) return streamstatus::WriteError;
+    if (user) theirs->DeleteUser(user->Name);
+    if (!user || !theirs->AddUser(std::move(user))) {
+      if (reason) *reason = QStringLiteral("Die Benutzer dieses Programms und die der Datei konnten nicht zusammengeführt werden.");
+      return streamstatus::WriteError;
+    }
   }
   for (const auto& [key, bytes] : base.Users) {
     if (mine.Users.count(key) != 0) continue;  // still here
@@ -315,7 +339,7 @@ int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUse
   }
   if (mine.PasswordCheck != base.PasswordCheck) theirs->PasswordCheck = mine.PasswordCheck;
   if (mine.AdminPassword != base.AdminPassword) theirs->AdminPassword = mine.AdminPassword;
-  const int16_t status = StoreUserList(*theirs, fileName);
+  const int16_t status = StoreUserList(*theirs, fileName, reason);
   if (status == 0) base = SnapshotUserList(*theirs);
   return status;
 }

@@ -98,9 +98,9 @@ class TUserList : public tSortedCollection {
 
 // The user file: reading (nullptr and the status when it fails; -1 when it cannot be opened)
 // and writing through a temporary file (the stream status; -4 when the file could not be
-// replaced).
+// replaced; `reason`, when given, then gets why in German).
 std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status);
-int16_t StoreUserList(const TUserList& list, const QString& fileName);
+int16_t StoreUserList(const TUserList& list, const QString& fileName, QString* reason = nullptr);
 
 // The users as this process read them from the user file: each user's stored bytes by name,
 // and the two switches. Lets a write-back tell its own changes from those of another process
@@ -120,4 +120,5 @@ tUserListSnapshot SnapshotUserList(const TUserList& list);
 // password when changed here; every other user stays as the file holds it. Returns the stream
 // status (-4 when the file could not be written or its lock not taken); on success `base`
 // becomes what was written.
-int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base);
+int16_t StoreUserListMerged(const TUserList& list, const QString& fileName, tUserListSnapshot& base,
+                            QString* reason = nullptr);

@@ -1,6 +1,9 @@
 #include "platform/filelock.h"
 
 #include <QLockFile>
+#include <cerrno>
+
+#include "platform/systemerror.h"
 
 namespace platform {
 
@@ -9,6 +12,18 @@ FileLock::FileLock(const QString& fileName, int waitMs)
   // A write-back takes milliseconds: a lock older than a minute is left over, not in use.
   lock_->setStaleLockTime(60000);
   locked_ = lock_->tryLock(waitMs);
+}
+
+QString FileLock::FailureReason() const {
+  if (locked_) return {};
+  switch (lock_->error()) {
+    case QLockFile::LockFailedError:
+      return QStringLiteral("Die Datei wird von einem anderen Prozess des Programms geschrieben.");
+    case QLockFile::PermissionError:
+      return QStringLiteral("Im Ordner der Datei kann keine Datei angelegt werden: ") + SystemErrorText(EACCES);
+    default:
+      return QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden.").arg(lock_->fileName());
+  }
 }
 
 FileLock::~FileLock() {

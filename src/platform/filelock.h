@@ -19,6 +19,8 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool Locked() const { return locked_; }
+  // Why the lock was not taken, in German (empty while it is held).
+  QString FailureReason() const;
   static QString LockFileName(const QString& fileName) { return fileName + QStringLiteral(".lock"); }
 
  private:

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -284,17 +285,67 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
   lines.insert(at, key + u'=' + v);
 }
 
+// Removes the lines [from, end) of a section; when they ended the file, the blank lines before
+// them go too.
+void removeLines(QStringList& lines, qsizetype from, qsizetype end) {
+  const bool last = end == lines.size();
+  lines.remove(from, end - from);
+  if (last)
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+}
+
+// Removes every line of the key (any letter case) from every section of that name: a later
+// line or section that the reads did not see would otherwise show the key again.
 bool deleteKey(QStringList& lines, const QString& section, const QString& ident) {
-  const qsizetype h = findSection(lines, section);
-  if (h < 0) return false;
-  const qsizetype k = findKey(lines, h, ident);
-  if (k < 0) return false;
-  lines.removeAt(k);
-  return true;
+  bool changed = false;
+  bool inSection = false;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const ParsedLine p = parse(lines[i]);
+    if (p.kind == LineKind::Section) {
+      inSection = sameName(p.name, section);
+    } else if (inSection && p.kind == LineKind::Key && sameName(p.name, ident)) {
+      lines.removeAt(i--);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Every section of the name after the first (`first`, the one the reads see) loses its keys, and
+// goes when nothing but blank lines is left in it: a section written whole replaces all of them.
+bool dropLaterSections(QStringList& lines, const QString& section, qsizetype first) {
+  bool changed = false;
+  for (qsizetype h = first < 0 ? -1 : sectionEnd(lines, first); h >= 0 && h < lines.size();) {
+    const ParsedLine head = parse(lines[h]);
+    if (head.kind != LineKind::Section || !sameName(head.name, section)) {
+      h = sectionEnd(lines, h);
+      continue;
+    }
+    qsizetype end = sectionEnd(lines, h);
+    bool empty = true;
+    for (qsizetype i = h + 1; i < end; ++i) {
+      const ParsedLine p = parse(lines[i]);
+      if (p.kind == LineKind::Key) {
+        lines.removeAt(i--);
+        --end;
+        changed = true;
+      } else if (!lines[i].trimmed().isEmpty()) {
+        empty = false;
+      }
+    }
+    if (empty) {
+      removeLines(lines, h, end);
+      changed = true;
+      continue;
+    }
+    h = end;
+  }
+  return changed;
 }
 
 // Gives the first section of the name exactly the keys of `values` (pairs of a checked key and a
-// one-line value), changing only the lines whose key goes or whose value differs.
+// one-line value), changing only the lines whose key goes or whose value differs; every later
+// section of the name loses its keys.
 bool rewriteSection(QStringList& lines, const QString& section,
                     const std::vector<std::pair<QString, QString>>& values) {
   const qsizetype h = findSection(lines, section);
@@ -336,16 +387,14 @@ bool rewriteSection(QStringList& lines, const QString& section,
     setValue(lines, section, k, v);
     changed = true;
   }
+  if (h >= 0 && dropLaterSections(lines, section, h)) changed = true;
   if (values.empty()) {
     // Nothing left to keep: the section goes when it holds no other line either.
     const qsizetype end = sectionEnd(lines, h);
     bool empty = true;
     for (qsizetype i = h + 1; i < end && empty; ++i) empty = lines[i].trimmed().isEmpty();
     if (empty) {
-      const bool last = end == lines.size();
-      lines.remove(h, end - h);
-      if (last)
-        while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+      removeLines(lines, h, end);
       changed = true;
     }
   }
@@ -411,10 +460,26 @@ struct KeyMap {
 
 // Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
 // this process set or changed gets its value, a key it removed goes, and every other key keeps
-// what is in the file, whoever wrote it. Lines nobody changed stay as they are.
-QStringList mergeLines(const QStringList& base, const QStringList& mine, const QStringList& theirs) {
+// what is in the file, whoever wrote it. Lines nobody changed stay as they are. `read` is the
+// file as this process read it (the sections it held more than once).
+QStringList mergeLines(const QStringList& read, const QStringList& base, const QStringList& mine,
+                       const QStringList& theirs) {
   const KeyMap b(base), m(mine);
   QStringList result = theirs;
+  // A section this process made single (written whole or erased) is single in the result too,
+  // so that no key of a later copy shows once the first is gone.
+  const auto headers = [](const QStringList& lines) {
+    std::map<QString, int> count;
+    for (const QString& l : lines)
+      if (const ParsedLine p = parse(l); p.kind == LineKind::Section) ++count[p.name.toCaseFolded()];
+    return count;
+  };
+  const std::map<QString, int> inBase = headers(read), inMine = headers(mine);
+  for (const auto& [name, n] : inBase) {
+    const auto it = inMine.find(name);
+    const int left = it == inMine.end() ? 0 : it->second;
+    if (n > 1 && left <= 1) dropLaterSections(result, name, findSection(result, name));
+  }
   for (const KeyMap::Entry& e : m.entries) {
     const KeyMap::Entry* was = b.find(e.section, e.key);
     const KeyMap now(result);
@@ -453,15 +518,13 @@ QStringList readLines(const QString& fileName) {
   return lines;
 }
 
-[[noreturn]] void raiseWriteError(const QString& fileName) {
-  throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName));
+[[noreturn]] void raiseWriteError(const QString& fileName, const QString& reason) {
+  throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName), reason);
 }
 
 void checkRewritable(const QString& fileName) {
   const QString reason = IniFileNotRewritableReason(fileName);
-  if (!reason.isEmpty())
-    throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName) + u'\n' +
-                       reason);
+  if (!reason.isEmpty()) raiseWriteError(fileName, reason);
 }
 
 void writeLines(const QString& fileName, const QStringList& lines) {
@@ -471,7 +534,7 @@ void writeLines(const QString& fileName, const QStringList& lines) {
     bytes += EncodeWindows1252(l);
     bytes += "\r\n";
   }
-  if (WriteFileSafely(fileName, bytes) != 0) raiseWriteError(fileName);
+  if (const int error = WriteFileSafely(fileName, bytes); error != 0) raiseWriteError(fileName, SystemErrorText(error));
 }
 
 QString batchKey(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
@@ -539,12 +602,13 @@ void TIniFileBatch::Commit() {
   if (!d_->dirty) return;
   d_->dirty = false;  // a failed write is not tried again by a later commit
   FileLock lock(d_->fileName);
-  if (!lock.Locked()) raiseWriteError(d_->fileName);
+  if (!lock.Locked()) raiseWriteError(d_->fileName, lock.FailureReason());
   const QStringList theirs = readLines(d_->fileName);
   // Unchanged since this process read it: its own contents go out as they are.
   const bool unchanged = theirs == (d_->hasBase ? d_->read : d_->loadedLines);
   const QStringList& base = d_->hasBase ? d_->base : d_->loadedLines;
-  QStringList result = unchanged ? d_->lines : mergeLines(base, d_->lines, theirs);
+  QStringList result =
+      unchanged ? d_->lines : mergeLines(d_->hasBase ? d_->read : d_->loadedLines, base, d_->lines, theirs);
   writeLines(d_->fileName, result);
 }
 
@@ -592,7 +656,7 @@ void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
   // Read, change and write as one step between processes: the change goes into the file as
   // it is now, so that no other process's change made in the meantime is lost.
   FileLock lock(FileName());
-  if (!lock.Locked()) raiseWriteError(FileName());
+  if (!lock.Locked()) raiseWriteError(FileName(), lock.FailureReason());
   d_->loaded = false;
   refresh();
   if (!edit(d_->lines)) return;
@@ -601,13 +665,59 @@ void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
   writeLines(FileName(), d_->lines);
 }
 
+namespace {
+
+// A value the code page cannot hold is stored twice: under its key as the code page holds it
+// (every other character a '?'), which is what an older program reads, and under the key with
+// "_UTF8" appended, percent-encoded UTF-8, as the recent files are kept. The second belongs to
+// the first only while the first still is the code page's form of it: a key written since by a
+// program that knows nothing of the second wins.
+constexpr QLatin1String kUnicodeSuffix("_UTF8");
+
+QString unicodeKey(const QString& key) { return key + kUnicodeSuffix; }
+
+bool fitsCodePage(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)) == value; }
+
+QString codePageForm(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)); }
+
+QString unicodeForm(const QString& value) {
+  return QString::fromLatin1(value.toUtf8().toPercentEncoding("/ "));
+}
+
+// The value kept beside `plain` (a key's value as read), when `stored` is its second form.
+std::optional<QString> unicodeValue(const QString& plain, const QString& stored) {
+  const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(stored.toLatin1())).trimmed();
+  if (value.isEmpty() || fitsCodePage(value) || codePageForm(value) != plain) return std::nullopt;
+  return value;
+}
+
+// The key's value in the section whose header is at `h`, with the second form where it belongs.
+std::optional<QString> readValue(const QStringList& lines, qsizetype h, const QString& ident) {
+  const qsizetype k = findKey(lines, h, ident);
+  if (k < 0) return std::nullopt;
+  const QString plain = parse(lines[k]).value;
+  const qsizetype u = findKey(lines, h, unicodeKey(parse(lines[k]).name));
+  if (u >= 0)
+    if (const auto value = unicodeValue(plain, parse(lines[u]).value)) return value;
+  return plain;
+}
+
+// True when the key line `name` of the section at `h` is the second form of another key there.
+bool isUnicodeForm(const QStringList& lines, qsizetype h, const QString& name) {
+  if (!name.endsWith(kUnicodeSuffix, Qt::CaseInsensitive)) return false;
+  const QString key = name.chopped(kUnicodeSuffix.size());
+  const qsizetype k = findKey(lines, h, key);
+  const qsizetype u = findKey(lines, h, name);
+  return k >= 0 && u >= 0 && unicodeValue(parse(lines[k]).value, parse(lines[u]).value).has_value();
+}
+
+}  // namespace
+
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
   refresh();
   const qsizetype h = findSection(d_->lines, section);
   if (h < 0) return def;
-  const qsizetype k = findKey(d_->lines, h, ident);
-  if (k < 0) return def;
-  return parse(d_->lines[k]).value;
+  return readValue(d_->lines, h, ident).value_or(def);
 }
 
 namespace {
@@ -643,7 +753,13 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
   const QString key = checkedKey(ident);
   const QString v = oneLine(value);
   change([&](QStringList& lines) {
-    setValue(lines, section, key, v);
+    if (fitsCodePage(v)) {
+      setValue(lines, section, key, v);
+      deleteKey(lines, section, unicodeKey(key));
+    } else {
+      setValue(lines, section, key, codePageForm(v));
+      setValue(lines, section, unicodeKey(key), unicodeForm(v));
+    }
     return true;
   });
 }
@@ -656,6 +772,15 @@ void TIniFile::WriteSectionValues(const QString& section, const QStringList& val
     if (eq < 0) throw IniFileError(QStringLiteral("Ungültiger Schlüsselname \"%1\".").arg(line));
     pairs.emplace_back(checkedKey(line.left(eq)), oneLine(line.mid(eq + 1)));
   }
+  // A value the code page cannot hold gets its second form beside it (unless listed itself).
+  for (size_t i = 0, n = pairs.size(); i < n; ++i) {
+    const auto [key, value] = pairs[i];
+    if (fitsCodePage(value)) continue;
+    pairs[i].second = codePageForm(value);
+    bool listed = false;
+    for (const auto& p : pairs) listed = listed || sameName(p.first, unicodeKey(key));
+    if (!listed) pairs.emplace_back(unicodeKey(key), unicodeForm(value));
+  }
   change([&](QStringList& lines) { return rewriteSection(lines, section, pairs); });
 }
 
@@ -667,7 +792,7 @@ QStringList TIniFile::ReadSection(const QString& section) {
   const qsizetype end = sectionEnd(d_->lines, h);
   for (qsizetype i = h + 1; i < end; ++i) {
     const ParsedLine p = parse(d_->lines[i]);
-    if (p.kind == LineKind::Key) keys << p.name;
+    if (p.kind == LineKind::Key && !isUnicodeForm(d_->lines, h, p.name)) keys << p.name;
   }
   return keys;
 }
@@ -690,7 +815,10 @@ QStringList TIniFile::ReadSectionValues(const QString& section) {
   const qsizetype end = sectionEnd(d_->lines, h);
   for (qsizetype i = h + 1; i < end; ++i) {
     const ParsedLine p = parse(d_->lines[i]);
-    if (p.kind == LineKind::Key) values << p.name + u'=' + p.value;
+    if (p.kind != LineKind::Key || isUnicodeForm(d_->lines, h, p.name)) continue;
+    // A later line of a key shows its own value; the first shows what the reads see.
+    const bool first = findKey(d_->lines, h, p.name) == i;
+    values << p.name + u'=' + (first ? readValue(d_->lines, h, p.name).value_or(p.value) : p.value);
   }
   return values;
 }
@@ -700,7 +828,10 @@ void TIniFile::EraseSection(const QString& section) {
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident) {
-  change([&](QStringList& lines) { return deleteKey(lines, section, ident); });
+  change([&](QStringList& lines) {
+    const bool plain = deleteKey(lines, section, ident);
+    return deleteKey(lines, section, unicodeKey(ident.trimmed())) || plain;
+  });
 }
 
 void TIniFile::UpdateFile() {}

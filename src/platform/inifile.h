@@ -9,6 +9,14 @@
 //  - the file is Windows-1252 on disk, lines end with CR LF (LF alone is read too); the bytes
 //    Windows-1252 leaves undefined read as the C1 controls of the same number, so that a line
 //    nobody changes is written back byte for byte;
+//  - a value the code page cannot hold is written under its key in the code page's form (each
+//    other character a '?', what an older program reads) and, beside it, under the key with
+//    "_UTF8" appended as percent-encoded UTF-8 (the form the recent files use). Reads answer the
+//    UTF-8 value while the key still holds its code-page form, and the section lists do not show
+//    the second key; a later write of a value the code page holds, and a delete, remove it;
+//  - a deleted key goes with every line of it in every section of that name, a section written
+//    whole replaces every section of that name: nothing removed shows again through a second
+//    line or section that the reads did not see before;
 //  - every write reaches the file at once (unless a TIniFileBatch on the file is open): the
 //    whole file is written to a temporary file in the same folder and renamed over the old
 //    one, so a failed write leaves the old file whole; the failure is raised as IniFileError;
@@ -34,12 +42,17 @@ namespace platform {
 // A profile file could not be written (or a key or section name cannot be stored).
 class IniFileError : public std::runtime_error {
  public:
-  explicit IniFileError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
+  // `reason`, when known, is why in German; the message then ends with it on a line of its own.
+  explicit IniFileError(const QString& message, const QString& reason = {})
+      : std::runtime_error((reason.isEmpty() ? message : message + u'\n' + reason).toStdString()),
+        message_(reason.isEmpty() ? message : message + u'\n' + reason),
+        reason_(reason) {}
   const QString& message() const { return message_; }
+  const QString& reason() const { return reason_; }
 
  private:
   QString message_;
+  QString reason_;
 };
 
 // Why the profile file, which exists, must not be written over (it cannot be read, or it is
@@ -49,7 +62,8 @@ QString IniFileNotRewritableReason(const QString& fileName);
 // Windows-1252 <-> Unicode for the bytes of profile files (and the program's other
 // Windows-1252 texts). The bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D, undefined in the code page,
 // are the C1 controls U+0081, U+008D, U+008F, U+0090 and U+009D, so that all 256 bytes survive a
-// round trip. Other characters the code page lacks are written as '?'.
+// round trip. Other characters the code page lacks are written as '?' (profile files keep such
+// a value beside it, see above).
 QString DecodeWindows1252(const QByteArray& bytes);
 QByteArray EncodeWindows1252(const QString& text);
 
@@ -92,9 +106,11 @@ class TCustomIniFile {
   // Gives the section (the first of that name, which the reads see) exactly the keys of the
   // "key=value" lines, in one write: a key whose value stays keeps its line as it is, a changed
   // one gets the new value in place, a key not listed goes, a new one is added behind the last
-  // key. Comments, blank lines and any later section of the same name are kept. An empty list
-  // removes the section's keys (and the section, when nothing else is left in it).
+  // key. Comments and blank lines are kept; a later section of the same name loses its keys
+  // (and goes when nothing else is left in it). An empty list removes the section's keys (and
+  // the section, when nothing else is left in it).
   virtual void WriteSectionValues(const QString& section, const QStringList& values) = 0;
+  // Removes every line of the key (any letter case) from every section of that name.
   virtual void DeleteKey(const QString& section, const QString& ident) = 0;
   virtual void UpdateFile() = 0;
 
@@ -147,9 +163,10 @@ class TIniFileSnapshot {
 // Commit() takes the file's lock and reads the file again. When it changed since `base` (the
 // snapshot given, else the file as the batch first read it), only this process's changes are
 // carried into it: every key whose value differs from `base` (its own values when set) is set,
-// every key of `base` that is gone is removed, a key the file lacks is added, and all other keys
-// keep the file's present value, so that a change of another process made in between is not
-// lost.
+// every key of `base` that is gone is removed (with every line of it), a key the file lacks is
+// added, a section held more than once in `base` and once here keeps only its first copy, and all
+// other keys keep the file's present value, so that a change of another process made in between
+// is not lost.
 class TIniFileBatch {
  public:
   explicit TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base = {});

@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <cerrno>
 #include <map>
 
+#include <unistd.h>
+
 #include "platform/safefile.h"
+#include "platform/systemerror.h"
 
 namespace platform {
 
@@ -167,6 +171,21 @@ void tRegistry::SetStorageFile(const QString& path, bool readOnly) {
 
 QString tRegistry::StorageFile() {
   return StoragePath().isEmpty() ? DefaultStoragePath() : StoragePath();
+}
+
+QString tRegistry::StorageProblem() {
+  if (StorageReadOnly()) return QStringLiteral("Die Datei ist schreibgeschützt.");
+  // The file itself, else the nearest folder above it that exists (where it would be made).
+  QString path = StorageFile();
+  while (!QFileInfo::exists(path)) {
+    const QString up = QFileInfo(path).absolutePath();
+    if (up == path) return {};
+    path = up;
+  }
+  if (::access(QFile::encodeName(path).constData(), W_OK) == 0) return {};
+  const QString reason = SystemErrorText(errno);
+  return path == StorageFile() ? reason
+                               : QStringLiteral("Der Ordner \"%1\" kann nicht beschrieben werden: %2").arg(path, reason);
 }
 
 QString tRegistry::FullPath(const QString& key) const {

@@ -34,6 +34,8 @@ class tRegistry {
   // every opening with write access fail (a registry the user has no right to change).
   static void SetStorageFile(const QString& path, bool readOnly = false);
   static QString StorageFile();
+  // Why the key file cannot be written, in German (empty when nothing is found against it).
+  static QString StorageProblem();
 
   RegistryRoot RootKey() const { return root_; }
   // Opens an existing key for reading. False when it does not exist.

@@ -1,5 +1,8 @@
 #include "platform/systemerror.h"
 
+#include <unistd.h>
+
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +27,11 @@ QString SystemErrorText(int error) {
     default:
       return QStringLiteral("Meldung des Systems: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
   }
+}
+
+QString FolderNotWritableReason(const QString& folder) {
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0) return {};
+  return SystemErrorText(errno);
 }
 
 }  // namespace platform

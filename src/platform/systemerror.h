@@ -5,4 +5,7 @@
 
 namespace platform {
 QString SystemErrorText(int error);
+// Why no file can be made in the folder (it is read-only, on a read-only medium, missing), in
+// German; empty when files can be made there.
+QString FolderNotWritableReason(const QString& folder);
 }  // namespace platform

@@ -13,11 +13,15 @@ int gPipe[2] = {-1, -1};
 std::function<void()> gHandler;
 std::unique_ptr<QSocketNotifier> gNotifier;
 bool gRequested = false;
+// Set in the signal handler itself: work that runs without pumping events for a while (a
+// print) sees the request before the handler had its turn.
+volatile std::sig_atomic_t gSignalled = 0;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int) {
   const char b = 1;
-  // Only async-signal-safe work here: one byte to the notifier's socket.
+  gSignalled = 1;
+  // Only async-signal-safe work here: the flag and one byte to the notifier's socket.
   [[maybe_unused]] const ssize_t n = ::write(gPipe[0], &b, 1);
 }
 
@@ -29,6 +33,7 @@ void InstallTerminationHandler(std::function<void()> handler) {
     gNotifier.reset();
     gHandler = {};
     gRequested = false;
+    gSignalled = 0;
     return;
   }
   gHandler = std::move(handler);
@@ -50,6 +55,6 @@ void InstallTerminationHandler(std::function<void()> handler) {
   for (int sig : kSignals) sigaction(sig, &sa, nullptr);
 }
 
-bool TerminationRequested() { return gRequested; }
+bool TerminationRequested() { return gRequested || gSignalled != 0; }
 
 }  // namespace platform

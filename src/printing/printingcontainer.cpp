@@ -10,6 +10,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "platform/hooks.h"
+#include "platform/termination.h"
 #include "printing/extendedprinter.h"
 #include "printing/printing.h"
 #include "printing/printingservices.h"
@@ -99,6 +100,7 @@ int tPrintingContainer::IndexOfPage(int32_t pageNo) const {
 tPrinting* tPrintingContainer::DocumentOf(int32_t pageNo) const { return GetPrinting(IndexOfPage(pageNo)); }
 
 QString tPrintingContainer::GetTitle() const {
+  if (!Title.isEmpty()) return Title;
   QString t = documents_.empty() ? ApplicationTitle() : documents_.front().doc->GetTitle();
   return t.isEmpty() ? QStringLiteral("BRELOX Druckauftrag") : t;
 }
@@ -130,7 +132,7 @@ void tPrintingContainer::PrintPage(int32_t pageNo, bool firstInJob, bool lastInJ
     throw EDevException(QStringLiteral("Ungültige Druckobjektinstanz."), QStringLiteral("tPrintingContainer.PrintPage"));
   tExtendedPrinter& printer = GetPrinter();
   copies = std::max(copies, 1);
-  for (int copy = 1; copy <= copies && !Aborted; ++copy) {
+  for (int copy = 1; copy <= copies && !Aborted && !platform::TerminationRequested(); ++copy) {
     if (!(firstInJob && copy == 1)) {
       printing->SetPrinterSettings(pageNo);
       printer.NewPage();
@@ -146,6 +148,17 @@ void tPrintingContainer::PrintPage(int32_t pageNo, bool firstInJob, bool lastInJ
                                      QStringLiteral("tPrintingContainer.PrintPage"));
     if (!(lastInJob && copy == copies)) printer.EndPage();
   }
+}
+
+bool tPrintingContainer::EndJob(tExtendedPrinter& printer) {
+  // A request to terminate the program cancels the job: nothing of it is kept (no part of a
+  // PDF file, no earlier file of that name replaced), and the program ends at once.
+  if (platform::TerminationRequested()) {
+    printer.Abort();
+    return false;
+  }
+  printer.EndDoc();
+  return true;
 }
 
 bool tPrintingContainer::PrintSinglePage(int copies, int32_t pageNo) {
@@ -164,7 +177,7 @@ bool tPrintingContainer::PrintSinglePage(int copies, int32_t pageNo) {
     doc->SetPrinterSettings(pageNo);
     printer.BeginDoc();
     PrintPage(pageNo, true, true, copies, doc);
-    printer.EndDoc();
+    if (!EndJob(printer)) Aborted = true;
     Printed = true;
   } catch (...) {
     // A job that began is never left open.
@@ -192,7 +205,7 @@ bool tPrintingContainer::PrintList(bool reverse, int copies, const std::vector<i
     progress = CreatePrintProgress(n, QStringLiteral("Dokument wird gedruckt ..."), [this] { Abort(); });
     // The job is framed by list position: the entry walked first begins it, the entry walked
     // last ends it, even when their page numbers occur again inside the list.
-    for (int step = 0; step < n && !Aborted; ++step) {
+    for (int step = 0; step < n && !Aborted && !platform::TerminationRequested(); ++step) {
       const int32_t p = list[static_cast<size_t>(reverse ? n - 1 - step : step)];
       tPrinting* doc = DocumentOf(p);
       if (!doc)
@@ -209,7 +222,7 @@ bool tPrintingContainer::PrintList(bool reverse, int copies, const std::vector<i
       }
       PrintPage(p, step == 0, step == n - 1, copies, doc);
     }
-    if (printer.Printing()) printer.EndDoc();
+    if (printer.Printing() && !EndJob(printer)) Aborted = true;
     Printed = true;
   } catch (...) {
     printer.Abort();

@@ -25,6 +25,8 @@ class tPrintingContainer {
   bool Printing = false;
   bool Aborted = false;
   bool Printed = false;
+  // The job's title (the PDF printer's file name); empty: the first document's title.
+  QString Title;
 
   virtual void Refresh();
   // The print preview of the container (installed by the preview dialog); false without it.
@@ -67,6 +69,8 @@ class tPrintingContainer {
   void Append(tPrinting* doc, std::unique_ptr<tPrinting> owned);
   tPrinting* DocumentOf(int32_t pageNo) const;
   bool PrintList(bool reverse, int copies, const std::vector<int32_t>& list, const QString& routine);
+  // Ends the running job; false when a request to terminate the program cancelled it instead.
+  bool EndJob(tExtendedPrinter& printer);
 
   std::vector<Entry> documents_;
 };

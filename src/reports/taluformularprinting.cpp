@@ -1,5 +1,7 @@
 #include "reports/taluformularprinting.h"
 
+#include <algorithm>
+
 #include "base/stream/exceptions.h"
 #include "base/stream/streamable.h"
 #include "dataengine/forms/printingversion.h"
@@ -87,4 +89,10 @@ int32_t InsertFormularPrintings(tPrintingContainer* container, tZeitstudie* stud
     }
   }
   return pageNo;
+}
+
+QString FormularJobTitle(const QString& studyFileName) {
+  const qsizetype cut = std::max(studyFileName.lastIndexOf(u'/'), studyFileName.lastIndexOf(u'\\'));
+  const QString name = studyFileName.mid(cut + 1);
+  return name.isEmpty() ? QString() : name + QStringLiteral(" Formulare");
 }

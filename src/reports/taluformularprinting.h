@@ -59,3 +59,8 @@ class tTALUFormularPrinting : public tFormularPrinting {
 int32_t InsertFormularPrintings(tPrintingContainer* container, tZeitstudie* study, tFreiesDeckblatt* deckblatt,
                                 tVersionInfos* versionInfos, const tCheckFieldValueEvent& checkField,
                                 bool updateDeckblatt, int32_t firstPageNo, const QString& title);
+
+// The job title of the main window's forms print of a study file: the file's name (without its
+// folder) and " Formulare", so that its PDF is named after the study and told apart from the
+// study's report; empty without a file name (the container then takes its first document's).
+QString FormularJobTitle(const QString& studyFileName);

@@ -203,7 +203,8 @@ QString MenschMaschine(tZeitstudie& z, tAPlatz& ap, int nr, const tErgebnisWerte
   if (nr <= 34) return prozent(32, p.GetZrer() * a.trg / 100, p.GetZrer());
   if (nr <= 37) return prozent(35, p.GetZrv() * a.trg / 100, p.GetZrv());
   if (nr <= 39) return paar(38, a.tr);
-  if (nr == 40) return B(5, 1, m);
+  // The quantity with its one decimal also from 1000 on (a width of 5 dropped it there).
+  if (nr == 40) return B(8, 1, m);
   if (nr <= 42) return paar(41, m * a.te, 10);
   // The setup time per unit needs a quantity: without one the fields stay empty.
   const Ext trProM = m != 0 ? a.tr / m : 0;

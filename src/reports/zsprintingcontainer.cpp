@@ -12,7 +12,11 @@ void tZSPrintingContainer::InsertReport(uint8_t orientation) {
   // The old documents go first: the new report inserts its form and data-entry sheet
   // documents into this container while it lays itself out.
   FreeAll();
-  Insert(MakePrinting<tZeitstudiePrinting>(orientation, this, Choices, Study));
+  Title.clear();
+  auto report = MakePrinting<tZeitstudiePrinting>(orientation, this, Choices, Study);
+  // The job is named after the report's study, also when the form documents come first.
+  Title = report->GetTitle();
+  Insert(std::move(report));
 }
 
 void tZSPrintingContainer::Refresh() { InsertReport(GetPrinter().GetOrientation()); }

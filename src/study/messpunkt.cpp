@@ -145,6 +145,8 @@ void tAkBzmMesspunkt::Load(tTVStream& s) {
   Verkettung = s.ReadI16();
   AK16 = s.ReadU16();
   BZM = s.ReadSingle();
+  // NaN or an infinity would flow into every time of the point's section.
+  if (s.GetStatus() == 0 && !std::isfinite(BZM)) s.SetError(streamstatus::ReadError, kMPFehlerBZMKeineZahl);
 }
 
 // ---------------------------------------------------------------- tTaluMesspunkt

@@ -22,6 +22,7 @@
 #include "study/deckblatt.h"
 #include "study/freiesdeckblatt.h"
 #include "study/kwsfile.h"
+#include "study/messpunkt.h"
 #include "study/protokollliste.h"
 #include "study/studieninfo.h"
 #include "study/textstudie.h"
@@ -500,6 +501,11 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
   const uint16_t detail = FehlerDetail(*s);
   s.reset();
   if (detail == 1 || detail == 2) return nullptr;
+  if (detail == kMPFehlerBZMKeineZahl) {
+    // A study file whose point holds no number: refused as the text readers refuse one.
+    if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228));
+    return nullptr;
+  }
   return LoadTextStudie(std::make_unique<tZeitstudie>(true), fileName, quiet);
 }
 

@@ -142,6 +142,10 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
   tFreiesDeckblatt* GetFreiesDeckblatt() const { return FreiesDeckblatt.get(); }
 
   // ---- taking data over from another study (transfers)
+  // Empty cover-sheet fields take the other's text, except the dates and recording texts
+  // (IstEigenesRohdatenFeld), which stay this study's own; empty dates are then filled from
+  // this study's periods. The evaluation fields are emptied; description and media items
+  // become copies of the other's.
   void UebernehmeDeckblatt(const tZeitstudie& other);
   // nullptr raises "Ungültige Studieninstanz.". Else the free cover sheet becomes a copy of
   // the other's, bound to this study (nothing changes when the other has none).

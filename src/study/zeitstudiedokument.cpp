@@ -198,9 +198,13 @@ void tZeitstudie::SetLGEinstellung(std::unique_ptr<tLGEinstellung> settings) {
 // ------------------------------------------------------------------ transfers
 
 void tZeitstudie::UebernehmeDeckblatt(const tZeitstudie& other) {
+  // The other study's dates and recording texts describe another recording: they stay this
+  // study's own, as when raw data bring the other's sheet with them (LeseAngehaengteTeile).
   for (int nr = 1; nr <= kDeckblattFelder; ++nr)
-    if (Deckblatt->GetFeld(nr).isEmpty()) Deckblatt->SetFeld(nr, other.Deckblatt->GetFeld(nr));
+    if (!IstEigenesRohdatenFeld(nr) && Deckblatt->GetFeld(nr).isEmpty())
+      Deckblatt->SetFeld(nr, other.Deckblatt->GetFeld(nr));
   Deckblatt->ClearAuswertung();
+  DatenAusPerioden(true);
   auto beschreibung = other.Beschreibung->Clone();
   if (auto* b = dynamic_cast<tBeschreibung*>(beschreibung.get())) {
     beschreibung.release();

@@ -192,6 +192,20 @@ TEST_F(SonstEinstell, OpensOnSixPagesWithItsCaptions) {
   EXPECT_EQ(Child<QComboBox>(dlg.get(), "ComboBox1")->count(), 3);
 }
 
+TEST_F(SonstEinstell, EveryPageShowsItsTabsAndTextsWholeOnAScreenOf1280By800) {
+  auto dlg = Open();
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  EXPECT_LE(dlg->width(), 1280);
+  EXPECT_LE(dlg->height(), 800);
+  auto* pages = Child<QTabWidget>(dlg.get(), "PageControl");
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::cutTexts(dlg.get()), QStringList()) << pages->tabText(i).toStdString();
+  }
+}
+
 TEST_F(SonstEinstell, WithoutTheInterfaceRightThePortControlsAreLoadedButDisabled) {
   LoginWithSettingsRights({1, 2, 8, 16, 32});
   portStatus.PortNumber = 3;

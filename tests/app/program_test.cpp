@@ -449,9 +449,13 @@ TEST_F(ProgramFullDisk, AtShutdownKeepsEachOldFileSaysSoAndTheNextStartReadsTheO
   EXPECT_NE(Bytes(use), old[use]);
   putBack();
 
+  // Each names its file and the reason (a full disk).
+  const QString full = QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz frei.");
   const QString iniMessage =
-      QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht gesichert werden.").arg(ini);
-  const QString useMessage = QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.");  // texts 391 and 387
+      QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht gesichert werden.\r%2")
+          .arg(ini, full);
+  const QString useMessage =  // texts 391 and 387
+      QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"%1\"\r%2").arg(use, full);
   for (int n = 1; n <= writes + 1; ++n) {
     const bool flush = n == writes + 1;
     // The flush fails for every file; a write only for the n-th file.

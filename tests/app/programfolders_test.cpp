@@ -125,99 +125,161 @@ TEST_F(ProgramFolders, ARecentFileOutsideTheCodePageOpensFromTheMenuAfterARestar
   EXPECT_EQ(w->Dateiname, probe);
 }
 
-// The real program on a private X server: a damaged study named on the command line opens an
-// error box; a request to terminate then ends the program without the box being answered, with
-// its settings written. Nothing answers the box here, so a program that waits for it never ends;
-// the bound is generous so that a loaded or sanitized run proves the same case (the time taken
-// is recorded: well under a second on an unloaded machine).
-TEST(ProgramTermination, SigtermWithAMessageBoxOpenEndsAndWritesTheSettings) {
-  for (const char* tool : {"Xvfb", "xdotool"})
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-      GTEST_SKIP() << "Skipped: " << tool << " is not installed (see .ci/install-deps.sh).";
+// The real program on a private X server, driven by xdotool, and a request to terminate in the
+// states where the program waits for the user. Nothing answers the windows here, so a program
+// that waits for them never ends; the bound is generous so that a loaded or sanitized run proves
+// the same case (the time taken is recorded: well under a second on an unloaded machine).
+class ProgramTermination : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+        GTEST_SKIP() << "Skipped: " << tool << " is not installed (see .ci/install-deps.sh).";
+    ASSERT_TRUE(tmp.isValid());
+    bin = tmp.path() + QStringLiteral("/Łódź Studien/");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    for (const char* name : {"TALUViewer", "TALUViewer.049"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/") + QString::fromLatin1(name), bin + QString::fromLatin1(name)));
+    QProcess tool;
+    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+    ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+    x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                     QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(x.waitForStarted(testsupport::kChildWaitMs));
+    QDeadlineTimer up(testsupport::kChildWaitMs);
+    while (!x.canReadLine() && x.state() == QProcess::Running && !up.hasExpired()) x.waitForReadyRead(100);
+    display = QStringLiteral(":") + QString::fromLatin1(x.readLine().trimmed());
+    ASSERT_GT(display.size(), 1);
+  }
+  void TearDown() override {
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished(testsupport::kChildWaitMs);
+    }
+    if (x.state() != QProcess::NotRunning) {
+      x.terminate();
+      x.waitForFinished(testsupport::kChildWaitMs);
+    }
+  }
+  QString Xdotool(const QStringList& args) {
+    QProcess t;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    t.setProcessEnvironment(env);
+    t.start(QStringLiteral("xdotool"), args);
+    if (!t.waitForFinished(testsupport::kChildWaitMs)) t.kill();
+    return QString::fromLocal8Bit(t.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
+  }
+  // The visible window whose whole title is `title`, waiting for it; empty when none came.
+  QString WaitForWindow(const QString& title) {
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
+  }
+  bool PressReturnOn(const QString& title) {
+    const QString id = WaitForWindow(title);
+    if (id.isEmpty()) return false;
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
+  }
+  void StartProgram(const QStringList& args = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("BRELOX_USER"), QStringLiteral("Testerin"));
+    env.remove(QStringLiteral("TALUViewer_USER"));
+    // Under the leak checker: full allocation stacks, so that a leak inside a library built
+    // without frame pointers (libdbus) shows the function tools/lsan.supp names.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+      env.insert(QStringLiteral("ASAN_OPTIONS"),
+                 env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(bin + QStringLiteral("TALUViewer"), args);
+    ASSERT_TRUE(p.waitForStarted(testsupport::kChildWaitMs));
+  }
+  // Sends SIGTERM and waits for the end; false when the program was still running after 30 s.
+  bool TerminateAndWait() {
+    EXPECT_EQ(p.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    p.terminate();
+    const bool ended = p.waitForFinished(30000);
+    const qint64 took = clock.elapsed();
+    ::testing::Test::RecordProperty("ms_to_end", static_cast<int>(took));
+    EXPECT_TRUE(ended) << "still running after " << took << " ms";
+    if (ended) {
+      EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    }
+    return ended;
+  }
+  QString Setting(const QString& key) {
+    platform::TIniFile ini(bin + QStringLiteral("TALUViewer.INI"));
+    return ini.ReadString(QStringLiteral("Sonstige_Einstellungen"), key, QStringLiteral("<none>"));
+  }
+
   QTemporaryDir tmp;
-  ASSERT_TRUE(tmp.isValid());
-  const QString bin = tmp.path() + QStringLiteral("/Łódź Studien/");
-  ASSERT_TRUE(QDir().mkpath(bin));
-  for (const char* name : {"TALUViewer", "TALUViewer.049"})
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/") + QString::fromLatin1(name), bin + QString::fromLatin1(name)));
-  QProcess tool;
-  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+  QString bin;
+  QProcess x;
+  QString display;
+  QProcess p;
+};
+
+// A damaged study named on the command line opens an error box; the request ends the program
+// without the box being answered, with its settings written.
+TEST_F(ProgramTermination, SigtermWithAMessageBoxOpenEndsAndWritesTheSettings) {
   const QString damaged = bin + QStringLiteral("KAPUTT.NVO");
   {
     QFile f(damaged);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(600, '\x5a'));
   }
-
-  QProcess x;
-  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1024x768x24")});
-  ASSERT_TRUE(x.waitForStarted(testsupport::kChildWaitMs));
-  QDeadlineTimer up(testsupport::kChildWaitMs);
-  while (!x.canReadLine() && x.state() == QProcess::Running && !up.hasExpired()) x.waitForReadyRead(100);
-  const QString display = QStringLiteral(":") + QString::fromLatin1(x.readLine().trimmed());
-  ASSERT_GT(display.size(), 1);
-  auto xdotool = [&](const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(testsupport::kChildWaitMs)) p.kill();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
-  };
-  auto pressReturnOn = [&](const QString& title) {
-    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^") + title + QStringLiteral("$")});
-    if (id.isEmpty()) return false;
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    return true;
-  };
-
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display);
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  env.insert(QStringLiteral("BRELOX_USER"), QStringLiteral("Testerin"));
-  env.remove(QStringLiteral("TALUViewer_USER"));
-  // Under the leak checker: full allocation stacks, so that a leak inside a library built without
-  // frame pointers (libdbus) shows the function tools/lsan.supp names.
-  if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=0"));
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(bin + QStringLiteral("TALUViewer"), {damaged});
-  ASSERT_TRUE(p.waitForStarted(testsupport::kChildWaitMs));
+  StartProgram({damaged});
   // The login form, the note that the user is new, then the error box of the damaged study.
-  ASSERT_TRUE(pressReturnOn(QStringLiteral("TALUViewer 7.1"))) << p.readAll().toStdString();
-  ASSERT_TRUE(pressReturnOn(QStringLiteral("Information"))) << p.readAll().toStdString();
-  const QString box = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QStringLiteral("^Fehler$")});
-  ASSERT_FALSE(box.isEmpty()) << p.readAll().toStdString();
-  EXPECT_EQ(p.state(), QProcess::Running);
-  QElapsedTimer clock;
-  clock.start();
-  p.terminate();
-  const bool ended = p.waitForFinished(30000);
-  const qint64 took = clock.elapsed();
-  ::testing::Test::RecordProperty("ms_to_end", static_cast<int>(took));
-  if (!ended) {
-    p.kill();
-    p.waitForFinished(testsupport::kChildWaitMs);
-  }
-  x.terminate();
-  x.waitForFinished(testsupport::kChildWaitMs);
-  ASSERT_TRUE(ended) << "still running after " << took << " ms";
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  ASSERT_TRUE(PressReturnOn(QStringLiteral("TALUViewer 7.1"))) << p.readAll().toStdString();
+  ASSERT_TRUE(PressReturnOn(QStringLiteral("Information"))) << p.readAll().toStdString();
+  ASSERT_FALSE(WaitForWindow(QStringLiteral("Fehler")).isEmpty()) << p.readAll().toStdString();
+  ASSERT_TRUE(TerminateAndWait());
   EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-  platform::TIniFile ini(bin + QStringLiteral("TALUViewer.INI"));
-  EXPECT_EQ(ini.ReadString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Anwender"), QString()),
-            QStringLiteral("Testerin"));
+  EXPECT_EQ(Setting(QStringLiteral("Anwender")), QStringLiteral("Testerin"));
+}
+
+// The login form runs a loop of its own: the request answers it as its cancel button does, and
+// the settings read before it are written back.
+TEST_F(ProgramTermination, SigtermAtTheLoginEndsAndWritesTheSettings) {
+  StartProgram();
+  ASSERT_FALSE(WaitForWindow(QStringLiteral("TALUViewer 7.1")).isEmpty()) << p.readAll().toStdString();
+  ASSERT_FALSE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.INI")));
+  ASSERT_TRUE(TerminateAndWait());
+  EXPECT_EQ(Setting(QStringLiteral("Landeskennung")), QStringLiteral("049"));
+}
+
+// A required folder is missing: the path check's box, then the path dialog. The request at
+// the box ends the program without the dialog opening; with the dialog open it ends it. Both
+// write the settings of the user who logged in.
+TEST_F(ProgramTermination, SigtermAtThePathCheckEndsWithoutTheDialogWaiting) {
+  const QString medien = QFileInfo(tmp.path() + QStringLiteral("/Medien")).absoluteFilePath();
+  for (const bool dialogOpen : {false, true}) {
+    SCOPED_TRACE(dialogOpen);
+    ASSERT_TRUE(QDir(medien).removeRecursively());
+    QFile::remove(bin + QStringLiteral("TALUViewer.INI"));
+    StartProgram();
+    ASSERT_TRUE(PressReturnOn(QStringLiteral("TALUViewer 7.1"))) << p.readAll().toStdString();
+    if (!dialogOpen) {
+      ASSERT_TRUE(PressReturnOn(QStringLiteral("Information"))) << p.readAll().toStdString();  // the new user
+    }
+    // The path check's box ("Der Suchpfad für Medien ist ungültig.").
+    ASSERT_FALSE(WaitForWindow(QStringLiteral("Information")).isEmpty()) << p.readAll().toStdString();
+    if (dialogOpen) {
+      ASSERT_TRUE(PressReturnOn(QStringLiteral("Information"))) << p.readAll().toStdString();
+      ASSERT_FALSE(WaitForWindow(QStringLiteral("Suchpfade")).isEmpty()) << p.readAll().toStdString();
+    }
+    ASSERT_TRUE(TerminateAndWait());
+    EXPECT_EQ(Setting(QStringLiteral("Anwender")), QStringLiteral("Testerin"));
+    EXPECT_FALSE(QFileInfo::exists(medien)) << "no folder made on the way out";
+  }
 }
 
 }  // namespace

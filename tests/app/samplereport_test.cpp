@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "app/taluapp.h"
 #include "appsupport.h"
@@ -33,6 +36,8 @@
 #include "printing/printingservices.h"
 #include "reports/ui/dlgdruckzs.h"
 #include "samplestudies.h"
+#include "study/deckblatt.h"
+#include "study/zeitstudie.h"
 
 namespace {
 
@@ -128,6 +133,7 @@ class SampleReport : public ::testing::Test {
     int previews = 0;
     SetPrintingPreviewHook([&](tPrintingContainer& c) {
       ++previews;
+      lastJobTitle = c.GetTitle();
       return c.PrintAll(false, 1);
     });
     start();
@@ -147,28 +153,39 @@ class SampleReport : public ::testing::Test {
   }
 
   // "Drucken > Zeitstudie" with every section box of the dialog ticked that the study lets
-  // choose, the forms with every version; the boxes that were greyed out, with their tooltips.
-  QString PrintEverySection(tTaluApp& w, const QString& name, QStringList& greyed) {
+  // choose, the forms with the version the dialog takes when none is chosen; the boxes that were
+  // greyed out, with their tooltips, and those that were ticked when printing.
+  QString PrintEverySection(tTaluApp& w, const QString& name, QStringList& greyed, QStringList& ticked) {
     return PrintToPdf(name, [&] {
       OnModal(QStringLiteral("DlgDruckZS"), [&](QDialog* d) {
         auto* dlg = qobject_cast<tDlgDruckZS*>(d);
         ASSERT_NE(dlg, nullptr);
-        for (QCheckBox* b : {dlg->CBoxDeckblatt, dlg->CBoxFormular, dlg->CBoxErfassbogen, dlg->CBoxBemerkungsseite,
-                             dlg->CBoxStartEndTime, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
-                             dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxZuszeit, dlg->CBoxKen,
-                             dlg->CBoxAendProto, dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte, dlg->CBoxTextliste}) {
+        const std::vector<QCheckBox*> boxes{
+            dlg->CBoxDeckblatt,  dlg->CBoxFormular,    dlg->CBoxErfassbogen, dlg->CBoxBemerkungsseite,
+            dlg->CBoxStartEndTime, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
+            dlg->CBoxZAAnteil,   dlg->CBoxVerteilzeit, dlg->CBoxZuszeit,     dlg->CBoxKen,
+            dlg->CBoxAendProto,  dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte, dlg->CBoxTextliste};
+        // A greyed box is never ticked, before and after the others are ticked.
+        for (QCheckBox* b : boxes)
+          EXPECT_FALSE(!b->isEnabled() && b->isChecked()) << b->objectName().toStdString() << " greyed but ticked";
+        for (QCheckBox* b : boxes)
+          if (b->isEnabled() && !b->isChecked()) b->click();
+        for (QCheckBox* b : boxes) {
           if (!b->isEnabled()) {
+            EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString() << " greyed but ticked";
             greyed << b->objectName() + QStringLiteral(": ") + b->toolTip();
-            continue;
           }
-          if (!b->isChecked()) b->click();
+          if (b->isChecked()) ticked << b->objectName();
+        }
+        // No version chosen (the first sample; the forms command chooses one for the second): the
+        // forms section says it prints the study's first layout.
+        if (dlg->CBoxFormular->isChecked()) {
+          EXPECT_TRUE(dlg->LblVersions->text().contains(QStringLiteral("\"Standard\"")) ||
+                      dlg->LblVersions->text() == QStringLiteral("1 Formular(e) ausgewählt"))
+              << dlg->LblVersions->text().toStdString();
         }
         // The key figures of the distribution-time page, with the degree of time use.
         if (dlg->CBoxKennzahlen->isEnabled() && !dlg->CBoxKennzahlen->isChecked()) dlg->CBoxKennzahlen->click();
-        if (dlg->CBoxFormular->isChecked()) {
-          OnModal(QStringLiteral("DlgVersionProperties"), TickEveryVersion);
-          dlg->BtnVersions->click();
-        }
         dlg->BtnPrint->click();
       });
       w.ActionDruckenZeitstudie->trigger();
@@ -185,7 +202,30 @@ class SampleReport : public ::testing::Test {
 
   QTemporaryDir tmp;
   QString bin;
+  QString lastJobTitle;
 };
+
+// What the pages of a printed report are, page by page: the heading of the page header (the
+// bold text left of the study's file name on the header's last row), "Formular" for a page of
+// the sample form (its own heading "Übersicht der Zeitstudie"), "Erfassungsbogen" for a blank
+// data-entry sheet; the raw-data protocol's pages also give "Ablauftexte" when they list the
+// study's sequence texts.
+QStringList PageKinds(const QString& text, const QString& fileName) {
+  QStringList kinds;
+  for (const QString& page : text.split(u'\f')) {
+    if (page.contains(QStringLiteral("Übersicht der Zeitstudie"))) kinds << QStringLiteral("Formular");
+    for (const QString& line : page.split(u'\n')) {
+      const qsizetype at = line.indexOf(fileName);
+      if (at > 0 && line.trimmed().endsWith(fileName) && !line.left(at).trimmed().isEmpty()) {
+        kinds << line.left(at).trimmed();
+        break;
+      }
+    }
+  }
+  kinds.removeDuplicates();
+  return kinds;
+}
+
 
 // The report's degree of time use: "Zeitgrad ... <value> %" on the distribution-time page.
 double Zeitgrad(const QString& text) {
@@ -197,36 +237,71 @@ double Zeitgrad(const QString& text) {
 TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgrad) {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
     GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-  QStringList greyedKlein, greyedGross;
-  QString klein, gross, formulare;
+  QStringList greyedKlein, greyedGross, tickedKlein, tickedGross;
+  QString klein, gross, formulare, titelKlein, titelGross, titelFormulare;
   {
     auto w = Start(samplestudies::kKleineStudie);
     ASSERT_TRUE(w->Zeitstudie);
-    klein = PrintEverySection(*w, QStringLiteral("beispiel-alle-abschnitte"), greyedKlein);
+    klein = PrintEverySection(*w, QStringLiteral("beispiel-alle-abschnitte"), greyedKlein, tickedKlein);
+    titelKlein = lastJobTitle;
     ASSERT_TRUE(w->ActionDruckenFormulare->isEnabled());
     formulare = PrintToPdf(QStringLiteral("beispiel-formulare"), [&] {
       OnModal(QStringLiteral("DlgVersionProperties"), TickEveryVersion);
       w->ActionDruckenFormulare->trigger();
     });
+    titelFormulare = lastJobTitle;
     w->close();
   }
   {
     auto w = Start(samplestudies::kGrosseStudie);
     ASSERT_TRUE(w->Zeitstudie);
-    gross = PrintEverySection(*w, QStringLiteral("gross-alle-abschnitte"), greyedGross);
+    gross = PrintEverySection(*w, QStringLiteral("gross-alle-abschnitte"), greyedGross, tickedGross);
+    titelGross = lastJobTitle;
     w->close();
   }
+  // The jobs (and so the PDF printer's files) are named after the study, the forms print also
+  // after its job, though the report holds the forms too.
+  EXPECT_EQ(titelKlein, QString::fromLatin1(samplestudies::kKleineStudie));
+  EXPECT_EQ(titelGross, QString::fromLatin1(samplestudies::kGrosseStudie));
+  EXPECT_EQ(titelFormulare, QString::fromLatin1(samplestudies::kKleineStudie) + QStringLiteral(" Formulare"));
+
+  // Every ticked section printed its pages, and no page belongs to a section that was not ticked
+  // (the headings of the language file; the windows, which held it open, are closed by now).
+  const std::pair<const char*, const char*> sections[] = {
+      {"CBoxDeckblatt", "Deckblatt"},
+      {"CBoxFormular", "Formular"},
+      {"CBoxBemerkungsseite", "Bemerkungsseite"},
+      {"CBoxStartEndTime", "Start- und Endzeiten"},
+      {"CBoxErgebnisse", "Auswertungsergebnisse"},
+      {"CBoxAbschnitte", "Ablaufabschnitte"},
+      {"CBoxChronologie", "Meßpunkte in chronologischer Reihenfolge"},
+      {"CBoxTextliste", "Textliste"},
+      {"CBoxZAAnteil", "Zeitartenanteile (ohne NZ-Zeiten)"},
+      {"CBoxVerteilzeit", "Verteilzeiten und Kennzahlen"},
+      {"CBoxZuszeit", "Zusätzliche Tätigkeiten"},
+      {"CBoxKen", "Verdeckte Zeiten"},
+      {"CBoxAendProto", "Änderungsprotokoll"},
+      {"CBoxUrprotokoll", "Urprotokoll"}};
+  for (const auto& [text, ticked, name] :
+       {std::tuple{&klein, &tickedKlein, samplestudies::kKleineStudie},
+        std::tuple{&gross, &tickedGross, samplestudies::kGrosseStudie}}) {
+    SCOPED_TRACE(name);
+    const QStringList kinds = PageKinds(*text, QString::fromLatin1(name));
+    for (const auto& [box, heading] : sections)
+      EXPECT_EQ(kinds.contains(QString::fromUtf8(heading)), ticked->contains(QString::fromLatin1(box)))
+          << box << " / " << heading << " in " << kinds.join(u'|').toStdString();
+  }
+  // Both samples tick "Ablauftexte" with the raw-data protocol only where there is one.
+  EXPECT_TRUE(tickedKlein.contains(QStringLiteral("CBoxAblauftexte")));
+  EXPECT_FALSE(tickedGross.contains(QStringLiteral("CBoxAblauftexte")));
   // Every section can be chosen in one of the two samples; a greyed-out box says why.
   for (const QString& g : greyedKlein + greyedGross) EXPECT_FALSE(g.endsWith(QStringLiteral(": "))) << g.toStdString();
   for (const QString& g : greyedKlein) {
     const QString box = g.section(u':', 0, 0);
     EXPECT_FALSE(greyedGross.join(u'|').contains(box + u':')) << box.toStdString() << " in neither sample";
   }
-  const QString both = klein + gross;
   ASSERT_FALSE(klein.isEmpty());
   ASSERT_FALSE(gross.isEmpty());
-  for (int text : {1662, 1777, 1779, 1770, 1787, 1798})
-    EXPECT_TRUE(both.contains(GetLanguageText(text))) << text << " " << GetLanguageText(text).toStdString();
   // The forms: the layout of the free cover sheet printed from the study.
   EXPECT_FALSE(formulare.trimmed().isEmpty());
   // What a work-study engineer expects of a study: the quantity made in the recorded time.
@@ -237,6 +312,62 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
   }
   EXPECT_TRUE(testsupport::presenter().texts().filter(QStringLiteral("Fehler")).isEmpty())
       << testsupport::presenter().texts().join(u'|').toStdString();
+}
+
+// The sample files as two builds in other folders write them: the same bytes as the build's own
+// (no folder and no time in them), the studies with their cover sheet's evaluation filled.
+TEST(SampleFiles, BuildsInOtherFoldersWriteTheSameBytes) {
+  InitializeUnitsOnce();
+  // The folder names come from the language file.
+  OpenLanguageFile(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+  QTemporaryDir a, b;
+  ASSERT_TRUE(a.isValid() && b.isValid());
+  const QString source = QStringLiteral(TALU_BIN_DIR "/");
+  const QString tool = QStringLiteral(TALU_BIN_DIR "/../tools/makesamplestudies");
+  const QStringList programs{a.path() + QStringLiteral("/bin/"), b.path() + QStringLiteral("/ein/längerer Ordner/bin/")};
+  for (const QString& bin : programs) {
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
+    QProcess p;
+    p.start(tool, {bin, bin + QStringLiteral("stamp")});
+    ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+  auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  auto files = [](const QString& bin) {
+    const QString studien = DefaultPathInfo(pathkind::Studien, bin, kViewerProductNo).Directory;
+    return QStringList{studien + QString::fromLatin1(samplestudies::kKleineStudie),
+                       studien + QString::fromLatin1(samplestudies::kGrosseStudie),
+                       studien + QString::fromLatin1(samplestudies::kRohdaten),
+                       DefaultPathInfo(pathkind::Stammdaten, bin, kViewerProductNo).Directory + tClassDictionary::kFileName};
+  };
+  const QStringList first = files(programs[0]), second = files(programs[1]), build = files(source);
+  for (int i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(first[i].toStdString());
+    const QByteArray one = bytes(first[i]);
+    ASSERT_FALSE(one.isEmpty());
+    EXPECT_TRUE(one == bytes(second[i]));
+    // The build's own studies too (its dictionary is written only when missing, so it may be older).
+    if (i < 3) {
+      EXPECT_TRUE(one == bytes(build[i])) << "the build's own file differs: " << build[i].toStdString();
+    }
+    EXPECT_FALSE(one.contains(a.path().toUtf8()));
+  }
+  // The cover sheets carry the evaluation: te and tg with their unit.
+  for (const char* name : {samplestudies::kKleineStudie, samplestudies::kGrosseStudie}) {
+    bool ok = false;
+    auto z = LoadZeitstudie(DefaultPathInfo(pathkind::Studien, programs[0], kViewerProductNo).Directory +
+                                QString::fromLatin1(name),
+                            true, ok);
+    ASSERT_TRUE(ok && z) << name;
+    for (int feld : {17, 25, 33})
+      EXPECT_FALSE(z->GetDeckblatt().GetFeld(static_cast<uint16_t>(feld)).trimmed().isEmpty()) << name << " " << feld;
+    // In the program's German form, whatever the locale the tool ran in.
+    EXPECT_TRUE(z->GetDeckblatt().GetFeld(33).contains(u',')) << z->GetDeckblatt().GetFeld(33).toStdString();
+  }
 }
 
 }  // namespace

@@ -460,21 +460,23 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSo
   }
 }
 
-TEST_F(MainWindow, ASecondSectionOfANameAndLinesNobodyChangesSurviveAStartAndAnExit) {
+TEST_F(MainWindow, ASecondSectionOfANameGoesWhenTheSectionIsWrittenAndLinesNobodyChangesSurvive) {
   { auto w = Start(); }
-  // A second copy of sections the program writes whole (number formats, fonts, the recent files,
-  // a user's list settings), which the reads do not see, and a comment inside one.
-  QByteArray before = Bytes(Ini());
-  ASSERT_TRUE(before.contains("[Zahlenformat]\r\n"));
-  before.replace("[Zahlenformat]\r\n", "[Zahlenformat]\r\n; von Hand\r\n");
+  // The font sections the program writes whole, a second copy of two sections (number formats,
+  // fonts), which the reads do not see, and a comment inside one.
+  QByteArray written = Bytes(Ini());
+  ASSERT_TRUE(written.contains("[Zahlenformat]\r\n"));
+  written.replace("[Zahlenformat]\r\n", "[Zahlenformat]\r\n; von Hand\r\n");
   for (const char* fonts : {"Fonts", "Fonts_WARDEN"})
-    before += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
-              "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
-  before += "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n"
-            "\r\n[Einstellungen_Ablaufabschnittliste_WARDEN]\r\nKommastellen=5\r\n";
-  Put(Ini(), before);
+    written += "\r\n[" + QByteArray(fonts) + "]\r\nListe_Name=Arial\r\nListe_Height=-13\r\nListe_Bold=1\r\n"
+               "Liste_Italic=0\r\nListe_Underline=0\r\nListe_Strikeout=0\r\n";
+  const QByteArray copies = written + "\r\n[Zahlenformat]\r\nZweite_Stellen=4\r\n\r\n[Fonts]\r\nZweite_Name=Arial\r\n";
+  Put(Ini(), copies);
+  // The section written whole replaces its copies (none can show once the first is gone); the
+  // comment and every line nobody changes stay byte for byte.
   { auto w = Start(); }
-  EXPECT_EQ(Bytes(Ini()).toStdString(), before.toStdString());
+  EXPECT_EQ(Bytes(Ini()).toStdString(), written.toStdString());
+  QByteArray before = Bytes(Ini());
   // A changed setting changes its line and nothing else.
   {
     auto w = Start();

@@ -241,10 +241,18 @@ TEST_F(Commands, CaptionsHintsAndHelpContextsByTextNumber) {
   const std::tuple<QMenu*, int, int, int> menus[] = {
       {w->FileMenu, 1450, 1508, 11000},   {w->Transfer1, 1458, 1516, 11800},      {w->Drucken2, 1486, 1544, 21999},
       {w->Auswertung1, 1493, 1550, 23000}, {w->Einstellungen1, 1499, 1556, 27000}, {w->Hilfe1, 44, 1564, 0}};
+  QString altKeys;
   for (auto [menu, caption, hint, help] : menus) {
     SCOPED_TRACE(menu->objectName().toStdString());
     EXPECT_FALSE(GetLanguageText(caption).isEmpty());
-    EXPECT_EQ(menu->title(), GetLanguageText(caption));
+    // Every menu has an Alt key, its own: the language text's, else the first letter.
+    const QString title = menu->title();
+    EXPECT_EQ(QString(title).remove(u'&'), QString(GetLanguageText(caption)).remove(u'&'));
+    const qsizetype amp = title.indexOf(u'&');
+    ASSERT_GE(amp, 0);
+    ASSERT_LT(amp + 1, title.size());
+    EXPECT_FALSE(altKeys.contains(title.at(amp + 1).toLower())) << title.toStdString();
+    altKeys += title.at(amp + 1).toLower();
     EXPECT_EQ(menu->menuAction()->statusTip(), GetLanguageText(hint));
     EXPECT_EQ(menu->menuAction()->property("helpContext").toInt(), help);
   }

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
 
 #include "platform/safefile.h"
 
@@ -70,6 +79,73 @@ int expectFullDiskKeepsFile(const QString& file, const std::function<bool()>& sa
     if (readFile(file) != old) putBack();
   }
   return count;
+}
+
+namespace {
+
+QString widgetName(const QWidget* w) {
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The text as a button or a label with a buddy shows it: "&&" is one "&", a single "&" marks
+// the mnemonic.
+QString withoutMnemonic(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+}  // namespace
+
+QStringList cutTexts(QWidget* root, const QStringList& skip) {
+  QStringList cut;
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  const auto add = [&](const QWidget* w, const QString& text) { cut << widgetName(w) + QStringLiteral(": ") + text; };
+  for (QWidget* w : widgets) {
+    if (!w->isVisible() || skip.contains(w->objectName())) continue;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      const QString text = l->text();
+      if (text.isEmpty() || l->wordWrap() || Qt::mightBeRichText(text)) continue;
+      if (text.contains(QChar(0x2026)) || l->sizeHint().width() > l->width()) add(l, text);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (b->text().isEmpty() || qobject_cast<QToolButton*>(b)) continue;
+      const bool tooNarrow =
+          qobject_cast<QPushButton*>(b)
+              ? b->fontMetrics().horizontalAdvance(withoutMnemonic(b->text())) + 8 > b->width()
+              : b->sizeHint().width() > b->width();
+      if (tooNarrow) add(b, b->text());
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      if (g->fontMetrics().horizontalAdvance(withoutMnemonic(g->title())) + 16 > g->width()) add(g, g->title());
+    } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+      for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        if (arrow->isVisible()) add(bar, QStringLiteral("scroll buttons"));
+      // The row of whole tabs must fit, and every tab must end inside the bar.
+      if (bar->sizeHint().width() > bar->width()) add(bar, QStringLiteral("tab row wider than the bar"));
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabRect(i).right() >= bar->width()) add(bar, bar->tabText(i));
+    } else if (auto* view = qobject_cast<QTreeView*>(w)) {
+      QHeaderView* header = view->header();
+      if (!view->model()) continue;
+      for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->isColumnHidden(c)) continue;
+        int need = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c);
+        if (!header->isHidden()) need = std::max(need, header->sectionSizeHint(c));
+        const int right = header->sectionViewportPosition(c) + header->sectionSize(c);
+        if (header->sectionSize(c) < need || right > view->viewport()->width())
+          add(view, view->model()->headerData(c, Qt::Horizontal).toString() +
+                        QStringLiteral(" (%1 of %2, ends at %3 of %4)")
+                            .arg(header->sectionSize(c))
+                            .arg(need)
+                            .arg(right)
+                            .arg(view->viewport()->width()));
+      }
+    }
+  }
+  return cut;
 }
 
 }  // namespace testsupport

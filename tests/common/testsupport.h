@@ -10,6 +10,8 @@
 
 #include "platform/messagepresenter.h"
 
+class QWidget;
+
 namespace testsupport {
 
 // Bound of every wait for a child process a test starts (the program, its tools, a second test
@@ -35,6 +37,14 @@ QStringList namesIn(const QString& folder);
 // Each time `save` must report the failure, the file must keep its old bytes and the folder
 // its old names (no temporary file left). Returns the number of writes counted.
 int expectFullDiskKeepsFile(const QString& file, const std::function<bool()>& save, int64_t chunk = 16);
+
+// The controls under `root` (itself included) that show their text cut, one line each
+// ("<object name or class>: <text>"): visible single-line labels whose text is wider than the
+// label, buttons and check boxes narrower than their size hint, group-box titles wider than
+// the box, tab bars that need scroll buttons or shorten a tab, and visible columns of item
+// views narrower than their header or contents or reaching past the view. Labels the program
+// shortened itself (ending in "…") count as cut. Controls named in `skip` are passed over.
+QStringList cutTexts(QWidget* root, const QStringList& skip = {});
 
 }  // namespace testsupport
 

@@ -1,5 +1,7 @@
 // The record-manager file layer: creation, status messages, BOF/EOF, positions,
 // statistics and process-wide nested transactions.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -157,6 +159,22 @@ TEST_F(BtrieveDatei, AnUnreachableServerIsNamedInTheMessage) {
   EXPECT_TRUE(msg.contains(QStringLiteral("Der Datenbankserver %1:5999/stamm ist nicht erreichbar: ").arg(socket)))
       << msg.toStdString();
   EXPECT_TRUE(msg.contains(QStringLiteral("No such file or directory"))) << msg.toStdString();  // libpq's words
+}
+
+// A damaged file: the box of status 2 names the file and what is wrong on its own line.
+TEST_F(BtrieveDatei, ADamagedFileIsNamedInTheMessage) {
+  file = Open(Path("kaputt.dat"));
+  file->Insert(1, 10);
+  file.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("kaputt.dat").toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE rm_records SET data=zeroblob(0)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  file = Open(Path("kaputt.dat"));
+  EXPECT_EQ(MessageOf([&] { file->Get(12); }),
+            QStringLiteral("Fehler 2 () bei Operation 12 ().\rDie Datei %1 ist beschädigt: Satz 1 ist 0 Bytes lang, die "
+                           "Satzlänge der Datei ist 12.")
+                .arg(Path("kaputt.dat")));
 }
 
 TEST_F(BtrieveDatei, BeginAndEndOfFileWithoutExceptions) {

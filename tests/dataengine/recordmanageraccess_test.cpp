@@ -60,8 +60,11 @@ Settings ReadSettings() {
   return s;
 }
 
-const QString kRefused = QStringLiteral(
-    "Zugriff auf die Registrierung verweigert. Bitte starten Sie das Programm einmalig mit Administratorrechten.");
+// The refusal names the key file and the reason, and gives no advice about other rights.
+QString Refused() {
+  return QStringLiteral("Zugriff auf die Registrierung verweigert.\r\"%1\"\rDie Datei ist schreibgeschützt.")
+      .arg(tRegistry::StorageFile());
+}
 
 }  // namespace
 
@@ -161,7 +164,7 @@ TEST_F(RecordManagerAccess, SettingsRefusedOrIncomplete) {
   QFile::remove(Path("registry.txt"));
   tRegistry::SetStorageFile(Path("registry.txt"), true);
   StartBtrieve();
-  EXPECT_EQ(Shown(), QStringList{kRefused});
+  EXPECT_EQ(Shown(), QStringList{Refused()});
   EXPECT_EQ(BufferLimit, kDefaultBufferLimit);
 
   // A repair that cannot be written: refused, but the buffer becomes M - 384.
@@ -172,7 +175,7 @@ TEST_F(RecordManagerAccess, SettingsRefusedOrIncomplete) {
   tRegistry::SetStorageFile(Path("registry.txt"), true);
   testsupport::presenter().clear();
   StartBtrieve();
-  EXPECT_EQ(Shown(), QStringList{kRefused});
+  EXPECT_EQ(Shown(), QStringList{Refused()});
   EXPECT_EQ(BufferLimit, 60000 - 384);
   EXPECT_EQ(ReadSettings().compression, 10);
 
@@ -185,7 +188,7 @@ TEST_F(RecordManagerAccess, SettingsRefusedOrIncomplete) {
   BufferLimit = kDefaultBufferLimit;
   StartBtrieve();
   ASSERT_EQ(Shown().size(), 1);
-  EXPECT_NE(Shown().front(), kRefused);
+  EXPECT_NE(Shown().front(), Refused());
   EXPECT_TRUE(Shown().front().contains(QStringLiteral("Compression Buffer Size")));
   EXPECT_EQ(BufferLimit, 60000);
 }

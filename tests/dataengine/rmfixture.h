@@ -1,6 +1,7 @@
 #pragma once
 // Common set-up of the record-manager tests: a temporary folder, the registry key file in
-// it, the scripted presenter emptied, and an engine entry that records the operations.
+// it, the scripted presenter and the engine's message emptied, and an engine entry that records
+// the operations.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "dataengine/btrvoperations.h"
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
 class RecordManagerFixture : public ::testing::Test {
@@ -18,6 +20,7 @@ class RecordManagerFixture : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     platform::tRegistry::SetStorageFile(dir.filePath("registry.txt"));
     testsupport::presenter().clear();
+    platform::recordmanager::SetLastServerMessage({});
     ops.clear();
     SetBtrvEngineEntry([this](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen,
                               int8_t keyNum) {

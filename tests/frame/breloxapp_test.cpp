@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLabel>
+#include <unistd.h>
 
 #include "appfixture.h"
 #include "base/lang/languagefile.h"
@@ -87,9 +88,20 @@ TEST_F(AppFixture, MissingUserFileFailsTheStartAndNothingIsWrittenBack) {
     auto app = Start();
     EXPECT_TRUE(app->GetStartFailed());
     ASSERT_EQ(Shown().size(), 1);
-    EXPECT_EQ(Shown().front(), GetLanguageText(390) + QStringLiteral("\r\n") + GetLanguageText(389));
+    EXPECT_EQ(Shown().front(), GetLanguageText(390) + QStringLiteral("\r\"") + Use() + QStringLiteral("\"\r\n") +
+                                   GetLanguageText(389));
     EXPECT_EQ(app->GetPathSettings(), nullptr);
   }
+  // A folder in place of the user file: it cannot be opened, and the message says why.
+  ASSERT_TRUE(QDir().mkpath(Use()));
+  testsupport::presenter().clear();
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+    EXPECT_EQ(Shown(), QStringList{GetLanguageText(386) + QStringLiteral("\r\"") + Use() +
+                                   QStringLiteral("\"\rDer Name bezeichnet einen Ordner.\r\n") + GetLanguageText(389)});
+  }
+  ASSERT_TRUE(QDir().rmdir(Use()));
   EXPECT_FALSE(TraceLines().contains(QStringLiteral("· tBreloxApp.ReadSuchpfade ...")));
   EXPECT_FALSE(QFileInfo::exists(Use()));
   EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("TALUViewer.MPE")));
@@ -122,6 +134,9 @@ TEST_F(AppFixture, WithoutAnyLanguageFileTheStartFailsNamingNone) {
     EXPECT_EQ(app->GetLanguage(), 12);
     EXPECT_TRUE(Shown().contains(QStringLiteral("Die Landeskennung konnte nicht übernommen werden. Die Sprache wird "
                                                 "auf \"(keine)\" umgestellt.")));
+    // The German file that failed is told once, naming it.
+    const QString failed = QStringLiteral("Fehler beim Öffnen der Sprachdatei \"%1TALUViewer.049\".").arg(bin);
+    EXPECT_EQ(Shown().filter(failed).size(), 1) << Shown().join(u'|').toStdString();
     EXPECT_FALSE(TraceLines().contains(QStringLiteral("· tBreloxApp.ReadUserList ...")));
   }
   EXPECT_FALSE(QFileInfo::exists(Ini()));
@@ -247,8 +262,10 @@ TEST_F(AppFixture, FailedSettingsWriteIsReportedAndTheUserFileStillWritten) {
     testsupport::presenter().clear();
   }
   ASSERT_EQ(Shown().size(), 1);
+  // The file and the reason.
   EXPECT_EQ(Shown().front(), QStringLiteral("Fehler beim Schreiben der Datei \"") + Ini() +
-                                 QStringLiteral("\". Die Einstellungen konnten nicht gesichert werden."));
+                                 QStringLiteral("\". Die Einstellungen konnten nicht gesichert werden.\r"
+                                                "Der Name bezeichnet einen Ordner."));
   int16_t status = 0;
   auto users = LoadUserList(Use(), status);
   ASSERT_TRUE(users);
@@ -266,8 +283,64 @@ TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
     ASSERT_TRUE(QDir().mkpath(Use() + QStringLiteral("/x")));
     testsupport::presenter().clear();
   }
-  // Texts 391 and 387 around the status (the language file is closed by now).
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.")});
+  // Texts 391 and 387 around the status (the language file is closed by now), the file and the
+  // reason.
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"") + Use() +
+                                 QStringLiteral("\"\rDer Name bezeichnet einen Ordner.")});
+}
+
+TEST_F(AppFixture, AHeaderTextAndALogoPathOutsideTheCodePageComeBackAfterARestart) {
+  Prepare();
+  const QString header = QString::fromUtf8("Werk Łódź – Halle 2");
+  const QString logo = tmp.path() + QString::fromUtf8("/Łódź Logos/logo.png");
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    app->Kopftext1 = header;
+    app->Kopftext2 = QString::fromUtf8("– Ż –");
+    app->SetClientLogoFileName(logo);
+  }
+  // The key keeps what an older program can read; the exact text stands beside it.
+  QFile ini(Ini());
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray bytes = ini.readAll();
+  EXPECT_TRUE(bytes.contains("Kopftext1=Werk ?\xF3" "d? \x96 Halle 2\r\nKopftext1_UTF8=Werk %C5%81%C3%B3d%C5%BA %E2%80%93 Halle 2\r\n"))
+      << bytes.toStdString();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    EXPECT_EQ(app->Kopftext1, header);
+    EXPECT_EQ(app->Kopftext2, QString::fromUtf8("– Ż –"));
+    EXPECT_EQ(app->GetClientLogoFileName(), logo);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+  }
+}
+
+TEST_F(AppFixture, AProgramFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  Prepare();
+  { auto app = Start(); }
+  const QString message = QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden.\n"
+                                         "Zugriff verweigert.\nDie Einstellungen, die Benutzer und die Suchpfade "
+                                         "dieser Sitzung werden nicht gesichert.")
+                              .arg(bin);
+  // With every file there, and without the search-path and the settings file (which the start
+  // would make).
+  for (const char* missing : {"", "TALUViewer.MPE", "TALUViewer.INI"}) {
+    SCOPED_TRACE(missing);
+    if (*missing) QFile::remove(bin + QString::fromLatin1(missing));
+    ASSERT_TRUE(QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    testsupport::presenter().clear();
+    {
+      auto app = Start();
+      EXPECT_FALSE(app->GetStartFailed());
+      app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
+      app->Kopftext1 = QStringLiteral("neu");
+    }
+    // One box at the start, none at the end.
+    EXPECT_EQ(Shown(), QStringList{message});
+    ASSERT_TRUE(QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  }
 }
 
 TEST_F(AppFixture, InstallingEqualPathsAsksNobodyButTellsWithZero) {
@@ -602,4 +675,82 @@ TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBe
     EXPECT_TRUE(message.contains(lang)) << message.toStdString();
   }
   SetStreamErrorReporter({});
+}
+
+// A path file as the former version wrote it for a program folder of over 255 bytes: every
+// path cut to the same 255 bytes, the folder itself. At the start each kind gets its default
+// folder where that exists; a required one that does not exist is named in one message and
+// chosen in the path dialog, which opens; no kind is set to the program folder.
+TEST_F(AppFixture, AFormerPathFileOfALongProgramFolderNeverPointsAtTheProgramFolder) {
+  bin = tmp.path() + u'/' + QString(150, u'a') + u'/' + QString(150, u'b') + QStringLiteral("/bin/");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_GT(bin.size(), 300);
+  Prepare();
+  const QString mpe = bin + QStringLiteral("TALUViewer.MPE");
+  QByteArray former;
+  QStringList defaults;  // by kind, in rising order
+  QString medienText, medien;
+  {
+    OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    for (int32_t kind : AllPathKinds()) defaults << DefaultPathInfo(kind, bin, kViewerProductNo).Directory;
+    medienText = DefaultPathInfo(pathkind::Medien, bin, kViewerProductNo).Description;
+    medien = DefaultPathInfo(pathkind::Medien, bin, kViewerProductNo).Directory;
+    TPathSettingList list(bin, kViewerProductNo);
+    list.AddDefaultSetting();
+    TPathSetting* standard = list.GetDefaultSetting();
+    for (int i = 0; i < standard->GetPathCount(); ++i) {
+      TNormPath* p = standard->GetPathAt(i);
+      p->Directory = p->Directory.left(255);
+      ASSERT_EQ(p->Directory, bin.left(255));
+    }
+    former = framesupport::StoreBytes(list);
+    CloseLanguageFile();
+  }
+  for (const bool medienMissing : {false, true}) {
+    SCOPED_TRACE(medienMissing);
+    WriteBytes(mpe, former);
+    if (medienMissing) {
+      ASSERT_TRUE(QDir(medien).removeRecursively());
+    }
+    testsupport::presenter().clear();
+    QStringList offered;
+    SetPathCheckDialog([&](TPathSettingList& l, int) {
+      for (int32_t kind : AllPathKinds()) offered << l.GetPath(kind)->Directory;
+      return false;
+    });
+    auto app = Start();
+    if (!medienMissing) {
+      ASSERT_FALSE(app->GetStartFailed()) << Shown().join(u'|').toStdString();
+      EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+      EXPECT_TRUE(offered.isEmpty());
+      for (int i = 0; i < kPathKindCount; ++i)
+        EXPECT_EQ(app->GetPathSettings()->GetPath(AllPathKinds()[static_cast<size_t>(i)])->Directory, defaults[i]) << i;
+      // The file was written whole: read again, it gives the same folders.
+      int16_t status = -1;
+      auto back = LoadPathSettingList(mpe, status);
+      ASSERT_NE(back, nullptr);
+      for (int i = 0; i < kPathKindCount; ++i)
+        EXPECT_EQ(back->GetPath(AllPathKinds()[static_cast<size_t>(i)])->Directory, defaults[i]) << i;
+    } else {
+      EXPECT_TRUE(app->GetStartFailed());
+      // The dialog showed every other kind at its default and the lost one empty.
+      ASSERT_EQ(offered.size(), kPathKindCount);
+      for (int i = 0; i < kPathKindCount; ++i) {
+        const int32_t kind = AllPathKinds()[static_cast<size_t>(i)];
+        EXPECT_EQ(offered[i], kind == pathkind::Medien ? QString() : defaults[i]) << kind;
+      }
+      // One message before it names the file, the kind and what was left of its folder.
+      const QStringList shown = Shown();
+      ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+      EXPECT_TRUE(shown[0].contains(mpe)) << shown[0].toStdString();
+      EXPECT_TRUE(shown[0].contains(medienText + QStringLiteral(" (")))
+          << shown[0].toStdString();
+      EXPECT_TRUE(shown[0].contains(u'"' + bin.left(255) + QStringLiteral("…\""))) << shown[0].toStdString();
+      EXPECT_EQ(shown[1], GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
+      // The cancelled dialog leaves the file as it was.
+      EXPECT_EQ(ReadBytes(mpe), former);
+      EXPECT_FALSE(QFileInfo::exists(medien));
+    }
+    for (const QString& dir : offered) EXPECT_NE(dir, bin);
+  }
 }

@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "common/testsupport.h"
 #include "frame/ui/dlgabout.h"
 
 namespace {
@@ -84,6 +87,26 @@ TEST(DlgAbout, NamesThisSystemAndTheEnginesVersionsAndNoWindows) {
   // The program file's date in the German form, whatever the environment's locale.
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^7\\.1 vom \\d\\d\\.\\d\\d\\.\\d{4}$")).match(dlg.LblVersion->text()).hasMatch())
       << dlg.LblVersion->text().toStdString();
+}
+
+TEST(DlgAbout, EveryLineShowsWholeOnAScreenOf1280By800) {
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
+  for (uint8_t flags : {uint8_t(0x11), uint8_t(0x01)}) {
+    tDlgAbout dlg;
+    dlg.Fill(info(flags));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(testsupport::cutTexts(&dlg), QStringList()) << int(flags);
+    EXPECT_LE(dlg.width(), 1280);
+    EXPECT_LE(dlg.height(), 800);
+    EXPECT_NEAR(dlg.BtnClose->geometry().center().x(), dlg.width() / 2, 1);
+    if (flags & 0x10) {
+      EXPECT_EQ(dlg.LblSystem->text(), SystemVersionText());
+      EXPECT_GE(dlg.InfoPanel->geometry().right(), dlg.LblSystem->geometry().right());
+    } else {
+      EXPECT_EQ(dlg.width(), 400);
+    }
+  }
 }
 
 TEST(DlgAbout, ShownModallyF12OpensTheRecordManagerSettingsAndCloseEndsIt) {

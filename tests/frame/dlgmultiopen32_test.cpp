@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -97,6 +98,9 @@ TEST_F(OpenDialogTest, TwoPatternsOfOneTypeAreListedAndSortedTogether) {
 }
 
 TEST_F(OpenDialogTest, StatusLineShowsSelectionOrCountWithFreeSpace) {
+  // One entry is counted in the singular, none and more in the plural.
+  for (const auto& [filter, count] : {std::pair{"Daten|*.dat", "1 Eintrag"}, std::pair{"Keine|*.xyz", "0 Einträge"}})
+    EXPECT_EQ(open(QString::fromUtf8(filter))->LblStatusLeft->text(), QString::fromUtf8(count));
   auto d = open(QStringLiteral("Texte|*.txt"));
   EXPECT_EQ(d->LblStatusLeft->text(), QStringLiteral("2") + GetLanguageText(865));
   QString total;
@@ -134,6 +138,22 @@ TEST_F(OpenDialogTest, DetailsShowWholeNamesAndDatesInTheGermanForm) {
     const QString text = d->ListModel()->item(0, c)->text();
     EXPECT_GE(d->ListDetails->columnWidth(c), d->ListDetails->fontMetrics().horizontalAdvance(text)) << c;
   }
+}
+
+TEST_F(OpenDialogTest, DetailsShowEveryColumnWholeOnAScreenOf1280By800) {
+  // Names as long as real studies get: the "Geändert am" column is still whole.
+  write("Zeitstudie_Montage_Halle_3_Linie_2_Fruehschicht_2026.NVO", 123456);
+  write("Zeitstudie_Lackiererei_Vorbehandlung_Spaetschicht.NVO", 1);
+  auto d = open(QStringLiteral("Studien|*.NVO"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+  d->SetViewStyle(vsReport);
+  QApplication::processEvents();
+  ASSERT_EQ(d->ListModel()->rowCount(), 2);
+  EXPECT_EQ(d->ListModel()->headerData(2, Qt::Horizontal).toString(), GetLanguageText(848));
+  EXPECT_LE(d->width(), 1280);
+  EXPECT_LE(d->height(), 800);
+  // The folder tree may scroll sideways as every folder tree does.
+  EXPECT_EQ(testsupport::cutTexts(d.get(), {QStringLiteral("TreeFolders")}), QStringList());
 }
 
 TEST_F(OpenDialogTest, DetailsViewIsTheOnlyCheckedEntry) {

@@ -182,6 +182,45 @@ TEST_F(PathDialogs, MissingFolderIsCreatedAfterTheQuestion) {
   EXPECT_EQ(list->GetPath(2)->Directory, dir);
 }
 
+// A path that differs from an existing folder only in the case of letters is damage: the
+// dialog names the existing folder and offers no creation, whatever the answer would be. An
+// empty path (one the start could not take back) is named as not set.
+TEST_F(PathDialogs, AFolderInAnotherLetterCaseOrNoneIsNeverOfferedForCreation) {
+  const QString daten = tmp.path() + QStringLiteral("/prog/bin/Daten/");
+  ASSERT_TRUE(QDir().mkpath(daten));
+  const QString studien = GetLanguageText(634);
+  const struct {
+    QString dir;
+    QString existing;  // empty: the path is empty
+  } cases[] = {
+      {tmp.path() + QStringLiteral("/pROG/bin/Daten/"), daten},
+      {tmp.path() + QStringLiteral("/prog/BIN/daten/"), daten},
+      {tmp.path() + QStringLiteral("/Prog/bin/Neu/"), tmp.path() + QStringLiteral("/prog/")},
+      {QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir.toStdString());
+    testsupport::presenter().clear();
+    tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
+    DirectoryOf(dlg, pathkind::Studien)->setText(c.dir);
+    testsupport::presenter().enqueue(platform::mrYes);  // would create the folder, were it asked
+    EXPECT_FALSE(dlg.TryAccept());
+    ASSERT_EQ(Shown().size(), 2) << Shown().join(u'|').toStdString();
+    if (c.existing.isEmpty())
+      EXPECT_EQ(Shown()[0], GetLanguageText(7) + studien + QStringLiteral("\" ") + GetLanguageText(8) + QLatin1Char('\n') +
+                                GetLanguageText(9));
+    else
+      EXPECT_EQ(Shown()[0], GetLanguageText(2) + QStringLiteral(" \"") + c.dir + u'"' + GetLanguageText(3) +
+                                QStringLiteral(" \"") + studien + u'"' + GetLanguageText(4) +
+                                QStringLiteral("\nEs gibt das Verzeichnis \"") + c.existing +
+                                QStringLiteral("\", dessen Name sich nur in der Groß- und Kleinschreibung "
+                                               "unterscheidet. Bitte wählen Sie das Verzeichnis neu."));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("prog")});
+    EXPECT_EQ(QDir(tmp.path() + QStringLiteral("/prog/bin")).entryList({QStringLiteral("Neu")}, QDir::Dirs), QStringList{});
+    EXPECT_NE(list->GetPath(pathkind::Studien)->Directory, c.dir);
+  }
+}
+
 TEST_F(PathDialogs, NewAndDeletedSettings) {
   tDlgPathSettings dlg(*list, QStringLiteral("Grundeinstellungen"));
   dlg.NewSetting(QStringLiteral("  "));

@@ -305,8 +305,14 @@ TEST_F(Paths, FormerDamagedImagesOfTheProgramFolderAreTakenBack) {
     ASSERT_NE(list.GetPath(pathkind::Studien)->Directory, studien);
     // A damaged path whose folder does not exist stays as it is.
     list.GetPath(pathkind::Medien)->Directory = tmp.path() + QStringLiteral("/S\\AMDAT/");
-    EXPECT_EQ(list.RepairFormerImages(), 1);
+    // A long path kept whole (in the block after the list) whose folder is gone is no image.
+    const QString gone = dir + QString(300, u'z') + u'/';
+    list.GetPath(pathkind::Vorlagen)->Directory = gone;
+    QStringList lost;
+    EXPECT_EQ(list.RepairFormerImages(&lost), 1);
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(u'|').toStdString();
     EXPECT_EQ(list.GetPath(pathkind::Studien)->Directory, studien);
     EXPECT_EQ(list.GetPath(pathkind::Medien)->Directory, tmp.path() + QStringLiteral("/S\\AMDAT/"));
+    EXPECT_EQ(list.GetPath(pathkind::Vorlagen)->Directory, gone);
   }
 }

@@ -75,12 +75,14 @@ TEST_F(ShippedTexts, DefaultFoldersAndPathMessages) {
   EXPECT_EQ(DefaultPathInfo(pathkind::ImportExport1, base, kViewerProductNo).Description,
             GetLanguageText(644) + QStringLiteral(" / Export"));
 
-  // The program folder does not exist: the list cannot be written, and the failure is told.
+  // The program folder does not exist: the list cannot be written, and the failure is told
+  // with the file and the reason.
   auto list = TPathSettingList::CreateWithFile(base, kViewerProductNo, base + QStringLiteral("TALUViewer.MPE"));
   ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
   EXPECT_EQ(testsupport::presenter().shown()[0].text,
             GetLanguageText(897).replace(QStringLiteral("%D"), QStringLiteral("-4")) + QLatin1Char(' ') +
-                GetLanguageText(898));
+                GetLanguageText(898) + QStringLiteral("\r\"") + base +
+                QStringLiteral("TALUViewer.MPE\"\rDie Datei oder der Ordner existiert nicht."));
 
   testsupport::presenter().clear();
   EXPECT_EQ(list->CheckPaths(true, QString()), pathkind::Stammdaten);

@@ -104,6 +104,21 @@ TEST_F(UserDialogs, LoginWithCheckOffCreatesAnUnknownUserAndRefusesAnEmptyName) 
   EXPECT_FALSE(LoginSplash()->bitbtnOk->isEnabled());
 }
 
+TEST_F(UserDialogs, ANewNameTheUserFileWouldChangeIsRefusedAtTheLoginWithTheCharacterNamed) {
+  // "–" is in Windows-1252 but not in the user file's DOS code page: stored, it would come back
+  // as "Anna-Maria", and every login would make a new user.
+  list.SetPasswordCheckFlag(false);
+  const QString name = QString::fromUtf8("Anna–Maria");
+  DialogScript script({Login(name, QString()), Login(QStringLiteral("Anna"), QString())}, QStringLiteral("DlgLogin"));
+  EXPECT_EQ(LoginDlg(list, QString()), QStringLiteral("Anna"));
+  EXPECT_TRUE(script.Done());
+  EXPECT_EQ(Shown(), QStringList{TUserList::NewUserNameError(name)});
+  EXPECT_TRUE(Shown().front().startsWith(QStringLiteral("Der Benutzername \"") + name + u'"'));
+  EXPECT_TRUE(Shown().front().endsWith(QString::fromUtf8("Diese Zeichen kann die Benutzerdatei nicht halten: \"–\"")));
+  EXPECT_EQ(list.FindUser(name), nullptr);
+  EXPECT_EQ(list.FindUser(QStringLiteral("Anna-Maria")), nullptr);
+}
+
 TEST_F(UserDialogs, LoginWithCheckOnAsksAgainAfterAWrongPasswordAndTakesWardenInAnyCase) {
   list.SetPasswordCheckFlag(true);
   {

@@ -357,15 +357,25 @@ TEST_F(Users, NewUserNamesTheFilesCannotHoldAreRefusedWithAMessageButStoredNames
     EXPECT_TRUE(TUserList::NewUserNameError(name).isEmpty()) << ok;
     EXPECT_TRUE(list.AddNewUser(name, QString())) << ok;
   }
-  for (const char* bad : {"Łukasz", "Łukasz €uro", "a]b", "[x", "x\ny", "x\ty", "x\u0081y", " lead", "trail "}) {
-    const QString name = QString::fromUtf8(bad);
-    EXPECT_EQ(TUserList::NewUserNameError(name),
-              QStringLiteral("Der Benutzername \"%1\" kann nicht gespeichert werden. Er darf nur Zeichen des "
-                             "westeuropäischen Zeichensatzes (Windows-1252) enthalten, keine Steuerzeichen und keine "
-                             "eckigen Klammern, und weder mit einem Leerzeichen beginnen noch enden.")
-                  .arg(name))
-        << bad;
-    EXPECT_FALSE(list.AddNewUser(name, QString())) << bad;
+  // Refused: what the settings file (Windows-1252) or the user file (the DOS code page) cannot
+  // hold, with the characters named.
+  const struct {
+    const char* name;
+    const char* lost;
+  } refused[] = {{"Łukasz", "\"Ł\""}, {"Łukasz €uro Ńowak", "\"Ł\", \"Ń\""}, {"Anna–Maria", "\"–\""},
+                 {"O’Neil 😀", "\"’\", \"😀\""}, {"a]b", ""}, {"[x", ""}, {"x\ny", ""}, {"x\ty", ""},
+                 {"x\u0081y", ""}, {" lead", ""}, {"trail ", ""}};
+  for (const auto& bad : refused) {
+    const QString name = QString::fromUtf8(bad.name);
+    QString expected = QString::fromUtf8(
+                           "Der Benutzername \"%1\" kann nicht gespeichert werden. Er darf nur Zeichen enthalten, die "
+                           "die Benutzerdatei halten kann (Buchstaben, auch Umlaute und ß, Ziffern und einfache "
+                           "Satzzeichen, aber zum Beispiel keinen Gedankenstrich \"–\"), keine "
+                           "Steuerzeichen und keine eckigen Klammern, und weder mit einem Leerzeichen beginnen noch enden.")
+                           .arg(name);
+    if (*bad.lost) expected += QStringLiteral(" Diese Zeichen kann die Benutzerdatei nicht halten: ") + QString::fromUtf8(bad.lost);
+    EXPECT_EQ(TUserList::NewUserNameError(name), expected) << bad.name;
+    EXPECT_FALSE(list.AddNewUser(name, QString())) << bad.name;
   }
   EXPECT_EQ(list.GetUserCount(), 3);
   // A user file that already holds such names (written by an earlier version) loads as it is.

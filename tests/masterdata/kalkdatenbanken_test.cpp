@@ -2,6 +2,8 @@
 // usage proof over stored sections, and a whole hierarchy stored and read back.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <functional>
 
@@ -103,6 +105,16 @@ class KalkDatenbanken : public Fixture {
 
   tStammApp app{tBreloxAppParams{}, {}, 0};
 };
+
+// Deleting the plan ends in an error, shown as the caller shows it.
+void LoeschenScheitert(tArbeitsplan& p, tObjectDatenbank& db) {
+  try {
+    db.DeleteObject(&p);
+    ADD_FAILURE() << "deleted";
+  } catch (const EDevException& e) {
+    ShowError(e.Message());
+  }
+}
 
 }  // namespace
 
@@ -305,14 +317,7 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
          EXPECT_TRUE(db.UpdateObject(&p, true, false));
        }},
       {"delete",
-       [](tArbeitsplan& p, tObjectDatenbank& db) {
-         try {
-           db.DeleteObject(&p);
-           ADD_FAILURE() << "deleted";
-         } catch (const EDevException& e) {
-           ShowError(e.Message());  // as the caller shows it
-         }
-       }},
+       LoeschenScheitert},
   };
   for (int n : {1, 2, 3}) {
     auto db = tArbeitsplanDB::Create(0);
@@ -380,6 +385,208 @@ TEST_F(KalkDatenbanken, PlansNamingEachOtherInARingEndInAClearError) {
       }
     }
     testsupport::presenter().clear();
+  }
+}
+
+namespace {
+
+// The stored bytes of every record of a database file, in the order they were stored (read
+// past the record manager, which is closed then).
+QByteArray GespeicherteBytes(const QString& Datei) {
+  sqlite3* db = nullptr;
+  QByteArray bytes;
+  if (sqlite3_open_v2(Datei.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT data FROM rm_records ORDER BY rid", -1, &s, nullptr) == SQLITE_OK)
+      while (sqlite3_step(s) == SQLITE_ROW)
+        bytes += QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0)) + "|";
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return bytes;
+}
+
+// The damage the fuzzer found: the record stored under Ziel holds a byte copy of record Quelle
+// (its header then carries Quelle's number). Written past the record manager, which keeps the
+// record under Ziel.
+void KopiereSatz(const QString& Datei, int32_t Quelle, int32_t Ziel) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Datei.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  // The header's record number: 4 bytes little-endian at offset 2.
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "UPDATE rm_records SET data = (SELECT data FROM rm_records WHERE substr(data, 3, 4) = ?1)"
+                               " WHERE substr(data, 3, 4) = ?2",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  const auto nummer = [](int32_t n) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(n) >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const QByteArray q = nummer(Quelle), z = nummer(Ziel);
+  sqlite3_bind_blob(s, 1, q.constData(), 4, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(s, 2, z.constData(), 4, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+// Reads every child below Container, depth first; the number of containers read.
+int LiesAlles(tKalkObjectContainer& c) {
+  int n = 0;
+  for (int i = 1; i <= c.GetChildCount(); ++i)
+    if (auto* k = dynamic_cast<tKalkObjectContainer*>(c.GetChildObject(i))) n += 1 + LiesAlles(*k);
+  return n;
+}
+
+void Rechne(tKalkObject& o) {
+  o.Invalidate(true);
+  (void)o.GetTg();
+  (void)o.GetTrg();
+  (void)o.GetKosten(3);
+  (void)o.IsZeitberechnungOK();
+}
+
+}  // namespace
+
+// The fuzzer's case: the only section of an operation holds a byte copy of the operation, so
+// it reports the operation's number and names itself. Reading, computing, copying and deleting
+// the plan above each pass over the damaged section once and say so once; nothing is changed.
+TEST_F(KalkDatenbanken, ASectionRecordHoldingItsOperationsBytesIsPassedOverOnce) {
+  const QString datei = app.GetKalkDatenPfad() + QStringLiteral("Arbeitsplan.dat");
+  int32_t planNr = 0, vorgangNr = 0, abschnittNr = 0;
+  {
+    auto db = tArbeitsplanDB::Create(0);
+    auto plan = MakeStreamable<tArbeitsplan>();
+    plan->SetCode(QStringLiteral("P"));
+    plan->AddChildObject(Vorgang("V", {"4711"}));
+    db->InsertObject(plan.get(), true);
+    planNr = plan->GetRecordNo();
+    auto* v = dynamic_cast<tVorgang*>(plan->GetChildObject(1));
+    ASSERT_TRUE(v);
+    vorgangNr = v->GetRecordNo();
+    abschnittNr = v->GetChildObject(1)->GetRecordNo();
+  }
+  KopiereSatz(datei, vorgangNr, abschnittNr);
+  const QByteArray vorher = GespeicherteBytes(datei);
+
+  const QString beschaedigt =
+      QStringLiteral("Der unter der Nummer %1 gespeicherte Datensatz trägt die Nummer %2. ").arg(abschnittNr).arg(vorgangNr);
+  const QString nichtGelesen = QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.").arg(vorgangNr).arg(abschnittNr);
+  struct Schritt {
+    const char* name;
+    std::function<void(tArbeitsplan&, tObjectDatenbank&)> tun;
+    QString folge;
+  };
+  const Schritt schritte[] = {
+      {"read",
+       [](tArbeitsplan& p, tObjectDatenbank&) {
+         EXPECT_EQ(LiesAlles(p), 1);  // the operation
+       },
+       nichtGelesen},
+      {"compute",
+       [](tArbeitsplan& p, tObjectDatenbank&) {
+         Rechne(p);
+         EXPECT_EQ(p.GetTg(), 0);
+       },
+       nichtGelesen},
+      {"copy",
+       [](tArbeitsplan& p, tObjectDatenbank&) {
+         std::unique_ptr<tDbObject> kopie = p.CreateCopy();
+         auto* k = dynamic_cast<tArbeitsplan*>(kopie.get());
+         ASSERT_TRUE(k);
+         ASSERT_EQ(k->GetChildCount(), 1);
+         auto* v = dynamic_cast<tVorgang*>(k->GetChildObject(1));
+         ASSERT_TRUE(v);
+         EXPECT_EQ(v->GetChildCount(), 0);  // the damaged section is left out
+       },
+       nichtGelesen},
+      {"delete",
+       LoeschenScheitert,
+       QStringLiteral("Es wurde nichts gelöscht.")},
+  };
+  for (const Schritt& schritt : schritte) {
+    SCOPED_TRACE(schritt.name);
+    testsupport::presenter().clear();
+    {
+      auto db = tArbeitsplanDB::Create(0);
+      // Navigating the plans (the record-number index holds the plans only).
+      db->SetIndex(128 + 10);
+      int plaene = 0;
+      for (auto o = db->Navigate(0); o; o = db->Navigate(1)) {
+        auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->GetRecordNo(), planNr);
+        ++plaene;
+        schritt.tun(*plan, *db);
+      }
+      EXPECT_EQ(plaene, 1);
+    }
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList{beschaedigt + schritt.folge});
+    EXPECT_EQ(GespeicherteBytes(datei), vorher);
+  }
+  testsupport::presenter().clear();
+}
+
+// Plans P0 … P30 in a chain where each names the next one twice (damage without a ring): read
+// as stored, the chain would read 2 + 4 + … + 2^30 plans. Each record is read once; the second
+// entry naming it gives no child and is said once.
+TEST_F(KalkDatenbanken, AChainNamingEachNextRecordTwiceReadsEachRecordOnce) {
+  constexpr int kTiefe = 30;
+  auto db = tArbeitsplanDB::Create(0);
+  std::vector<int32_t> nr;
+  for (int i = 0; i <= kTiefe; ++i) {
+    auto plan = MakeStreamable<tArbeitsplan>();
+    db->InsertObject(plan.get(), true);
+    nr.push_back(plan->GetRecordNo());
+  }
+  for (int i = 0; i < kTiefe; ++i) {
+    auto o = db->GetObject(nr[static_cast<size_t>(i)], false);
+    auto* plan = dynamic_cast<tArbeitsplan*>(o.get());
+    ASSERT_TRUE(plan);
+    for (int k = 0; k < 2; ++k)
+      plan->Liste0()->Eintraege.Insert(MakeStreamable<tKalkObjectIdx>(nr[static_cast<size_t>(i + 1)], nullptr, db.get()));
+    plan->Liste0()->SetModified(true);
+    ASSERT_TRUE(db->UpdateObject(plan, true, false));
+  }
+  QStringList meldungen;  // the deepest first: each plan reads its first entry to the end first
+  for (int i = kTiefe - 1; i >= 0; --i)
+    meldungen << QStringLiteral("Der Datensatz %1 wird mehrfach genannt. Der Verweis von %2 auf %1 wurde nicht gelesen.")
+                     .arg(nr[static_cast<size_t>(i + 1)])
+                     .arg(nr[static_cast<size_t>(i)]);
+
+  const auto oben = [&] {
+    auto o = db->GetObject(nr[0], false);
+    EXPECT_TRUE(dynamic_cast<tArbeitsplan*>(o.get()));
+    return o;
+  };
+  {
+    testsupport::presenter().clear();
+    auto o = oben();
+    EXPECT_EQ(LiesAlles(dynamic_cast<tArbeitsplan&>(*o)), kTiefe);
+    EXPECT_EQ(testsupport::presenter().texts(), meldungen);
+  }
+  {
+    // Computing and copying read the same records once as well.
+    testsupport::presenter().clear();
+    auto o = oben();
+    auto& p = dynamic_cast<tArbeitsplan&>(*o);
+    Rechne(p);
+    std::unique_ptr<tDbObject> kopie = p.CreateCopy();
+    auto* k = dynamic_cast<tArbeitsplan*>(kopie.get());
+    ASSERT_TRUE(k);
+    EXPECT_EQ(LiesAlles(*k), kTiefe);
+    EXPECT_EQ(testsupport::presenter().texts(), meldungen);
+  }
+  {
+    // Deleting the first plan deletes each of the others once.
+    testsupport::presenter().clear();
+    auto o = oben();
+    db->DeleteObject(o.get());
+    EXPECT_EQ(Saetze(*db), 0);
+    EXPECT_EQ(testsupport::presenter().texts(), QStringList());
   }
 }
 

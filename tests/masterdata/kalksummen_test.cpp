@@ -284,6 +284,64 @@ TEST_F(KalkSummen, ASumReadBackStaysASumWhenItsChildChangedOnItsOwn) {
   EXPECT_EQ(static_cast<uint8_t>(e.Data().at(1)) & 6, kTgSumme);
 }
 
+// Records as an earlier version stored them: no origin marks in the OK bytes. A plan whose
+// operation record changed on its own before the plan was read back: its stored cost sums show
+// that its trg was the operation's (fixed costs come only from setup times), so it follows the
+// operation down to 0 and times and costs agree. An operation with basic sections only and an
+// entered trg keeps it across a reload and a change below it.
+TEST_F(KalkSummen, ARecordOfAnEarlierVersionKeepsItsSumsSumsAndItsEnteredTimes) {
+  // What an earlier version stored: the origin of no time marked.
+  std::function<void(tKalkObject*)> ohneMarken = [&](tKalkObject* o) {
+    auto* c = dynamic_cast<tKalkObjectContainer*>(o);
+    if (!c) return;
+    for (tZeitSatz& r : c->GetZeitSummen()->Saetze) {
+      r.TrgHerkunft = tZeitHerkunft::Unbekannt;
+      r.TgHerkunft = tZeitHerkunft::Unbekannt;
+    }
+    for (int i = 1; i <= c->GetChildCount(); ++i) ohneMarken(c->GetChildObject(i));
+  };
+  const Werte vorgang{10, 10, 20, 20, 40, {0.1, 0.4, 0.5, 0.05, 0.2, 0.25, 0.15, 0.6, 0.75}};
+  const Werte planOhneRuest{0, 0, 40, 40, 40, {0, 0.4, 0.4, 0, 0.2, 0.2, 0, 0.6, 0.6}};
+  auto db = OpenDb();
+  auto plan = MakeStreamable<tArbeitsplan>();
+  plan->AddChildObject(Vorgang());
+  Pruefe(*plan, {10, 10, 40, 40, 40, vorgang.k}, "Arbeitsplan gespeichert");
+  ohneMarken(plan.get());
+  db->InsertObject(plan.get(), true);
+  tTVMemoryStream bytes;
+  plan->GetZeitSummen()->Store(bytes);
+  EXPECT_EQ(static_cast<uint8_t>(bytes.Data().at(1)), 1);  // OK, nothing else
+  const int32_t vorgangNr = dynamic_cast<tVorgang*>(plan->GetChildObject(1))->GetRecordNo();
+  {
+    std::unique_ptr<tDbObject> o = db->GetObject(vorgangNr, false);
+    auto* v = dynamic_cast<tVorgang*>(o.get());
+    ASSERT_TRUE(v);
+    v->RemoveChild(1, false);  // the setup section goes
+    ASSERT_TRUE(db->UpdateObject(v, true, false));
+  }
+  std::unique_ptr<tDbObject> back = db->GetObject(plan->GetRecordNo(), false);
+  auto* p = dynamic_cast<tArbeitsplan*>(back.get());
+  ASSERT_TRUE(p);
+  p->Invalidate(true);
+  Pruefe(*p, planOhneRuest, "Arbeitsplan gelesen");
+
+  // The entered trg of an operation whose sections give basic time only.
+  auto eigen = MakeStreamable<tVorgang>();
+  eigen->KostenstellenCode = QStringLiteral("K1");
+  eigen->AddChildObject(Hand(5, 4));
+  eigen->SetTrg(7);
+  // Its costs are its section's: variable only.
+  Pruefe(*eigen, {7, 7, 5, 5, 5, {0, 0.05, 0.05, 0, 0.025, 0.025, 0, 0.075, 0.075}}, "Vorgang gespeichert");
+  ohneMarken(eigen.get());
+  db->InsertObject(eigen.get(), true);
+  std::unique_ptr<tDbObject> wieder = db->GetObject(eigen->GetRecordNo(), false);
+  auto* w = dynamic_cast<tVorgang*>(wieder.get());
+  ASSERT_TRUE(w);
+  Abschnitt(*w, 1)->SetEinzelzeit(6);
+  w->Invalidate(true);
+  Pruefe(*w, {7, 7, 6, 6, 6, {0, 0.06, 0.06, 0, 0.03, 0.03, 0, 0.09, 0.09}}, "Vorgang gelesen");
+}
+
 // With the rounding on, te 89 becomes 60: ta and the variable costs follow (0.89 → 0.60).
 TEST_F(KalkSummen, TheRoundedWorkPlanCostsWhatItsRoundedTimeCosts) {
   struct Fall {

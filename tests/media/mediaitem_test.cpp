@@ -143,6 +143,52 @@ TEST(MediaItem, FoldersCopiedInAnotherCaseAreFound) {
   EXPECT_EQ(item->GetFullPath(), QString());
 }
 
+TEST(MediaItem, AMediaFolderSetInAnotherCaseThanTheDiskFindsEveryFile) {
+  // On the disk the folder is "Media"; the setting spells it in another case. Every way a
+  // file is found (stored relative path, name at the top, name anywhere below) finds it.
+  tMediaBase base;
+  const QString root = QDir::cleanPath(base.Path() + QStringLiteral(".."));
+  for (const char* f : {"a.jpg", "Fotos/b.jpg", "Fotos/2004/c.jpg", "Archiv/D.JPG", "x/y/z/e.png"})
+    base.MakeFile(QString::fromLatin1(f));
+  struct Fall {
+    const char* fileName;  // as stored; "%1" stands for the folder above the media folder
+    const char* relativePath;  // as stored; nullptr: the name is looked up with FindMediaFile
+    const char* found;         // below the media folder as the disk spells it
+  };
+  const Fall faelle[] = {
+      {"%1/MEDIA/a.jpg", "a.jpg", "a.jpg"},
+      {"a.jpg", nullptr, "a.jpg"},
+      {"C:\\Daten\\Medien\\b.jpg", "b.jpg", "Fotos/b.jpg"},
+      {"b.jpg", nullptr, "Fotos/b.jpg"},
+      {"%1/MEDIA/Fotos/b.jpg", nullptr, "Fotos/b.jpg"},
+      {"c.jpg", nullptr, "Fotos/2004/c.jpg"},
+      {"C:\\x\\c.jpg", "fotos\\2004\\C.JPG", "Fotos/2004/c.jpg"},
+      {"%1/Media/Archiv/D.JPG", nullptr, "Archiv/D.JPG"},
+      {"d.jpg", nullptr, "Archiv/D.JPG"},
+      {"C:\\Medien\\d.jpg", "verschoben\\d.jpg", "Archiv/D.JPG"},
+      {"x/y/z/e.png", nullptr, "x/y/z/e.png"},
+      {"E.PNG", nullptr, "x/y/z/e.png"},
+      {"C:\\Daten\\e.png", "X\\Y\\Z\\E.png", "x/y/z/e.png"},
+  };
+  for (const char* setting : {"MEDIA", "Media", "media", "MEDIA/"}) {
+    const QString basePath = root + u'/' + QString::fromLatin1(setting);
+    SetMediaBasePathSource([basePath] { return basePath.endsWith(u'/') ? basePath : basePath + u'/'; });
+    for (const Fall& f : faelle) {
+      SCOPED_TRACE(std::string(setting) + " " + f.fileName);
+      const QString fileName = QString::fromLatin1(f.fileName).replace(QStringLiteral("%1"), root);
+      const QString expected = base.Path() + QString::fromLatin1(f.found);
+      if (!f.relativePath) {
+        EXPECT_EQ(QDir::cleanPath(FindMediaFile(fileName)), QDir::cleanPath(expected));
+        continue;
+      }
+      auto item = tDefaultMediaItem::CreateForFile(base.Path() + QStringLiteral("a.jpg"));
+      item->SetFileName(fileName);
+      item->SetRelativePath(QString::fromLatin1(f.relativePath));
+      EXPECT_EQ(QDir::cleanPath(item->GetFullPath()), QDir::cleanPath(expected));
+    }
+  }
+}
+
 TEST(MediaItem, CopyConstructorTakesRelativePathAndTextUnlessPlaceholder) {
   tMediaBase base;
   EXPECT_EQ(messageOf([] { tDefaultMediaItem::CreateFrom(nullptr); }),

@@ -71,9 +71,53 @@ TEST_F(IniFileTest, Windows1252OnDisk) {
             testsupport::hex(QByteArray("[Fonts_ANNAM\xDCLLER]\r\nSchriftgr\xF6\xDF" "e=10 \x80 \xB7 \xDF\r\n")));
   EXPECT_EQ(ini.ReadString("fonts_annamüller", "SCHRIFTGRÖSSE", ""), "");
   EXPECT_EQ(ini.ReadString("fonts_annamüller", "SCHRIFTGRÖßE", ""), "10 € · ß");
-  // A character outside the code page is stored as '?'.
-  ini.WriteString("X", "Y", QString::fromUtf8("Ж"));
-  EXPECT_EQ(ini.ReadString("X", "Y", ""), "?");
+}
+
+TEST_F(IniFileTest, AValueOutsideTheCodePageComesBackExactlyFromItsSecondFormBesideIt) {
+  const QString header = QString::fromUtf8("Werk Łódź – Halle 2");
+  const QString logo = QString::fromUtf8("/home/anna/Łódź Logos/logo.png");
+  {
+    TIniFile ini(path());
+    ini.WriteString("Sonstige_Einstellungen_ANNA", "Kopftext1", header);
+    ini.WriteString("Sonstige_Einstellungen_ANNA", "Firmenlogo", logo);
+    ini.WriteString("Sonstige_Einstellungen_ANNA", "Kopftext2", QString::fromUtf8("Ж"));
+  }
+  // The key holds what an older program can read ("–" is in the code page), the UTF-8 form
+  // stands beside it.
+  EXPECT_EQ(readAll(path()),
+            QByteArray("[Sonstige_Einstellungen_ANNA]\r\n"
+                       "Kopftext1=Werk ?\xF3" "d? \x96 Halle 2\r\n"
+                       "Kopftext1_UTF8=Werk %C5%81%C3%B3d%C5%BA %E2%80%93 Halle 2\r\n"
+                       "Firmenlogo=/home/anna/?\xF3" "d? Logos/logo.png\r\n"
+                       "Firmenlogo_UTF8=/home/anna/%C5%81%C3%B3d%C5%BA Logos/logo.png\r\n"
+                       "Kopftext2=?\r\nKopftext2_UTF8=%D0%96\r\n"));
+  // A new object reading the file (a restart) sees the values; the lists show them, not the
+  // second keys.
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadString("sonstige_einstellungen_anna", "KOPFTEXT1", ""), header);
+  EXPECT_EQ(ini.ReadString("Sonstige_Einstellungen_ANNA", "Firmenlogo", ""), logo);
+  EXPECT_EQ(ini.ReadString("Sonstige_Einstellungen_ANNA", "Kopftext2", ""), QString::fromUtf8("Ж"));
+  EXPECT_EQ(ini.ReadSection("Sonstige_Einstellungen_ANNA"), QStringList({"Kopftext1", "Firmenlogo", "Kopftext2"}));
+  EXPECT_EQ(ini.ReadSectionValues("Sonstige_Einstellungen_ANNA"),
+            QStringList({"Kopftext1=" + header, "Firmenlogo=" + logo, QString::fromUtf8("Kopftext2=Ж")}));
+  // Written whole from those lists, the section stays byte for byte.
+  const QByteArray before = readAll(path());
+  ini.WriteSectionValues("Sonstige_Einstellungen_ANNA", ini.ReadSectionValues("Sonstige_Einstellungen_ANNA"));
+  EXPECT_EQ(readAll(path()), before);
+  // A program that knows nothing of the second key writes the first anew: its value wins.
+  {
+    QByteArray changed = before;
+    changed.replace("Kopftext1=Werk ?\xF3" "d? \x96 Halle 2", "Kopftext1=Werk Lodz");
+    writeAll(path(), changed);
+  }
+  EXPECT_EQ(ini.ReadString("Sonstige_Einstellungen_ANNA", "Kopftext1", ""), "Werk Lodz");
+  EXPECT_TRUE(ini.ReadSection("Sonstige_Einstellungen_ANNA").contains("Kopftext1_UTF8"));
+  // A value the code page holds, and a delete, take the second key with them.
+  ini.WriteString("Sonstige_Einstellungen_ANNA", "Kopftext1", "?");
+  ini.DeleteKey("Sonstige_Einstellungen_ANNA", "firmenlogo");
+  ini.WriteSectionValues("Sonstige_Einstellungen_ANNA", {"Kopftext1=?", "Kopftext2=x"});
+  EXPECT_EQ(readAll(path()), QByteArray("[Sonstige_Einstellungen_ANNA]\r\nKopftext1=?\r\nKopftext2=x\r\n"));
+  EXPECT_EQ(ini.ReadString("Sonstige_Einstellungen_ANNA", "Kopftext1", ""), "?");
 }
 
 TEST_F(IniFileTest, SectionListsEraseAndDelete) {
@@ -167,7 +211,9 @@ TEST_F(IniFileTest, AFullDiskAtAnyWriteKeepsTheOldSettingsFileAndRaises) {
     try {
       ini.WriteInteger("Fonts", "Liste_Height", ++value);
     } catch (const platform::IniFileError& e) {
-      EXPECT_EQ(e.message(), QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(path()));
+      // The file and the reason.
+      EXPECT_EQ(e.reason(), QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz frei."));
+      EXPECT_EQ(e.message(), QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".\n").arg(path()) + e.reason());
       return true;
     }
     return false;
@@ -281,9 +327,9 @@ TEST_F(IniFileTest, ABatchCarriesOnlyItsOwnChangesIntoAFileChangedSinceItWasRead
 }
 
 TEST_F(IniFileTest, ASectionWrittenWholeChangesOnlyTheLinesOfChangedKeys) {
-  // Spacing, a comment and a second section of the same name, which no read sees: what the
-  // write does not change stays byte for byte.
-  const QByteArray rest = "[Fonts]\r\nx=y\r\n\r\n[zahlenformat]\r\nC=3\r\n";
+  // Spacing, a comment and the sections around: what the write does not change stays byte for
+  // byte.
+  const QByteArray rest = "[Fonts]\r\nx=y\r\n";
   const QByteArray single = "[Zahlenformat]\r\n; eigene\r\nA = 1\r\nB=2\r\n\r\n" + rest;
   writeAll(path(), single);
   TIniFile ini(path());
@@ -322,4 +368,75 @@ TEST_F(IniFileTest, ASectionWrittenWholeChangesOnlyTheLinesOfChangedKeys) {
   EXPECT_EQ(readAll(path()), QByteArray("[B]\r\nx=1\r\n"));
   EXPECT_THROW(ini.WriteSectionValues("B", {"ohne Gleichheitszeichen"}), platform::IniFileError);
   EXPECT_THROW(ini.WriteSectionValues("B]", {"a=1"}), platform::IniFileError);
+}
+
+TEST_F(IniFileTest, NothingDeletedComesBackThroughASecondLineOrSection) {
+  // Each file holds A a second time where the reads do not look while the first line is there.
+  struct Fixture {
+    const char* name;
+    QByteArray file;
+  } fixtures[] = {
+      {"duplicate key", "[S]\r\nA=1\r\nB=2\r\nA=9\r\n"},
+      {"key in other case", "[S]\r\nA=1\r\nB=2\r\na=9\r\n"},
+      {"duplicate section", "[S]\r\nA=1\r\nB=2\r\n\r\n[T]\r\nx=1\r\n\r\n[s]\r\nA=9\r\nC=3\r\n"},
+  };
+  enum class Op { Delete, Rewrite };
+  struct Case {
+    int fixture;
+    Op op;
+    bool merged;  // in a batch, with another process changing B to 3 before the commit
+    QByteArray result;
+  } cases[] = {
+      {0, Op::Delete, false, "[S]\r\nB=2\r\n"},
+      {0, Op::Rewrite, false, "[S]\r\nB=2\r\n"},
+      {0, Op::Delete, true, "[S]\r\nB=3\r\n"},
+      {0, Op::Rewrite, true, "[S]\r\nB=3\r\n"},
+      {1, Op::Delete, false, "[S]\r\nB=2\r\n"},
+      {1, Op::Rewrite, false, "[S]\r\nB=2\r\n"},
+      {1, Op::Delete, true, "[S]\r\nB=3\r\n"},
+      {1, Op::Rewrite, true, "[S]\r\nB=3\r\n"},
+      // A delete leaves the later copy its other keys (no read sees them); a section written
+      // whole replaces every copy.
+      {2, Op::Delete, false, "[S]\r\nB=2\r\n\r\n[T]\r\nx=1\r\n\r\n[s]\r\nC=3\r\n"},
+      {2, Op::Rewrite, false, "[S]\r\nB=2\r\n\r\n[T]\r\nx=1\r\n"},
+      {2, Op::Delete, true, "[S]\r\nB=3\r\n\r\n[T]\r\nx=1\r\n\r\n[s]\r\nC=3\r\n"},
+      {2, Op::Rewrite, true, "[S]\r\nB=3\r\n\r\n[T]\r\nx=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Fixture& f = fixtures[c.fixture];
+    SCOPED_TRACE(std::string(f.name) + (c.op == Op::Delete ? " delete" : " rewrite") + (c.merged ? " merged" : ""));
+    writeAll(path(), f.file);
+    const auto apply = [&] {
+      TIniFile ini(path());
+      if (c.op == Op::Delete)
+        ini.DeleteKey("S", "A");
+      else
+        ini.WriteSectionValues("S", {"B=2"});
+    };
+    if (c.merged) {
+      platform::TIniFileBatch batch(path(), platform::TIniFileSnapshot::Read(path()));
+      apply();
+      QByteArray theirs = f.file;
+      theirs.replace("B=2", "B=3");
+      writeAll(path(), theirs);
+      batch.Commit();
+    } else {
+      apply();
+    }
+    EXPECT_EQ(readAll(path()), c.result);
+    TIniFile ini(path());
+    EXPECT_EQ(ini.ReadString("S", "A", "-"), "-");
+    // Nor after the section's last key that the reads see is deleted too.
+    ini.DeleteKey("S", "B");
+    EXPECT_EQ(ini.ReadString("S", "A", "-"), "-");
+  }
+  // A section erased in a batch: its later copy does not come forward in the merge.
+  writeAll(path(), fixtures[2].file);
+  {
+    platform::TIniFileBatch batch(path(), platform::TIniFileSnapshot::Read(path()));
+    TIniFile(path()).EraseSection("S");
+    writeAll(path(), "[S]\r\nA=1\r\nB=2\r\n\r\n[T]\r\nx=2\r\n\r\n[s]\r\nA=9\r\nC=3\r\n");
+    batch.Commit();
+  }
+  EXPECT_EQ(readAll(path()), QByteArray("[T]\r\nx=2\r\n"));
 }

@@ -50,6 +50,8 @@ constexpr std::chrono::milliseconds kBound{2000};
 // What "returned within the bound" means here: well below the default bound, generous for a
 // sanitized build on a loaded machine.
 constexpr auto kWellBelow = std::chrono::seconds(15);
+// What "at once" means here: no wait for a server (generous for a loaded machine).
+constexpr auto kAtOnce = std::chrono::milliseconds(1500);
 
 class ServerConnection : public ::testing::Test {
  protected:
@@ -164,8 +166,10 @@ TEST_F(ServerConnection, EngineUsesASettingInUriForm) {
   PQfinish(look);
 }
 
-// A server that takes the connection and never answers: the open answers that the record manager
-// is inactive within the bound, naming the server, and so does the next call.
+// A server that takes the connection and never answers, at one address and at two (two hosts
+// configured): the first call answers that the record manager is inactive within one bound
+// (whatever the number of addresses), naming the server; a later call answers at once, without
+// a new try, until a bound has passed; a local file never waits for it; stop returns at once.
 TEST_F(ServerConnection, AListenerThatNeverAnswers) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
@@ -177,15 +181,46 @@ TEST_F(ServerConnection, AListenerThatNeverAnswers) {
   socklen_t n = sizeof a;
   ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
   const QString port = QString::number(ntohs(a.sin_port));
-  PrivateServerFolder files;
-  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port)));
-  rm::SetServerWaitBound(kBound);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto start = Clock::now();
+  const QString settingsToTry[] = {QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(port),
+                                   QStringLiteral("host=127.0.0.1,127.0.0.1 port=%1,%1 dbname=x user=y").arg(port)};
+  for (const QString& setting : settingsToTry) {
+    SCOPED_TRACE(setting.toStdString());
+    PrivateServerFolder files;
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), setting));
+    QTemporaryDir local;
+    const std::string localName = local.filePath("local.dat").toStdString();
+    rm::SetServerWaitBound(kBound);
+    auto start = Clock::now();
     Block f;
     EXPECT_EQ(f.Open(files.File("never.dat")), rm::stInactive);
-    EXPECT_LT(Clock::now() - start, kWellBelow);
+    EXPECT_LT(Clock::now() - start, kBound + std::chrono::seconds(2));
     EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("127.0.0.1:") + port)) << rm::LastServerMessage().toStdString();
+    start = Clock::now();
+    EXPECT_EQ(f.Open(files.File("never.dat")), rm::stInactive);
+    EXPECT_EQ(Create(files.File("never.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), rm::stInactive);
+    EXPECT_LT(Clock::now() - start, kAtOnce);
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("127.0.0.1:") + port)) << rm::LastServerMessage().toStdString();
+    // After a start, a local file is used at once; the version call (the program's first) tries
+    // the configured servers for their markers: one bound.
+    Transaction(rm::opStop);
+    start = Clock::now();
+    EXPECT_EQ(Create(localName, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+    Block l;
+    EXPECT_EQ(l.Open(localName), 0);
+    EXPECT_EQ(l.Insert({1, 0, 0, 0}), 0);
+    EXPECT_EQ(l.Close(), 0);
+    EXPECT_LT(Clock::now() - start, kAtOnce);
+    start = Clock::now();
+    uint8_t v[5];
+    uint32_t len = 5;
+    uint8_t pb[128] = {};
+    EXPECT_EQ(rm::Call(rm::opVersion, pb, v, &len, nullptr, 255, 0), 0);
+    EXPECT_EQ(f.Open(files.File("never.dat")), rm::stInactive);
+    EXPECT_LT(Clock::now() - start, kBound + std::chrono::seconds(2));
+    start = Clock::now();
+    Transaction(rm::opStop);
+    EXPECT_LT(Clock::now() - start, kAtOnce);
+    rm::RemoveServerFolder(files.Folder());
   }
   ::close(listener);
 }
@@ -237,10 +272,15 @@ TEST_F(ServerConnection, AStoppedServerProcess) {
     EXPECT_LT(Clock::now() - start, kWellBelow);
     EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("antwortet nicht"))) << rm::LastServerMessage().toStdString();
     EXPECT_TRUE(rm::LastServerMessage().contains(TestServerSocket())) << rm::LastServerMessage().toStdString();
+    // Given up: the calls after it answer at once, so do close, reset and stop.
     start = Clock::now();
+    EXPECT_EQ(a.Op(rm::opGetFirst, 0), rm::stInactive);
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("antwortet nicht"))) << rm::LastServerMessage().toStdString();
     a.Close();
     b.Close();
-    EXPECT_LT(Clock::now() - start, kWellBelow);
+    Transaction(rm::opReset);
+    Transaction(rm::opStop);
+    EXPECT_LT(Clock::now() - start, kAtOnce);
   }
   // A new session: its process stopped before the close, which is the first call to meet it.
   rm::SetServerWaitBound({});
@@ -283,4 +323,45 @@ TEST_F(ServerConnection, ARefusedPasswordIsToldWithTheServer) {
   EXPECT_TRUE(message.contains(QStringLiteral("password authentication failed"))) << message.toStdString();
   EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:") + QString::fromStdString(port))) << message.toStdString();
   EXPECT_FALSE(message.contains(QString::fromStdString(secret))) << message.toStdString();
+}
+
+// The server process stopped while a transaction's inserts go to it in batches over the Unix
+// socket (large records, so a batch fills the socket): the call that meets it answers 20 within
+// the bound (no write waits without one), the transaction has failed, and its end and the stop
+// answer at once.
+TEST_F(ServerConnection, AServerProcessStoppedDuringABatchOfInserts) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), TestServerConnection()));
+  const std::string name = files.File("batch.dat");
+  ASSERT_EQ(Create(name, FileDef(4000, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  std::vector<uint8_t> r(4000, 0x5a);
+  auto insert = [&](int32_t id) {
+    std::memcpy(r.data(), &id, 4);
+    return f.Insert(r);
+  };
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  int32_t id = 0;
+  for (; id < 1500; ++id) ASSERT_EQ(insert(id), 0);  // one batch (4 MB) sent, the next filling
+  const pid_t backend = EngineBackend();
+  ASSERT_GT(backend, 0);
+  rm::SetServerWaitBound(kBound);
+  Stopped stop(backend);
+  int16_t s = 0;
+  auto slowest = Clock::duration::zero();
+  for (; s == 0 && id < 6000; ++id) {
+    const auto start = Clock::now();
+    s = insert(id);
+    slowest = std::max(slowest, Clock::now() - start);
+  }
+  EXPECT_EQ(s, rm::stInactive);
+  EXPECT_LT(slowest, kBound + std::chrono::seconds(2));
+  const auto start = Clock::now();
+  EXPECT_EQ(insert(id), rm::stInactive);
+  EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stInactive);
+  f.Close();
+  Transaction(rm::opStop);
+  EXPECT_LT(Clock::now() - start, kAtOnce);
 }

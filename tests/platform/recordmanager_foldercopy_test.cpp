@@ -9,11 +9,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <libpq-fe.h>
+#include <signal.h>
 
 #include "common/testsupport.h"
 #include "platform/recordmanager/foldercopy.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -297,4 +304,88 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   EXPECT_FALSE(unset.ok);
   ASSERT_EQ(unset.report.size(), 1);
   EXPECT_TRUE(unset.report[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet").arg(aside.path())));
+}
+
+// The server stops while the second of three files is copied (its session is frozen at its first
+// statement on that file, so the copy gives up after the wait bound; then the server is shut
+// down): that file leaves nothing on the server (each file is copied in one transaction:
+// definition, keys, records), so the same run again after the restart copies it and the third,
+// keeps the first (checked against its local file) and checks all three.
+TEST_F(RecordManagerFolderCopy, ARunStoppedHalfwayIsSimplyRunAgain) {
+  QTemporaryDir serverData;
+  const QString script = QStringLiteral(TALU_SOURCE_DIR "/tools/pgtestserver.sh");
+  auto run = [&](const char* command) {
+    return std::system(QStringLiteral("bash '%1' %2 '%3' >/dev/null 2>&1")
+                           .arg(script, QLatin1String(command), serverData.path())
+                           .toUtf8()
+                           .constData()) == 0;
+  };
+  ASSERT_TRUE(run("start"));
+  struct Stop {
+    std::function<void()> f;
+    ~Stop() { f(); }
+  } stop{[&] {
+    rm::SetServerWaitBound({});
+    run("stop");
+  }};
+  const QString connection =
+      QStringLiteral("host='%1/socket' port=5432 dbname=talu_test user=postgres").arg(serverData.path());
+  // b.dat large enough that its copy is still under way when its session is frozen.
+  const int32_t counts[] = {10, 30000, 10};
+  const char* names[] = {"a.dat", "b.dat", "c.dat"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Create(File(names[i]), FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    Block f;
+    ASSERT_EQ(f.Open(File(names[i])), 0);
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    for (int32_t id = 0; id < counts[i]; ++id) {
+      std::vector<uint8_t> r(8, 0);
+      Put(r, 0, id);
+      Put(r, 4, id * 3);
+      ASSERT_EQ(f.Insert(r), 0);
+    }
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0);
+  }
+  Transaction(rm::opReset);
+  QString why;
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), connection, &why)) << why.toStdString();
+
+  rm::SetServerWaitBound(std::chrono::milliseconds(3000));
+  std::atomic<pid_t> frozen{0};
+  // The engine's session is frozen at its first statement on b.dat (its schema's name is in it).
+  std::thread watch([&] {
+    PGconn* c = PQconnectdb(connection.toUtf8().constData());
+    const std::string engine = "SELECT pid FROM pg_stat_activity WHERE application_name = 'talu/" +
+                               std::to_string(::getpid()) + "' AND strpos(query, 'b.dat') > 0";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    pid_t pid = 0;
+    while (pid <= 0 && std::chrono::steady_clock::now() < until) {
+      pid = static_cast<pid_t>(std::atoi(QueryValue(c, engine).c_str()));
+      if (pid <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (pid > 0 && ::kill(pid, SIGSTOP) == 0) frozen = pid;
+    PQfinish(c);
+  });
+  const rm::FolderCopy first = rm::CopyFolderToServer(stamdat);
+  watch.join();
+  ASSERT_GT(frozen, 0);
+  ::kill(frozen, SIGCONT);
+  EXPECT_FALSE(first.ok);
+  ASSERT_EQ(first.copied.size(), 1) << first.copied.join('\n').toStdString();
+  EXPECT_TRUE(first.report.join('\n').contains(QString::fromStdString(File("b.dat")))) << first.report.join('\n').toStdString();
+  ASSERT_TRUE(run("kill"));
+  ASSERT_TRUE(run("resume"));
+  rm::SetServerWaitBound({});
+  PGconn* c = PQconnectdb(connection.toUtf8().constData());
+  EXPECT_EQ(QueryValue(c, "SELECT count(*) FROM pg_class WHERE relname = 'rm_file'"), "1");  // nothing of b.dat
+  PQfinish(c);
+  Transaction(rm::opStop);  // as a new run of the command starts
+  const rm::FolderCopy again = rm::CopyFolderToServer(stamdat);
+  ASSERT_TRUE(again.ok) << again.report.join('\n').toStdString();
+  const QString copied = again.copied.join('\n');
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("a.dat")) + QStringLiteral(" (schon auf dem Server, geprüft)")))
+      << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("b.dat")) + QStringLiteral(" (30000 Sätze)"))) << copied.toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(File("c.dat")) + QStringLiteral(" (10 Sätze)"))) << copied.toStdString();
+  Transaction(rm::opReset);
 }

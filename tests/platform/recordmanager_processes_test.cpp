@@ -501,3 +501,41 @@ TEST_P(RecordManagerProcesses, LockedGetAfterAWaitGivesTheRecordChangedMeanwhile
     target += 10;
   }
 }
+
+// Two processes write 1,000 times each into their own 4 bytes of one record with update chunk.
+// The chunk goes into the record as it is while its lock is held, so neither puts back the
+// other's bytes from an older copy: each reads its own value back after every write, and both
+// last values stand at the end.
+TEST_P(RecordManagerProcesses, ChunkUpdatesOfTwoProcessesIntoOneRecordLoseNothing) {
+  const std::string file = Path("chunks.dat");
+  ASSERT_EQ(Create(file, FileDef(16, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  uint32_t pos = 0;
+  {
+    Block a;
+    ASSERT_EQ(a.Open(file), 0);
+    std::vector<uint8_t> rec(16, 0);
+    rec[0] = 1;
+    ASSERT_EQ(a.Insert(rec), 0);
+    pos = a.Position();
+  }
+  const QString go = QPath("go");
+  Child one(dir, {"chunk", QString::fromStdString(file), QString::number(pos), "4", "1000", go});
+  Child two(dir, {"chunk", QString::fromStdString(file), QString::number(pos), "8", "1000", go});
+  ASSERT_TRUE(one.WaitFor("ready")) << one.Output().constData();
+  ASSERT_TRUE(two.WaitFor("ready")) << two.Output().constData();
+  QFile(go).open(QIODevice::WriteOnly);
+  EXPECT_EQ(one.Finish(120000), 0) << one.Output().constData();
+  EXPECT_EQ(two.Finish(120000), 0) << two.Output().constData();
+  EXPECT_EQ(one.LastLine(), "lost 0");
+  EXPECT_EQ(two.LastLine(), "lost 0");
+  Block a;
+  ASSERT_EQ(a.Open(file), 0);
+  ASSERT_EQ(a.GetDirect(pos, 0), 0);
+  ASSERT_EQ(a.len, 16u);
+  int32_t values[4];
+  std::memcpy(values, a.data.data(), 16);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 1000);
+  EXPECT_EQ(values[2], 1000);
+  EXPECT_EQ(values[3], 0);
+}

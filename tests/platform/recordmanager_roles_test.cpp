@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,19 @@ TEST_F(RecordManagerRoles, WorkstationUsesTheOwnersFileButCannotDropIt) {
   EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_records"), "2");
 }
 
+// Only the owner makes a file's tables: a workstation's create answers the permission status, and
+// its message names the file and who can make it.
+TEST_F(RecordManagerRoles, WorkstationsCreateIsRefusedNamingTheOwner) {
+  QTemporaryDir files;
+  const std::string name = files.filePath("bemerk.dat").toStdString();
+  ASSERT_TRUE(rm::SetServerFolder(QDir::tempPath(), OnSocket("talu_ws1")));
+  EXPECT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), rm::stPermission);
+  const QString message = rm::LastServerMessage();
+  EXPECT_TRUE(message.contains(QStringLiteral("nur der Eigentümer der Datenbank"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QString::fromStdString(name))) << message.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name)));  // no marker of a file that is not there
+}
+
 // A workstation adds and drops a unique supplemental key of the owner's file: the server's unique
 // index for it is made and dropped by the file's own function (the workstation may not make
 // indexes), which acts only for a session holding the file's write lock. A file without the
@@ -181,7 +195,7 @@ TEST_F(RecordManagerRoles, WorkstationAddsAUniqueKeyThroughTheFilesFunction) {
   const std::string uniqueIndexes = "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE"
                                     " 'rm\\_keys\\_unique\\_%' AND relnamespace = (SELECT oid FROM pg_namespace"
                                     " WHERE quote_ident(nspname) = '" + schema + "')";
-  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_match_unique_indexes(0)"), "E:55P03");  // no write lock held
+  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_match_unique_indexes(1)"), "E:55P03");  // no write lock held
   EXPECT_EQ(ws.Value("DROP INDEX " + schema + ".rm_keys_unique_0"), "E:42501");
   EXPECT_EQ(ws.Value(uniqueIndexes), "1");
 
@@ -320,4 +334,76 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
   for (const std::string& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql;
   engineWrites(5);
   EXPECT_EQ(ws.Value(records), "0100000002000000,0300000002000000,0500000002000000");
+}
+
+// The guard lets a change through only while the session holds the file's write lock in
+// exclusive mode: a shared hold of the same key is refused, and a lock the guard saw stays held
+// to the transaction's end even when the session lets its own hold go (another workstation
+// cannot take it in between, so every change of the transaction is made under it).
+TEST_F(RecordManagerRoles, WriteGuardNeedsTheExclusiveLockToTheEnd) {
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("exclusive.dat"));
+  const Conn& ws = *file.ws;
+  const std::string& schema = file.schema;
+  Conn other(OnSocket("talu_ws1").toStdString());
+  ASSERT_TRUE(other.ok());
+  const std::string key = "(2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8";
+  const std::string insert = "INSERT INTO " + schema + ".rm_records(data) VALUES ('\\x0900000000000000')";
+
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value("SELECT pg_advisory_lock_shared(" + key + ")"), "");
+  EXPECT_EQ(ws.Value(insert), "E:42501");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  ASSERT_EQ(ws.Value("SELECT pg_advisory_unlock_shared(" + key + ")"), "t");
+
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value("SELECT pg_advisory_lock(" + key + ")"), "");
+  EXPECT_EQ(ws.Value(insert), "");
+  ASSERT_EQ(ws.Value("SELECT pg_advisory_unlock(" + key + ")"), "t");
+  EXPECT_EQ(other.Value("SELECT pg_try_advisory_lock(" + key + ")"), "f");  // still held
+  EXPECT_EQ(ws.Value(insert), "");
+  ASSERT_EQ(ws.Value("COMMIT"), "");
+  EXPECT_EQ(other.Value("SELECT pg_try_advisory_lock(" + key + ")"), "t");
+  // Held by the other workstation now: a change without the lock is refused.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  EXPECT_EQ(ws.Value(insert), "E:42501");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  EXPECT_EQ(other.Value("SELECT pg_advisory_unlock(" + key + ")"), "t");
+}
+
+// The owner's functions take only sound arguments; the owner's open puts back a unique index
+// that went missing; the workstations' role may neither set the record-address sequence nor
+// (through it) hand out addresses twice.
+TEST_F(RecordManagerRoles, OwnersFunctionsAndTheGroupsRights) {
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("rights.dat"));
+  const PrivateServerFolder& files = file.files;
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  const std::string uniqueIndexes = "SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE"
+                                    " 'rm\\_keys\\_unique\\_%' AND relnamespace = '" + schema + "'::regnamespace";
+  ASSERT_EQ(ws.Value(uniqueIndexes), "1");
+  for (const char* arg : {"0", "-1", "NULL", "257"}) {
+    SCOPED_TRACE(arg);
+    ASSERT_EQ(ws.Value("BEGIN"), "");
+    ASSERT_EQ(ws.Value(takeLock), "");
+    EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_match_unique_indexes(" + arg + ")"), "E:22023");
+    ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  }
+  EXPECT_EQ(ws.Value(uniqueIndexes), "1");
+  // Dropped (here by the owner by hand): the owner's next open makes it again.
+  ASSERT_EQ(owner.Value("DROP INDEX " + schema + ".rm_keys_unique_0"), "");
+  ASSERT_EQ(ws.Value(uniqueIndexes), "0");
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
+  {
+    Block f;
+    ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  }
+  Transaction(rm::opStop);
+  EXPECT_EQ(ws.Value(uniqueIndexes), "1");
+
+  const std::string sequence = "pg_get_serial_sequence('" + schema + ".rm_records', 'rid')";
+  EXPECT_EQ(ws.Value("SELECT setval(" + sequence + ", 1)"), "E:42501");
+  EXPECT_NE(ws.Value("SELECT nextval(" + sequence + ")").rfind("E:", 0), 0u);  // drawing is the engine's need
 }

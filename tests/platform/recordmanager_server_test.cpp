@@ -20,6 +20,7 @@
 #include <sys/un.h>
 
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -150,6 +151,7 @@ class RecordManagerServer : public ::testing::Test {
     Transaction(rm::opReset);
   }
   void TearDown() override {
+    rm::SetServerWaitBound({});
     Transaction(rm::opStop);  // the connections to a private server end with it
     if (!serverDir.isEmpty()) Script(QStringLiteral("stop"), serverDir);
   }
@@ -245,6 +247,10 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   ASSERT_EQ(Transaction(rm::opBeginTransaction + rm::kConcurrentTransaction), 0);
   ASSERT_EQ(fa.Insert(Id(2)), 0);
   ASSERT_EQ(fb.Insert(Id(3)), 0);
+  // A connection that failed is tried again once per bound (a short one here): the calls
+  // meanwhile answer at once, also after the restart.
+  constexpr auto kBound = std::chrono::milliseconds(3000);
+  rm::SetServerWaitBound(kBound);
   ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
   EXPECT_EQ(fa.Insert(Id(4)), rm::stInactive);
   EXPECT_EQ(fb.Insert(Id(5)), rm::stInactive);  // the transaction has failed as a whole
@@ -252,8 +258,14 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
   // While the server is down every call says so; the files stay open.
   EXPECT_EQ(fa.Op(rm::opGetFirst, 0), rm::stInactive);
+  const auto failed = std::chrono::steady_clock::now();
 
   ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  if (std::chrono::steady_clock::now() < failed + kBound) {
+    EXPECT_EQ(fa.Op(rm::opGetFirst, 0), rm::stInactive);
+  }
+  std::this_thread::sleep_until(failed + kBound);
+  rm::SetServerWaitBound({});
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1}));
   EXPECT_EQ(Ids(fb), (std::vector<int32_t>{}));
   ASSERT_EQ(fa.Insert(Id(6)), 0);
@@ -327,13 +339,16 @@ TEST_F(RecordManagerServer, BatchRefusedByTheServerFailsTheTransaction) {
     for (int32_t id = 2; id < 2 + k.inserts; ++id) {
       const int16_t s = f.Insert(Id(id));
       if (failed) {
-        EXPECT_EQ(s, failed);  // every write after the failure answers it
+        EXPECT_EQ(s, failed);  // every write after the failure answers it, with its message
+        EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("check constraint")));
       } else if (s) {
         failed = s;
       }
     }
     EXPECT_TRUE(failed == 0 || failed == rm::stIoError) << failed;
     EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stIoError);
+    // The server's own words reach the message.
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("check constraint"))) << rm::LastServerMessage().toStdString();
     EXPECT_EQ(Transaction(rm::opEndTransaction), rm::stNoTransaction);
     EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
     ASSERT_EQ(f.Insert(Id(7)), 0);
@@ -756,4 +771,43 @@ TEST_F(RecordManagerServer, UniqueKeysAreUniqueOnTheServerToo) {
   EXPECT_EQ(f.Insert(rec(3, 5, 200)), rm::stDuplicateKey);
   ASSERT_EQ(f.Insert(rec(3, 5, 300)), 0);
   PQfinish(c);
+}
+
+// A transaction of any size on a server with its default settings: 100,000 inserts and then an
+// update of each of those records in one transaction (a record written in a transaction stays
+// locked by its row, which takes no place in the server's lock table). All of it is stored.
+TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), TestServerConnection()));
+  PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
+  ASSERT_EQ(QueryValue(c, "SHOW max_locks_per_transaction"), "64");  // the default
+  PQfinish(c);
+  const std::string name = Path("large.dat");
+  ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  Block f;
+  ASSERT_EQ(f.Open(name), 0);
+  constexpr int32_t kRecords = 100000;
+  std::vector<uint8_t> r(8, 0);
+  ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+  for (int32_t id = 0; id < kRecords; ++id) {
+    std::memcpy(r.data(), &id, 4);
+    ASSERT_EQ(f.Insert(r), 0) << id;
+  }
+  int32_t updated = 0;
+  for (int16_t s = f.Op(rm::opGetFirst, 0); s != rm::stEndOfFile; s = f.Op(rm::opGetNext, 0)) {
+    ASSERT_EQ(s, 0) << rm::LastServerMessage().toStdString();
+    std::vector<uint8_t> rec(f.data.begin(), f.data.begin() + 8);
+    rec[4] = 1;
+    ASSERT_EQ(f.Update(rec), 0) << updated << " " << rm::LastServerMessage().toStdString();
+    ++updated;
+  }
+  EXPECT_EQ(updated, kRecords);
+  ASSERT_EQ(Transaction(rm::opEndTransaction), 0) << rm::LastServerMessage().toStdString();
+  int32_t seen = 0, marked = 0;
+  for (int16_t s = f.Op(rm::opGetFirst, 0); s == 0; s = f.Op(rm::opGetNext, 0)) {
+    ++seen;
+    marked += f.data[4] == 1;
+  }
+  EXPECT_EQ(seen, kRecords);
+  EXPECT_EQ(marked, kRecords);
 }

@@ -512,6 +512,9 @@ TEST_P(RecordManager, BadFileLayoutsAreRefused) {
       {"integer of 3 bytes", FileDef(8, 0, 1, {{1, 3, rm::kfExtendedType, rm::ktInteger}}), rm::stInvalidKeyType},
       {"unknown type", FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, 99}}), rm::stInvalidKeyType},
       {"missing segment block", FileDef(8, 0, 2, {{1, 4, rm::kfBinary}}), rm::stDataBufferTooShort},
+      // 65,536 bytes in all, which a 16-bit sum would take for 0.
+      {"key of 65,536 bytes",
+       FileDef(65535, 0, 1, {{1, 65535, rm::kfBinary | rm::kfSegmented}, {1, 1, rm::kfBinary}}), rm::stKeyLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -101,6 +101,8 @@ TEST_F(DlgPrinterSetup, OpensWithThePrintersMarginsInCentimetres) {
   EXPECT_EQ(Edit(&dlg, "EditRight")->text(), QStringLiteral("1,00"));
   EXPECT_EQ(Edit(&dlg, "EditBottom")->text(), QStringLiteral("2,00"));
   EXPECT_EQ(Edit(&dlg, "EditLeft")->maxLength(), 5);
+  for (const char* edit : {"EditLeft", "EditTop", "EditRight", "EditBottom"})
+    EXPECT_EQ(Child<QLabel>(&dlg, QString::fromLatin1(edit) + QStringLiteral("Unit"))->text(), QStringLiteral("cm"));
   EXPECT_FALSE(Child<QLabel>(&dlg, QStringLiteral("ImgOffsetsP"))->isHidden());
   EXPECT_TRUE(Child<QLabel>(&dlg, QStringLiteral("ImgOffsetsL"))->isHidden());
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include "common/testsupport.h"
 
 #include "platform/systemerror.h"
+#include "platform/termination.h"
 #include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingcontainer.h"
@@ -366,20 +369,26 @@ bool PrintHeavyReportWithin(rlim_t limit) {
   return ok;
 }
 
+// A home whose documents folder holds an earlier "Bericht.pdf" ("older report"), for the life
+// of the object.
+struct OlderReport {
+  QTemporaryDir home;
+  DocumentsAt at{home.path()};
+  QString docs = home.filePath(QStringLiteral("Documents"));
+  bool Made() const {
+    QFile old(docs + QStringLiteral("/Bericht.pdf"));
+    return home.isValid() && QDir().mkpath(docs) && old.open(QIODevice::WriteOnly) && old.write("older report") == 12;
+  }
+};
+
 }  // namespace
 
 // A disk that fills up early in the job (1 MB free) or late (5 MB): the message names the file
 // the job would have written, not the earlier PDF that stays, and the reason in German.
 TEST(PdfPrint, AFullDiskNamesTheNewFileAndTheReason) {
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
-  DocumentsAt at(home.path());
-  const QString docs = home.filePath(QStringLiteral("Documents"));
-  ASSERT_TRUE(QDir().mkpath(docs));
-  QFile old(docs + QStringLiteral("/Bericht.pdf"));
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("older report");
-  old.close();
+  OlderReport older;
+  ASSERT_TRUE(older.Made());
+  const QString docs = older.docs;
   for (rlim_t limit : {rlim_t(1) << 20, rlim_t(5) << 20}) {
     SCOPED_TRACE(limit);
     testsupport::presenter().clear();
@@ -393,42 +402,58 @@ TEST(PdfPrint, AFullDiskNamesTheNewFileAndTheReason) {
   }
 }
 
-// Part files that killed prints left behind go when the next print starts: those of an earlier
-// run that no job holds. A job's own part file, one still held and other files stay.
-TEST(PdfPrint, StalePartFilesOfKilledPrintsAreRemoved) {
+// Part files that killed prints of this program left behind go when the next print starts:
+// those whose name carries the program's name and the id of a process that has ended, and that
+// no job holds. Part files of running processes, held ones and every file of another program
+// stay, however old and whatever their name looks like.
+TEST(PdfPrint, OnlyStalePartFilesOfThisProgramAreRemoved) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   DocumentsAt at(home.path());
   const QString docs = home.filePath(QStringLiteral("Documents"));
   ASSERT_TRUE(QDir().mkpath(docs));
-  auto make = [&](const QString& name, bool old) {
+  auto make = [&](const QString& name) {
     const QString path = docs + u'/' + name;
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4 cut");
     f.close();
-    if (old) {
-      QFile t(path);
-      EXPECT_TRUE(t.open(QIODevice::ReadWrite));
-      EXPECT_TRUE(t.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
+    QFile t(path);
+    EXPECT_TRUE(t.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(t.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     return path;
   };
-  make(QStringLiteral(".GROSS.NVO.pdf.aB3dE9.part"), true);
-  make(QStringLiteral(".Bericht.pdf.Zz0011.part"), true);
-  const QString held = make(QStringLiteral(".Bericht.pdf.HHHHHH.part"), true);
-  make(QStringLiteral(".neu.pdf.NNNNNN.part"), false);  // a print of this run
-  make(QStringLiteral(".notizen.part"), true);
-  make(QStringLiteral("Bericht.pdf.aB3dE9.part"), true);
+  // The id of a process that has ended.
+  QProcess ended;
+  ended.start(QStringLiteral("true"), {});
+  ASSERT_TRUE(ended.waitForStarted(testsupport::kChildWaitMs));
+  const QString gone = QString::number(ended.processId());
+  ASSERT_TRUE(ended.waitForFinished(testsupport::kChildWaitMs));
+  const QString program = QCoreApplication::applicationName();
+  const QString running = QString::number(::getppid());
+  make(QStringLiteral(".GROSS.NVO.pdf.%1-%2.aB3dE9.part").arg(program, gone));
+  make(QStringLiteral(".Bericht.pdf.%1-%2.Zz0011.part").arg(program, gone));
+  const QString held = make(QStringLiteral(".Bericht.pdf.%1-%2.HHHHHH.part").arg(program, gone));
+  const QStringList kept = {
+      QStringLiteral(".Bericht.pdf.%1-%2.HHHHHH.part").arg(program, gone),
+      QStringLiteral(".Bericht.pdf.%1-%2.RRRRRR.part").arg(program, running),  // a print running elsewhere
+      QStringLiteral(".Bericht.pdf.abc123.part"),                              // other programs' files
+      QStringLiteral(".Bericht.pdf.Andere-%1.aB3dE9.part").arg(gone),
+      QStringLiteral(".notizen.part"),
+      QStringLiteral(".x.pdf.abc.part"),
+      QStringLiteral("Bericht.pdf.%1-%2.aB3dE9.part").arg(program, gone),
+  };
+  for (const QString& name : kept) make(name);
   const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   testsupport::presenter().clear();
   ASSERT_TRUE(PrintReportToPdf());
   ::close(fd);
-  EXPECT_EQ(FilesIn(docs), (QStringList{QStringLiteral(".Bericht.pdf.HHHHHH.part"), QStringLiteral(".neu.pdf.NNNNNN.part"),
-                                        QStringLiteral(".notizen.part"), QStringLiteral("Bericht.pdf"),
-                                        QStringLiteral("Bericht.pdf.aB3dE9.part")}));
+  QStringList expected = kept;
+  expected << QStringLiteral("Bericht.pdf");
+  expected.sort();
+  EXPECT_EQ(FilesIn(docs), expected);
 }
 
 // The box that says where the PDF went has a title.
@@ -440,4 +465,57 @@ TEST(PdfPrint, TheSavedBoxHasATitle) {
   ASSERT_TRUE(PrintReportToPdf());
   ASSERT_EQ(testsupport::presenter().shown().size(), 1u);
   EXPECT_EQ(testsupport::presenter().shown()[0].title, QStringLiteral("Information"));
+}
+
+// A request to terminate the program during a print to PDF cancels the job at the next page:
+// no part file is left, the earlier PDF of that name stays as it was, no new PDF appears and
+// nothing is reported.
+TEST(PdfPrint, ARequestToTerminateCancelsTheJobAndKeepsNothingOfIt) {
+  class Progress : public tPrintProgress {
+   public:
+    Progress(int& steps, std::function<void()> atFive) : steps_(steps), atFive_(std::move(atFive)) {}
+    void SetCaption(const QString&) override {}
+    void SetText(const QString&) override {}
+    void Step() override {
+      if (++steps_ != 5) return;
+      atFive_();
+      ::raise(SIGTERM);
+    }
+
+   private:
+    int& steps_;
+    std::function<void()> atFive_;
+  };
+  OlderReport older;
+  ASSERT_TRUE(older.Made());
+  const QString docs = older.docs;
+  int steps = 0;
+  QStringList whilePrinting;
+  QElapsedTimer sinceRequest;
+  SetPrintProgressFactory([&](int, const QString&, std::function<void()>) {
+    return std::unique_ptr<tPrintProgress>(std::make_unique<Progress>(steps, [&] {
+      whilePrinting = FilesIn(docs);
+      sinceRequest.start();
+    }));
+  });
+  int handled = 0;
+  platform::InstallTerminationHandler([&handled] { ++handled; });
+  testsupport::presenter().clear();
+  const bool printed = PrintReportToPdf(QString(), MakePrinting<HeavyReport>());
+  ::testing::Test::RecordProperty("ms_to_cancel", static_cast<int>(sinceRequest.elapsed()));
+  QCoreApplication::processEvents();
+  platform::InstallTerminationHandler({});
+  SetPrintProgressFactory({});
+  EXPECT_FALSE(printed);
+  EXPECT_EQ(steps, 5) << "no page after the request";
+  EXPECT_EQ(handled, 1);
+  // The job's part file carries the program's name and process id.
+  ASSERT_EQ(whilePrinting.size(), 2) << whilePrinting.join(u'|').toStdString();
+  EXPECT_TRUE(whilePrinting[0].startsWith(QStringLiteral(".Bericht.pdf.%1-%2.")
+                                              .arg(QCoreApplication::applicationName())
+                                              .arg(QCoreApplication::applicationPid())))
+      << whilePrinting[0].toStdString();
+  EXPECT_EQ(FilesIn(docs), QStringList{QStringLiteral("Bericht.pdf")});
+  EXPECT_EQ(ReadAll(docs + QStringLiteral("/Bericht.pdf")), QByteArray("older report"));
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "base/stream/exceptions.h"
+#include "dataengine/formprint/formdatetexts.h"
 #include "dataengine/sheets/erfbgprinting.h"
 #include "masterdata/masterdatasupport.h"
 #include "masterdata/stammapp.h"
@@ -17,6 +19,7 @@
 #include "printing/printingcontainer.h"
 #include "reports/taluformularprinting.h"
 #include "reports/versioninfos.h"
+#include "sampledictionary.h"
 #include "samplestudies.h"
 #include "study/deckblatt.h"
 #include "study/taluerfassbogen.h"
@@ -362,6 +365,105 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   QDir().mkpath(keep);
   QFile::remove(keep + QStringLiteral("/studienformulare.pdf"));
   QFile::copy(pdf, keep + QStringLiteral("/studienformulare.pdf"));
+}
+
+// The shipped sample layout, as the program prints it for the sample study on A4 and on Letter:
+// its heading's texts (title, date, "Seite n/m") are drawn and no filled shape is drawn over a
+// text afterwards; every label has its value on its row; nothing lies within 10 mm of the
+// paper's edge.
+TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
+  LoadDictionary(sampledictionary::BuildSampleDictionary());
+  auto studie = samplestudies::KleineStudie();
+  auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+  struct Paper {
+    const char* name;
+    QSizeF size;
+    QPageSize::PageSizeId id;
+  };
+  for (const Paper& paper : {Paper{"A4", {2100, 2970}, QPageSize::A4}, Paper{"Letter", {2159, 2794}, QPageSize::Letter}}) {
+    SCOPED_TRACE(paper.name);
+    auto dev = std::make_unique<platform::tLoggingPrinterDevice>(paper.size);
+    dev->SizeId = paper.id;
+    tExtendedPrinter onPaper(std::move(dev));
+    ApplyPrinterMargins(onPaper, tPrinterMargins{});
+    SetApplicationPrinter(&onPaper);
+    tVersionInfos infos;
+    infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+    ASSERT_EQ(infos.All().size(), 1u);
+    infos.All().front()->Selected = true;
+    std::vector<platform::tDrawOp> ops;
+    {
+      tPrintingContainer c;
+      InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
+      ASSERT_EQ(c.GetCount(), 1);
+      tPrinting& job = *c.GetPrinting(0);
+      // The sample's eleven sequence sections fit the table of one page: no page of frame alone.
+      EXPECT_EQ(job.GetPageCount(), 1);
+      job.WritePage(1);
+      tPage* page = job.Recorder->FindPage(1);
+      ASSERT_NE(page, nullptr);
+      ops = page->Metafile.Ops;
+    }
+    SetApplicationPrinter(printer.get());
+
+    // Where each text lies.
+    struct Text {
+      QString text;
+      QRectF box;
+      size_t index;
+    };
+    std::vector<Text> texts;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      const platform::tDrawOp& op = ops[i];
+      if (op.kind != platform::tDrawOp::Text || op.text.trimmed().isEmpty()) continue;
+      const QFontMetricsF m(op.font);
+      texts.push_back({op.text.trimmed(),
+                       QRectF(op.pos.x(), op.pos.y() - m.ascent(), m.horizontalAdvance(op.text), m.height()), i});
+    }
+    auto find = [&](const QString& t) -> const Text* {
+      for (const Text& x : texts)
+        if (x.text == t) return &x;
+      return nullptr;
+    };
+    // Title, date and page number (page 1 of 1 here).
+    const QStringList heading{QStringLiteral("Zeitaufnahme"), FormDateText(QDate::currentDate(), false),
+                              QStringLiteral("1")};
+    for (const QString& t : heading) EXPECT_NE(find(t), nullptr) << t.toStdString();
+
+    // No filled shape over a text drawn before it.
+    for (const Text& t : texts)
+      for (size_t j = t.index + 1; j < ops.size(); ++j) {
+        const platform::tDrawOp& op = ops[j];
+        const bool filled = op.kind == platform::tDrawOp::FillRect ||
+                            ((op.kind == platform::tDrawOp::Rect || op.kind == platform::tDrawOp::Ellipse) &&
+                             op.brush.style() != Qt::NoBrush);
+        EXPECT_FALSE(filled && op.rect.normalized().intersects(t.box)) << t.text.toStdString() << " covered";
+      }
+
+    // Every label of the study's fields has its value right of it on its row.
+    for (const char* label : {"Arbeitsplatz:", "Datum der Studie:", "Beginn:", "Ende:", "Erfassungstyp:",
+                              "LG-Füllmodus:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
+      const Text* l = find(QString::fromUtf8(label));
+      ASSERT_NE(l, nullptr) << label;
+      bool value = false;
+      for (const Text& t : texts)
+        value |= t.index != l->index && t.box.left() > l->box.right() && std::abs(t.box.center().y() - l->box.center().y()) < 20;
+      EXPECT_TRUE(value) << label << " without a value";
+    }
+
+    // Nothing near the paper's edge (the recording starts at the printable corner).
+    const QRectF inside(100, 100, paper.size.width() - 200, paper.size.height() - 200);
+    const QPointF corner(onPaper.GetPhysicalOffsetLeft(), onPaper.GetPhysicalOffsetTop());
+    for (const platform::tDrawOp& op : ops) {
+      QRectF r = op.kind == platform::tDrawOp::Text    ? QRectF(op.pos, QSizeF(1, 1))
+                 : op.kind == platform::tDrawOp::Lines ? op.points.boundingRect()
+                                                       : op.rect.normalized();
+      r.translate(corner);
+      EXPECT_TRUE(r.left() >= inside.left() && r.top() >= inside.top() && r.right() <= inside.right() &&
+                  r.bottom() <= inside.bottom()) << op.kind << " " << op.text.toStdString() << " at " << r.x() << "," << r.y()
+                                      << " " << r.width() << "x" << r.height();
+    }
+  }
 }
 
 }  // namespace

@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
+#include <limits>
 
+#include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
 #include "base/stream/streamdirectory.h"
 #include "common/testsupport.h"
 #include "samplestudies.h"
+#include "study/aplatz.h"
+#include "study/messpunkt.h"
+#include "study/mpliste.h"
 #include "study/zeitstudie.h"
 #include "studyfilewriter.h"
 #include "studysupport.h"
@@ -156,6 +162,39 @@ TEST_F(StudienDateiDefekt, ForeignFiles) {
     EXPECT_FALSE(LoadZeitstudie(name, true, ok)) << f.name;
     EXPECT_FALSE(ok) << f.name;
     EXPECT_EQ(textReaderCalls, 1) << f.name;
+  }
+}
+
+TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
+  // The BZM of one point as the writer stores it: 1.5 loads; NaN and the infinities are
+  // refused with the text readers' box for an invalid number (none when quiet), and the
+  // file is not handed to the text readers.
+  const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
+  ASSERT_EQ(box, QStringLiteral("Eine Zahl der Datei ist ungültig.\rDie Meßpunkte können nicht gelesen werden."));
+  const float werte[] = {1.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+  for (float bzm : werte) {
+    SCOPED_TRACE(bzm);
+    auto z = samplestudies::KleineStudie();
+    z->GetAktAPlatz()->GetMPListe()->GetMesspunkt(3)->SetBZM(bzm);
+    const QString name = dir.filePath(QStringLiteral("bzm.nvo"));
+    ASSERT_TRUE(WriteStudienDatei(name, StoreBytes(*z)));
+    for (bool quiet : {false, true}) {
+      testsupport::presenter().clear();
+      textReaderCalls = 0;
+      bool ok = false;
+      auto geladen = LoadZeitstudie(name, quiet, ok);
+      EXPECT_EQ(textReaderCalls, 0);
+      if (std::isfinite(bzm)) {
+        ASSERT_TRUE(ok && geladen);
+        EXPECT_EQ(geladen->GetAktAPlatz()->GetMPListe()->GetMesspunkt(3)->GetBZM(), bzm);
+        EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+        continue;
+      }
+      EXPECT_FALSE(geladen);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(testsupport::presenter().texts(), quiet ? QStringList() : QStringList{box});
+    }
   }
 }
 

@@ -337,6 +337,53 @@ TEST_F(ZentralogDialog, BoxesWriteTextsAndCoverSheetIntoTheFile) {
   EXPECT_TRUE(dlg->cbAblauftexte->isEnabled());
 }
 
+TEST_F(ZentralogDialog, BothTakeOversKeepTheRawDataOwnDatesAndRecordingTexts) {
+  // Raw data without periods and with empty dates; the open study has dates and recording
+  // texts of its own recording.
+  auto roh = samplestudies::Rohdaten();
+  roh->GetPerioden().FreeAll();
+  for (int nr : {9, 12, 13, 14, 47, 48}) ASSERT_TRUE(roh->GetDeckblatt().GetFeld(nr).isEmpty()) << nr;
+  data = studysupport::StoreBytes(*roh);
+  const auto offen = [] {
+    auto z = AusgewerteteStudie();
+    z->GetDeckblatt().SetFeld(13, QStringLiteral("05.03.2004 Pause"));
+    z->GetDeckblatt().SetFeld(47, QStringLiteral("Text 47 der offenen Studie"));
+    z->GetDeckblatt().SetFeld(48, QStringLiteral("Text 48 der offenen Studie"));
+    return z;
+  };
+  ASSERT_EQ(offen()->GetDeckblatt().GetFeld(9), QStringLiteral("05.03.2004"));
+  struct Weg {
+    const char* datei;
+    bool inUrdaten;  // "Übernahme in Urdaten", else "Übernahme in Zeitstudie"
+  };
+  for (const Weg& w : {Weg{"ZEITSTUDIE.KWS", false}, Weg{"URDATEN.KWS", true}}) {
+    SCOPED_TRACE(w.datei);
+    QFile::remove(host.iniFile);
+    host.current = offen();
+    host.answers = {Saved(w.datei)};
+    sim.SetDSR(true);
+    Open(false);
+    if (w.inUrdaten) {
+      dlg->cBoxDeckblattKWS->setChecked(true);
+      dlg->cBoxDeckblattKWSClick();
+    } else {
+      dlg->cbDeckblatt->setChecked(true);
+    }
+    EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 513); }), QString());
+    EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join('|').toStdString();
+    ASSERT_TRUE(host.current);
+    ASSERT_EQ(host.currentName, Saved(w.datei));
+    const tDeckblatt& d = host.current->GetDeckblatt();
+    // The descriptive fields are taken over, the other's results are not.
+    EXPECT_EQ(d.GetFeld(4), QStringLiteral("Bohren von Flanschen"));
+    EXPECT_EQ(d.GetFeld(49), QStringLiteral("Flansch DN 50"));
+    for (int nr = 16; nr <= 42; ++nr) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    // Dates and recording texts stay the raw data's own: empty.
+    for (int nr : {9, 12, 13, 14, 47, 48}) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    dlg.reset();
+  }
+}
+
 TEST_F(ZentralogDialog, SaveDialogRefusalsAndDroppingTheData) {
   QFile existing(Saved("DA.KWS"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));

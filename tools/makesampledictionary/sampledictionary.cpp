@@ -11,6 +11,7 @@
 #include "dataengine/dbuserclassinfo.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
+#include "dataengine/forms/datafieldattributes.h"
 #include "dataengine/forms/printingversion.h"
 #include "dataengine/forms/screenmaskversion.h"
 #include "dataengine/forms/screentableversion.h"
@@ -22,29 +23,14 @@
 #include "dataengine/screenmask/screenmaskshapes.h"
 #include "dataengine/screenmask/screentableobject.h"
 #include "platform/safefile.h"
+#include "study/formasaa.h"
+#include "study/freiesdeckblatt.h"
 
 namespace sampledictionary {
 
 namespace {
 
 using platform::tRect;
-
-// The fields of the study class that the print layout shows. The program describes the study
-// class elsewhere; while the sample is built this description lets the objects take their
-// paths as a designer would set them.
-std::unique_ptr<tClassInfo> ZeitstudieInfo() {
-  auto ci = std::make_unique<tClassInfo>(kZeitstudieClassNo, QStringLiteral("Zeitstudie"), false);
-  auto add = [&](uint16_t nr, const char* name, tDataType type) {
-    auto f = MakeStreamable<tClassField>(kZeitstudieClassNo, nr, QString::fromUtf8(name), type, 0, false);
-    f->SetVisible(true);
-    ci->AddField(std::move(f));
-  };
-  add(1, "Bezeichnung", dtShortString);
-  add(2, "Anzahl", dtInt32);
-  add(3, "Bemerkung", dtFliesstext);
-  add(4, "Datum", dtDateTime);
-  return ci;
-}
 
 std::unique_ptr<tDBUserClassInfo> ArtikelInfo() {
   auto ci = std::make_unique<tDBUserClassInfo>(kArtikelClassNo, QStringLiteral("Artikel"));
@@ -66,12 +52,15 @@ std::unique_ptr<tDBUserClassInfo> ArtikelInfo() {
   return ci;
 }
 
-// The class dictionary while the sample is built: the two classes above.
+// The class dictionary while the sample is built: the study's free cover sheet and its list of
+// sequence sections as the program describes them (the layout's paths are the program's
+// fields), and the database class above.
 struct Access : tClassDictionaryAccess {
   tClassInfoList List;
   tClassDictionaryAccess* previous = ClassDictionaryAccess();
   Access() {
-    List.Insert(ZeitstudieInfo());
+    List.Insert(tFreiesDeckblatt(LoadingTag{}).CreateClassInfo());
+    List.Insert(tFormasAA(LoadingTag{}).CreateClassInfo());
     List.Insert(ArtikelInfo());
     SetClassDictionaryAccess(this);
   }
@@ -85,6 +74,14 @@ std::unique_ptr<tFieldPath> PathTo(uint16_t classNo, uint16_t nr) {
   return p;
 }
 
+// Field nr of the rows of the free cover sheet's sequence-section list.
+std::unique_ptr<tFieldPath> AbschnittPath(uint16_t nr) {
+  auto p = MakeStreamable<tFieldPath>(kZeitstudieClassNo);
+  p->AddField(MakeFieldID(kZeitstudieClassNo, tFreiesDeckblatt::kFeldAblaufabschnitte), true, false, -1);
+  p->AddField(MakeFieldID(kFormasAAClassID, nr), false, true, -1);
+  return p;
+}
+
 template <class T, class V>
 std::unique_ptr<T> Placed(V* version, tRect r) {
   auto o = std::make_unique<T>(version);
@@ -94,103 +91,168 @@ std::unique_ptr<T> Placed(V* version, tRect r) {
 }
 
 template <class T>
-void SetPath(T& obj, uint16_t classNo, uint16_t nr) {
-  auto path = PathTo(classNo, nr);
+void SetPath(T& obj, std::unique_ptr<tFieldPath> path) {
   tFormularObjectAttributesRec rec;
   rec.FieldPath = path.get();
   obj.SetAttributes(MakeAttributeSet({formattr::FieldPath}), rec);
 }
 
-// ---- print layout ---------------------------------------------------------------------------
+template <class T>
+void SetPath(T& obj, uint16_t classNo, uint16_t nr) {
+  SetPath(obj, PathTo(classNo, nr));
+}
 
-std::unique_ptr<tPrintingText> PrintText(tPrintingVersion* v, tRect r, const char* text) {
+// ---- print layout ---------------------------------------------------------------------------
+//
+// One A4 page in tenths of a millimetre, drawn from the layout's own heading (the page header
+// of the printout is off): everything lies at least 20 mm inside the paper and above the foot
+// of a Letter sheet (279.4 mm), and no shape covers a text, a value or another shape's text.
+
+constexpr int32_t kLinks = 200, kRechts = 1900;
+constexpr int32_t kWertLinks = 720, kWertRechts = 1380;
+
+std::unique_ptr<tPrintingText> PrintText(tPrintingVersion* v, tRect r, const char* text, int size = 10) {
   auto t = Placed<tPrintingText>(v, r);
   t->Text = QString::fromUtf8(text);
   t->FontName = QStringLiteral("Arial");
-  t->FontSize = 10;
+  t->FontSize = static_cast<uint8_t>(size);
   return t;
 }
 
-std::unique_ptr<tPrintingField> PrintField(tPrintingVersion* v, tRect r, uint16_t nr) {
+std::unique_ptr<tPrintingField> PrintField(tPrintingVersion* v, tRect r, std::unique_ptr<tFieldPath> path) {
   auto f = Placed<tPrintingField>(v, r);
   f->FontName = QStringLiteral("Arial");
   f->FontSize = 10;
-  SetPath(*f, kZeitstudieClassNo, nr);
+  SetPath(*f, std::move(path));
   return f;
+}
+
+std::unique_ptr<tPrintingField> PrintField(tPrintingVersion* v, tRect r, uint16_t nr) {
+  return PrintField(v, r, PathTo(kZeitstudieClassNo, nr));
 }
 
 std::unique_ptr<tPrintingSystemField> SystemField(tPrintingVersion* v, tRect r, uint8_t no) {
   auto f = Placed<tPrintingSystemField>(v, r);
   f->FontName = QStringLiteral("Arial");
-  f->FontSize = 8;
+  f->FontSize = 10;
   f->SystemFieldNo = no;
   return f;
 }
 
-void AddPrintObjects(tPrintingVersion* v, int32_t top) {
+// The heading block at top: a framed group with the title, the date and "Seite n/m"; a grey bar
+// and a rule below it.
+void AddHeading(tPrintingVersion* v, int32_t top) {
   auto group = Placed<tPrintingGroup>(v, {});
-  group->AddChild(Placed<tPrintingRect>(v, {100, top + 100, 1000, top + 300}));
-  group->AddChild(PrintText(v, {120, top + 120, 900, top + 180}, "Zeitaufnahme"));
+  group->AddChild(Placed<tPrintingRect>(v, {kLinks, top, kRechts, top + 220}));
+  group->AddChild(PrintText(v, {kLinks + 30, top + 30, 1100, top + 110}, "Zeitaufnahme", 14));
+  group->AddChild(PrintText(v, {kLinks + 30, top + 130, 1100, top + 190}, "Übersicht der Zeitstudie"));
   group->RecalcBounds();
   v->Insert(std::move(group));
-  auto rect = Placed<tPrintingRect>(v, {1100, top + 100, 2000, top + 300});
-  rect->LineWidth = 3;
-  rect->Transparent = 0;
-  rect->FillColor = 0xC0C0C0;
-  v->Insert(std::move(rect));
-  auto line = Placed<tPrintingLine>(v, {100, top + 320, 2000, top + 320});
+  v->Insert(PrintText(v, {1200, top + 40, 1400, top + 100}, "Datum:"));
+  v->Insert(SystemField(v, {1400, top + 40, kRechts - 30, top + 100}, 0));
+  v->Insert(PrintText(v, {1200, top + 130, 1400, top + 190}, "Seite:"));
+  v->Insert(SystemField(v, {1400, top + 130, 1520, top + 190}, 4));
+  v->Insert(PrintText(v, {1520, top + 130, 1560, top + 190}, "/"));
+  v->Insert(SystemField(v, {1560, top + 130, 1700, top + 190}, 5));
+  auto bar = Placed<tPrintingRect>(v, {kLinks, top + 240, kRechts, top + 260});
+  bar->LineWidth = 3;
+  bar->Transparent = 0;
+  bar->FillColor = 0xC0C0C0;
+  v->Insert(std::move(bar));
+  auto line = Placed<tPrintingLine>(v, {kLinks, top + 280, kRechts, top + 280});
   line->LineWidth = 2;
   v->Insert(std::move(line));
-  auto text = PrintText(v, {100, top + 340, 1000, top + 400}, "Bezeichnung:");
-  text->FrameOn = 1;
-  text->FrameWidth = 1;
-  v->Insert(std::move(text));
-  auto image = Placed<tPrintingImage>(v, {1500, top + 340, 2000, top + 600});
-  image->FileName = QStringLiteral("logo.png");
-  image->NaturalSize = 1;
-  v->Insert(std::move(image));
-  v->Insert(PrintField(v, {1000, top + 340, 1450, top + 400}, 1));
-  v->Insert(PrintField(v, {1000, top + 420, 1450, top + 480}, 2));
+}
+
+// The study's fields, a label and its value a row, from top on; answers the y below them.
+int32_t AddStudyFields(tPrintingVersion* v, int32_t top) {
+  static const struct {
+    const char* label;
+    uint16_t nr;
+  } kZeilen[] = {{"Arbeitsplatz:", 4},    {"Datum der Studie:", 5}, {"Beginn:", 6},
+                 {"Ende:", 7},            {"Erfassungstyp:", 2},    {"LG-Füllmodus:", 8},
+                 {"Auftragsmenge m:", 21}, {"te:", 22},             {"tg:", 15},
+                 {"Zeitgrad:", 67}};
+  int32_t y = top;
+  bool erste = true;
+  for (const auto& z : kZeilen) {
+    auto label = PrintText(v, {kLinks, y, kWertLinks - 20, y + 60}, z.label);
+    if (erste) {
+      label->FrameOn = 1;
+      label->FrameWidth = 1;
+      erste = false;
+    }
+    v->Insert(std::move(label));
+    v->Insert(PrintField(v, {kWertLinks, y, kWertRechts, y + 60}, z.nr));
+    y += 75;
+  }
+  return y;
 }
 
 std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   auto v = std::make_unique<tPrintingVersion>();
   v->VersionNo = 1;
   v->SetName(QStringLiteral("Standard"));
-  v->MarginLeft = 200;
+  v->MarginLeft = kLinks;
   v->MarginTop = 200;
-  v->MarginRight = 100;
+  v->MarginRight = 2100 - kRechts;
   v->MarginBottom = 200;
-  v->ShowHeader = 1;
+  v->ShowHeader = 0;
   v->HeaderHeading = QStringLiteral("Zeitstudie");
   v->HeaderTitle = QStringLiteral("Übersicht");
-  AddPrintObjects(v.get(), 0);
+  AddHeading(v.get(), 200);
+  int32_t y = AddStudyFields(v.get(), 520);
 
-  // The continued long text.
-  auto notes = PrintField(v.get(), {100, 650, 2000, 1200}, 3);
-  notes->WordWrap = 1;
-  notes->ContinueText = 1;
-  v->Insert(std::move(notes));
+  // The picture (the customer's logo beside the program, when there is one) right of the values.
+  auto image = Placed<tPrintingImage>(v.get(), {1450, 520, kRechts, 800});
+  image->FileName = QStringLiteral("logo.png");
+  image->NaturalSize = 1;
+  v->Insert(std::move(image));
 
-  // System fields 13 and 14.
-  v->Insert(SystemField(v.get(), {100, 2800, 600, 2850}, 13));
-  v->Insert(SystemField(v.get(), {1500, 2800, 2000, 2850}, 14));
+  // The task, a text that is wrapped and continued.
+  v->Insert(PrintText(v.get(), {kLinks, y, kWertLinks - 20, y + 60}, "Aufgabe:"));
+  auto aufgabe = PrintField(v.get(), {kWertLinks, y, kRechts, y + 130}, tFreiesDeckblatt::kFeldAufgabe);
+  aufgabe->WordWrap = 1;
+  aufgabe->ContinueText = 1;
+  v->Insert(std::move(aufgabe));
+  y += 160;
 
-  // A table with a header text, a data field in the row and a footer text.
-  auto table = Placed<tPrintingTableObject>(v.get(), {100, 1300, 2000, 2700});
-  table->Header->Bounds = table->Header->DragRect = {100, 1300, 2000, 1400};
-  table->Header->AddChild(PrintText(v.get(), {120, 1310, 900, 1390}, "Anzahl"));
-  table->Row->Bounds = table->Row->DragRect = {100, 1420, 2000, 1500};
+  // The sequence sections: number, text and te a row, under a header; the footer sums te.
+  const int32_t top = y, bottom = 2470;
+  auto table = Placed<tPrintingTableObject>(v.get(), {kLinks, top, kRechts, bottom});
+  table->Header->Bounds = table->Header->DragRect = {kLinks, top, kRechts, top + 70};
+  table->Header->AddChild(PrintText(v.get(), {kLinks + 20, top + 5, 420, top + 65}, "Nr."));
+  table->Header->AddChild(PrintText(v.get(), {440, top + 5, 1350, top + 65}, "Ablaufabschnitt"));
+  table->Header->AddChild(PrintText(v.get(), {1400, top + 5, kRechts - 20, top + 65}, "te"));
+  const int32_t row = top + 80;
+  table->Row->Bounds = table->Row->DragRect = {kLinks, row, kRechts, row + 60};
   table->Row->Spacing = 10;
-  table->Row->AddChild(PrintField(v.get(), {120, 1430, 900, 1490}, 2));
-  table->Footer->Bounds = table->Footer->DragRect = {100, 2600, 2000, 2680};
-  table->Footer->AddChild(PrintText(v.get(), {120, 2610, 900, 2670}, "Ende"));
+  table->Row->AddChild(PrintField(v.get(), {kLinks + 20, row, 420, row + 60}, AbschnittPath(1)));
+  table->Row->AddChild(PrintField(v.get(), {440, row, 1350, row + 60}, AbschnittPath(4)));
+  table->Row->AddChild(PrintField(v.get(), {1400, row, kRechts - 20, row + 60}, AbschnittPath(16)));
+  table->Footer->Bounds = table->Footer->DragRect = {kLinks, bottom - 80, kRechts, bottom};
+  table->Footer->AddChild(PrintText(v.get(), {440, bottom - 70, 1350, bottom - 10}, "Summe te"));
+  auto summe = SystemField(v.get(), {1400, bottom - 70, kRechts - 20, bottom - 10}, 14);
+  summe->SumPath = AbschnittPath(16);
+  summe->SumAttributes = MakeStreamable<tDataFieldAttributes>(summe->SumPath->GetClassField(), nullptr);
+  table->Footer->AddChild(std::move(summe));
   table->FrameOn = 1;
   table->FrameWidth = 1;
   table->InitAfterLoad(v.get());
+  if (!table->DataFields->FieldPaths) table->DataFields->FieldPaths = MakeStreamable<tFieldPaths>();
+  table->DataFields->FieldPaths->Option = 1;
   v->Insert(std::move(table));
 
-  for (int i = 0; i < extraBlocks; ++i) AddPrintObjects(v.get(), 3000 + i * 700);
+  // Who checked the sheet: asked for when the form is printed.
+  v->Insert(PrintText(v.get(), {kLinks, 2530, kWertLinks - 20, 2590}, "Geprüft von:"));
+  auto geprueft = SystemField(v.get(), {kWertLinks, 2530, kRechts, 2590}, 13);
+  geprueft->Prompt = QStringLiteral("Geprüft von (Name)");
+  v->Insert(std::move(geprueft));
+
+  for (int i = 0; i < extraBlocks; ++i) {
+    AddHeading(v.get(), 3000 + i * 700);
+    AddStudyFields(v.get(), 3300 + i * 700);
+  }
   return v;
 }
 
@@ -313,8 +375,8 @@ void StoreDictionaryContents(const tClassDictionary& d, const std::set<uint16_t>
 QByteArray BuildSampleDictionary() { return Build(1, 0, 1); }
 
 QByteArray BuildLargeDictionary(int printLayouts, int objectsPerLayout, int screenMasks) {
-  // One block adds 8 objects; the base layout holds about 20.
-  const int blocks = objectsPerLayout > 20 ? (objectsPerLayout - 20) / 8 : 0;
+  // One block (a heading and the study's fields) adds 29 objects; the base layout holds 35.
+  const int blocks = objectsPerLayout > 35 ? (objectsPerLayout - 35) / 29 : 0;
   return Build(printLayouts, blocks, screenMasks);
 }
 

@@ -2,10 +2,13 @@
 // The sample data-description dictionary (brelox.ddd), written through the classes' own Store:
 //   - the stored class descriptions: one database-bound class 31000 "Artikel" (a table of an
 //     outside database) with three columns;
-//   - a print layout "Zeitstudie" of class 21023 with every kind of print object: a group, a
-//     frame, a line, a text, a picture, data fields (one of them a continued long text),
-//     system fields 13 and 14 and a table with header, row and footer, and an empty screen-form
-//     type of that class, with which the main window offers its print-forms command;
+//   - a print layout "Standard" (type "Zeitstudie") of the free cover sheet's class 21023 with
+//     every kind of print object: a group, a frame, a line, texts, a picture, data fields over
+//     the program's fields (one of them a continued long text), system fields (date, page,
+//     page count, the input query "Geprüft von" and the sum of the table's te) and a table
+//     over the sequence sections with header, row and footer; it prints on A4 and Letter with
+//     nothing at the paper's edge and no shape over a text. An empty screen-form type of that
+//     class lets the main window offer its print-forms command;
 //   - for class 31000 a screen mask with every kind of screen-mask object (group, frame,
 //     line, text, picture and data fields) and a screen table with two columns.
 // Tests and benchmarks load it; the tool makesampledictionary writes it into a folder.

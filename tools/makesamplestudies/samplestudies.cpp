@@ -10,7 +10,6 @@
 #include "study/agendaitem.h"
 #include "study/aplatzliste.h"
 #include "study/deckblatt.h"
-#include "study/kwsfile.h"
 #include "study/messpunkt.h"
 #include "study/protokollitem.h"
 #include "study/protokollliste.h"
@@ -217,9 +216,9 @@ int16_t WriteAll(const QString& folder) {
   for (const Datei& d : {Datei{kKleineStudie, &KleineStudie}, Datei{kGrosseStudie, &GrosseStudie},
                          Datei{kRohdaten, &Rohdaten}}) {
     auto z = d.bauen();
-    const QString name = dir + QString::fromLatin1(d.name);
-    z->GetKWSFile().SetDateiname(name, dir);
-    if (const int16_t status = z->Speichern(name); status != 0) return status;
+    // The file record stays empty (as in a study made in the program): a path in it would
+    // make the bytes depend on the folder the samples are written to.
+    if (const int16_t status = z->Speichern(dir + QString::fromLatin1(d.name)); status != 0) return status;
   }
   return 0;
 }

@@ -131,6 +131,12 @@ int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons butto
   return platform::messagePresenter().present(r);
 }
 
+QString FileAndReason(const QString& fileName, const QString& reason) {
+  QString lines = QStringLiteral("\r\"%1\"").arg(fileName);
+  if (!reason.isEmpty()) lines += u'\r' + reason;
+  return lines;
+}
+
 void ShowError(const QString& text) { present(text, mtError, MsgButton(mbOK), true); }
 void ShowInfo(const QString& text) { present(text, mtInformation, MsgButton(mbOK), true); }
 void ShowWarning(const QString& text) { present(text, mtWarning, MsgButton(mbOK), true); }

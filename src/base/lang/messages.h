@@ -48,6 +48,10 @@ platform::MessageRequest BuildMessageRequest(const QString& msg, tMsgDlgType kin
 int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons buttons,
                       int helpContext = 0);
 
+// The lines a message about a file ends with: the file's name in quotes and, when known, the
+// reason, each on a line of its own.
+QString FileAndReason(const QString& fileName, const QString& reason);
+
 void ShowError(const QString& text);
 void ShowInfo(const QString& text);
 void ShowWarning(const QString& text);

@@ -1,8 +1,10 @@
 #include "base/stream/cachedstream.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/safefile.h"
 
@@ -10,12 +12,18 @@ namespace frame = cachedstreamframe;
 
 namespace {
 
-std::unique_ptr<tTVFileStream> OpenFile(const QString& fileName, uint16_t mode) {
+// `writtenWhole`: the file's contents reach it only as one whole write (through a SafeFile).
+std::unique_ptr<tTVFileStream> OpenFile(const QString& fileName, uint16_t mode, bool writtenWhole) {
   const QFileInfo info(fileName);
   // The old contents stay whole until the write-back replaces the file in one step.
   if (mode == tTVFileStream::ModeCreate && info.exists() && !info.isDir())
     return std::make_unique<tTVFileStream>(fileName, tTVFileStream::ModeReadWrite);
-  return std::make_unique<tTVFileStream>(fileName, mode);
+  const bool newName = mode == tTVFileStream::ModeCreate && !info.exists() && !info.isSymLink();
+  auto stream = std::make_unique<tTVFileStream>(fileName, mode);
+  // A new name: the opening only shows that the file can be made there. The file itself
+  // appears when its contents are written whole, so a failed write leaves no empty file.
+  if (writtenWhole && newName && stream->GetStatus() == 0) ::unlink(QFile::encodeName(fileName).constData());
+  return stream;
 }
 
 }  // namespace
@@ -23,7 +31,7 @@ std::unique_ptr<tTVFileStream> OpenFile(const QString& fileName, uint16_t mode) 
 tCachedStream::tCachedStream(const QString& fileName, uint16_t mode, bool checksum,
                              bool writeBack)
     : Mode(mode), Checksum(checksum ? 1 : 0), WriteBack(writeBack ? 1 : 0), fileName_(fileName) {
-  FileStream = OpenFile(fileName, mode);
+  FileStream = OpenFile(fileName, mode, writeBack);
   const bool opened = FileStream->GetStatus() == 0;
   const int64_t fileSize = opened ? FileStream->GetSize() : 0;
   if (mode == tTVFileStream::ModeCreate || !opened || fileSize > INT32_MAX - GrowthStep)
@@ -176,7 +184,7 @@ constexpr int32_t kWriterBuffer = 1 << 18;
 }  // namespace
 
 tFramedFileWriter::tFramedFileWriter(const QString& fileName)
-    : FileStream(OpenFile(fileName, tTVFileStream::ModeCreate)) {
+    : FileStream(OpenFile(fileName, tTVFileStream::ModeCreate, true)) {
   if (FileStream->GetStatus() != 0) return;
   Out = std::make_unique<platform::SafeFile>(fileName);
   if (!Out->Open() || !Out->Write(frame::kChecksumMarker.data(), 8)) {

@@ -37,7 +37,8 @@ class tCachedStream : public tTVMemoryStream {
   using tTrailer = std::array<int64_t, 3>;
 
   // Opens the file (mode as for tTVFileStream; $FFFF creates it) and, unless the mode is
-  // create or write-only, reads it into memory. Position 0 afterwards.
+  // create or write-only, reads it into memory. Position 0 afterwards. With write-back, a file
+  // created under a new name appears only when the write-back succeeds.
   tCachedStream(const QString& fileName, uint16_t mode, bool checksum, bool writeBack);
   // Closes the stream as Close does; a failure there is lost: call Close to see it.
   ~tCachedStream() override;

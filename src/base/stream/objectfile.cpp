@@ -3,6 +3,7 @@
 #include "base/stream/cachedstream.h"
 #include "base/stream/exceptions.h"
 #include "platform/safefile.h"
+#include "platform/systemerror.h"
 
 namespace {
 
@@ -88,10 +89,20 @@ void tObjectFileMessages::Check(const tObjectFileResult& result, const QString& 
   if (!result.Ok()) throw Exception(Text(result, fileName));
 }
 
-int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write) {
+int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write,
+                       QString* reason) {
   tTVMemoryStream s;
   write(s);
-  if (s.Status != 0) return s.Status;
-  if (platform::WriteFileSafely(fileName, s.Data()) != 0) return streamstatus::WriteError;
+  if (s.Status != 0) {
+    if (reason) {
+      *reason = ShortStrProblemText(s.ErrorInfo);
+      if (reason->isEmpty()) *reason = QStringLiteral("Die Daten konnten nicht vollständig zusammengestellt werden.");
+    }
+    return s.Status;
+  }
+  if (const int error = platform::WriteFileSafely(fileName, s.Data()); error != 0) {
+    if (reason) *reason = platform::SystemErrorText(error);
+    return streamstatus::WriteError;
+  }
   return streamstatus::Ok;
 }

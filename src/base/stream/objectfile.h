@@ -82,5 +82,7 @@ struct tObjectFileMessages {
 
 // Runs `write` on a memory stream and, when the stream's status is 0 afterwards, replaces
 // the file by what was written. Returns the stream's status, or -4 (write error) when the
-// file could not be written or renamed; the old file is then unchanged.
-int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write);
+// file could not be written or renamed; the old file is then unchanged. On failure `reason`
+// (when given) gets why, in German: the system's reason, or the text the stream refused.
+int16_t SaveStreamFile(const QString& fileName, const std::function<void(tTVStream&)>& write,
+                       QString* reason = nullptr);

@@ -110,6 +110,26 @@ QString FolderAnyCase(const QString& folder) {
 
 }  // namespace
 
+QString FolderInOtherCase(const QString& dir) {
+  if (dir.isEmpty() || DirectoryExistsEx(dir)) return QString();
+  const QString folder = AddBackslash(dir);
+  // The whole path in another spelling.
+  const QString whole = FolderAnyCase(folder);
+  if (whole != folder && QFileInfo(whole).isDir()) return whole;
+  // Else the first folder that does not exist as written, when it does in another spelling.
+  QString path = folder.startsWith(u'/') ? QStringLiteral("/") : QString();
+  for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
+    if (QFileInfo(path + part).isDir()) {
+      path += part + u'/';
+      continue;
+    }
+    if (part == QLatin1String(".") || part == QLatin1String("..")) return QString();
+    const QString found = EntryAnyCase(path, part, QDir::Dirs);
+    return found.isEmpty() ? QString() : path + found + u'/';
+  }
+  return QString();
+}
+
 QString FindFileAnyCase(const QString& path) {
   const QFileInfo exact(path);
   if (path.isEmpty() || exact.exists() || exact.isSymLink()) return path;
@@ -188,7 +208,8 @@ bool FindFileInTree(QString& dir, const QString& fileName) {
 
 QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName) {
   QSet<QString> visited;
-  QString folder = dir;
+  // The start folder as the disk spells it: a setting may name it in another case.
+  QString folder = dir.isEmpty() ? dir : FolderAnyCase(AddBackslash(dir));
   QString name = fileName;
   if (!FindFileInTreeImpl(folder, name, visited, true)) return QString();
   return folder + name;

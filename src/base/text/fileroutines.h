@@ -22,7 +22,8 @@ void GetEnvVar(const QString& name, bool expand, QString& value);
 void ExpandFileNameIn(const QString& dir, const QString& fileName, QString& full);
 bool FindFileInTree(QString& dir, const QString& fileName);
 // As FindFileInTree, with the file name matched in each folder also without regard to case
-// (as FindFileAnyCase matches it): the full path of the file found, or empty.
+// (as FindFileAnyCase matches it), and `dir` itself found as FindFileAnyCase finds folders:
+// the full path of the file found, or empty.
 QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName);
 // The file a fixed name stands for, as files copied from other systems name it: `path` (a
 // folder and a file name) itself when an entry of exactly that name exists; else the file of
@@ -32,6 +33,11 @@ QString FindFileInTreeAnyCase(const QString& dir, const QString& fileName);
 // created under the name given. Each folder of the path that does not exist as written is
 // looked up the same way (folders only), so that "bilder/foto1.jpg" finds BILDER/FOTO1.JPG.
 QString FindFileAnyCase(const QString& path);
+// For a folder `dir` that does not exist: the existing folder that a folder of it matches only
+// without regard to case (as FindFileAnyCase matches names), as it is spelt on the disk and
+// ending in a separator: the whole of `dir` when it exists so, else the first folder of `dir`
+// missing as written. Empty when `dir` exists or its first missing folder exists in no spelling.
+QString FolderInOtherCase(const QString& dir);
 // The companion of a data file (the data file's name with `suffix` appended, such as the
 // ".idx" index file of a database), found like FindFileAnyCase so that a pair copied from
 // another system stays a pair: `dataFile` + `suffix` itself when it exists; else the file of

@@ -112,10 +112,12 @@ bool tErfassbogen::TransferFieldData(tFieldPath* path, tDataValue* value, bool t
 QString tErfassbogen::GetDateiname() { return {}; }
 
 QString tErfassbogen::GetDateinameOhnePfad() {
-  // Names of this system's own files carry "/" between folders; names taken over from
-  // Windows carry a backslash or a drive colon ("C:Studie.nvo"). Any other colon is an
-  // ordinary character of a file name.
+  // Names of this system's own files start with "/" and carry "/" between folders; a
+  // backslash or colon in them is an ordinary character of a file name. Names taken over
+  // from Windows carry a backslash or a drive colon ("C:Studie.nvo") as well; any other
+  // colon is part of the name there too.
   const QString name = GetDateiname();
+  if (name.startsWith(QLatin1Char('/'))) return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
   const qsizetype drive = name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter() ? 1 : -1;
   const qsizetype cut =
       std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')), drive});

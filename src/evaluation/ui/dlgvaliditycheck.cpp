@@ -17,6 +17,7 @@
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
 #include "base/ui/formini.h"
+#include "base/ui/formwidth.h"
 #include "frame/breloxapp.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
@@ -145,6 +146,8 @@ tDlgValidityCheck::tDlgValidityCheck(tZeitstudie* studie, uint8_t options, uint8
   VTInfos->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Model = new QStandardItemModel(0, 3, this);
   VTInfos->setModel(Model);
+  VTInfos->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  VTInfos->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   layout->addWidget(VTInfos, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -229,6 +232,18 @@ void tDlgValidityCheck::Refresh() {
     }
     Model->appendRow(row);
   }
+  FitColumns();
+}
+
+void tDlgValidityCheck::FitColumns() {
+  // The first columns take their contents' width, the hint column the rest; the dialog grows
+  // until the hint column holds its longest hint, as far as the screen allows.
+  WidenShownForm(this, MissingColumnWidth(VTInfos));
+}
+
+void tDlgValidityCheck::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitColumns();
 }
 
 void tDlgValidityCheck::TabChanged(int index) {

@@ -67,9 +67,14 @@ class tDlgValidityCheck : public QDialog {
   QPushButton* BtnOK;
   QPushButton* BtnCancel;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void SetTexts();
   void TabChanged(int index);
+  // Widens the shown dialog until every column holds its longest text (see the definition).
+  void FitColumns();
 
   tZeitstudie* Studie;
   uint8_t Style;

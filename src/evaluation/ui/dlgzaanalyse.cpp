@@ -13,11 +13,13 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/settings/tedisplaysettings.h"
 #include "base/stream/exceptions.h"
 #include "base/text/numbertexts.h"
 #include "base/ui/formini.h"
+#include "base/ui/formwidth.h"
 #include "evaluation/auswertungswerte.h"
 #include "frame/breloxapp.h"
 #include "study/aplatz.h"
@@ -124,6 +126,11 @@ TDlgZAAnalyse::TDlgZAAnalyse(tZeitstudie* studie, QWidget* owner) : QDialog(owne
     LV[g]->setSelectionMode(QAbstractItemView::SingleSelection);
     const int breiten[] = {70, 100, 70, 55};
     for (int c = 0; c < 4; ++c) LV[g]->setColumnWidth(c, breiten[c]);
+    // Code, time and share are never cut; the text takes what is left.
+    QHeaderView* header = LV[g]->header();
+    header->setStretchLastSection(false);
+    for (int c : {0, 2, 3}) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
     l->addWidget(PanelCaption[g]);
     // The lists of the right panel and the upper two of the left share the height in quarters;
     // G takes what the left panel has left.
@@ -168,6 +175,16 @@ void TDlgZAAnalyse::belegeZAListen() {
   GetZAGruppenSummen(sums, ap ? ap->GetZAListe() : 0);
   for (int g = 0; g < kGruppen; ++g) Listen[g] = CreateZAInfoliste(*Studie, pos, kMasken[g], Gruppensumme(sums, g), sums.AZ);
   for (int g = 0; g < kGruppen; ++g) UpdateLV(LV[g], *Listen[g]);
+  FitColumns();
+}
+
+void TDlgZAAnalyse::FitColumns() {
+  // The two panels share the width: the dialog grows by twice what the narrowest list lacks
+  // for its texts, as far as the screen allows.
+  if (!isVisible()) return;
+  int missing = 0;
+  for (QTreeWidget* lv : LV) missing = std::max(missing, MissingColumnWidth(lv));
+  WidenShownForm(this, 2 * missing);
 }
 
 void TDlgZAAnalyse::UpdateLV(QTreeWidget* lv, const tZAInfoliste& liste) {
@@ -212,6 +229,7 @@ void TDlgZAAnalyse::showEvent(QShowEvent* event) {
   if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
   QDialog::showEvent(event);
   FormResize();
+  FitColumns();
 }
 
 void TDlgZAAnalyse::resizeEvent(QResizeEvent* event) {

@@ -53,6 +53,8 @@ class TDlgZAAnalyse : public QDialog {
  private:
   void TSetAPChange(int index);
   void FormResize();
+  // Widens the shown dialog until every list holds its columns whole (see the definition).
+  void FitColumns();
   void FreeLists();
 
   tZeitstudie* Studie;

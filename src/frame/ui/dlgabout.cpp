@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSysInfo>
+#include <algorithm>
 #include <memory>
 
 #include "base/text/delphiformat.h"
@@ -95,6 +98,7 @@ tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
     if (btrvHook()) btrvHook()();
   });
   addAction(f12);
+  Height = kHeightWithSystem;
   setFixedSize(kWidth, kHeightWithSystem);
 }
 
@@ -103,12 +107,11 @@ void tDlgAbout::Fill(const tAboutInfo& info) {
   const bool system = info.Flags & 0x10;
   int height = kHeightWithSystem;
   if (system) {
-    // A long distribution name is elided; the whole text stays in the tooltip.
-    const QString os = SystemVersionText();
-    LblSystem->setText(LblSystem->fontMetrics().elidedText(os, Qt::ElideRight, LblSystem->width()));
-    LblSystem->setToolTip(os);
+    SystemText = SystemVersionText();
+    LblSystem->setToolTip(SystemText);
     LblEngines->setText(EngineVersionsText());
   } else {
+    SystemText.clear();
     height -= 40;
   }
   for (QLabel* l : {CapSystem, LblSystem, CapEngines, LblEngines}) l->setVisible(system);
@@ -127,12 +130,36 @@ void tDlgAbout::Fill(const tAboutInfo& info) {
   LblSystem->move(LblSystem->x(), systemTop);
   CapEngines->move(CapEngines->x(), systemTop + 20);
   LblEngines->move(LblEngines->x(), systemTop + 20);
-  BtnClose->setGeometry((kWidth - 90) / 2, height - 35, 90, 25);
-  setFixedSize(kWidth, height);
+  Height = height;
+  FitWidth();
+}
+
+void tDlgAbout::FitWidth() {
+  // The system and engine lines are shown whole: the dialog grows as wide as they need, as
+  // far as the screen allows. Only beyond that is the system line shortened; its whole text
+  // stays in the tooltip.
+  int width = kWidth;
+  const int right = kWidth - (LblSystem->x() + LblSystem->width());  // the margin beside the lines
+  if (!SystemText.isEmpty()) {
+    LblSystem->setText(SystemText);
+    const int need = std::max(LblSystem->sizeHint().width(), LblEngines->sizeHint().width());
+    width = std::max(width, LblSystem->x() + need + right);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) width = std::min(width, std::max(kWidth, screen->availableGeometry().width()));
+    for (QLabel* l : {LblSystem, LblEngines}) l->resize(width - right - l->x(), l->height());
+    if (LblSystem->sizeHint().width() > LblSystem->width())
+      LblSystem->setText(LblSystem->fontMetrics().elidedText(SystemText, Qt::ElideRight, LblSystem->width()));
+  }
+  InfoPanel->resize(width - 10, InfoPanel->height());
+  BtnClose->setGeometry((width - 90) / 2, Height - 35, 90, 25);
+  setFixedSize(width, Height);
 }
 
 void tDlgAbout::showEvent(QShowEvent* event) {
-  if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
+  if (BreloxApp()) {
+    BreloxApp()->AdjustFormFont(this);
+    FitWidth();  // the texts' widths follow the program's font
+  }
   QDialog::showEvent(event);
 }
 

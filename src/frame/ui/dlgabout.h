@@ -43,6 +43,12 @@ class tDlgAbout : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  // Widens the dialog so that the system and engine lines show whole (see the definition).
+  void FitWidth();
+  QString SystemText;  // the whole system line; empty without the system lines
+  int Height = 0;
 };
 
 // Shows the dialog modally; a failure of the program's exception family is reported as

@@ -16,6 +16,7 @@
 #include "base/settings/tracelog.h"
 #include "frame/breloxapp.h"
 #include "frame/userlist.h"
+#include "platform/termination.h"
 
 namespace {
 QPointer<TDlgLogin> gSplash;
@@ -103,8 +104,10 @@ QString LoginDlg(TUserList& list, const QString& defaultName) {
   QString result;
   for (;;) {
     form->ResetLogin();
-    while (form->GetLoginState() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (form->GetLoginState() == 2) break;
+    // A request to terminate the program answers the form as its cancel button does.
+    while (form->GetLoginState() == 0 && !platform::TerminationRequested())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (form->GetLoginState() != 1 || platform::TerminationRequested()) break;
     const QString name = form->editUser->text().trimmed();
     if (check) {
       if (TUserList::IsAdminName(name)) {

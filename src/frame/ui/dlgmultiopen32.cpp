@@ -31,6 +31,7 @@
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
 #include "base/text/fileroutines.h"
+#include "base/ui/formwidth.h"
 #include "base/ui/languageprojecteditor.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
@@ -166,6 +167,8 @@ tDlgMultiOpen32::tDlgMultiOpen32(QWidget* parent) : QDialog(parent) {
   ListDetails->setRootIsDecorated(false);
   ListDetails->setSelectionModel(ListIcons->selectionModel());
   ListDetails->header()->setSectionsClickable(true);
+  // Each column keeps the width of its texts; none is squeezed to fill the view.
+  ListDetails->header()->setStretchLastSection(false);
   for (QAbstractItemView* v : std::initializer_list<QAbstractItemView*>{ListIcons, ListDetails}) {
     v->setEditTriggers(QAbstractItemView::EditKeyPressed);
     v->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -526,9 +529,16 @@ void tDlgMultiOpen32::ShowList() {
   ListSelection()->select(selection, QItemSelectionModel::ClearAndSelect);
   // The details columns as wide as their widest text, so that no name is cut.
   for (int c = 0; c < listModel_->columnCount(); ++c) ListDetails->resizeColumnToContents(c);
+  FitDetails();
   filling_ = false;
   UpdateStatus();
   UpdateButtons();
+}
+
+void tDlgMultiOpen32::FitDetails() {
+  // The shown details list holds its columns whole: the dialog grows by what the list lacks,
+  // as far as the screen allows (beyond that the list scrolls sideways).
+  if (viewStyle_ == vsReport) WidenShownForm(this, MissingColumnWidth(ListDetails));
 }
 
 void tDlgMultiOpen32::UpdateStatus() {
@@ -546,7 +556,8 @@ void tDlgMultiOpen32::UpdateStatus() {
     FileSizeToStr(true, s, selectedSize);
     LblStatusRight->setText(s);
   } else {
-    LblStatusLeft->setText(QString::number(Files.Count()) + GetLanguageText(865));
+    // One entry is named in the singular (text 869), any other count in the plural.
+    LblStatusLeft->setText(QString::number(Files.Count()) + GetLanguageText(Files.Count() == 1 ? 869 : 865));
     LblStatusRight->setText(Files.GetStatusText());
   }
 }

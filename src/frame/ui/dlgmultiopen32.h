@@ -143,6 +143,8 @@ class tDlgMultiOpen32 : public QDialog {
   void Refresh(bool byType);
   void FillList();
   void ShowList();
+  // Widens the dialog until the shown details list holds its columns (see the definition).
+  void FitDetails();
   void UpdateStatus();
   void UpdateButtons();
   void SelectionChanged();

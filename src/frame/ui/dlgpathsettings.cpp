@@ -259,7 +259,11 @@ void tDlgPathSettings::writeRows() {
       continue;
     }
     p->SetDescription(r.Description->text());
-    p->SetDirectory(r.Directory->text());
+    // An empty row stays empty (a path not set), never the root folder.
+    if (r.Directory->text().isEmpty())
+      p->Directory.clear();
+    else
+      p->SetDirectory(r.Directory->text());
     if (auto* e1 = dynamic_cast<TEx1Path*>(p); e1 && r.Filter) e1->DefaultExtension = r.Filter->currentText().left(3);
     if (auto* e2 = dynamic_cast<TEx2Path*>(p); e2 && r.FileName) e2->ExtraText = r.FileName->text();
   }
@@ -340,6 +344,21 @@ bool tDlgPathSettings::validate() {
     if (!IsPlausibleDirectory(dir)) {
       ShowError(QStringLiteral("Das Verzeichnis ") + quoted(dir) + QStringLiteral(" für den Suchpfad ") +
                 quoted(p->Description) + QStringLiteral(" enthält ungültige Zeichen."));
+      return false;
+    }
+    if (dir.isEmpty()) {
+      ShowError(GetLanguageText(7) + p->Description + QStringLiteral("\" ") + GetLanguageText(8) + QLatin1Char('\n') +
+                GetLanguageText(9));
+      return false;
+    }
+    // A folder that exists in another letter case is what the path stands for, damaged: it is
+    // named, and the path is chosen anew instead of a second folder being made beside it.
+    if (const QString other = FolderInOtherCase(dir); !other.isEmpty()) {
+      ShowError(GetLanguageText(2) + QLatin1Char(' ') + quoted(dir) + GetLanguageText(3) + QLatin1Char(' ') +
+                quoted(p->Description) + GetLanguageText(4) + QLatin1Char('\n') +
+                QStringLiteral("Es gibt das Verzeichnis %1, dessen Name sich nur in der Groß- und Kleinschreibung "
+                               "unterscheidet. Bitte wählen Sie das Verzeichnis neu.")
+                    .arg(quoted(other)));
       return false;
     }
     if (!DirectoryExistsEx(dir)) {

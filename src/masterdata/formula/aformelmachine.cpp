@@ -34,6 +34,12 @@ long double Cell(long double x) {
   return UnpackReal48(b);
 }
 
+// The bounds of EXP and SQR as a cell holds them: a value is compared in the precision it is
+// held in, so that the literal 87.3 (or 9.1E18) of a formula meets the bound itself and not a
+// neighbour of it.
+const long double kExpLimit = UnpackReal48(PackReal48(kLimitLn));
+const long double kSqrCellLimit = UnpackReal48(PackReal48(kSqrLimit));
+
 // A real read as an address, count or operation number: rounded to the nearest integer.
 // False when it lies outside the range of a 32-bit integer.
 bool ToIndex(long double x, int& out) {
@@ -325,7 +331,7 @@ class PCodeMachine {
       case 1: v = -x; break;
       case 6: v = std::fmod(std::nearbyint(x), 2.0L) != 0 ? 1 : 0; break;
       case 17:
-        if (std::fabs(x) >= kSqrLimit) {
+        if (std::fabs(x) >= kSqrCellLimit) {
           Error(40);
           return;
         }
@@ -346,7 +352,7 @@ class PCodeMachine {
         v = std::log(x);
         break;
       case 20:
-        if (x > kLimitLn) {
+        if (x > kExpLimit) {
           Error(43);
           return;
         }

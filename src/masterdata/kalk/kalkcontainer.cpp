@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/fields/classfield.h"
+#include "base/stream/exceptions.h"
 #include "base/fields/classinfo.h"
 #include "base/fields/datavalue.h"
 #include "base/fields/fieldpath.h"
@@ -123,7 +124,9 @@ void tKalkObjectContainer::Load(tTVStream& s) {
   ZeitSummen = GetTyped<tZeitSummen>(s);
   ladepruefung::Rest(s, 4, GetClassID());
   ReservedLongC = s.ReadU32();
+  GeleseneSaetze.clear();
   BindOwned();
+  ZeitSummen->KlaereHerkunft(*KostenSummen);
   Ebene = 1;
 }
 
@@ -132,6 +135,7 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   if (!src) throw EInvalidCast(QStringLiteral("Ungültige Typumwandlung."));
   src->RecalcIfTop();
   KSTKostenListe.reset();
+  GeleseneSaetze.clear();
   Listen = CopyOf(src->Listen.get());
   FreigabeInfo = CopyOf(src->FreigabeInfo.get());
   PPSInfo = CopyOf(src->PPSInfo.get());
@@ -631,6 +635,21 @@ void tKalkObjectContainer::UpdateKostenstelle() {
 
 // ---- store hooks -------------------------------------------------------------------------
 
+namespace {
+
+// The stored child record Nr, to be deleted; nil when there is none. A record whose header
+// carries another number is a copy of another record: deleting it would take that record's
+// index entries with it, so the whole write ends with an error and changes nothing.
+std::unique_ptr<tDbObject> ZuLoeschen(tObjectDatenbank* Database, int32_t Nr, const QString& Folge,
+                                      const char* Routine) {
+  std::unique_ptr<tDbObject> stored = Database->GetObject(Nr, false);
+  if (stored && stored->GetRecordNo() != Nr)
+    throw EDevException(FremdeNummerMeldung(Nr, stored->GetRecordNo(), Folge), QString::fromLatin1(Routine));
+  return stored;
+}
+
+}  // namespace
+
 bool tKalkObjectContainer::IsEigenerSatz(int32_t Nr, const tObjectDatenbank* Db) const {
   // An entry naming this container or one of its ancestors is never a child record: its
   // record must not be deleted with the children.
@@ -658,7 +677,9 @@ void tKalkObjectContainer::BeforeUpdate(tObjectDatenbank* Database, bool SetChan
   for (int i = 1; i <= l->RemovedCount(); ++i) {
     const int32_t nr = l->GetRemovedEntry(i)->Datensatz;
     if (nr <= 0 || IsEigenerSatz(nr, Database)) continue;
-    if (std::unique_ptr<tDbObject> stored = Database->GetObject(nr, false)) Database->DeleteObject(stored.get());
+    if (std::unique_ptr<tDbObject> stored = ZuLoeschen(Database, nr, QStringLiteral("Es wurde nichts gespeichert."),
+                                                       "tKalkObjectContainer.BeforeUpdate"))
+      Database->DeleteObject(stored.get());
   }
   for (int i = 1; i <= l->Count(); ++i) {
     tKalkObjectIdx* e = l->GetEntry(i);
@@ -683,7 +704,9 @@ void tKalkObjectContainer::BeforeDelete(tObjectDatenbank* Database) {
   tKalkObjectListe* l = Liste0();
   auto drop = [&](int32_t nr) {
     if (nr <= 0 || IsEigenerSatz(nr, Database)) return;
-    if (std::unique_ptr<tDbObject> stored = Database->GetObject(nr, false)) Database->DeleteObject(stored.get());
+    if (std::unique_ptr<tDbObject> stored = ZuLoeschen(Database, nr, QStringLiteral("Es wurde nichts gelöscht."),
+                                                       "tKalkObjectContainer.BeforeDelete"))
+      Database->DeleteObject(stored.get());
   };
   for (int i = 1; i <= l->RemovedCount(); ++i) drop(l->GetRemovedEntry(i)->Datensatz);
   for (int i = 1; i <= l->Count(); ++i) drop(l->GetEntry(i)->Datensatz);

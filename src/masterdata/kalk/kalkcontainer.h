@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "masterdata/kalk/kalkobject.h"
 
@@ -134,6 +136,13 @@ class tKalkObjectContainer : public tKalkObject {
   tKSTKostenListe* GetKSTKostenListe();
   bool HasKSTKostenListe() const { return KSTKostenListe != nullptr; }
 
+  // The records read through the child lists of this container and of the containers below
+  // it that read the same database (not through references, which open their own): a record
+  // is read once, and a second entry naming it gives no child. Kept in memory only; emptied
+  // when the lists are replaced (Load, Assign).
+  bool IsGelesen(const tObjectDatenbank* Db, int32_t Nr) const { return GeleseneSaetze.count({Db, Nr}) != 0; }
+  void MerkeGelesen(const tObjectDatenbank* Db, int32_t Nr) { GeleseneSaetze.insert({Db, Nr}); }
+
   uint32_t ReservedLongC = 0;
 
  protected:
@@ -163,4 +172,5 @@ class tKalkObjectContainer : public tKalkObject {
 
  private:
   void BindOwned();
+  std::set<std::pair<const tObjectDatenbank*, int32_t>> GeleseneSaetze;
 };

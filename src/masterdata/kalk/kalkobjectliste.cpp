@@ -34,17 +34,44 @@ void tKalkObjectIdx::ClearModified() {
   if (Child) Child->ClearModified();
 }
 
+namespace {
+
+// The container that remembers the records read for an entry of Container reading Db: the
+// outermost container above it whose lists read the same database, stopping at a reference
+// (a reference shows its master's records, which every reference to that master reads anew).
+tKalkObjectContainer* Lesebereich(tKalkObject* Container, const tObjectDatenbank* Db) {
+  tKalkObject* a = Container;
+  while (a && a->Parent && !a->IsReferenz()) {
+    auto* p = dynamic_cast<tKalkObjectContainer*>(a->Parent);
+    if (!p || !p->Liste0() || p->Liste0()->Datenbank != Db) break;
+    a = p;
+  }
+  return dynamic_cast<tKalkObjectContainer*>(a);
+}
+
+}  // namespace
+
 tKalkObject* tKalkObjectIdx::GetObject() {
-  if (!Child && Datenbank && !SchliesstKreis) {
+  if (!Child && Datenbank && !Uebergangen) {
     // A record that names the container or one of its ancestors (in the same database)
     // would nest without end: the entry closes a ring, which is shown once, and gives no child.
+    // Every record above was read under the number it reports (see below).
     QList<int32_t> ring;  // the records from the one named down to the container
     for (tKalkObject* a = Container; a && Datensatz != 0; a = a->Parent) {
       if (a->GetDatenbank() != Datenbank || a->GetRecordNo() <= 0) continue;
       ring.prepend(a->GetRecordNo());
       if (a->GetRecordNo() != Datensatz) continue;
-      SchliesstKreis = true;
+      Uebergangen = true;
       MeldeKreisBeimLesen(ring);
+      return nullptr;
+    }
+    const int32_t von = Container ? Container->GetRecordNo() : 0;
+    // A record named by two entries would be read (with everything below it) once for each:
+    // a chain of such records doubles its work at every step. Only the first entry reads it.
+    tKalkObjectContainer* bereich = Datensatz > 0 ? Lesebereich(Container, Datenbank) : nullptr;
+    if (bereich && bereich->IsGelesen(Datenbank, Datensatz)) {
+      Uebergangen = true;
+      MeldeMehrfachBeimLesen(Datensatz, von);
       return nullptr;
     }
     std::unique_ptr<tDbObject> o;
@@ -54,9 +81,17 @@ tKalkObject* tKalkObjectIdx::GetObject() {
       return nullptr;
     }
     if (auto* k = dynamic_cast<tKalkObject*>(o.get())) {
+      // A record whose header carries another number (a copy of another record) would escape
+      // the ring check above, which knows the records by the numbers they report.
+      if (k->GetRecordNo() != Datensatz) {
+        Uebergangen = true;
+        MeldeFremdeNummerBeimLesen(Datensatz, k->GetRecordNo(), von);
+        return nullptr;
+      }
       o.release();
       Child.reset(k);
       Child->Parent = Container;
+      if (bereich) bereich->MerkeGelesen(Datenbank, Datensatz);
       if (Container) Container->KindGelesen();
     }
   }

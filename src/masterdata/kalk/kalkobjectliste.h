@@ -36,9 +36,12 @@ class tKalkObjectIdx : public tStreamable {
   bool IsModified() const override;
   void ClearModified() override;
 
-  // The child, read by record number on first access; nil when it cannot be read. A record
-  // that is the container itself or one of its ancestors counts as unreadable: the entry
-  // closes a ring of records, shown as an error on the first access and never read.
+  // The child, read by record number on first access; nil when it cannot be read. Damaged
+  // lists are passed over as records that cannot be read, shown as an error on the first
+  // access and never read again: an entry naming the container itself or one of its
+  // ancestors (it closes a ring of records), an entry naming a record that another entry
+  // read already (see tKalkObjectContainer::IsGelesen), and a record whose header carries
+  // another number than the one it is stored under (a copy of another record).
   tKalkObject* GetObject();
   void SetContainer(tKalkObject* C);
   void SetDatenbank(tObjectDatenbank* D) { Datenbank = D; }
@@ -53,7 +56,7 @@ class tKalkObjectIdx : public tStreamable {
   uint16_t Reserved = 0;
   std::unique_ptr<tKalkObject> Child;
   tKalkObject* Container = nullptr;  // not owned, not stored
-  bool SchliesstKreis = false;        // not stored: the entry names an ancestor's record
+  bool Uebergangen = false;           // not stored: the entry is damaged and passed over
 };
 
 class tKalkObjectListe : public tStreamable {

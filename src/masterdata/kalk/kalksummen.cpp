@@ -168,6 +168,18 @@ void tZeitSummen::KlaereHerkunft() {
   }
 }
 
+void tZeitSummen::KlaereHerkunft(const tKostenSummen& Gespeichert) {
+  if (Gespeichert.Veraltet) return;
+  const std::array<double, 9>& k = Gespeichert.Summen;
+  const auto gegeben = [&](size_t a, size_t b, size_t c) { return k[a] != 0 || k[b] != 0 || k[c] != 0; };
+  const bool ruest = gegeben(0, 3, 6);  // kinds 1, 4, 7: fixed costs, from tr
+  const bool grund = gegeben(1, 4, 7);  // kinds 2, 5, 8: variable costs, from ta
+  for (tZeitSatz& r : Saetze) {
+    if (ruest && r.TrgHerkunft == tZeitHerkunft::Unbekannt) r.TrgHerkunft = tZeitHerkunft::Summe;
+    if (grund && r.TgHerkunft == tZeitHerkunft::Unbekannt) r.TgHerkunft = tZeitHerkunft::Summe;
+  }
+}
+
 void tZeitSummen::UebernimmHerkunft(const tZeitSummen& Other) {
   for (size_t i = 0; i < Saetze.size(); ++i) {
     Saetze[i].TrgHerkunft = Other.Saetze[i].TrgHerkunft;

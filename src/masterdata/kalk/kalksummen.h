@@ -12,6 +12,7 @@
 
 class tKalkObject;
 class tKalkObjectListe;
+class tKostenSummen;
 
 inline constexpr uint16_t kKostenSummenClassID = 30215;
 inline constexpr uint16_t kZeitSummenClassID = 30217;
@@ -63,6 +64,15 @@ class tZeitSummen : public tStreamable {
   // stream were summed (a child contributes such a time) or entered. Called when the first
   // child of a container read from its database is read, before anything below can change.
   void KlaereHerkunft();
+  // Settles, for a record read from a stream, the times not marked as summed that the cost
+  // sums stored with the same record show to be sums: a container's costs are its children's,
+  // its fixed costs come only from setup times and its variable costs only from basic times.
+  // So current stored fixed (variable) costs other than 0 mean that children gave a setup
+  // (basic) time when the record was stored, and the container's trg (tg) was their sum. Cost
+  // sums stored out of date say nothing. The rest is left to KlaereHerkunft(). Records of
+  // older writers carry no marks; this keeps their sums sums even when a child record changed
+  // on its own afterwards.
+  void KlaereHerkunft(const tKostenSummen& Gespeichert);
   // Takes over where the times of Other's records came from (Other holds the same children).
   void UebernimmHerkunft(const tZeitSummen& Other);
   void SetOwner(tKalkObject* C, tKalkObjectListe* L) {

@@ -26,6 +26,32 @@ void MeldeKreisBeimLesen(const QList<int32_t>& Ring) {
 
 namespace {
 
+// "Der Verweis von 15 auf 12 wurde nicht gelesen.", or without a stored record that names it
+// (a container not stored yet) "Der Verweis auf 12 wurde nicht gelesen."
+QString NichtGelesen(int32_t Nr, int32_t Von) {
+  if (Von <= 0) return QStringLiteral("Der Verweis auf %1 wurde nicht gelesen.").arg(Nr);
+  return QStringLiteral("Der Verweis von %1 auf %2 wurde nicht gelesen.").arg(Von).arg(Nr);
+}
+
+}  // namespace
+
+QString FremdeNummerMeldung(int32_t Gespeichert, int32_t Getragen, const QString& Folge) {
+  return QStringLiteral("Der unter der Nummer %1 gespeicherte Datensatz trägt die Nummer %2. ")
+             .arg(Gespeichert)
+             .arg(Getragen) +
+         Folge;
+}
+
+void MeldeFremdeNummerBeimLesen(int32_t Nr, int32_t Getragen, int32_t Von) {
+  ShowError(FremdeNummerMeldung(Nr, Getragen, NichtGelesen(Nr, Von)));
+}
+
+void MeldeMehrfachBeimLesen(int32_t Nr, int32_t Von) {
+  ShowError(QStringLiteral("Der Datensatz %1 wird mehrfach genannt. ").arg(Nr) + NichtGelesen(Nr, Von));
+}
+
+namespace {
+
 using tKette = std::vector<std::pair<const tObjectDatenbank*, int32_t>>;
 
 tKette& Kette(tVerweiskette::tArt Art) {

@@ -19,6 +19,19 @@ QString KreisMeldung(const QList<int32_t>& Ring, const QString& Folge);
 // Shows (as an error) that the reference of Ring's last record to its first was not read.
 void MeldeKreisBeimLesen(const QList<int32_t>& Ring);
 
+// Other damage of the same kind: a list names a record a second time, or the record stored
+// under a number carries another number in its header (a copy of another record). Following
+// either would read records again and again; each is passed over and said once, in the words
+// of the rings.
+// "Der unter der Nummer 7 gespeicherte Datensatz trägt die Nummer 6. " and Folge.
+QString FremdeNummerMeldung(int32_t Gespeichert, int32_t Getragen, const QString& Folge);
+// Shows (as an error) that the reference of record Von to Nr was not read: the record stored
+// under Nr carries the number Getragen.
+void MeldeFremdeNummerBeimLesen(int32_t Nr, int32_t Getragen, int32_t Von);
+// Shows (as an error) that the reference of record Von to Nr was not read, Nr being read
+// already through another reference.
+void MeldeMehrfachBeimLesen(int32_t Nr, int32_t Von);
+
 // The records a piece of work is following on this thread (one chain for each kind of work,
 // Art): each enters while its part of the work runs. A record already in the chain is not
 // entered again; Ring() then holds the chain's records of Db from it onwards.

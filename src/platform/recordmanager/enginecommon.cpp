@@ -63,6 +63,87 @@ int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& ou
   return stOk;
 }
 
+namespace {
+
+std::string Num(int64_t v) { return std::to_string(v); }
+
+constexpr int64_t kKnownKeyFlags = kfDuplicates | kfModifiable | kfBinary | kfNullAllSegments | kfSegmented |
+                                   kfAltCollating | kfDescending | kfSupplemental | kfExtendedType |
+                                   kfNullAnySegment | kfCaseInsensitive;
+
+// The checks of one stored segment on its own (the `n`th of its key, from 1).
+std::string SegmentProblem(const StoredSegment& r, size_t n, uint16_t recordLength) {
+  const std::string where = "Schlüssel " + Num(r.keyNo) + ", Segment " + Num(static_cast<int64_t>(n));
+  if (r.length < 1 || r.length > 255) return where + ": die Länge " + Num(r.length) + " ist ungültig";
+  if (r.position < 1 || r.position + r.length - 1 > recordLength)
+    return where + ": Position " + Num(r.position) + " mit " + Num(r.length) +
+           " Bytes liegt nicht im Satz (Satzlänge " + Num(recordLength) + ")";
+  if (r.flags < 0 || (r.flags & ~kKnownKeyFlags) != 0) return where + ": die Flags " + Num(r.flags) + " sind ungültig";
+  if (r.extType < 0 || r.extType > 255) return where + ": der Typ " + Num(r.extType) + " ist ungültig";
+  if (r.nullValue < 0 || r.nullValue > 255) return where + ": der Nullwert " + Num(r.nullValue) + " ist ungültig";
+  return {};
+}
+
+}  // namespace
+
+std::string HeaderProblem(int64_t recordLength, int64_t pageSize, int64_t fileFlags) {
+  if (recordLength < 4 || recordLength > 0xFFFF) return "die Satzlänge " + Num(recordLength) + " ist ungültig";
+  if (pageSize < 512 || pageSize > 4096 || pageSize % 512 != 0)
+    return "die Seitengröße " + Num(pageSize) + " ist ungültig";
+  if (fileFlags < 0 || fileFlags > 0xFFFF) return "die Dateiflags " + Num(fileFlags) + " sind ungültig";
+  return {};
+}
+
+std::string KeysFromStore(const std::vector<StoredSegment>& rows, uint16_t recordLength,
+                          std::map<uint8_t, KeyDef>& keys) {
+  keys.clear();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const StoredSegment& r = rows[i];
+    if (r.keyNo < 0 || r.keyNo > 118) return "die Schlüsselnummer " + Num(r.keyNo) + " ist ungültig";
+    KeyDef& k = keys[static_cast<uint8_t>(r.keyNo)];
+    k.number = static_cast<uint8_t>(r.keyNo);
+    if (std::string problem = SegmentProblem(r, k.segments.size() + 1, recordLength); !problem.empty()) return problem;
+    // Every segment but a key's last carries the segmented flag (a stat reply is read that way).
+    const bool last = i + 1 == rows.size() || rows[i + 1].keyNo != r.keyNo;
+    if (((r.flags & kfSegmented) != 0) == last)
+      return "Schlüssel " + Num(r.keyNo) + ", Segment " + Num(static_cast<int64_t>(k.segments.size() + 1)) +
+             ": das Flag der Segmentierung passt nicht zur Zahl der Segmente";
+    KeySegment seg;
+    seg.keyNumber = k.number;
+    seg.position = static_cast<uint16_t>(r.position);
+    seg.length = static_cast<uint16_t>(r.length);
+    seg.flags = static_cast<uint16_t>(r.flags);
+    seg.extType = static_cast<uint8_t>(r.extType);
+    seg.nullValue = static_cast<uint8_t>(r.nullValue);
+    k.segments.push_back(seg);
+  }
+  for (const auto& [no, k] : keys) {
+    const std::string where = "Schlüssel " + Num(no);
+    int64_t length = 0;  // summed wide: many segments would wrap KeyDef::Length()
+    for (const auto& seg : k.segments) length += seg.length;
+    if (length > 255) return where + " ist " + Num(length) + " Bytes lang (höchstens 255)";
+    switch (ValidateKey(k, recordLength)) {
+      case stOk: break;
+      case stInconsistentKeyFlags: return where + ": die Flags der Segmente passen nicht zusammen";
+      case stInvalidKeyType: return where + ": ein Segment hat einen Typ, der zu seiner Länge nicht passt";
+      default: return where + ": die Definition ist ungültig";
+    }
+  }
+  return {};
+}
+
+std::string RecordProblem(uint16_t recordLength, bool variable, int64_t rid, size_t size) {
+  if (size == recordLength || (variable && size > recordLength)) return {};
+  return "Satz " + Num(rid) + " ist " + Num(static_cast<int64_t>(size)) + " Bytes lang, die Satzlänge der Datei ist " +
+         Num(recordLength);
+}
+
+std::string KeyEntryProblem(const KeyDef& k, int64_t rid, size_t size) {
+  if (size == k.Length()) return {};
+  return "der Eintrag von Satz " + Num(rid) + " in Schlüssel " + Num(k.number) + " ist " +
+         Num(static_cast<int64_t>(size)) + " Bytes lang, der Schlüssel " + Num(k.Length());
+}
+
 int16_t CheckLength(uint16_t recordLength, bool variable, uint32_t len) {
   if (len < recordLength) return stDataBufferTooShort;
   if (!variable && len != recordLength) return stDataBufferTooShort;

@@ -119,6 +119,26 @@ struct FileDefinition {
 };
 int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out);
 
+// What a store reads back of a file is checked before it is used: its header, its key
+// definitions, the length of each record and of each key entry. Each check gives empty when the
+// value is sound, else what is wrong (the text of the engine's message, see ops::Damaged).
+// The header as stored (before any narrowing to its fields' widths).
+std::string HeaderProblem(int64_t recordLength, int64_t pageSize, int64_t fileFlags);
+// One key segment as stored (before any narrowing), in key and segment order.
+struct StoredSegment {
+  int64_t keyNo = 0, position = 0, length = 0, flags = 0, extType = 0, nullValue = 0;
+};
+// The key list of a file from its stored segments, each key checked as a create checks it (its
+// segments within the record length, at most 255 bytes, known flags and types) and its
+// segments chained by the segmented flag.
+std::string KeysFromStore(const std::vector<StoredSegment>& rows, uint16_t recordLength,
+                          std::map<uint8_t, KeyDef>& keys);
+// A record of `size` bytes: a fixed-length file's records have the record length, a variable
+// one's at least that.
+std::string RecordProblem(uint16_t recordLength, bool variable, int64_t rid, size_t size);
+// A key entry of `size` bytes of key `k`: as long as the key.
+std::string KeyEntryProblem(const KeyDef& k, int64_t rid, size_t size);
+
 // Writes need a file not opened read-only; a record's length must fit the file.
 inline int16_t CheckWriteMode(int8_t openMode) {
   return openMode == kOpenReadOnly ? int16_t{stAccessDenied} : int16_t{stOk};

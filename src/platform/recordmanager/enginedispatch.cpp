@@ -4,6 +4,7 @@
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 
 namespace platform::recordmanager {
@@ -41,11 +42,19 @@ int16_t RefusedOnNetworkFolder(uint16_t base, const void* keyBuf) {
 
 int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
              int8_t keyNum) {
-  // At the first call after a start, the files that the configured servers keep get their local
-  // markers, so the program's "does the file exist" tests see the files other workstations made.
-  static bool markersWritten = false;
+  // Every wait for a server in this call ends by one moment.
+  const ServerCallBound bound;
   const uint16_t base = BaseOperation(op);
-  if (!markersWritten && base != opStop) {
+  // The message of an earlier call is not this call's (close, the transaction's end or abort,
+  // reset and stop keep it: they come after the call that failed).
+  if (base != opClose && base != opEndTransaction && base != opAbortTransaction && base != opReset && base != opStop)
+    SetLastServerMessage({});
+  // At the start (the version call the program makes first), the files that the configured
+  // servers keep get their local markers, so the program's "does the file exist" tests see the
+  // files other workstations made; a server reached later writes its markers at its first
+  // connection. A call on a local file never waits for a server.
+  static bool markersWritten = false;
+  if (!markersWritten && base == opVersion) {
     markersWritten = true;
     if (!ServerFolders().empty()) WriteServerFileMarkers();
   }
@@ -99,6 +108,7 @@ int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void
 }
 
 bool IsRecordManagerFile(const std::filesystem::path& path) {
+  const ServerCallBound bound;
   if (ServerLocationFor(path.string())) return ServerIsRecordManagerFile(path.string());
   return SqliteIsRecordManagerFile(path);
 }

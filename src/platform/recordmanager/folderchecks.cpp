@@ -142,7 +142,7 @@ QString NetworkFolderMessage(const QString& folder, const QString& type) {
   return QStringLiteral(
              "Der Ordner \"%1\" liegt auf einem Netzlaufwerk (%2). Datenbankdateien werden dort nicht als lokale "
              "Dateien angelegt oder geöffnet, weil mehrere Arbeitsplätze sie beschädigen können. Ordnen Sie den "
-             "Ordner einem Datenbankserver zu (README.md, \"Several workstations on one set of master data\"), "
+             "Ordner einem Datenbankserver zu (docs/several-workstations.md), "
              "oder wählen Sie unter \"Einstellungen > Suchpfade ...\" einen Ordner auf einem lokalen Laufwerk.")
       .arg(folder, type);
 }

@@ -127,14 +127,39 @@ QString CompareByKey(File& local, File& server, int8_t keyNo) {
   return {};
 }
 
-// Copies one file (its private copy `source`) to `target` (below the folder set to the server).
-// Empty when done; else what failed.
+// Whether `server` holds what `local` holds: stat alike (definition, record count, unique
+// values), then every key walked. Empty when it does; else what differs.
+QString CheckCopy(File& local, File& server) {
+  std::vector<uint8_t> stat, copied;
+  if (int16_t s = local.Stat(stat)) return QStringLiteral("Stat: Status %1").arg(s);
+  if (int16_t c = server.Stat(copied)) return QStringLiteral("Stat auf dem Server: Status %1").arg(c);
+  // (The copy may carry the flag that its key numbers come from the layout.)
+  for (std::vector<uint8_t>* b : {&copied, &stat})
+    if (b->size() > 11) (*b)[11] &= static_cast<uint8_t>(~(ffKeyNumbersFromLayout >> 8));
+  if (copied != stat) return QStringLiteral("Dateidefinition oder Satzanzahl auf dem Server weicht ab");
+  for (const uint8_t keyNo : KeyNumbers(stat)) {
+    const QString why = CompareByKey(local, server, static_cast<int8_t>(keyNo));
+    if (!why.isEmpty()) return why;
+  }
+  return {};
+}
+
+// Copies one file (its private copy `source`) to `target` (below the folder set to the server)
+// in one transaction: the definition, the keys and every record, so a failure leaves nothing of
+// the file on the server. Then the copy is checked. Empty when done; else what failed.
 QString CopyFile(const fs::path& source, const fs::path& target, uint64_t& records) {
   File local;
   if (int16_t s = local.Open(source)) return QStringLiteral("Öffnen: Status %1").arg(s);
   std::vector<uint8_t> stat;
   if (int16_t s = local.Stat(stat)) return QStringLiteral("Stat: Status %1").arg(s);
   std::vector<uint8_t> def = CreateDefinition(stat);
+  if (int16_t s = Transaction(opBeginTransaction)) return QStringLiteral("Transaktion: Status %1").arg(s);
+  struct Abort {
+    bool active = true;
+    ~Abort() {
+      if (active) Transaction(opAbortTransaction);
+    }
+  } abort;
   {
     uint8_t pb[kPosBlockSize] = {};
     uint32_t l = static_cast<uint32_t>(def.size());
@@ -146,35 +171,28 @@ QString CopyFile(const fs::path& source, const fs::path& target, uint64_t& recor
   }
   File server;
   if (int16_t s = server.Open(target)) return QStringLiteral("Öffnen auf dem Server: Status %1").arg(s);
-  // Every record in the order of its address, in one transaction: the copy is whole or empty.
-  if (int16_t s = Transaction(opBeginTransaction)) return QStringLiteral("Transaktion: Status %1").arg(s);
+  // Every record in the order of its address.
   records = 0;
   int16_t s = local.Op(opStepFirst, 0);
   while (s == stOk) {
-    if (int16_t w = server.Insert(local.data.get(), local.len)) {
-      Transaction(opAbortTransaction);
+    if (int16_t w = server.Insert(local.data.get(), local.len))
       return QStringLiteral("Einfügen von Satz %1: Status %2").arg(records + 1).arg(w);
-    }
     ++records;
     s = local.Op(opStepNext, 0);
   }
-  if (s != stEndOfFile) {
-    Transaction(opAbortTransaction);
-    return QStringLiteral("Lesen von Satz %1: Status %2").arg(records + 1).arg(s);
-  }
+  if (s != stEndOfFile) return QStringLiteral("Lesen von Satz %1: Status %2").arg(records + 1).arg(s);
+  abort.active = false;
   if (int16_t e = Transaction(opEndTransaction)) return QStringLiteral("Speichern: Status %1").arg(e);
+  return CheckCopy(local, server);
+}
 
-  // The check: stat alike (record count, keys, unique values), then every key walked.
-  std::vector<uint8_t> copied;
-  if (int16_t c = server.Stat(copied)) return QStringLiteral("Stat auf dem Server: Status %1").arg(c);
-  // (The copy may carry the flag that its key numbers come from the layout.)
-  for (std::vector<uint8_t>* b : {&copied, &stat}) (*b)[11] &= static_cast<uint8_t>(~(ffKeyNumbersFromLayout >> 8));
-  if (copied != stat) return QStringLiteral("Dateidefinition oder Satzanzahl auf dem Server weicht ab");
-  for (const uint8_t keyNo : KeyNumbers(stat)) {
-    const QString why = CompareByKey(local, server, static_cast<int8_t>(keyNo));
-    if (!why.isEmpty()) return why;
-  }
-  return {};
+// A file found on the server before anything is copied: kept when it holds what the local file
+// holds (a run that stopped after copying it), else what differs.
+QString CheckExisting(const fs::path& source, const fs::path& target) {
+  File local, server;
+  if (int16_t s = local.Open(source)) return QStringLiteral("Öffnen: Status %1").arg(s);
+  if (int16_t s = server.Open(target)) return QStringLiteral("Öffnen auf dem Server: Status %1").arg(s);
+  return CheckCopy(local, server);
 }
 
 // Copies a file with its write-ahead log (the latest changes) into `to`; false when the file
@@ -269,21 +287,37 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
                          .arg(ConnectionForDisplay(QString::fromStdString(connection)), why);
     return result;
   }
-  // Nothing is copied when one of the files is on the server already.
+  // Each file as the engine reads it: a private copy (with its write-ahead log).
   for (const Item& item : items) {
-    fs::create_directories((targets / item.relative).parent_path(), ec);
-    if (IsRecordManagerFile(targets / item.relative))
-      result.report << QStringLiteral("%1: die Datei existiert schon auf dem Server (%2).")
-                           .arg(Q(item.local), QString::fromStdString(item.relative));
-  }
-  if (!result.report.isEmpty()) return result;
-  for (const Item& item : items) {
-    const fs::path source = sources / item.relative;
-    if (!PrivateCopy(item.local, source)) {
+    if (!PrivateCopy(item.local, sources / item.relative)) {
       result.report << QStringLiteral("%1: die Datei wurde während des Kopierens geändert oder kann nicht gelesen "
                                       "werden. Beenden Sie das Programm auf allen Arbeitsplätzen.")
                            .arg(Q(item.local));
       return result;
+    }
+  }
+  // A file on the server already is kept when it holds what the local file holds (an earlier run
+  // copied it); nothing is copied when one differs.
+  std::vector<bool> there(items.size(), false);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    fs::create_directories((targets / item.relative).parent_path(), ec);
+    if (!IsRecordManagerFile(targets / item.relative)) continue;
+    const QString differs = CheckExisting(sources / item.relative, targets / item.relative);
+    if (differs.isEmpty()) {
+      there[i] = true;
+    } else {
+      result.report << QStringLiteral("%1: die Datei existiert schon auf dem Server (%2) und weicht ab: %3.")
+                           .arg(Q(item.local), QString::fromStdString(item.relative), differs);
+    }
+  }
+  if (!result.report.isEmpty()) return result;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    const fs::path source = sources / item.relative;
+    if (there[i]) {
+      result.copied << QStringLiteral("%1 (schon auf dem Server, geprüft)").arg(Q(item.local));
+      continue;
     }
     uint64_t records = 0;
     const QString failed = CopyFile(source, targets / item.relative, records);

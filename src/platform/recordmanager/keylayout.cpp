@@ -190,7 +190,9 @@ void WriteSegment(uint8_t* b, const KeySegment& s, uint32_t uniqueCount) {
 
 int16_t ValidateKey(const KeyDef& key, uint16_t recordLength) {
   if (key.segments.empty()) return stKeyLength;
-  if (key.Length() > 255) return stKeyLength;
+  int total = 0;  // summed wide: Length() wraps past 65535
+  for (const auto& s : key.segments) total += s.length;
+  if (total > 255) return stKeyLength;
   const uint16_t common = key.segments[0].flags & (kfDuplicates | kfModifiable);
   for (const auto& s : key.segments) {
     if (s.length == 0) return stKeyLength;

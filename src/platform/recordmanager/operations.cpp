@@ -7,24 +7,55 @@
 #include <cstring>
 #include <new>
 
+#include <QDebug>
+#include <QString>
+
+#include "platform/recordmanager/serverfolders.h"
+
 namespace platform::recordmanager::ops {
 
 using namespace common;
 using Clock = std::chrono::steady_clock;
 
+void Damaged(const std::string& file, const std::string& what) {
+  const QString message = QStringLiteral("Die Datei %1 ist beschädigt: %2.")
+                              .arg(QString::fromLocal8Bit(file.c_str()), QString::fromStdString(what));
+  SetLastServerMessage(message);
+  qWarning().noquote() << message;
+  throw StoreError{stIoError, true};
+}
+
+void Damaged(const File& f, const std::string& what) { Damaged(f.name, what); }
+
+void SetStoredKeys(File& f, const std::vector<StoredSegment>& rows) {
+  std::map<uint8_t, KeyDef> keys;
+  if (std::string problem = KeysFromStore(rows, f.recordLength, keys); !problem.empty()) {
+    f.keys.clear();
+    f.keysDirty = true;
+    Damaged(f, problem);
+  }
+  f.keys = std::move(keys);
+}
+
 int16_t Operations::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
   Request r;
   Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
   BeforeCall(r.base);
+  const uint64_t messages = ServerMessageSerial();
+  int16_t status = stOk;
   try {
-    return Dispatch(r);
+    status = Dispatch(r);
   } catch (const StoreError& e) {
     // A failure that broke the store's transaction: the client's transaction has failed.
     if (transaction_ && transactionFailed_ == stOk && TransactionBroken(false)) FailTransaction(e.status);
-    return e.status;
+    status = e.status;
   } catch (const std::bad_alloc&) {
-    return stIoError;
+    status = stIoError;
   }
+  // Status 2 is shown with the engine's message: only with one this call gave, never with one
+  // left from an earlier call.
+  if (status == stIoError && ServerMessageSerial() == messages) SetLastServerMessage({});
+  return status;
 }
 
 Block* Operations::HandleOf(const void* posBlock) const { return HandleOfBlock(handles_, posBlock, magic_); }
@@ -303,19 +334,35 @@ void Operations::LoseChangedKeyPositions(File& f, const std::map<uint8_t, KeyDef
 
 std::optional<std::string> Operations::ReadRecord(File& f, int64_t rid) {
   JoinTransaction(f);
-  return FetchRecord(f, rid);
+  std::optional<std::string> data = FetchRecord(f, rid);
+  if (data) CheckRecord(f, rid, data->size());
+  return data;
+}
+
+void Operations::CheckRecord(const File& f, int64_t rid, size_t size) const {
+  if (std::string problem = RecordProblem(f.recordLength, f.variable(), rid, size); !problem.empty())
+    Damaged(f, problem);
+}
+
+void Operations::CheckRow(const File& f, const Row& row, const KeyDef* k) const {
+  CheckRecord(f, row.rid, row.size);
+  if (!k) return;
+  if (std::string problem = KeyEntryProblem(*k, row.rid, row.keyLength); !problem.empty()) Damaged(f, problem);
 }
 
 // Writes a record (rid 0: a new one) with all its keys. Status 5 for a duplicate of a unique
 // key, 10 for a changed key that may not change (5 first when a unique value changed on a key
 // before it is taken).
-int16_t Operations::WriteRecord(Block& h, int64_t rid, const std::string& data, int8_t keyNum) {
+int16_t Operations::WriteRecord(Block& h, int64_t rid, const std::string& data, int8_t keyNum,
+                                const std::string* before) {
   File& f = *h.file;
   const uint8_t* rec = reinterpret_cast<const uint8_t*>(data.data());
-  std::optional<std::string> old;
-  if (rid) {
-    old = ReadRecord(f, rid);
-    if (!old) return stInvalidPositioning;
+  std::optional<std::string> read;
+  const std::string* old = before;
+  if (!old && rid) {
+    read = ReadRecord(f, rid);
+    if (!read) return stInvalidPositioning;
+    old = &*read;
   }
   std::vector<KeyChange> changes;
   const int16_t changed =
@@ -400,6 +447,7 @@ int16_t Operations::GetByKey(Request& r, Block& h) {
   ReadScope scope{*this, h, walk};
   const auto find = [&](bool fresh, int64_t& rid) -> int16_t {
     const int16_t s = walk ? WalkKey(h, dir, lockRow, fresh, row) : SeekKey(h, keyNo, nav, searchKey, fresh, row);
+    if (s == stOk) CheckRow(f, row, &k);
     rid = row.rid;
     return s;
   };
@@ -422,6 +470,7 @@ int16_t Operations::Step(Request& r, Block& h) {
   ReadScope scope{*this, h, false};
   const auto find = [&](bool fresh, int64_t& rid) -> int16_t {
     const int16_t s = StepRecord(h, r.base, fresh, row);
+    if (s == stOk) CheckRow(f, row, nullptr);
     rid = row.rid;
     return s;
   };
@@ -455,10 +504,15 @@ int16_t Operations::UpdateChunk(Request& r, Block& h) {
   if (HeldByOtherBlock(f, h.rid, h) || LockedElsewhere(f, h.rid)) return stRecordLocked;
   if (!r.data || *r.len < kChunkTruncateDescriptorSize) return stInvalidDescriptor;
   const int64_t rid = h.rid;
-  auto data = ReadRecord(f, rid);
-  if (!data) return stInvalidPositioning;
-  if (int16_t s = ApplyChunkUpdate(r, f.recordLength, f.variable(), *data)) return s;
-  return WriteGuarded(h, rid, [&] { return WriteRecord(h, rid, *data, kKeyNoCurrencyChange); });
+  // Read under the record's lock and inside the write: the chunk goes into the record as it is
+  // now, not into a copy another process may have changed meanwhile.
+  return WriteGuarded(h, rid, [&]() -> int16_t {
+    const auto old = ReadRecord(f, rid);
+    if (!old) return stInvalidPositioning;
+    std::string data = *old;
+    if (int16_t s = ApplyChunkUpdate(r, f.recordLength, f.variable(), data)) return s;
+    return WriteRecord(h, rid, data, kKeyNoCurrencyChange, &*old);
+  });
 }
 
 int16_t Operations::Stat(Request& r, Block& h) {

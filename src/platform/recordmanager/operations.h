@@ -33,12 +33,25 @@ using common::KeyChange;
 using common::Nav;
 using common::FileDefinition;
 
-// A failed step of a store, carried as the status it gives.
+// A failed step of a store, carried as the status it gives. `damaged`: the store read data it
+// cannot use (see Damaged).
 struct StoreError {
   int16_t status;
+  bool damaged = false;
 };
 
 struct Block;
+struct File;
+
+// The file holds data the engine cannot use (a damaged header, key definition, record or key
+// entry; `what` says which, see the checks of enginecommon.h): the engine's message names the
+// file and what is wrong, the operation fails with status 2.
+[[noreturn]] void Damaged(const std::string& file, const std::string& what);
+[[noreturn]] void Damaged(const File& f, const std::string& what);
+// The file's key list from its stored segments, checked (KeysFromStore). A damaged one is
+// Damaged and leaves the list empty and marked to be read again, so every operation on the file
+// fails until it reads sound.
+void SetStoredKeys(File& f, const std::vector<common::StoredSegment>& rows);
 
 // A record lock of this process: the block that holds it; `session`: the store's own lock on the
 // record was taken for it (else the record is locked in the store by its write in the
@@ -51,7 +64,8 @@ struct RecordLock {
 // One open file, shared by every position block that opened it. A store derives its own.
 struct File {
   virtual ~File() = default;
-  std::string id;  // the store's name of the file among the open files
+  std::string id;    // the store's name of the file among the open files
+  std::string name;  // the file's name for messages (set by the store)
   uint16_t recordLength = 0;
   uint16_t pageSize = 0;
   uint16_t fileFlags = 0;
@@ -222,10 +236,14 @@ class Operations {
   void JoinTransaction(File& f);
   int16_t Change(File& f, bool partial, const WriteBody& body);
   void FailTransaction(int16_t status);
-  int16_t WriteRecord(Block& h, int64_t rid, const std::string& data, int8_t keyNum);
+  // `before`: the record as it is, read already under its lock (else it is read here).
+  int16_t WriteRecord(Block& h, int64_t rid, const std::string& data, int8_t keyNum,
+                      const std::string* before = nullptr);
   void ReleaseRecordLock(File& f, int64_t rid);
   // Blocks positioned on a key that is gone or now defined otherwise lose their position on it.
   void LoseChangedKeyPositions(File& f, const std::map<uint8_t, KeyDef>& old);
+  // A record the store read: status 2 when its length does not fit the file (Damaged).
+  void CheckRecord(const File& f, int64_t rid, size_t size) const;
   // Whether the open file of that id is open in this process.
   bool IsOpen(const std::string& id) const;
   // Every block on the file.
@@ -265,6 +283,9 @@ class Operations {
   int16_t Version(Request& r);
 
   std::optional<std::string> ReadRecord(File& f, int64_t rid);
+  // A row found (by key `k`, else in stored order): status 2 when its record or key entry
+  // does not fit the file (Damaged).
+  void CheckRow(const File& f, const Row& row, const KeyDef* k) const;
   int16_t CheckWrite(Block& h);
   bool HeldByOtherBlock(File& f, int64_t rid, const Block& h) const;
   int16_t TakeLock(Request& r, Block& h, int64_t rid, bool* taken);

@@ -243,6 +243,7 @@ int16_t Store::AddIndex(File& file, const KeyDef& k, int64_t& version) {
   Stmt all(f.db, "SELECT rid, data FROM rm_records ORDER BY rid");
   while (all.Step()) {
     const std::string data = all.ColBlob(1);
+    CheckRecord(f, all.ColInt(0), data.size());
     const auto enc = k.EncodeRecord(reinterpret_cast<const uint8_t*>(data.data()));
     if (!enc) continue;
     if (!k.Duplicates()) {

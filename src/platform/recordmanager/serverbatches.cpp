@@ -11,12 +11,10 @@ SharedFile* Drain(Server& s) {
     SharedFile& f = *s.batchFor;
     s.batchFor = nullptr;
     if (s.conn) {
-      // Reading the answer sends the rest of the batch's rows first; then the connection
-      // blocks again, as every other statement expects.
+      // Reading the answer sends the rest of the batch's rows first.
       PQclear(f.sentAnswer);
       f.sentAnswer = NextResult(s);
       while (PGresult* end = NextResult(s)) PQclear(end);
-      PQsetnonblocking(s.conn, 0);
     }
     return &f;
   }
@@ -38,7 +36,7 @@ SharedFile* Drain(Server& s) {
 
 // Sends more of a batch's rows that libpq holds, as far as the server takes them now.
 void PushBatch(Server& s) {
-  if (s.batchFor && s.conn && PQisnonblocking(s.conn)) PQflush(s.conn);
+  if (s.batchFor && s.conn) PQflush(s.conn);
 }
 
 // A batch in COPY's binary form: the signature, flags and header extension, the rows, the end.
@@ -108,6 +106,10 @@ std::string CopyKeys(const InsertBatch& b, int64_t base) {
   return c.End();
 }
 
+// Whether nobody else holds the advisory lock ($1, $2): taken and given back at once (a CASE, so
+// the order holds).
+#define PG_LOCK_FREE \
+  "CASE WHEN pg_try_advisory_lock($1::int4, $2::int4) THEN pg_advisory_unlock($1::int4, $2::int4) ELSE false END"
 #define PG_NAV(where, order)                                                                  \
   "SELECT x.k, x.rid, x.data FROM %S.rm_keys AS x WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
 #define PG_UP "x.k, x.rid"
@@ -151,6 +153,21 @@ const StatementDef kStatements[sCount] = {
      " (SELECT x.k FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k>u.k ORDER BY x.k LIMIT 1)"
      " FROM unnest($1::int8[], $2::bytea[]) WITH ORDINALITY AS u(keyno, k, o) ORDER BY u.o",
      {kInt8Array, kByteaArray}},
+    // Before a write of record $3 (its lock key $1, $2): whether nobody else holds the record's
+    // lock, and the record. The row is locked for the transaction first and the lock looked at
+    // after that, so a lock bias taken meanwhile elsewhere sees the row lock (sLockRecord). No row
+    // when the record is not there or another holds its lock (looked at before the row is locked:
+    // then none is taken).
+    {"SELECT " PG_LOCK_FREE ", l.data FROM (SELECT data FROM %S.rm_records WHERE rid=$3 AND " PG_LOCK_FREE
+     " FOR NO KEY UPDATE) AS l",
+     {kInt8, kInt8, kInt8}},
+    // A lock bias on record $3: the record's lock taken, then given back at once when the record
+    // is written in another session's open transaction (its row is locked there).
+    {"SELECT CASE WHEN pg_try_advisory_lock($1::int4, $2::int4) THEN CASE WHEN"
+     " EXISTS (SELECT 1 FROM %S.rm_records WHERE rid=$3) AND NOT EXISTS (SELECT 1 FROM %S.rm_records"
+     " WHERE rid=$3 FOR SHARE SKIP LOCKED) THEN NOT pg_advisory_unlock($1::int4, $2::int4) ELSE true END"
+     " ELSE false END",
+     {kInt8, kInt8, kInt8}},
     {PG_NAV(" AND x.k=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
@@ -162,6 +179,7 @@ const StatementDef kStatements[sCount] = {
     {PG_NAV(" AND (x.k, x.rid) < ($2, $3)", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
 };
 #undef PG_NAV
+#undef PG_LOCK_FREE
 #undef PG_UP
 #undef PG_DOWN
 
@@ -254,7 +272,7 @@ void Engine::Flush(SharedFile& f) {
 // Sends the file's batch of inserts; the answer is read by Collect, or by the next statement on
 // the connection. The batch sent before is collected first.
 //
-// One query string: the batch's record addresses (a range of the file's sequence, taken as one:
+// One query string: the batch's record addresses (a range of the file's sequence, drawn at once:
 // under the file's write lock nobody else draws from it), the records by COPY and the key
 // entries by COPY, in key order (so one key's entries of a batch lie together). COPY stores many
 // rows per page and log record, about twice as fast on the server as INSERT ... SELECT. The
@@ -283,7 +301,10 @@ void Engine::SendAhead(SharedFile& f) {
     const std::string sequence = std::string(quoted) + "::regclass";
     PQfreemem(quoted);
     const std::string n = std::to_string(count);
-    const std::string sql = "SELECT setval(" + sequence + ", nextval(" + sequence + ") + " + n + " - 1) - " + n +
+    // The addresses drawn one by one (a workstation may draw from the sequence, not set it); under
+    // the file's write lock they follow each other, else the batch fails.
+    const std::string sql = "SELECT CASE WHEN max(v) - min(v) = " + n + " - 1 THEN min(v) - 1 END FROM"
+                            " (SELECT nextval(" + sequence + ") AS v FROM generate_series(1, " + n + ")) AS s"
                             "; COPY " + f.schema + ".rm_records(rid, data) FROM STDIN (FORMAT binary)" +
                             "; COPY " + f.schema + ".rm_keys(keyno, k, rid, data) FROM STDIN (FORMAT binary)";
     if (PQsendQuery(s.conn, sql.c_str()) != 1) Check(s, nullptr);
@@ -316,12 +337,9 @@ void Engine::SendAhead(SharedFile& f) {
     next(PGRES_COMMAND_OK);
     next(PGRES_COPY_IN);
     const std::string keys = CopyKeys(b, base);
-    PQsetnonblocking(s.conn, 1);
     if (PQputCopyData(s.conn, keys.data(), static_cast<int>(keys.size())) != 1 ||
-        PQputCopyEnd(s.conn, nullptr) != 1) {
-      PQsetnonblocking(s.conn, 0);
+        PQputCopyEnd(s.conn, nullptr) != 1)
       Check(s, nullptr);
-    }
   } catch (const ServerError&) {
     DropBatch(f);
     throw;

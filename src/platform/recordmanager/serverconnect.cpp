@@ -1,10 +1,12 @@
 // How the engine connects to a database server (see serverconnect.h).
 #include "platform/recordmanager/serverconnect.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -77,6 +79,22 @@ void SetServerWaitBound(std::chrono::milliseconds bound) {
   waitBoundMs = bound.count() > 0 ? bound.count() : kDefaultWaitBound.count();
 }
 
+namespace {
+// The calls in progress on this thread (nested: the outermost counts) and when the first began.
+thread_local int callDepth = 0;
+thread_local std::chrono::steady_clock::time_point callDeadline;
+}  // namespace
+
+ServerCallBound::ServerCallBound() {
+  if (callDepth++ == 0) callDeadline = std::chrono::steady_clock::now() + ServerWaitBound();
+}
+
+ServerCallBound::~ServerCallBound() { --callDepth; }
+
+std::chrono::steady_clock::time_point ServerDeadline() {
+  return callDepth > 0 ? callDeadline : std::chrono::steady_clock::now() + ServerWaitBound();
+}
+
 PGconn* ConnectToServer(const std::string& setting) {
   const SettingParameters p = Read(setting);
   const long long boundMs = ServerWaitBound().count();
@@ -111,7 +129,34 @@ PGconn* ConnectToServer(const std::string& setting) {
   add("options", options);
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  return PQconnectdbParams(keys.data(), values.data(), 1);
+  // libpq's own connect_timeout holds for each address in turn (a host with two addresses waits
+  // twice): the connection is made step by step here, up to one moment for all of it.
+  const auto deadline = ServerDeadline();
+  PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
+  if (!c || PQstatus(c) == CONNECTION_BAD) return c;
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return c;  // still under way: ConnectFailure says so
+    pollfd p{PQsocket(c), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int n = p.fd < 0 ? 1 : ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
+    if (n < 0 && errno != EINTR) break;
+    if (n > 0) state = PQconnectPoll(c);
+  }
+  if (PQstatus(c) == CONNECTION_OK) PQsetnonblocking(c, 1);
+  return c;
+}
+
+QString ConnectFailure(PGconn* c) {
+  if (!c) return QStringLiteral("out of memory");
+  QString said = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+  if (PQstatus(c) == CONNECTION_BAD) return said;
+  // libpq names the address it is trying before it knows the outcome: that line says nothing.
+  const qsizetype last = said.lastIndexOf(QLatin1Char('\n'));
+  if (said.endsWith(QLatin1String("failed:"))) said = last < 0 ? QString() : said.left(last).trimmed();
+  const QString none = QStringLiteral("keine Antwort in %1 s").arg(ServerWaitBound().count() / 1000.0);
+  return said.isEmpty() ? none : none + QStringLiteral("; ") + said;
 }
 
 bool ConnectionUsesTcp(const QString& setting) {

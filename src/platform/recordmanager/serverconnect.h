@@ -28,9 +28,28 @@ std::chrono::milliseconds ServerWaitBound();
 // Sets the bound (tests use a short one); zero or less restores the default.
 void SetServerWaitBound(std::chrono::milliseconds bound);
 
-// Connects with the engine's parameters beside the setting. The connection is returned even
-// when it failed (PQstatus says so); null only when there is no memory.
+// One record-manager call (held while it runs): every wait for a server inside it, connecting to
+// each address of each server, each answer, ends by one moment, the bound after the call began.
+class ServerCallBound {
+ public:
+  ServerCallBound();
+  ~ServerCallBound();
+  ServerCallBound(const ServerCallBound&) = delete;
+  ServerCallBound& operator=(const ServerCallBound&) = delete;
+};
+// When the present wait for a server ends: the call's moment, or the bound from now outside a
+// call.
+std::chrono::steady_clock::time_point ServerDeadline();
+
+// Connects with the engine's parameters beside the setting, waiting until ServerDeadline() at
+// most (whatever the number of the host's addresses). The connection is returned even when it
+// failed (PQstatus says so); null only when there is no memory. A connection made is in
+// nonblocking mode: what it sends is sent by the caller's bounded waits.
 PGconn* ConnectToServer(const std::string& setting);
+
+// Why a connection that ConnectToServer returned is not made: libpq's and the server's words, or
+// that the server did not answer in time.
+QString ConnectFailure(PGconn* c);
 
 // The server a connection (made or failed) names: "host:port/database".
 QString ServerName(PGconn* c);

@@ -52,7 +52,10 @@ void FreeParentsConnection(PGconn* c) {
 // blocking calls, which wait without end for a server that stopped answering (a lost network
 // the keepalives have not yet found, a stopped server process). A server that has not answered
 // within the bound is cut off: the socket is shut down, so libpq meets a closed connection at
-// once and every call on it fails as on a lost connection. (A cancel request is not sent: it
+// once and every call on it fails as on a lost connection. The connection is in nonblocking mode
+// (ConnectToServer): libpq keeps what the socket does not take at once, and the wait sends it, so
+// a server that stopped reading holds up no write beyond the bound either. All waits of one call
+// end by the call's one moment (ServerCallBound). (A cancel request is not sent: it
 // waits on the server without a bound itself; the server's statement_timeout ends what runs
 // there, and the session ends when the server reads the closed socket.)
 
@@ -72,7 +75,7 @@ QString LostConnectionMessage(Server& s) {
 // connection) is there.
 bool AwaitAnswer(Server& s) {
   if (!s.conn || s.cutOff) return true;
-  const auto deadline = Clock::now() + ServerWaitBound();
+  const auto deadline = ServerDeadline();
   for (;;) {
     const int unsent = PQflush(s.conn);  // 0: all sent, 1: more to send, -1: failed
     if (unsent < 0 || (unsent == 0 && !PQisBusy(s.conn))) return true;
@@ -176,15 +179,32 @@ void Engine::Connect(Server& s) {
     SetLastServerMessage(why);
     throw ServerError{stInactive};
   }
+  // A server that failed is tried again once per bound; the calls meanwhile answer at once. So
+  // does a call whose bound is used up (by another server, say).
+  const auto now = Clock::now();
+  if (now < s.retryAt) {
+    SetLastServerMessage(s.failure);
+    throw ServerError{stInactive};
+  }
+  if (ServerDeadline() <= now) {
+    SetLastServerMessage(QStringLiteral("Der Datenbankserver %1 wurde nicht mehr versucht: die Wartezeit dieses "
+                                        "Aufrufs (%2 s) ist abgelaufen.")
+                             .arg(ConnectionForDisplay(QString::fromStdString(s.connection)))
+                             .arg(ServerWaitBound().count() / 1000.0));
+    throw ServerError{stInactive};
+  }
   PGconn* c = ConnectToServer(s.connection);
   if (!c || PQstatus(c) != CONNECTION_OK) {
-    const QString message = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2")
-                                .arg(ServerName(c), QString::fromUtf8(c ? PQerrorMessage(c) : "").trimmed());
+    const QString message =
+        QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2").arg(ServerName(c), ConnectFailure(c));
     SetLastServerMessage(message);
     qWarning().noquote() << message;
     PQfinish(c);
+    s.failure = message;
+    s.retryAt = Clock::now() + ServerWaitBound();
     throw ServerError{stInactive};
   }
+  s.retryAt = {};
   s.conn = c;
   s.pid = CurrentPid();
   EndConnectionsAtExit(PQsslInUse(c) != 0);
@@ -205,12 +225,21 @@ void Engine::Connect(Server& s) {
     f->keysDirty = true;
     Changed(*f);
   }
+  if (!s.markersWritten) {
+    s.markersWritten = true;
+    WriteMarkersOf(s);
+  }
 }
 
 // The connection is gone (server stopped, network lost): its session locks and its transaction
 // went with it. Record locks of this process end; a transaction in progress has failed.
 void Engine::LostConnection(Server& s) {
   const bool hadTransaction = s.inTransaction;
+  // A server given up for not answering is not tried again before a bound has passed.
+  if (s.cutOff) {
+    s.failure = LostConnectionMessage(s);
+    s.retryAt = Clock::now() + ServerWaitBound();
+  }
   s.Close();
   CheckCopiesAfterTransaction(s);
   for (auto& [id, weak] : files_) {
@@ -243,6 +272,11 @@ Result Engine::Check(Server& s, PGresult* raw) {
     SetLastServerMessage(LostConnectionMessage(s));
     LostConnection(s);
     status = stInactive;
+  } else {
+    // The server's own words (a full lock table, a refused right, ...) reach the caller's box.
+    const char* primary = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+    const QString text = QString::fromUtf8(primary ? primary : PQresultErrorMessage(raw)).trimmed();
+    SetLastServerMessage(QStringLiteral("Der Datenbankserver %1 meldet: %2").arg(ServerName(s.conn), text));
   }
   throw ServerError{status};
 }
@@ -332,14 +366,22 @@ bool Engine::TryAdvisory(Server& s, const char* function, int64_t key) {
   return r.Rows() == 1 && r.Bool(0, 0);
 }
 
-// A record lock: (file, record address) as two 32-bit keys.
-bool Engine::TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock) {
+// A record lock: a session-level advisory lock on (file, record address) as two 32-bit keys. A
+// lock bias (`probe` false) takes it, and gives it back when the record is written in another
+// session's open transaction (its row is locked there, see GuardRecord); `probe`: whether nobody
+// else holds it, nothing taken.
+bool Engine::TryRecordLock(SharedFile& f, int64_t rid, bool probe) {
   Params p;
   p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid)));
-  Result r = Query(*f.server,
-                   transactionLock ? "SELECT pg_try_advisory_xact_lock($1::int8::int4, $2::int8::int4)"
-                                   : "SELECT pg_try_advisory_lock($1::int8::int4, $2::int8::int4)",
-                   p);
+  if (probe) {
+    Result r = Query(*f.server,
+                     "SELECT CASE WHEN pg_try_advisory_lock($1::int8::int4, $2::int8::int4) THEN"
+                     " pg_advisory_unlock($1::int8::int4, $2::int8::int4) ELSE false END",
+                     p);
+    return r.Rows() == 1 && r.Bool(0, 0);
+  }
+  p.Int(rid);
+  Result r = Run(f, sLockRecord, p);
   return r.Rows() == 1 && r.Bool(0, 0);
 }
 

@@ -19,9 +19,14 @@ SharedFile::~SharedFile() {
   ReleaseOpenLock(*this);
 }
 
+// A stop ends the connections; the engine's next start tries every server afresh.
 void Engine::ClientReset(bool stop) {
   if (stop)
-    for (auto& [c, s] : servers_) s->Close();
+    for (auto& [c, s] : servers_) {
+      s->Close();
+      s->retryAt = {};
+      s->markersWritten = false;
+    }
 }
 
 // The transaction's inserts not yet sent reach the server before anything else is done with the
@@ -191,19 +196,41 @@ int16_t Engine::WriteAlone(File& file, bool, const WriteBody& body) {
 // ---------------------------------------------------------------------------------------
 // Record locks.
 
-// Before a write of the record: refused when another workstation holds its lock. The check takes
-// a transaction-level lock on the server, held to the end of the write's transaction (in the
-// client's transaction: to its end).
+// Before a write of the record: refused when another workstation holds its lock. The record
+// stays locked to the end of the write's transaction (in the client's transaction: to its end) by
+// the lock on its row, which the write itself would take too: a row lock is kept in the row, not
+// in the server's lock table, so a transaction may write any number of records. The row is locked
+// before the record's lock is looked at, and a lock bias elsewhere takes the record's lock before
+// it looks at the row (TryRecordLock): of two that meet, one always sees the other. A record that
+// is not there is left to the write, which finds that. The record read with its row lock is the
+// one the write reads next (FetchRecord), without another round trip.
 int16_t Engine::GuardRecord(Handle& h, int64_t rid) {
   SharedFile& f = FileOf(h);
   auto it = f.locks.find(rid);
   if (it != f.locks.end() && it->second.holder != &h) return stRecordLocked;
   if (f.recordsWritten.count(rid)) return stOk;
+  Params p;
+  p.Int(static_cast<int32_t>(f.oid)).Int(static_cast<int32_t>(static_cast<uint32_t>(rid))).Int(rid);
+  Result r = Run(f, sGuardRecord, p);
+  if (r.Rows() == 1) {
+    if (!r.Bool(0, 0)) return stRecordLocked;
+    f.guardedRid = rid;
+    f.guardedRecord = r.Bytes(0, 1);
+    return stOk;
+  }
+  // Not there, or another holds its lock (then no row lock was taken).
   return TryRecordLock(f, rid, true) ? stOk : stRecordLocked;
 }
 
 int16_t Engine::WriteGuarded(Block& h, int64_t rid, const WriteBody& write) {
   SharedFile& f = FileOf(h);
+  struct Forget {
+    SharedFile& f;
+    ~Forget() {
+      f.guardedRid = 0;
+      f.guardedRecord.clear();
+    }
+  } forget{f};
   const int16_t s = Change(f, false, [&]() -> int16_t {
     if (int16_t g = GuardRecord(AsHandle(h), rid)) return g;
     return write();
@@ -224,10 +251,15 @@ void Engine::UnlockAll(File& f, const std::map<int64_t, ops::RecordLock>& locks,
 // ---------------------------------------------------------------------------------------
 // Reads.
 
-std::optional<std::string> Engine::FetchRecord(File& f, int64_t rid) {
+std::optional<std::string> Engine::FetchRecord(File& file, int64_t rid) {
+  SharedFile& f = FileOf(file);
+  if (rid == f.guardedRid) {  // read under its row lock a moment ago (GuardRecord)
+    f.guardedRid = 0;
+    return std::move(f.guardedRecord);
+  }
   Params p;
   p.Int(rid);
-  Result r = Run(FileOf(f), sSelRecord, p);
+  Result r = Run(f, sSelRecord, p);
   if (r.Rows() == 0) return std::nullopt;
   return r.Bytes(0, 0);
 }
@@ -381,6 +413,7 @@ int16_t Engine::AddIndex(File& file, const KeyDef& k, int64_t& version) {
   std::vector<int64_t> rids;
   std::set<std::string> seen;
   for (int i = 0; i < all.Rows(); ++i) {
+    CheckRecord(f, all.Int(i, 0), all.Size(i, 1));
     const auto enc = k.EncodeRecord(all.Ptr(i, 1));
     if (!enc) continue;
     if (!k.Duplicates() && !seen.insert(*enc).second) return stDuplicateKey;  // checked before any write
@@ -422,7 +455,8 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
     drop += DropUniqueIndex(f.schema, no);
     if (no > number) create += CreateUniqueIndex(f.schema, no - 1);
   }
-  if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number : kAllKeys)) Exec(*f.server, drop);
+  // (The key's segments are gone: keeping those below number + 1 keeps those below it.)
+  if (!drop.empty() && !MatchIndexesByFunction(f, renumber ? number + 1 : kAllKeys)) Exec(*f.server, drop);
   if (renumber) {
     // Later keys move down by one; two passes, so the primary keys never clash.
     Query(*f.server, "UPDATE " + f.schema + ".rm_keys SET keyno=-keyno WHERE keyno>$1", p);
@@ -445,7 +479,19 @@ using serverstore::TheEngine;
 
 int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
                          int8_t keyNum) {
-  return TheEngine().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  // The writes after a failure inside the client's transaction answer that failure's status
+  // without a word to the server: they repeat its message too.
+  static QString failure;
+  serverstore::Engine& e = TheEngine();
+  const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  if (e.TransactionFailure() == stOk) {
+    failure.clear();
+  } else if (failure.isEmpty()) {
+    failure = LastServerMessage();
+  } else if (status == e.TransactionFailure() && LastServerMessage().isEmpty()) {
+    SetLastServerMessage(failure);
+  }
+  return status;
 }
 
 bool ServerEngineHolds(const void* posBlock) { return TheEngine().Holds(posBlock); }

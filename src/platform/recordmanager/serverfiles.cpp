@@ -32,25 +32,37 @@ void WriteMarker(const fs::path& p, const std::string& relative) {
 // ---------------------------------------------------------------------------------------
 // Open, close, create.
 
-// Writes the marker of every file the configured servers keep whose local folder exists, so that
-// files another workstation created are seen by "does it exist" tests here. A server that
-// cannot be reached is left out (its message is kept).
+// Connects to every configured server not connected yet, which writes the markers of its files
+// (WriteMarkersOf): at the engine's start, so that files another workstation created are seen by
+// "does it exist" tests here. A server that cannot be reached is left out (its message is kept);
+// all of it within the one bound of the call.
 void Engine::WriteMarkers() {
   for (const auto& [folder, connection] : ServerFolders()) {
     try {
-      Server& s = ServerFor(connection.toStdString());
-      Params none;
-      Result schemas = Query(s,
-                             "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
-                             " WHERE c.relname='rm_file' AND c.relkind='r'",
-                             none);
-      if (schemas.Rows() == 0) continue;
-      std::string sql;
-      for (int i = 0; i < schemas.Rows(); ++i) {
-        if (!sql.empty()) sql += " UNION ALL ";
-        sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
-      }
-      Result names = Query(s, sql, none);
+      Connect(ServerFor(connection.toStdString()));
+    } catch (const ServerError&) {
+    }
+  }
+}
+
+// Writes the marker of every file on the server whose local folder (of a folder set to this
+// server) exists: once per start, at its first connection.
+void Engine::WriteMarkersOf(Server& s) {
+  try {
+    Params none;
+    Result schemas = Query(s,
+                           "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
+                           " WHERE c.relname='rm_file' AND c.relkind='r'",
+                           none);
+    if (schemas.Rows() == 0) return;
+    std::string sql;
+    for (int i = 0; i < schemas.Rows(); ++i) {
+      if (!sql.empty()) sql += " UNION ALL ";
+      sql += "SELECT name FROM " + QuoteIdent(schemas.Text(i, 0)) + ".rm_file WHERE format='" + kFormat + "'";
+    }
+    Result names = Query(s, sql, none);
+    for (const auto& [folder, connection] : ServerFolders()) {
+      if (connection.toStdString() != s.connection) continue;
       const fs::path base(folder.toStdString());
       for (int i = 0; i < names.Rows(); ++i) {
         const std::string relative = names.Bytes(i, 0);
@@ -64,8 +76,8 @@ void Engine::WriteMarkers() {
         std::error_code ec;
         if (fs::is_directory(local.parent_path(), ec)) WriteMarker(local, relative);
       }
-    } catch (const ServerError&) {
     }
+  } catch (const ServerError&) {
   }
 }
 
@@ -144,6 +156,7 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
   }
   auto f = std::make_shared<SharedFile>();
   f->server = &s;
+  f->name = local.string();
   f->relative = relative;
   f->schema = QuoteIdent(schemaName);
   f->oid = oid;  // from here on the shared file releases the open lock when it ends
@@ -165,6 +178,8 @@ int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::
     return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
   }
   if (meta.Rows() != 1 || meta.Bytes(0, 0) != relative) return stNotRecordManagerFile;
+  if (std::string problem = HeaderProblem(meta.Int(0, 1), meta.Int(0, 2), meta.Int(0, 3)); !problem.empty())
+    Damaged(*f, problem);
   f->recordLength = static_cast<uint16_t>(meta.Int(0, 1));
   f->pageSize = static_cast<uint16_t>(meta.Int(0, 2));
   f->fileFlags = static_cast<uint16_t>(meta.Int(0, 3));
@@ -215,7 +230,12 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
     if (r.keyNum == -1) return stFileExists;
     return stFileLocked;  // open here: kept
   }
-  // Inside the client's transaction the create is a part of it.
+  // Inside the client's transaction the create is a part of it (the server's transaction begins
+  // with it when no file on that server has joined yet): rolled back, it leaves nothing.
+  if (transaction_ && transactionFailed_ == stOk && !s.inTransaction) {
+    Exec(s, "BEGIN");
+    s.inTransaction = true;
+  }
   const bool nested = s.inTransaction;
   uint32_t replacedOid = 0;
   int16_t result = stOk;
@@ -281,6 +301,13 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
   } catch (const ServerError& e) {
     RawExec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
     result = e.status == stPermission || e.status == stInactive ? e.status : int16_t{stCreateIoError};
+    // A workstation's role may not create the tables of a file: the box says who can.
+    if (result == stPermission)
+      SetLastServerMessage(QStringLiteral("Auf dem Datenbankserver legt nur der Eigentümer der Datenbank Dateien an: "
+                                          "der Verwalter muss die Datei \"%1\" einmal mit der Rolle des Eigentümers "
+                                          "anlegen oder mit rmtoserver auf den Server kopieren "
+                                          "(docs/several-workstations.md). %2")
+                               .arg(QString::fromStdString(name), LastServerMessage()));
   }
   if (replacedOid) RawExec(s, "SELECT pg_advisory_unlock(" + std::to_string(LockKey(kOpenLock, replacedOid)) + ")");
   if (result == stOk) WriteMarker(local, loc->relativeName);
@@ -368,24 +395,15 @@ void Engine::MatchUniqueIndexes(SharedFile& f) {
 
 void Engine::LoadKeys(File& file) {
   SharedFile& f = FileOf(file);
-  f.keys.clear();
   Params none;
   Result r = Query(*f.server,
                    "SELECT keyno, position, length, flags, ext_type, null_value FROM " + f.schema +
                        ".rm_keyseg ORDER BY keyno, segno",
                    none);
-  for (int i = 0; i < r.Rows(); ++i) {
-    KeySegment seg;
-    seg.keyNumber = static_cast<uint8_t>(r.Int(i, 0));
-    seg.position = static_cast<uint16_t>(r.Int(i, 1));
-    seg.length = static_cast<uint16_t>(r.Int(i, 2));
-    seg.flags = static_cast<uint16_t>(r.Int(i, 3));
-    seg.extType = static_cast<uint8_t>(r.Int(i, 4));
-    seg.nullValue = static_cast<uint8_t>(r.Int(i, 5));
-    KeyDef& k = f.keys[seg.keyNumber];
-    k.number = seg.keyNumber;
-    k.segments.push_back(seg);
-  }
+  std::vector<StoredSegment> rows;
+  for (int i = 0; i < r.Rows(); ++i)
+    rows.push_back({r.Int(i, 0), r.Int(i, 1), r.Int(i, 2), r.Int(i, 3), r.Int(i, 4), r.Int(i, 5)});
+  SetStoredKeys(f, rows);
 }
 
 // Reads the key list again when its version changed. Blocks positioned on a key that is gone

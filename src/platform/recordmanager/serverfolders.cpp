@@ -22,6 +22,10 @@ QString& LastMessage() {
   static QString m;
   return m;
 }
+uint64_t& MessageSerial() {
+  static uint64_t serial = 0;
+  return serial;
+}
 
 // The absolute, lexically normal form of a path without a trailing separator.
 fs::path Normal(const std::string& p) {
@@ -170,17 +174,22 @@ bool TestServerConnection(const QString& connection, QString* message) {
   }
   // Connected as the engine connects (its TLS default, its bounds), so the test says what the
   // engine will meet.
+  ServerCallBound bound;
   PGconn* c = ConnectToServer(connection.toStdString());
   const bool ok = c && PQstatus(c) == CONNECTION_OK;
   if (message) {
     *message = ok ? QStringLiteral("Verbindung hergestellt (Server %1).").arg(QString::fromUtf8(PQparameterStatus(c, "server_version")))
-                  : QStringLiteral("%1: %2").arg(ServerName(c), QString::fromUtf8(c ? PQerrorMessage(c) : "out of memory").trimmed());
+                  : QStringLiteral("%1: %2").arg(ServerName(c), ConnectFailure(c));
   }
   PQfinish(c);
   return ok;
 }
 
 QString LastServerMessage() { return LastMessage(); }
-void SetLastServerMessage(const QString& message) { LastMessage() = message; }
+void SetLastServerMessage(const QString& message) {
+  LastMessage() = message;
+  ++MessageSerial();
+}
+uint64_t ServerMessageSerial() { return MessageSerial(); }
 
 }  // namespace platform::recordmanager

@@ -7,6 +7,7 @@
 // kept there: libpq takes it from the user's password file (~/.pgpass) or service file.
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,8 +46,11 @@ QString ConnectionForDisplay(const QString& connection);
 // Connects once: true, or false with the server's (or libpq's) message.
 bool TestServerConnection(const QString& connection, QString* message);
 
-// The message of the last failed server connection of the engine (names the server).
+// The engine's message of its last failure that has one: a failed or lost server connection
+// (names the server), a refused folder, a damaged file (names the file; status 2).
 QString LastServerMessage();
 void SetLastServerMessage(const QString& message);
+// Raised by every SetLastServerMessage: whether a call gave a message of its own.
+uint64_t ServerMessageSerial();
 
 }  // namespace platform::recordmanager

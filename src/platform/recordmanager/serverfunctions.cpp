@@ -39,14 +39,22 @@ constexpr const char* kKnowsItsFile = "DECLARE\n"
                                       "  r record;\n"
                                       "BEGIN\n";
 
-// Raises `code` with `message` unless this session holds the file's write lock (the advisory
-// lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key).
+// Raises `code` with `message` unless this session holds the file's write lock in exclusive mode
+// (the advisory lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key; a shared hold of
+// the same key is no write lock). The lock is then taken once more for the transaction, which the
+// session is granted at once: whatever the session does with its own hold (a session-level lock
+// taken by hand and released), the lock stays held to the transaction's end.
 std::string WriteLockRequired(const char* code, const char* message) {
   return std::string("  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND granted"
-                     " AND pid = pg_catalog.pg_backend_pid() AND classid = 2 AND objid = n AND objsubid = 1) THEN\n"
+                     " AND mode = 'ExclusiveLock' AND pid = pg_catalog.pg_backend_pid() AND classid = 2"
+                     " AND objid = n AND objsubid = 1) THEN\n"
                      "    RAISE EXCEPTION '") +
-         message + "' USING ERRCODE = '" + code + "';\n  END IF;\n";
+         message + "' USING ERRCODE = '" + code + "';\n  END IF;\n" +
+         "  PERFORM pg_catalog.pg_advisory_xact_lock((2::int8 << 32) | n::int8);\n";
 }
+
+// Marks the functions' bodies of this layout: an open by the owner makes older ones again.
+constexpr const char* kFunctionsVersion = "-- rm functions 2\n";
 
 // `s` as a string constant (quotes and backslashes doubled, in the escape form, so that it reads
 // the same whatever standard_conforming_strings says).
@@ -72,7 +80,10 @@ std::string DollarTag(const std::string& text) {
 std::string CreateIndexFunction(const std::string& schema) {
   return "CREATE OR REPLACE FUNCTION " + schema + "." + kFunction +
          "(keep_below int8) RETURNS void LANGUAGE plpgsql SECURITY DEFINER"
-         " SET search_path = " + schema + ", pg_temp AS $rm$\n" + kKnowsItsFile +
+         " SET search_path = " + schema + ", pg_temp AS $rm$\n" + kFunctionsVersion + kKnowsItsFile +
+         "  IF keep_below IS NULL OR keep_below < 1 OR keep_below > " + std::to_string(kAllKeys) + " THEN\n"
+         "    RAISE EXCEPTION 'keep_below must lie between 1 and " + std::to_string(kAllKeys) +
+         "' USING ERRCODE = '22023';\n  END IF;\n" +
          WriteLockRequired("55P03", "the file''s write lock is not held") +
          "  FOR r IN SELECT c.relname FROM pg_catalog.pg_class AS c WHERE c.relnamespace = n AND c.relkind = 'i'"
          " AND c.relname LIKE 'rm\\_keys\\_unique\\_%' AND NOT EXISTS (SELECT 1 FROM rm_keyseg AS g"
@@ -113,7 +124,7 @@ std::string CreateWriteGuard(const std::string& schema) {
                     " END LOOP; END " + tag + ";"
                     " CREATE OR REPLACE FUNCTION " + schema + "." + kGuardFunction +
                     "() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = " + schema +
-                    ", pg_temp AS $rm$\n" + kKnowsItsFile +
+                    ", pg_temp AS $rm$\n" + kFunctionsVersion + kKnowsItsFile +
                     "  IF NOT EXISTS (SELECT 1 FROM rm_guard_note WHERE pid = pg_catalog.pg_backend_pid()"
                     " AND xact = pg_catalog.pg_current_xact_id()) THEN\n" +
                     WriteLockRequired("42501",
@@ -141,22 +152,27 @@ std::string CreateWriteGuard(const std::string& schema) {
 void Engine::ProvideFunctions(SharedFile& f) {
   Server& s = *f.server;
   Params none;
+  const std::string version = std::string(kFunctionsVersion).substr(0, std::strlen(kFunctionsVersion) - 1);
   Result have = Query(s, "SELECT to_regprocedure(quote_ident(nspname) || '." + std::string(kFunction) +
                              "(int8)') IS NOT NULL, has_schema_privilege(oid, 'CREATE'),"
                              " (SELECT count(*) FROM pg_trigger AS t JOIN pg_class AS c ON c.oid = t.tgrelid"
                              " WHERE c.relnamespace = " + std::to_string(f.oid) + " AND t.tgname = '" + kGuardTrigger +
-                             "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL"
-                             " FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
+                             "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL,"
+                             " (SELECT count(*) FROM pg_proc WHERE pronamespace = " + std::to_string(f.oid) +
+                             " AND proname IN ('" + kFunction + "', '" + kGuardFunction + "') AND strpos(prosrc, '" +
+                             version + "') > 0) FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
                       none);
   if (have.Rows() != 1) return;
   f.indexFunction = have.Bool(0, 0);
+  // Functions of an older layout are made again (their checks were weaker).
+  const bool current = have.Int(0, 4) == 2;
   const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables)) && have.Bool(0, 3);
-  if ((f.indexFunction && guarded) || !have.Bool(0, 1)) return;
+  if ((f.indexFunction && guarded && current) || !have.Bool(0, 1)) return;
   const bool nested = s.inTransaction;
   try {
     Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") +
-                (f.indexFunction ? "" : CreateIndexFunction(f.schema)) + (guarded ? "" : CreateWriteGuard(f.schema)) +
-                (nested ? " RELEASE rm_function" : " COMMIT"));
+                (f.indexFunction && current ? "" : CreateIndexFunction(f.schema)) +
+                (guarded && current ? "" : CreateWriteGuard(f.schema)) + (nested ? " RELEASE rm_function" : " COMMIT"));
     f.indexFunction = true;
   } catch (const ServerError&) {
     RawExec(s, nested ? "ROLLBACK TO rm_function; RELEASE rm_function" : "ROLLBACK");

@@ -17,7 +17,8 @@
 //  - a write takes the file's transaction-level advisory lock (kind 2) and re-reads the key
 //    version under it, so it maintains every index another workstation has created;
 //  - record locks are session-level advisory locks on (schema oid, record address); a record
-//    written in a transaction keeps a transaction-level one to its end;
+//    written in a transaction stays locked to its end by the lock on its row (serverengine.cpp,
+//    GuardRecord), which takes no place in the server's lock table;
 //  - every open holds the file's open lock (kind 1) shared; an exclusive open and a create
 //    that replaces the file take it exclusively;
 //  - creates of one name are serialised by a transaction-level lock on the name's hash (kind 3);
@@ -29,8 +30,9 @@
 // nothing changed; rows older than kReadAheadTrust are confirmed by a round trip first.
 //
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
-// callers' "does the file exist" tests see the files that live on the server; the engine's start
-// writes the markers of every file the configured servers keep.
+// callers' "does the file exist" tests see the files that live on the server; each server's first
+// connection after the engine's start writes the markers of every file it keeps (the start, the
+// version call, connects to every configured server for that).
 
 #include <libpq-fe.h>
 
@@ -293,6 +295,11 @@ struct Server {
   uint64_t generation = 0;     // raised with every new connection
   bool inTransaction = false;  // the client's transaction has begun here
   bool cutOff = false;         // given up for not answering within the bound (serverconnection.cpp)
+  // After a connection failed or was given up: no new try before this moment (the calls meanwhile
+  // answer at once, with this message).
+  Clock::time_point retryAt;
+  QString failure;
+  bool markersWritten = false;  // the markers of its files were written since the engine's start
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
@@ -367,7 +374,7 @@ struct InsertBatch {
 };
 
 // One open file (its id: connection + schema). Record locks are session-level advisory locks
-// (RecordLock::session); a record written in the transaction keeps a transaction-level one.
+// (RecordLock::session); a record written in the transaction keeps its row locked.
 struct SharedFile : File {
   Server* server = nullptr;
   std::string relative;  // name relative to the folder
@@ -391,6 +398,10 @@ struct SharedFile : File {
   bool copiesInTransaction = false;
   bool checkCopies = false;
   bool indexFunction = false;  // the file has its function for unique indexes (serverfunctions.cpp)
+  // The record a write's guard read with its row lock (serverengine.cpp, GuardRecord), handed to
+  // the write's own read of it; 0: none.
+  int64_t guardedRid = 0;
+  std::string guardedRecord;
 
   ~SharedFile() override;
 };
@@ -435,7 +446,7 @@ std::string CopyKeys(const InsertBatch& b, int64_t base);
 // Statements prepared per file (the schema is part of their text).
 enum StatementId {
   sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
-  sProbeKeys,
+  sProbeKeys, sGuardRecord, sLockRecord,
   sNav0,  // nine navigations follow
   sCount = sNav0 + 9
 };
@@ -497,11 +508,14 @@ class Engine final : public ops::Operations {
   }
   bool IsFile(const std::string& name);
   void WriteMarkers();
+  // The status a failure inside the client's transaction left (0: none).
+  int16_t TransactionFailure() const { return transactionFailed_; }
 
  protected:
   // The connection (serverconnection.cpp).
   Server& ServerFor(const std::string& connection);
   void Connect(Server& s);
+  void WriteMarkersOf(Server& s);
   void LostConnection(Server& s);
   void LeaveParentsConnection(Server& s);
   Result Exec(Server& s, const std::string& sql);
@@ -513,7 +527,7 @@ class Engine final : public ops::Operations {
   void Poll(Server& s, bool read);
   void CheckAlive(Server& s);
   bool TryAdvisory(Server& s, const char* function, int64_t key);
-  bool TryRecordLock(SharedFile& f, int64_t rid, bool transactionLock);
+  bool TryRecordLock(SharedFile& f, int64_t rid, bool probe);
   void UnlockRecord(SharedFile& f, int64_t rid);
 
   // Open, close, create; the key list (serverfiles.cpp).

@@ -84,20 +84,10 @@ int64_t SchemaVersion(SharedFile& f) {
 }
 
 void LoadKeys(SharedFile& f) {
-  f.keys.clear();
+  std::vector<StoredSegment> rows;
   Stmt s(f.db, "SELECT keyno, position, length, flags, ext_type, null_value FROM rm_keyseg ORDER BY keyno, segno");
-  while (s.Step()) {
-    KeySegment seg;
-    seg.keyNumber = static_cast<uint8_t>(s.ColInt(0));
-    seg.position = static_cast<uint16_t>(s.ColInt(1));
-    seg.length = static_cast<uint16_t>(s.ColInt(2));
-    seg.flags = static_cast<uint16_t>(s.ColInt(3));
-    seg.extType = static_cast<uint8_t>(s.ColInt(4));
-    seg.nullValue = static_cast<uint8_t>(s.ColInt(5));
-    KeyDef& k = f.keys[seg.keyNumber];
-    k.number = seg.keyNumber;
-    k.segments.push_back(seg);
-  }
+  while (s.Step()) rows.push_back({s.ColInt(0), s.ColInt(1), s.ColInt(2), s.ColInt(3), s.ColInt(4), s.ColInt(5)});
+  SetStoredKeys(f, rows);
 }
 
 // Raises the file's schema version inside the current write, as the sign for every process
@@ -168,6 +158,7 @@ int16_t ConnectOnce(SharedFile& file, bool immutable);
 int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile>& out) {
   auto f = std::make_shared<SharedFile>();
   f->path = p.string();
+  f->name = f->path;
   f->writable = ::access(p.c_str(), W_OK) == 0 && ::access(p.parent_path().c_str(), W_OK) == 0;
   f->lock.Open(f->path);
   if (!LockForOpen(f->lock, exclusive)) return stFileLocked;
@@ -226,6 +217,8 @@ int16_t ConnectOnce(SharedFile& file, bool immutable) {
     Exec(f->db, "PRAGMA temp_store=MEMORY");
     Stmt meta(f->db, "SELECT format, record_length, page_size, file_flags FROM rm_file WHERE id=1");
     if (!meta.Step()) return stNotRecordManagerFile;
+    if (std::string problem = HeaderProblem(meta.ColInt(1), meta.ColInt(2), meta.ColInt(3)); !problem.empty())
+      Damaged(*f, problem);
     f->recordLength = static_cast<uint16_t>(meta.ColInt(1));
     f->pageSize = static_cast<uint16_t>(meta.ColInt(2));
     f->fileFlags = static_cast<uint16_t>(meta.ColInt(3));
@@ -238,6 +231,7 @@ int16_t ConnectOnce(SharedFile& file, bool immutable) {
     f->seenChanges = f->lock.Changes();
   } catch (const StatusError& e) {
     // A database with our id but without our tables is not usable as a record-manager file.
+    if (e.damaged) return e.status;
     return e.status == stIoError ? int16_t{stNotRecordManagerFile} : e.status;
   }
   return stOk;

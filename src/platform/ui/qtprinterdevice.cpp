@@ -1,6 +1,6 @@
 #include "platform/ui/qtprinterdevice.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,23 +31,38 @@ namespace {
 
 QString SystemReason(int error) { return SystemErrorText(error); }
 
-// When this run began: hidden part files older than that and not locked belong to a print that
-// ended without cleaning up (a killed process).
-const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
-
-// The part files of this device's PDF jobs: ".<name>.pdf.XXXXXX.part".
-bool IsPartFileName(const QString& name) {
-  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.pdf\\.[A-Za-z0-9]{6}\\.part$"));
-  return pattern.match(name).hasMatch();
+// The program's mark in the names of its part files: its name, letters and digits only.
+QString ProgramMark() {
+  QString name = QCoreApplication::applicationName();
+  name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")));
+  return name.isEmpty() ? QStringLiteral("TALU") : name;
 }
 
-// Removes the part files in the folder that a print left behind: older than this run and not
-// locked by the job writing them.
+// The part file of a PDF job: ".<name>.pdf.<program>-<process id>.XXXXXX.part", so that only
+// this program takes it for its own, and only when the process that wrote it has ended.
+QString PartFileTemplate(const QString& folder, const QString& pdfName) {
+  return folder + QStringLiteral("/.") + pdfName + u'.' + ProgramMark() + u'-' +
+         QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".XXXXXX.part");
+}
+
+// The process id in the name of a part file this program made; 0 for any other file.
+qint64 PartFileProcess(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.pdf\\.%1-([0-9]{1,10})\\.[A-Za-z0-9]{6}\\.part$")
+                                              .arg(QRegularExpression::escape(ProgramMark())));
+  const QRegularExpressionMatch m = pattern.match(name);
+  return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// Removes the part files in the folder that a print of this program left behind when its
+// process ended without cleaning up (killed): the process named in the file name no longer
+// runs, and no job holds the file's lock. Files of other programs are never touched.
 void RemoveStalePartFiles(const QString& folder) {
   const QFileInfoList entries =
       QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   for (const QFileInfo& entry : entries) {
-    if (!IsPartFileName(entry.fileName()) || entry.lastModified().toUTC() >= kRunStart) continue;
+    const qint64 pid = PartFileProcess(entry.fileName());
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
     const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
@@ -227,8 +244,7 @@ bool tQtPrinterDevice::BeginPdfFile() {
   }
   RemoveStalePartFiles(folder);
   // The job writes a file of its own beside the final name; only a complete PDF is renamed.
-  QTemporaryFile part(folder + QStringLiteral("/.") + QFileInfo(jobFile_).fileName() +
-                      QStringLiteral(".XXXXXX.part"));
+  QTemporaryFile part(PartFileTemplate(folder, QFileInfo(jobFile_).fileName()));
   part.setAutoRemove(false);
   errno = 0;
   if (!part.open()) {

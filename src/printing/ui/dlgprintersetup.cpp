@@ -104,6 +104,11 @@ tDlgPrinterSetup::tDlgPrinterSetup(bool enableMargins, bool enablePrinterButton,
       Spins[static_cast<size_t>(i)][static_cast<size_t>(k)] = b;
     }
     row->addLayout(spin);
+    // The fields show the margins in centimetres (the printer keeps tenths of a millimetre).
+    auto* unit = new QLabel(QStringLiteral("cm"), box);
+    unit->setObjectName(QString::fromLatin1(kEditNames[i]) + QStringLiteral("Unit"));
+    row->addSpacing(3);
+    row->addWidget(unit);
     edit->setEnabled(enableMargins);
     Edits[static_cast<size_t>(i)] = edit;
     return box;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,9 +33,11 @@
 #include "evaluation/evaluationaccess.h"
 #include "frame/breloxapp.h"
 #include "dataengine/forms/formulartype.h"
+#include "dataengine/forms/formularversion.h"
 #include "masterdata/einstkalk.h"
 #include "masterdata/zaliste.h"
 #include "reports/erfassbogenquellen.h"
+#include "reports/listpages.h"
 #include "reports/versioninfos.h"
 #include "reports/zsprintingcontainer.h"
 #include "reports/ui/dlgaalistoptions.h"
@@ -42,6 +45,7 @@
 #include "reports/ui/dlgerfassbogen.h"
 #include "reports/ui/dlgversionproperties.h"
 #include "study/aalistsettings.h"
+#include "study/ablauftext.h"
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/freiesdeckblatt.h"
@@ -80,11 +84,16 @@ const QString kOhneAbschnitte = QStringLiteral("Der Arbeitsplatz hat keine Ablau
 const QString kOhnePerioden = QStringLiteral("Die Studie hat keine Aufnahmezeiträume.");
 const QString kOhneZusatzzeiten = QStringLiteral("Die Studie hat keine Zusatzzeiten.");
 const QString kOhneAenderungen = QStringLiteral("Die Studie wurde nicht geändert: sie hat kein Änderungsprotokoll.");
+const QString kOhneVerdeckteZeiten =
+    QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung).");
+const QString kOhneTextliste = QStringLiteral("Die Studie hat keine eigenen Ablauftexte.");
 const QString kOhneUrprotokoll = QStringLiteral(
     "Nur für Rohdaten eines Erfassungsgeräts (ZENTRALOG, TRAXPAD), die seit dem Empfang nicht geändert wurden.");
 const QString kNurMitUrprotokoll = QStringLiteral("Nur zusammen mit dem Urprotokoll.");
 const QString kOhneFormulare =
     QStringLiteral("Im Stammdatenordner gibt es keine Datenbeschreibung (brelox.ddd) mit Formularen.");
+const QString kOhneFormularversion =
+    QStringLiteral("Die Datenbeschreibung (brelox.ddd) hat keine Druckausgabe für das freie Deckblatt.");
 const QString kGesperrt = QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt.");
 
 // Enables the box, or greys it out with the reason as its tooltip.
@@ -380,7 +389,8 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
 
   // ---- 3. settings
   ReadSettings();
-  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
+  AblauftexteWunsch = CBoxAblauftexte->isChecked();
+  EnableAblauftexte();
 
   // ---- 4. list columns that no longer fit
   if (tEvaluationAccess* access = EvaluationAccess())
@@ -409,7 +419,6 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
               kOhneZusatzzeiten);
     Freigeben(CBoxAendProto, hasAP && Study->GetProtokoll().Count() > 0, kOhneAenderungen);
     Freigeben(CBoxUrprotokoll, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
-    Freigeben(CBoxAblauftexte, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
     EnableBySections();
   }
 
@@ -428,11 +437,16 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
                 {CBoxTextliste, kDruckTextliste}};
   for (const auto& r : rights)
     if (!HasDruckrecht(r.right)) Freigeben(r.box, false, kGesperrt);
+  {
+    tAblauftextListe* texte = Study ? Study->GetAblauftextListe() : nullptr;
+    if (CBoxTextliste->isEnabled() && (!texte || texte->Count() <= 0)) Freigeben(CBoxTextliste, false, kOhneTextliste);
+  }
   ActionVersions->setEnabled(ActionVersions->isEnabled() && HasDruckrecht(kDruckVersionWaehlbar));
   BtnVersions->setEnabled(ActionVersions->isEnabled());
 
   // ---- 8. disabled boxes are unchecked
   UncheckDisabled();
+  EnableAblauftexte();
 
   // ---- 9. unit, list options, page control
   SetComboBoxUnit(CBoxZE, Choices.Zeiteinheit);
@@ -444,6 +458,11 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   // ---- 10. forms only with the form engine
   if (!FormEngineAvailable()) {
     Freigeben(CBoxFormular, false, kOhneFormulare);
+    CBoxFormular->setChecked(false);
+    LayoutPageCtrl();
+  } else if (VersionInfos->All().empty()) {
+    // Without a print layout of the free cover sheet the section would print nothing.
+    Freigeben(CBoxFormular, false, kOhneFormularversion);
     CBoxFormular->setChecked(false);
     LayoutPageCtrl();
   }
@@ -459,6 +478,9 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
                        CBoxTextliste})
     connect(b, &QCheckBox::toggled, this, [this] { LayoutPageCtrl(); });
   connect(CBoxUrprotokoll, &QCheckBox::toggled, this, [this] { CBoxUrprotokollClick(); });
+  connect(CBoxAblauftexte, &QCheckBox::toggled, this, [this](bool on) {
+    if (CBoxAblauftexte->isEnabled()) AblauftexteWunsch = on;
+  });
   connect(CBoxAAList, &QCheckBox::toggled, this, [this] { CBoxAAListClick(); });
   connect(CBoxAAAll, &QCheckBox::toggled, this, [this] { CBoxAAAllClick(); });
   connect(BtnAAListOptions, &QPushButton::clicked, this, [this] { BtnAAListOptionsClick(); });
@@ -657,7 +679,7 @@ void tDlgDruckZS::WriteSettings() {
     boolKey("Zeiten", CBoxKen);
     boolKey("Protokoll", CBoxAendProto);
     boolKey("Urprotokoll", CBoxUrprotokoll);
-    boolKey("Ablauftexte", CBoxAblauftexte);
+    values.WriteBool(QStringLiteral("Ablauftexte"), AblauftexteWunsch);
     boolKey("Textliste", CBoxTextliste);
     boolKey("Erfassbogen_drehen", CBoxRotateErfassbogen);
     boolKey("AA_Komplett", CBoxAAAll);
@@ -699,6 +721,16 @@ void tDlgDruckZS::EnableBySections() {
                {CBoxVerteilzeit, kDruckVerteilzeiten}, {CBoxKen, kDruckAusgeblendet}};
   for (const auto& b : boxes)
     Freigeben(b.box, sections && HasDruckrecht(b.right), sections ? kGesperrt : kOhneAbschnitte);
+  // The hidden times print only the points with a fault mark: without one no page.
+  if (CBoxKen->isEnabled() && TPageMPKen::KenPunkte(Study).empty()) Freigeben(CBoxKen, false, kOhneVerdeckteZeiten);
+}
+
+void tDlgDruckZS::EnableAblauftexte() {
+  const bool on = CBoxUrprotokoll->isEnabled() && CBoxUrprotokoll->isChecked();
+  Freigeben(CBoxAblauftexte, on, CBoxUrprotokoll->isEnabled() ? kNurMitUrprotokoll : CBoxUrprotokoll->toolTip());
+  const QSignalBlocker quiet(CBoxAblauftexte);
+  CBoxAblauftexte->setChecked(on && AblauftexteWunsch);
+  Choices.CBoxAblauftexte = CBoxAblauftexte->isChecked();
 }
 
 void tDlgDruckZS::UncheckDisabled() {
@@ -814,6 +846,15 @@ void tDlgDruckZS::UpdateVersionsLabel() {
     }
   }
   const int n = VersionInfos->SelectedCount();
+  const std::vector<tVersionInfo*> all = VersionInfos->All();
+  if (n == 0 && !all.empty()) {
+    // Nothing chosen: the first layout of the free cover sheet is the study's default form, so
+    // a ticked section prints it. Only this dialog's list is marked; the stored choice stays.
+    all.front()->Selected = true;
+    LblVersions->setText(QStringLiteral("(keine Version ausgewählt: gedruckt wird die erste, \"%1\")")
+                             .arg(all.front()->GetVersion()->Name));
+    return;
+  }
   LblVersions->setText(n == 0 ? QStringLiteral("(keine Formular ausgewählt)")
                               : DelphiFormat(QStringLiteral("%D Formular(e) ausgewählt"), {n}));
 }
@@ -850,9 +891,7 @@ void tDlgDruckZS::APTabSetChange(int index) {
 
 void tDlgDruckZS::CBoxDeckblattClick() { CheckDeckblattHinweis(); }
 
-void tDlgDruckZS::CBoxUrprotokollClick() {
-  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
-}
+void tDlgDruckZS::CBoxUrprotokollClick() { EnableAblauftexte(); }
 
 void tDlgDruckZS::CBoxAAListClick() { BtnAAListOptions->setEnabled(CBoxAAList->isChecked()); }
 

@@ -123,6 +123,10 @@ tDlgVersionProperties::tDlgVersionProperties(tZeitstudie* study, int style, bool
   TSetAP = new QTabBar(this);
   TSetAP->setObjectName(QStringLiteral("TSetAP"));
   TSetAP->setShape(QTabBar::RoundedNorth);
+  // Many work places scroll in the tab bar instead of widening the options side, which would
+  // squeeze the version list to its smallest width.
+  TSetAP->setUsesScrollButtons(true);
+  TSetAP->setExpanding(false);
 
   Splitter = new QSplitter(Qt::Horizontal, this);
   Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -149,6 +153,9 @@ tDlgVersionProperties::tDlgVersionProperties(tZeitstudie* study, int style, bool
   rightLayout->addWidget(TSetAP);
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 1);
+  // Half and half from the start, whatever the options side would like: the list shows its
+  // two columns.
+  Splitter->setSizes({300, 300});
 
   // Page "Meßpunkte".
   auto* mpPage = new QWidget(PCtrlProperties);

@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 #include "base/stream/cachedstream.h"
 #include "base/collections/collectiontestsupport.h"
 #include "common/testsupport.h"
+#include "platform/safefile.h"
 
 using namespace collectiontest;
 using testsupport::fromHex;
@@ -352,4 +356,44 @@ TEST_F(CachedStreamTest, TheFileWriterKeepsTheOldFileOnAnyFailure) {
     s.Write(big.constData(), static_cast<int32_t>(big.size()));
     return s.Close() == streamstatus::WriteError;
   }, 100000);
+}
+
+// A write under a new name that fails (here at the file-size limit, as a user's `ulimit -f`
+// sets it, or at the last flush) leaves no file of that name behind, not even an empty one.
+TEST_F(CachedStreamTest, AFailedWriteUnderANewNameLeavesNoFile) {
+  const QByteArray big(600000, 'x');
+  const std::function<int16_t(const QString&)> writers[] = {
+      [&](const QString& path) {
+        tCachedStream s(path, tTVFileStream::ModeCreate, true, true);
+        s.Write(big.constData(), static_cast<int32_t>(big.size()));
+        return s.Close();
+      },
+      [&](const QString& path) {
+        tFramedFileWriter s(path);
+        s.Write(big.constData(), static_cast<int32_t>(big.size()));
+        return s.Close();
+      }};
+  for (const auto& write : writers) {
+    {
+      struct rlimit old {};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      struct rlimit small = old;
+      small.rlim_cur = 4096;
+      const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      const int16_t status = write(Path("neu.bin"));
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldHandler);
+      EXPECT_EQ(status, streamstatus::WriteError);
+    }
+    {
+      platform::safefiletest::Scope fault(platform::safefiletest::Faults{0, true, 0});
+      EXPECT_EQ(write(Path("neu.bin")), streamstatus::WriteError);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    // Without a fault the file appears with its contents.
+    EXPECT_EQ(write(Path("neu.bin")), 0);
+    EXPECT_EQ(ReadFile(Path("neu.bin")), Framed(big));
+    ASSERT_TRUE(QFile::remove(Path("neu.bin")));
+  }
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -78,6 +80,22 @@ TEST_F(DlgValidityCheckTest, HintsOfTheCurrentWorkPlaceAndTabs) {
   EXPECT_EQ(z->GetAktAPlatz()->GetNr(), 1);
   ASSERT_EQ(leer.VTInfos->model()->rowCount(), 1);
   EXPECT_EQ(Row(leer, 0), (QStringList{QStringLiteral("(es wurden keine Fehler gefunden)"), {}, {}}));
+}
+
+TEST_F(DlgValidityCheckTest, EveryHintShowsWholeOnAScreenOf1280By800) {
+  auto z = Studie();
+  z->GetParameter().Herkunft = kHerkunftKostenstelle;
+  tDlgValidityCheck dlg(z.get(), 0x1F, 3, -1);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  for (int tab : {0, 1, 0}) {
+    dlg.TabSet->setCurrentIndex(tab);
+    QApplication::processEvents();
+    ASSERT_GT(dlg.VTInfos->model()->rowCount(), 0);
+    EXPECT_EQ(testsupport::cutTexts(&dlg), QStringList()) << tab;
+    EXPECT_LE(dlg.width(), 1280);
+    EXPECT_LE(dlg.height(), 800);
+  }
 }
 
 TEST_F(DlgValidityCheckTest, SectionNumberJoinsAANumberAndRemark) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
 #include "base/ui/formini.h"
+#include "common/testsupport.h"
 #include "dlgawsupport.h"
 #include "evaluation/ui/dlgaw.h"
 #include "evaluation/ui/dlgvz.h"
@@ -258,6 +260,26 @@ TEST_F(VZTest, TimeKindAnalysisGroupsInTheirOrder) {
          }});
   EXPECT_EQ(DlgZAAnalyse(), nullptr);
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+}
+
+TEST_F(VZTest, TimeKindAnalysisShowsEveryColumnWholeOnAScreenOf1280By800) {
+  auto z = BaueStudie(access.ownList, 0,
+                      {{7, 20, "V1", "Auftragspapiere lesen und abzeichnen"}, {6, 40, "V2", "variabel"},
+                       {4, 3000, "G1", "Werkstück einlegen, spannen und ausrichten"}, {5, 100, "G2", "Haupt"}});
+  TDlgAW aw(z.get(), nullptr);
+  Oeffne(aw.ZAAnalyse1, {[&](QDialog* d) {
+           auto* za = qobject_cast<TDlgZAAnalyse*>(d);
+           ASSERT_NE(za, nullptr);
+           QApplication::processEvents();
+           EXPECT_LE(za->width(), 1280);
+           EXPECT_LE(za->height(), 800);
+           EXPECT_EQ(testsupport::cutTexts(za), QStringList());
+           // Shares of AZ, then the group shares again.
+           za->CBAnteileeinzeln->click();
+           QApplication::processEvents();
+           EXPECT_EQ(testsupport::cutTexts(za), QStringList());
+           d->accept();
+         }});
 }
 
 TEST_F(VZTest, TimeKindAnalysisLeavesOutClassesTwoAndThree) {

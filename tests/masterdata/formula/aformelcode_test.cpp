@@ -291,6 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"VAR R; BEGIN R := EXP(88); RETURN R END.", {}, 0, 1, 43},
         RunCase{"VAR R; BEGIN R := SQR(1E18); RETURN R END.", {}, 1e36L, 1, 0},
         RunCase{"VAR R; BEGIN R := SQR(1E19); RETURN R END.", {}, 0, 1, 40},
+        // The bounds themselves, as literals of a formula: EXP takes 87.3 and refuses only what is
+        // above it, SQR refuses 9.1E18 and takes what is below it.
+        RunCase{"VAR R; BEGIN R := EXP(87.3); RETURN R END.", {}, std::exp(87.3L), 1, 0},
+        RunCase{"VAR R; BEGIN R := EXP(87.3000000003); RETURN R END.", {}, 0, 1, 43},
+        RunCase{"VAR R; BEGIN R := SQR(9.1E18); RETURN R END.", {}, 0, 1, 40},
+        RunCase{"VAR R; BEGIN R := SQR(0-9.1E18); RETURN R END.", {}, 0, 1, 40},
+        RunCase{"VAR R; BEGIN R := SQR(9.0999999E18); RETURN R END.", {}, 9.0999999E18L * 9.0999999E18L, 1, 0},
         RunCase{"VAR R; BEGIN R := SQRT(0-1); RETURN R END.", {}, 0, 1, 41},
         RunCase{"VAR R; BEGIN R := LN(0); RETURN R END.", {}, 0, 1, 42},
         RunCase{"VAR R; BEGIN R := 0; IF ODD 2.5 THEN R := 1; RETURN R END.", {}, 0, 1, 0},

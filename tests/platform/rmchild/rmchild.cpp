@@ -24,7 +24,16 @@
 //                                                               direct, wait bias), prints
 //                                                               "locked", waits for the go file,
 //                                                               200 ms, sets its second value
-// Records are 8 bytes: id (int32) and a second int32; key 0 is the id.
+//   rmchild <registry file> chunk <file> <pos> <offset> <times> <go file>
+//                                                               goes to the record at pos, waits
+//                                                               for the go file, then writes 1 to
+//                                                               `times` into its 4 bytes at offset
+//                                                               with update chunk (84 and 85 are
+//                                                               retried), reading them back after
+//                                                               each write; prints "lost <n>", the
+//                                                               reads that did not give the value
+//                                                               just written
+// Records are 8 bytes: id (int32) and a second int32; key 0 is the id (chunk: any length).
 #include <unistd.h>
 
 #include <QString>
@@ -219,6 +228,51 @@ int main(int argc, char** argv) {
     const int16_t s = rm::Call(rm::opUpdate, f.pb, f.data, &f.len, f.key, 255, 0);
     std::printf("%d\n", s);
     return s == 0 ? 0 : 1;
+  }
+  if (cmd == "chunk" && argc >= 8) {
+    const uint32_t pos = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
+    const uint32_t offset = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10));
+    const int32_t times = std::atoi(argv[6]);
+    const auto get = [&] {
+      std::memcpy(f.data, &pos, 4);
+      f.len = sizeof f.data;
+      return rm::Call(rm::opGetDirect, f.pb, f.data, &f.len, f.key, 255, 0);
+    };
+    if (int16_t s = get()) {
+      std::printf("get %d\n", s);
+      return 1;
+    }
+    int lost = 0;
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[7])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int32_t value = 1; value <= times && failures <= 10;) {
+      int32_t bytes = value;
+      uint8_t desc[rm::kChunkWriteDescriptorSize];
+      rm::PackChunkWrite(desc, rm::ChunkRectangle{1, offset, 4, 4, &bytes, 4});
+      uint32_t len = sizeof desc;
+      const int16_t s = rm::Call(rm::opUpdateChunk, f.pb, desc, &len, nullptr, 255, 0);
+      if (s == rm::stRecordLocked || s == rm::stFileLocked) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        continue;
+      }
+      if (s != 0) {
+        std::printf("chunk %d: %d\n", value, s);
+        ++failures;
+        continue;
+      }
+      if (int16_t g = get()) {
+        std::printf("get %d: %d\n", value, g);
+        ++failures;
+      } else {
+        int32_t now;
+        std::memcpy(&now, f.data + offset, 4);
+        if (now != value) ++lost;
+      }
+      ++value;
+    }
+    std::printf("lost %d\n", lost);
+    return failures == 0 ? 0 : 1;
   }
   if (cmd == "insert" && argc >= 7) {
     const int32_t first = std::atoi(argv[4]);

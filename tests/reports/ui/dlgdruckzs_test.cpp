@@ -45,6 +45,7 @@
 #include "study/aplatz.h"
 #include "study/aplatzliste.h"
 #include "study/messpunkt.h"
+#include "study/mpliste.h"
 #include "study/studysupport.h"
 #include "study/ui/unitcombobox.h"
 #include "study/zeitstudie.h"
@@ -138,7 +139,10 @@ TEST_F(DlgDruckZS, CaptionsAndDefaultsWithoutSettings) {
   // The 180° turn of the data-entry sheets works here: nothing speaks of Windows.
   for (const QLabel* l : dlg->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(u"Windows")) << l->text().toStdString();
   EXPECT_EQ(dlg->CBoxAblauftexte->text(), GetLanguageText(1597));
-  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
+  // The sequence texts print only with the raw-data protocol, which is not ticked: greyed and
+  // unticked, though the stored choice (true by default) comes back with the protocol.
+  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+  EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxAAAll->isChecked());
   EXPECT_TRUE(dlg->CBoxAAList->isChecked());
   EXPECT_TRUE(dlg->CBoxKennzahlen->isChecked());
@@ -202,13 +206,64 @@ TEST_F(DlgDruckZS, StudyWithoutWorkPlaces) {
                        dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(b->toolTip(), QStringLiteral("Die Studie hat keinen Arbeitsplatz.")) << b->objectName().toStdString();
-    if (b != dlg->CBoxAblauftexte) {
-      EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
-    }
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
   }
-  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxDeckblatt->isChecked());
-  EXPECT_TRUE(dlg->CBoxTextliste->isChecked());
+  // A new study has no sequence texts of its own: the text list would print nothing.
+  EXPECT_FALSE(dlg->CBoxTextliste->isEnabled());
+  EXPECT_FALSE(dlg->CBoxTextliste->isChecked());
+  EXPECT_EQ(dlg->CBoxTextliste->toolTip(), QStringLiteral("Die Studie hat keine eigenen Ablauftexte."));
+}
+
+// A box is enabled only when its section prints something for the current work place, and a
+// greyed box is unticked whatever the settings say; the stored choice survives.
+TEST_F(DlgDruckZS, BoxesOfSectionsThatWouldPrintNothingAreGreyedAndUnticked) {
+  for (const char* key : {"Zeiten", "Protokoll", "Urprotokoll", "Ablauftexte"}) Save(QString::fromLatin1(key), QStringLiteral("1"));
+  {
+    // Without points with a fault mark there are no hidden times.
+    auto z = samplestudies::KleineStudie();
+    tMPListe* mp = z->GetAktAPlatz()->GetMPListe();
+    for (int i = 1; i <= mp->Count(); ++i) mp->GetMesspunkt(i)->SetKennung(0);
+    auto dlg = Make(z.get());
+    EXPECT_FALSE(dlg->CBoxKen->isEnabled());
+    EXPECT_FALSE(dlg->CBoxKen->isChecked());
+    EXPECT_EQ(dlg->CBoxKen->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung)."));
+  }
+  // The greyed box was stored unticked.
+  EXPECT_EQ(Saved(QStringLiteral("Zeiten")), QStringLiteral("0"));
+  Save(QStringLiteral("Zeiten"), QStringLiteral("1"));
+  {
+    auto z = samplestudies::KleineStudie();
+    auto dlg = Make(z.get());
+    EXPECT_TRUE(dlg->CBoxKen->isEnabled());
+    EXPECT_TRUE(dlg->CBoxKen->isChecked());
+    EXPECT_TRUE(dlg->CBoxUrprotokoll->isChecked());
+    EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
+    EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
+    // The sequence texts go grey and unticked with the protocol and come back ticked.
+    dlg->CBoxUrprotokoll->click();
+    EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
+    EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
+    EXPECT_FALSE(dlg->GetChoices().CBoxAblauftexte);
+    dlg->CBoxUrprotokoll->click();
+    EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
+    EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
+    EXPECT_TRUE(dlg->GetChoices().CBoxAblauftexte);
+    // Unticked by the user, it stays so through the protocol's box and is stored so.
+    dlg->CBoxAblauftexte->click();
+    dlg->CBoxUrprotokoll->click();
+    dlg->CBoxUrprotokoll->click();
+    EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
+  }
+  EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QStringLiteral("0"));
+  {
+    // Greyed (the protocol is not ticked), the stored choice is kept.
+    Save(QStringLiteral("Urprotokoll"), QStringLiteral("0"));
+    Save(QStringLiteral("Ablauftexte"), QStringLiteral("1"));
+    auto z = samplestudies::KleineStudie();
+    { auto dlg = Make(z.get()); }
+    EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QStringLiteral("1"));
+  }
 }
 
 TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {

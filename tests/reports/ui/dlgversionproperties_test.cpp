@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -196,6 +198,20 @@ TEST_F(DlgVersionProperties, WorkPlaceTabChangesTheClassesAndStaysCurrent) {
     const bool classZero = item->data(0, Qt::UserRole + 3).toInt() == 0;
     EXPECT_EQ(item->checkState(0), classZero ? Qt::Checked : Qt::Unchecked) << item->text(0).toStdString();
   }
+}
+
+// Ten work places scroll in their tab bar: the version list keeps room for both its columns.
+TEST_F(DlgVersionProperties, ManyWorkPlacesLeaveTheVersionListItsColumns) {
+  for (uint16_t n = 2; n <= 10; ++n)
+    ASSERT_NE(z->AddAPlatz(n, static_cast<uint8_t>((n - 1) % 3), 0, QStringLiteral("Arbeitsplatz %1").arg(n)), nullptr);
+  tDlgVersionProperties d(z.get(), 0, false);
+  ASSERT_EQ(d.TSetAP->count(), 10);
+  d.show();
+  QApplication::processEvents();
+  QHeaderView* header = d.VTVersions->header();
+  const int needed = d.VTVersions->fontMetrics().horizontalAdvance(QStringLiteral("Typ/Format"));
+  EXPECT_LE(header->sectionViewportPosition(1) + needed, d.VTVersions->viewport()->width());
+  EXPECT_GE(d.VTVersions->width(), d.width() / 3);
 }
 
 TEST_F(DlgVersionProperties, CancelStillStoresAndRemovesTheOldSections) {
