@@ -246,10 +246,9 @@ TEST_P(RecordManagerDamage, EveryOperationThatMeetsDamagedDataAnswers2WithTheFil
   }
 }
 
-// A status 2 that comes with no message of its own (here: a table of the file gone on the
-// server) carries none: a message left from an earlier call is not shown with it. Other statuses
-// leave the message as it is.
-TEST_P(RecordManagerDamage, A2WithoutAMessageOfItsOwnCarriesNone) {
+// A status 2 carries only a message of its own: every call starts without the message of an
+// earlier one, and a table of the file gone on the server gives the server's own words.
+TEST_P(RecordManagerDamage, A2CarriesOnlyAMessageOfItsOwn) {
   if (GetParam() != EngineKind::Server) GTEST_SKIP() << "a failure of the server's tables";
   const std::string file = Path("sound.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), 0);
@@ -259,8 +258,10 @@ TEST_P(RecordManagerDamage, A2WithoutAMessageOfItsOwnCarriesNone) {
   const uint32_t pos = a.Position();
   rm::SetLastServerMessage(QStringLiteral("left from before"));
   EXPECT_EQ(a.GetDirect(pos + 1000, 0), rm::stInvalidRecordAddress);
-  EXPECT_EQ(rm::LastServerMessage(), QStringLiteral("left from before"));
-  ChangeRows(file, "", "ALTER TABLE %S.rm_records RENAME TO rm_gone");
-  EXPECT_EQ(a.GetDirect(pos, 0), rm::stIoError);
   EXPECT_TRUE(rm::LastServerMessage().isEmpty()) << rm::LastServerMessage().toStdString();
+  ChangeRows(file, "", "ALTER TABLE %S.rm_records RENAME TO rm_gone");
+  rm::SetLastServerMessage(QStringLiteral("left from before"));
+  EXPECT_EQ(a.GetDirect(pos, 0), rm::stIoError);
+  EXPECT_FALSE(rm::LastServerMessage().contains(QStringLiteral("left from before")));
+  EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("rm_records"))) << rm::LastServerMessage().toStdString();
 }

@@ -479,18 +479,18 @@ using serverstore::TheEngine;
 
 int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
                          int8_t keyNum) {
-  // The writes after a failure inside the client's transaction answer that failure's status
-  // without a word to the server: they repeat its message too.
+  // The writes after a failure inside the client's transaction, and its end, answer that
+  // failure's status without a word to the server: they repeat its message too.
   static QString failure;
   serverstore::Engine& e = TheEngine();
+  const int16_t failedWith = e.TransactionFailure();
   const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
-  if (e.TransactionFailure() == stOk) {
-    failure.clear();
-  } else if (failure.isEmpty()) {
-    failure = LastServerMessage();
-  } else if (status == e.TransactionFailure() && LastServerMessage().isEmpty()) {
+  if (failedWith != stOk && status == failedWith && LastServerMessage().isEmpty() && !failure.isEmpty())
     SetLastServerMessage(failure);
-  }
+  if (e.TransactionFailure() == stOk)
+    failure.clear();
+  else if (failure.isEmpty())
+    failure = LastServerMessage();
   return status;
 }
 

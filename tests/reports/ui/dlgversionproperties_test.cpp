@@ -68,7 +68,7 @@ TEST_F(DlgVersionProperties, SectionNamesAndRefusals) {
   EXPECT_EQ(message, QStringLiteral("Ungültige Zeitstudieninstanz."));
 }
 
-TEST_F(DlgVersionProperties, ClosingKeepsTheLinesOfItsSectionThatItDoesNotChange) {
+TEST_F(DlgVersionProperties, ClosingKeepsTheLinesOfItsSectionThatItDoesNotChangeAndDropsASecondCopy) {
   { tDlgVersionProperties d(z.get(), 0, false); }
   QFile f(iniName);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -76,15 +76,17 @@ TEST_F(DlgVersionProperties, ClosingKeepsTheLinesOfItsSectionThatItDoesNotChange
   f.close();
   const QByteArray header = "[" + kPrint.toLatin1() + "]\r\n";
   ASSERT_TRUE(before.contains(header));
-  // A comment in the section and a second section of the same name, which no read sees.
+  // A comment in the section stays; a second section of the same name, which no read sees, goes
+  // with the rewrite of the section, so none of its keys can show later.
   before.replace(header, header + "; von Hand\r\n");
+  const QByteArray kept = before;
   before += "\r\n" + header + "Fremd=1\r\n";
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(before);
   f.close();
   { tDlgVersionProperties d(z.get(), 0, false); }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll().toStdString(), before.toStdString());
+  EXPECT_EQ(f.readAll().toStdString(), kept.toStdString());
 }
 
 TEST_F(DlgVersionProperties, PrintStyleChecksVersionsAndNeedsOneToPrint) {
