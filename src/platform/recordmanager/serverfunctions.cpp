@@ -1,6 +1,7 @@
 // The server store: a file's own functions on the server. One keeps the unique indexes of its
-// keys (see UniqueIndexName) matching the file's key definitions; the other guards the file's
-// tables, so that their rows change only under the file's write lock, as the engine changes them.
+// keys (see UniqueIndexName) matching the file's key definitions; one guards the file's tables,
+// so that their rows change only under the file's write lock, as the engine changes them; three
+// delete rows for the workstations, whose role may not delete (CreateRowFunctions).
 //
 // Making and dropping an index needs the owner of the file's tables; a workstation's role has row
 // rights only. So the role that creates a file (the owner's) also creates this function in the
@@ -178,8 +179,8 @@ std::string CreateRowFunctions(const std::string& schema) {
                                     " WHERE x.keyno = u.keyno AND x.k = u.k AND x.rid = rec;\n"
                                     "  GET DIAGNOSTICS n = ROW_COUNT;\n";
   const std::string end = "  RETURN n;\nEND\n$rm$;";
-  const std::string note = Literal(schema);
-  const std::string tag = DollarTag(note);
+  const std::string schemaText = Literal(schema);
+  const std::string tag = DollarTag(schemaText);
   return "CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKeys + "(rec int8, keynos int8[], keys bytea[])" +
          head + entriesChecked + deleteEntries + end +
          " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteRecord + "(rec int8, keynos int8[], keys bytea[])" +
@@ -195,7 +196,7 @@ std::string CreateRowFunctions(const std::string& schema) {
          " FOR g IN SELECT c.oid::regclass AS t, " + kUpdatedColumns + " AS columns, a.grantee,"
          " pg_catalog.bool_or(a.privilege_type = 'INSERT') AS inserts"
          " FROM pg_catalog.pg_class AS c, pg_catalog.aclexplode(c.relacl) AS a"
-         " WHERE c.relnamespace = " + note + "::regnamespace AND c.relkind = 'r'"
+         " WHERE c.relnamespace = " + schemaText + "::regnamespace AND c.relkind = 'r'"
          " AND c.relname IN ('rm_file', 'rm_keyseg', 'rm_records', 'rm_keys') AND a.grantee <> c.relowner"
          " GROUP BY c.oid, c.relname, a.grantee LOOP"
          " who := CASE WHEN g.grantee = 0 THEN 'PUBLIC'"
