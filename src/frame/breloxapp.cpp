@@ -663,7 +663,7 @@ void tBreloxApp::ReadSuchpfade() {
         const int repaired = list->RepairFormerImages(&lost);
         if (!lost.isEmpty())
           lostNote = FormerPathsLostText(file, lost);
-        else if (repaired > 0)
+        else if (repaired > 0 && !programFolderReadOnly_)
           list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
@@ -905,18 +905,7 @@ void tBreloxApp::Shutdown() {
   shutDown_ = true;
   if (!StartFailed || startInterrupted_) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
-    // The message names the file; the reason follows on a line of its own.
-    const auto settingsFailed = [this](const std::exception& e) {
-      QString reason;
-      if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e))
-        reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
-      else
-        reason = errorText(e);
-      ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
-                                            "gesichert werden."),
-                             {GetIniFileName()}) +
-                (reason.isEmpty() ? QString() : u'\r' + reason));
-    };
+    const auto settingsFailed = [this](const std::exception& e) { ReportSettingsWriteFailure(e); };
     bool reported = false;
     // The global and the user's settings are collected and replace the settings file in
     // one write, so that no exit leaves it half written.
@@ -960,7 +949,7 @@ void tBreloxApp::Shutdown() {
     try {
       if (batch) batch->Commit();
     } catch (const std::exception& e) {
-      if (!reported && !settingsNotRewritable_) settingsFailed(e);
+      if (!reported) settingsFailed(e);
     }
   }
   idleTimer_.reset();
@@ -977,6 +966,24 @@ void tBreloxApp::Shutdown() {
   ClientImage.reset();
   WriteBreloxExtListEx();
   CloseLanguageFile();
+}
+
+void tBreloxApp::ReportSettingsWriteFailure(const std::exception& e) {
+  QString reason;
+  if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e))
+    reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
+  else
+    reason = errorText(e);
+  // Told at the start, and still so.
+  if (programFolderReadOnly_ && !platform::FolderNotWritableReason(ExePath).isEmpty()) return;
+  if (settingsNotRewritable_ && !platform::IniFileNotRewritableReason(GetIniFileName()).isEmpty()) return;
+  if (toldSettingsFailures_.contains(reason)) return;
+  toldSettingsFailures_ << reason;
+  // The message names the file; the reason follows on a line of its own.
+  ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
+                                        "gesichert werden."),
+                         {GetIniFileName()}) +
+            (reason.isEmpty() ? QString() : u'\r' + reason));
 }
 
 tBreloxApp::~tBreloxApp() {
