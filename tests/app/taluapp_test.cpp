@@ -460,6 +460,40 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSo
   }
 }
 
+// The reads clean up keys no longer used; a file that may not be written keeps them, and every
+// setting behind them is still read.
+TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenIsReadWholeWithTheKeysTheStartCleansUp) {
+  { auto w = Start(); }
+  {
+    platform::TIniFile ini(Ini());
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Anwenderparameter"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Schnittstelle"), QStringLiteral("Blockgröße_Empfangen"), QStringLiteral("2048"));
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen_WARDEN"), QStringLiteral("Timeout"), QStringLiteral("5"));
+    ini.WriteString(QStringLiteral("Schrifarten_WARDEN"), QStringLiteral("Alt"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Zeitband_WARDEN"), QStringLiteral("Fontname"), QStringLiteral("Courier New"));
+  }
+  const QByteArray before = Bytes(Ini());
+  ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  testsupport::presenter().clear();
+  {
+    auto w = Start();
+    EXPECT_EQ(ReceiveBlockSize(), 2048);
+    EXPECT_EQ(w->ZeitbandSettings.Font.family(), QStringLiteral("Courier New"));
+    // The start says once that the file is kept; the hint on the removed surcharge parameters
+    // follows, no failed write.
+    EXPECT_EQ(testsupport::presenter().texts(),
+              (QStringList{QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\nDie Datei ist "
+                                          "schreibgeschützt.\nDie Einstellungen dieser Sitzung werden nicht gesichert.")
+                               .arg(Ini()),
+                           QStringLiteral("Die Unterstützung von anwenderspezifischen Zuschlagsparametern wurde aus TALU "
+                                          "entfernt. Bitte verwenden Sie statt dessen Kostenstellen, um unterschiedliche "
+                                          "Zuschlagsparameter zu verwalten.")}));
+  }
+  EXPECT_EQ(testsupport::presenter().texts().size(), 2);
+  ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(Bytes(Ini()), before);
+}
+
 TEST_F(MainWindow, ASecondSectionOfANameGoesWhenTheSectionIsWrittenAndLinesNobodyChangesSurvive) {
   { auto w = Start(); }
   // The font sections the program writes whole, a second copy of two sections (number formats,
