@@ -247,6 +247,7 @@ void tBreloxApp::Start() {
     if (const QString reason = platform::FolderNotWritableReason(ExePath); !reason.isEmpty()) {
       programFolderReadOnly_ = true;
       settingsNotRewritable_ = true;
+      platform::NoteFolderNotWritableTold(ExePath);
       ShowWarning(QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden.\n%2\n"
                                  "Die Einstellungen, die Benutzer und die Suchpfade dieser Sitzung werden nicht "
                                  "gesichert.")
@@ -255,6 +256,7 @@ void tBreloxApp::Start() {
       // A settings file that cannot be read or is read-only is kept as it is; say so now, with
       // the reason, rather than only when the session's settings are lost at the end.
       settingsNotRewritable_ = true;
+      platform::NoteIniFileNotRewritableTold(GetIniFileName());
       ShowWarning(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
                                  "Die Einstellungen dieser Sitzung werden nicht gesichert.")
                       .arg(GetIniFileName(), reason));
@@ -974,11 +976,8 @@ void tBreloxApp::ReportSettingsWriteFailure(const std::exception& e) {
     reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
   else
     reason = errorText(e);
-  // Told at the start, and still so.
-  if (programFolderReadOnly_ && !platform::FolderNotWritableReason(ExePath).isEmpty()) return;
-  if (settingsNotRewritable_ && !platform::IniFileNotRewritableReason(GetIniFileName()).isEmpty()) return;
-  if (toldSettingsFailures_.contains(reason)) return;
-  toldSettingsFailures_ << reason;
+  if (platform::IniWriteFailureTold(GetIniFileName(), reason)) return;
+  platform::NoteIniWriteFailureTold(GetIniFileName(), reason);
   // The message names the file; the reason follows on a line of its own.
   ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
                                         "gesichert werden."),

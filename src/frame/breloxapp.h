@@ -160,7 +160,8 @@ class tBreloxApp {
   QString GetIniFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".INI")); }
   // Tells that a write of the settings file failed, naming the file and the reason: once in a
   // run for each reason, and not at all while what the start told (no file can be made in the
-  // program folder, the settings file cannot be written over) still holds.
+  // program folder, the settings file cannot be written over) still holds
+  // (platform::IniWriteFailureTold).
   void ReportSettingsWriteFailure(const std::exception& e);
   QString GetHelpFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".HLP")); }
   QString GetUserFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".USE")); }
@@ -290,8 +291,6 @@ class tBreloxApp {
   platform::TIniFileSnapshot settingsBase_;
   // The settings file cannot be written over (told once at the start, not again at the end).
   bool settingsNotRewritable_ = false;
-  // The reasons of the failed writes of the settings file told in this run.
-  QStringList toldSettingsFailures_;
   // The settings were read, and a request to terminate ended the start: the end writes them
   // back as after a start that succeeded.
   bool settingsRead_ = false;

@@ -30,6 +30,8 @@
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
 #include "base/stream/exceptions.h"
+#include "base/ui/formini.h"
+#include "base/settings/breloxinifile.h"
 #include "base/stream/loadingfile.h"
 #include "base/text/decimalseparator.h"
 #include "common/testsupport.h"
@@ -492,6 +494,32 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenIsReadWholeWithTheKeysTheStar
   EXPECT_EQ(testsupport::presenter().texts().size(), 2);
   ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   EXPECT_EQ(Bytes(Ini()), before);
+}
+
+// A settings file that can no longer be written (a folder stands in its place): the first failed
+// write is told with the file and the reason; later ones of the file for the same reason (the
+// form saving its position again, a dialog saving its settings, the end) are not.
+TEST_F(MainWindow, AFailedWriteOfTheSettingsFileIsToldOnceInARun) {
+  auto w = Start();
+  QFile::remove(Ini());
+  ASSERT_TRUE(QDir().mkpath(Ini()));
+  testsupport::presenter().clear();
+  {
+    QWidget form;
+    new TFormIni(&form);
+    for (int i = 0; i < 2; ++i) {
+      form.show();
+      form.close();
+    }
+  }
+  const QStringList once{QStringLiteral("Fehler beim Speichern der Einstellungen. Fensterposition konnte nicht gesichert "
+                                        "werden.\n\rFehler beim Schreiben der Einstellungsdatei \"%1\".\n%2")
+                             .arg(Ini(), platform::SystemErrorText(EISDIR))};
+  EXPECT_EQ(testsupport::presenter().texts(), once);
+  EXPECT_NO_THROW(CreateAppIniFile()->WriteString(QStringLiteral("Export"), QStringLiteral("expPfad"), QStringLiteral("/x/")));
+  w.reset();
+  EXPECT_EQ(testsupport::presenter().texts(), once);
+  ASSERT_TRUE(QDir().rmdir(Ini()));
 }
 
 TEST_F(MainWindow, ASecondSectionOfANameGoesWhenTheSectionIsWrittenAndLinesNobodyChangesSurvive) {
