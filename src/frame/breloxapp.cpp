@@ -241,6 +241,7 @@ void tBreloxApp::Start() {
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
     settingsBase_ = platform::TIniFileSnapshot::Read(GetIniFileName());
+    platform::ForgetToldIniWriteFailures();  // a new run
     // A program folder no file can be made in keeps the settings, the users and the search paths
     // of the session from being written: said once, now, with the reason; the writes that fail
     // later (at the start and at the end) say nothing more.

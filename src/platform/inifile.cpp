@@ -258,6 +258,8 @@ void NoteIniWriteFailureTold(const QString& fileName, const QString& reason) {
   told().failures.insert(absolutePath(fileName) + u'\n' + reason);
 }
 
+void ForgetToldIniWriteFailures() { told() = ToldFailures{}; }
+
 bool IniWriteFailureTold(const QString& fileName, const QString& reason) {
   const QString file = absolutePath(fileName);
   const QString folder = QFileInfo(file).absolutePath();

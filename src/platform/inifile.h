@@ -68,6 +68,8 @@ void NoteFolderNotWritableTold(const QString& folder);
 void NoteIniFileNotRewritableTold(const QString& fileName);
 void NoteIniWriteFailureTold(const QString& fileName, const QString& reason);
 bool IniWriteFailureTold(const QString& fileName, const QString& reason);
+// A new run (the application object's start) has told nothing yet.
+void ForgetToldIniWriteFailures();
 
 // Why the profile file, which exists, must not be written over (it cannot be read, or it is
 // read-only), in German; empty when it may (or does not exist).
