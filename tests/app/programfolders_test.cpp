@@ -179,11 +179,7 @@ TEST_F(ProgramFolders, AFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheReason
       ASSERT_TRUE(QDir(home + QStringLiteral("/.config")).removeRecursively());
     }
     const QString readOnly = c.homeReadOnly ? home : bin;
-    std::map<QString, QByteArray> before;
-    for (const QString& name : testsupport::namesIn(readOnly)) {
-      QFile f(readOnly + u'/' + name);
-      before[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    const std::map<QString, QByteArray> before = testsupport::filesIn(readOnly);
     ASSERT_TRUE(testsupport::setChildMayWrite(readOnly, false));
     const testsupport::ChildRun r = run();
     ASSERT_TRUE(testsupport::setChildMayWrite(readOnly, true));
@@ -192,12 +188,7 @@ TEST_F(ProgramFolders, AFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheReason
     EXPECT_EQ(testsupport::messageLines(r.output), QStringList{c.message}) << r.output.toStdString();
     EXPECT_FALSE(r.output.contains(QStringLiteral("Administratorrechten")));
     // Nothing was made or changed in the folder.
-    std::map<QString, QByteArray> after;
-    for (const QString& name : testsupport::namesIn(readOnly)) {
-      QFile f(readOnly + u'/' + name);
-      after[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(testsupport::filesIn(readOnly) == before);
   }
 }
 

@@ -109,6 +109,15 @@ ChildRun runChild(const QString& program, const QStringList& args, const QProces
   return run;
 }
 
+std::map<QString, QByteArray> filesIn(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& name : namesIn(folder)) {
+    QFile f(QDir(folder).filePath(name));
+    files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  return files;
+}
+
 QStringList messageLines(const QString& output) {
   QStringList out;
   for (const QString& line : output.split(u'\n'))

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 
 #include "platform/messagepresenter.h"
@@ -66,6 +67,8 @@ struct ChildRun {
 // reach) first. A child that does not start or end fails the test.
 ChildRun runChild(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                   const QString& reachable);
+// The bytes of every file in `folder`, by name.
+std::map<QString, QByteArray> filesIn(const QString& folder);
 // The lines of `output` that begin with "message: ", without it.
 QStringList messageLines(const QString& output);
 

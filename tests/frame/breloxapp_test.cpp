@@ -341,11 +341,7 @@ TEST_F(AppFixture, AProgramFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheRea
     if (*missing) {
       ASSERT_TRUE(QFile::remove(bin + QString::fromLatin1(missing)));
     }
-    std::map<QString, QByteArray> before;
-    for (const QString& name : testsupport::namesIn(bin)) {
-      QFile f(bin + name);
-      before[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    const std::map<QString, QByteArray> before = testsupport::filesIn(bin);
     ASSERT_TRUE(testsupport::setChildMayWrite(bin, false));
     // A new user and a changed setting, written back at the end.
     const testsupport::ChildRun r = testsupport::runChild(
@@ -358,12 +354,7 @@ TEST_F(AppFixture, AProgramFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheRea
     EXPECT_TRUE(r.output.contains(QStringLiteral("\ndone\n"))) << r.output.toStdString();
     // One box at the start, none at the end, and nothing written.
     EXPECT_EQ(testsupport::messageLines(r.output), QStringList{message}) << r.output.toStdString();
-    std::map<QString, QByteArray> after;
-    for (const QString& name : testsupport::namesIn(bin)) {
-      QFile f(bin + name);
-      after[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(testsupport::filesIn(bin) == before);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "app/runviewer.h"
 #include "app/startup.h"
 #include "frame/userlist.h"
+#include "common/printingpresenter.h"
 #include "platform/messagepresenter.h"
 
 int main(int argc, char** argv) {
@@ -24,11 +25,7 @@ int main(int argc, char** argv) {
   }
   const QString bin = args[1], user = args[2];
   InitializeUnits();
-  platform::ScriptedPresenter presenter;
-  presenter.onPresent = [](const platform::MessageRequest& r) {
-    std::printf("message: %s\n", r.text.toUtf8().replace('\r', ' ').replace('\n', ' ').constData());
-    std::fflush(stdout);
-  };
+  testsupport::PrintingPresenter presenter;
   platform::setMessagePresenter(&presenter);
   SetLoginDialog([&user](TUserList&, const QString&) { return user; });
   // The user closes the main window once it is there.
