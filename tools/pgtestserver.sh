@@ -14,7 +14,8 @@
 #
 # Roles as a site sets them up (docs/several-workstations.md):
 # `talu_owner` (creates the files' tables), the group `talu_workstations` with row rights only
-# on what the owner creates, the workstation `talu_ws1` in that group and `talu_stranger` outside
+# on what the owner creates (SELECT and INSERT; the engine gives it UPDATE of the columns it
+# changes when it makes a file's tables, and deletes through the file's functions), the workstation `talu_ws1` in that group and `talu_stranger` outside
 # it; CONNECT is revoked from PUBLIC. Over TCP every connection must use TLS (hostssl); the
 # server's certificate is made for the test by its own CA, whose certificate the environment
 # line TALU_PGTEST_ROOTCERT names (TALU_PGTEST_TCP_PORT the port). Roles are trusted, as on the
@@ -115,7 +116,7 @@ REVOKE ALL ON DATABASE talu_test FROM PUBLIC;
 GRANT CONNECT, TEMPORARY, CREATE ON DATABASE talu_test TO talu_owner;
 GRANT CONNECT ON DATABASE talu_test TO talu_workstations;
 ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT USAGE ON SCHEMAS TO talu_workstations;
-ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO talu_workstations;
+ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT SELECT, INSERT ON TABLES TO talu_workstations;
 ALTER DEFAULT PRIVILEGES FOR ROLE talu_owner GRANT USAGE ON SEQUENCES TO talu_workstations;
 SQL
 }

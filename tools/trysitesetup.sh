@@ -58,7 +58,7 @@ for b in re.findall(r"```sh\n(.*?)```", text, re.S):
     sys.stdout.write(b + "\0")
 PY
 )
-[ "${#blocks[@]}" -eq 9 ] || { echo "trysitesetup: expected 9 shell blocks on the page, found ${#blocks[@]}"; exit 1; }
+[ "${#blocks[@]}" -eq 10 ] || { echo "trysitesetup: expected 10 shell blocks on the page, found ${#blocks[@]}"; exit 1; }
 
 owner_pw="owner-$$-pw"
 # Each block runs in a terminal of its own, typed into as by hand: a line is typed when a prompt
@@ -106,15 +106,17 @@ run "a second workstation role" "bernd-pw
 bernd-pw
 " "cd / && $(printf '%s\n' "${blocks[0]}" | grep -- '--role=talu_workstations anna' | sed 's/anna/bernd/')"
 run "rights" "" "${blocks[1]}"
-run "TLS and keepalives" "" "${blocks[2]}"
+# The change for a server set up before does no harm to a new one.
+run "rights of a server set up before" "" "${blocks[2]}"
+run "TLS and keepalives" "" "${blocks[3]}"
 # The administrator gives the authority's certificate to the workstations, beside the share.
 cp "/etc/postgresql/15/$cluster/talu-ca.crt" "$share/" && chmod 644 "$share/talu-ca.crt"
 as_user anna "anna-pw
-" "${blocks[3]}"
-as_user bernd "bernd-pw
-" "$(printf '%s' "${blocks[3]}" | sed 's/user=anna/user=bernd/')"
-run "the owner's account" "$owner_pw
 " "${blocks[4]}"
+as_user bernd "bernd-pw
+" "$(printf '%s' "${blocks[4]}" | sed 's/user=anna/user=bernd/')"
+run "the owner's account" "$owner_pw
+" "${blocks[5]}"
 
 # Master data used so far on one machine: a local record-manager file in the folder (made with
 # the folder not set to a server), which the next block moves onto the server.
@@ -122,7 +124,7 @@ go="$work/go"; : > "$go"; chmod 644 "$go"
 : > "$work/local-registry.txt"; chmod 666 "$work/local-registry.txt"
 runuser -u taluadmin -- "$rmchild" "$work/local-registry.txt" create "$share/STAMDAT/probe.dat" "$go" | grep -qx 0 ||
   { echo "trysitesetup: the local file could not be made"; exit 1; }
-run "rmtoserver" "" "${blocks[5]}"
+run "rmtoserver" "" "${blocks[6]}"
 mkdir -p "$work/aside"
 mv "$share/STAMDAT"/probe.dat* "$work/aside/"
 
@@ -136,15 +138,24 @@ share_check() {  # anna inserts ids from $1, bernd walks the file and sees every
 }
 echo "== two workstations share a file over TLS"
 share_check 1 "1 2 3 4 5 "
+# A workstation's role cannot lock a file's table against the others, nor delete its rows.
+for sql in 'LOCK TABLE "probe.dat".rm_records IN ACCESS EXCLUSIVE MODE' 'DELETE FROM "probe.dat".rm_keys'; do
+  out="$(runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=verify-full" \
+           -v ON_ERROR_STOP=1 -c "BEGIN; $sql; ROLLBACK" 2>&1 || true)"
+  case "$out" in
+    *"permission denied"*) ;;
+    *) echo "trysitesetup: a workstation was let do: $sql ($out)"; exit 1 ;;
+  esac
+done
 # Without TLS the server takes no connection, the server machine's own included.
 if runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=disable" -c "SELECT 1" >/dev/null 2>&1; then
   echo "trysitesetup: a connection without TLS was taken"; exit 1
 fi
-run "backup" "" "${blocks[6]}"
+run "backup" "" "${blocks[7]}"
 share_check 6 "1 2 3 4 5 6 7 8 9 10 "
-run "restore in place" "" "${blocks[7]}"
+run "restore in place" "" "${blocks[8]}"
 # The restored database holds what the backup held: anna's next records follow the first five.
 share_check 11 "1 2 3 4 5 11 12 13 14 15 "
-run "restore into a new database" "" "${blocks[8]}"
+run "restore into a new database" "" "${blocks[9]}"
 runuser -u postgres -- psql -d talu_stamm2 -At -c "SELECT 1" >/dev/null
 echo "trysitesetup: every block of the page ran; two workstations shared a file over TLS"

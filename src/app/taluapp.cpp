@@ -41,6 +41,7 @@
 #include "frame/ui/filehistory.h"
 #include "masterdata/einstkalk.h"
 #include "media/mediaitem.h"
+#include "platform/inifile.h"
 #include "study/deckblatt.h"
 #include "study/aalistsettings.h"
 #include "study/aplatzliste.h"
@@ -574,6 +575,15 @@ void tTaluApp::RecentFilesChanged() {
 
 void tTaluApp::ReadSettings() {
   WriteLog(QStringLiteral("· Einstellungen lesen ..."), tracelog::kBegin, true);
+  // The keys and sections the reads clean up are collected and written once, after every
+  // setting was read: a settings file that cannot be written keeps them, and its failure is told
+  // as every failed write of the file is (once, and not when the start told it already).
+  std::unique_ptr<platform::TIniFileBatch> batch;
+  try {
+    batch = std::make_unique<platform::TIniFileBatch>(app_->GetIniFileName());
+  } catch (const std::exception&) {
+    // Already collected by a caller: the clean-up goes into its batch.
+  }
   try {
     {
       auto ini = app_->CreateIniFile(nullptr, app_->GetIniFileName());
@@ -587,6 +597,12 @@ void tTaluApp::ReadSettings() {
     // What was read so far stays; the rest keeps its defaults.
     ShowError(ExceptionText(e));
   }
+  try {
+    if (batch) batch->Commit();
+  } catch (const std::exception& e) {
+    app_->ReportSettingsWriteFailure(e);
+  }
+  batch.reset();
   if (!FileHistory)
     FileHistory = std::make_unique<tFileHistory>(
         FileMenu, [this] { RecentFilesChanged(); },

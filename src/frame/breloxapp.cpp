@@ -241,12 +241,14 @@ void tBreloxApp::Start() {
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
     settingsBase_ = platform::TIniFileSnapshot::Read(GetIniFileName());
+    platform::ForgetToldIniWriteFailures();  // a new run
     // A program folder no file can be made in keeps the settings, the users and the search paths
     // of the session from being written: said once, now, with the reason; the writes that fail
     // later (at the start and at the end) say nothing more.
     if (const QString reason = platform::FolderNotWritableReason(ExePath); !reason.isEmpty()) {
       programFolderReadOnly_ = true;
       settingsNotRewritable_ = true;
+      platform::NoteFolderNotWritableTold(ExePath);
       ShowWarning(QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden.\n%2\n"
                                  "Die Einstellungen, die Benutzer und die Suchpfade dieser Sitzung werden nicht "
                                  "gesichert.")
@@ -255,6 +257,7 @@ void tBreloxApp::Start() {
       // A settings file that cannot be read or is read-only is kept as it is; say so now, with
       // the reason, rather than only when the session's settings are lost at the end.
       settingsNotRewritable_ = true;
+      platform::NoteIniFileNotRewritableTold(GetIniFileName());
       ShowWarning(QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
                                  "Die Einstellungen dieser Sitzung werden nicht gesichert.")
                       .arg(GetIniFileName(), reason));
@@ -663,7 +666,7 @@ void tBreloxApp::ReadSuchpfade() {
         const int repaired = list->RepairFormerImages(&lost);
         if (!lost.isEmpty())
           lostNote = FormerPathsLostText(file, lost);
-        else if (repaired > 0)
+        else if (repaired > 0 && !programFolderReadOnly_)
           list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
@@ -905,18 +908,7 @@ void tBreloxApp::Shutdown() {
   shutDown_ = true;
   if (!StartFailed || startInterrupted_) {
     if (UserList) LastUser = UserList->GetCurrentUserName();
-    // The message names the file; the reason follows on a line of its own.
-    const auto settingsFailed = [this](const std::exception& e) {
-      QString reason;
-      if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e))
-        reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
-      else
-        reason = errorText(e);
-      ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
-                                            "gesichert werden."),
-                             {GetIniFileName()}) +
-                (reason.isEmpty() ? QString() : u'\r' + reason));
-    };
+    const auto settingsFailed = [this](const std::exception& e) { ReportSettingsWriteFailure(e); };
     bool reported = false;
     // The global and the user's settings are collected and replace the settings file in
     // one write, so that no exit leaves it half written.
@@ -960,7 +952,7 @@ void tBreloxApp::Shutdown() {
     try {
       if (batch) batch->Commit();
     } catch (const std::exception& e) {
-      if (!reported && !settingsNotRewritable_) settingsFailed(e);
+      if (!reported) settingsFailed(e);
     }
   }
   idleTimer_.reset();
@@ -977,6 +969,21 @@ void tBreloxApp::Shutdown() {
   ClientImage.reset();
   WriteBreloxExtListEx();
   CloseLanguageFile();
+}
+
+void tBreloxApp::ReportSettingsWriteFailure(const std::exception& e) {
+  QString reason;
+  if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e))
+    reason = ini->reason().isEmpty() ? ini->message() : ini->reason();
+  else
+    reason = errorText(e);
+  if (platform::IniWriteFailureTold(GetIniFileName(), reason)) return;
+  platform::NoteIniWriteFailureTold(GetIniFileName(), reason);
+  // The message names the file; the reason follows on a line of its own.
+  ShowError(DelphiFormat(QStringLiteral("Fehler beim Schreiben der Datei \"%S\". Die Einstellungen konnten nicht "
+                                        "gesichert werden."),
+                         {GetIniFileName()}) +
+            (reason.isEmpty() ? QString() : u'\r' + reason));
 }
 
 tBreloxApp::~tBreloxApp() {

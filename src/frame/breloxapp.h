@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -157,6 +158,11 @@ class tBreloxApp {
   // The program's files, their names found in any case (FindFileAnyCase): a program folder
   // copied from another system may hold "TALUVIEWER.INI".
   QString GetIniFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".INI")); }
+  // Tells that a write of the settings file failed, naming the file and the reason: once in a
+  // run for each reason, and not at all while what the start told (no file can be made in the
+  // program folder, the settings file cannot be written over) still holds
+  // (platform::IniWriteFailureTold).
+  void ReportSettingsWriteFailure(const std::exception& e);
   QString GetHelpFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".HLP")); }
   QString GetUserFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".USE")); }
   QString GetSuchpfadFileName() const { return FindFileAnyCase(ExePath + AppName + QStringLiteral(".MPE")); }

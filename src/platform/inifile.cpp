@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -231,6 +233,39 @@ QString IniFileNotRewritableReason(const QString& fileName) {
   if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
     return QStringLiteral("Die Datei ist schreibgeschützt.");
   return {};
+}
+
+namespace {
+
+struct ToldFailures {
+  std::set<QString> folders;   // no file can be made in them
+  std::set<QString> files;     // they cannot be written over
+  std::set<QString> failures;  // file and reason
+};
+ToldFailures& told() {
+  static ToldFailures t;
+  return t;
+}
+QString absolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+void NoteFolderNotWritableTold(const QString& folder) { told().folders.insert(absolutePath(folder)); }
+
+void NoteIniFileNotRewritableTold(const QString& fileName) { told().files.insert(absolutePath(fileName)); }
+
+void NoteIniWriteFailureTold(const QString& fileName, const QString& reason) {
+  told().failures.insert(absolutePath(fileName) + u'\n' + reason);
+}
+
+void ForgetToldIniWriteFailures() { told() = ToldFailures{}; }
+
+bool IniWriteFailureTold(const QString& fileName, const QString& reason) {
+  const QString file = absolutePath(fileName);
+  const QString folder = QFileInfo(file).absolutePath();
+  if (told().folders.count(folder) != 0 && !FolderNotWritableReason(folder).isEmpty()) return true;
+  if (told().files.count(file) != 0 && !IniFileNotRewritableReason(file).isEmpty()) return true;
+  return told().failures.count(file + u'\n' + reason) != 0;
 }
 
 namespace {
@@ -519,7 +554,8 @@ QStringList readLines(const QString& fileName) {
 }
 
 [[noreturn]] void raiseWriteError(const QString& fileName, const QString& reason) {
-  throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName), reason);
+  throw IniFileError(QStringLiteral("Fehler beim Schreiben der Einstellungsdatei \"%1\".").arg(fileName), reason,
+                     fileName);
 }
 
 void checkRewritable(const QString& fileName) {

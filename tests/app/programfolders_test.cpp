@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "app/taluapp.h"
@@ -123,6 +124,72 @@ TEST_F(ProgramFolders, ARecentFileOutsideTheCodePageOpensFromTheMenuAfterARestar
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
   EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral("Łódź–Probe.NVO"));
   EXPECT_EQ(w->Dateiname, probe);
+}
+
+// A program folder no file can be made in, and a home folder no file can be made in: the whole
+// program (start, event loop, end), in a process of its own, says so once, naming the folder or
+// file and the reason, and says nothing more at the end; no file is written. The child runs as
+// the unprivileged user when the tests run as root (root writes into any folder).
+TEST_F(ProgramFolders, AFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheReason) {
+  const QString top = tmp.path();
+  LayOut(top + QStringLiteral("/prog/bin/"));
+  const QString home = top + QStringLiteral("/home");
+  ASSERT_TRUE(QDir().mkpath(home));
+  testsupport::giveToChildUser(top + QStringLiteral("/prog"), top);
+  testsupport::giveToChildUser(home, top);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "BRELOX_USER", "TALUViewer_USER"})
+    env.remove(QString::fromLatin1(name));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), home);
+  const auto run = [&] {
+    return testsupport::runChild(QStringLiteral(TALU_VIEWERCHILD), {bin, QStringLiteral("Warden")}, env, top);
+  };
+  // A first start makes the settings, the search-path and the user file, and the key file at home.
+  {
+    const testsupport::ChildRun first = run();
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    for (const char* name : {"TALUViewer.INI", "TALUViewer.MPE", "TALUViewer.USE"})
+      ASSERT_TRUE(QFileInfo::exists(bin + QString::fromLatin1(name))) << name;
+  }
+  const QString registry = home + QStringLiteral("/.config/TALUViewer/registry.txt");
+  ASSERT_TRUE(QFileInfo::exists(registry));
+  const QString programFolder =
+      QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden. Zugriff verweigert. "
+                     "Die Einstellungen, die Benutzer und die Suchpfade dieser Sitzung werden nicht gesichert.")
+          .arg(bin);
+  const QString keyFile = QStringLiteral("Zugriff auf die Registrierung verweigert. \"%1\" Der Ordner \"%2\" kann nicht "
+                                         "beschrieben werden: Zugriff verweigert.")
+                              .arg(registry, home);
+  struct Case {
+    const char* name;
+    const char* missing;  // a file of the program folder that is not there
+    bool homeReadOnly;    // else the program folder
+    QString message;
+  };
+  for (const Case& c : {Case{"program folder", "", false, programFolder},
+                        Case{"program folder, no search-path file", "TALUViewer.MPE", false, programFolder},
+                        Case{"program folder, no settings file", "TALUViewer.INI", false, programFolder},
+                        Case{"home folder", "", true, keyFile}}) {
+    SCOPED_TRACE(c.name);
+    if (*c.missing) {
+      ASSERT_TRUE(QFile::remove(bin + QString::fromLatin1(c.missing)));
+    }
+    if (c.homeReadOnly) {
+      ASSERT_TRUE(QDir(home + QStringLiteral("/.config")).removeRecursively());
+    }
+    const QString readOnly = c.homeReadOnly ? home : bin;
+    const std::map<QString, QByteArray> before = testsupport::filesIn(readOnly);
+    ASSERT_TRUE(testsupport::setChildMayWrite(readOnly, false));
+    const testsupport::ChildRun r = run();
+    ASSERT_TRUE(testsupport::setChildMayWrite(readOnly, true));
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    // One box, at the start, and no advice to start the program with other rights.
+    EXPECT_EQ(testsupport::messageLines(r.output), QStringList{c.message}) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("Administratorrechten")));
+    // Nothing was made or changed in the folder.
+    EXPECT_TRUE(testsupport::filesIn(readOnly) == before);
+  }
 }
 
 // The real program on a private X server, driven by xdotool, and a request to terminate in the

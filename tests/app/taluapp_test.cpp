@@ -30,6 +30,8 @@
 #include "base/lang/languagetexts.h"
 #include "base/settings/tedisplaysettings.h"
 #include "base/stream/exceptions.h"
+#include "base/ui/formini.h"
+#include "base/settings/breloxinifile.h"
 #include "base/stream/loadingfile.h"
 #include "base/text/decimalseparator.h"
 #include "common/testsupport.h"
@@ -458,6 +460,66 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSo
     // The exit does not say it again.
     EXPECT_EQ(testsupport::presenter().texts(), QStringList{message});
   }
+}
+
+// The reads clean up keys no longer used; a file that may not be written keeps them, and every
+// setting behind them is still read.
+TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenIsReadWholeWithTheKeysTheStartCleansUp) {
+  { auto w = Start(); }
+  {
+    platform::TIniFile ini(Ini());
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Anwenderparameter"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Schnittstelle"), QStringLiteral("Blockgröße_Empfangen"), QStringLiteral("2048"));
+    ini.WriteString(QStringLiteral("Sonstige_Einstellungen_WARDEN"), QStringLiteral("Timeout"), QStringLiteral("5"));
+    ini.WriteString(QStringLiteral("Schrifarten_WARDEN"), QStringLiteral("Alt"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Zeitband_WARDEN"), QStringLiteral("Fontname"), QStringLiteral("Courier New"));
+  }
+  const QByteArray before = Bytes(Ini());
+  ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  testsupport::presenter().clear();
+  {
+    auto w = Start();
+    EXPECT_EQ(ReceiveBlockSize(), 2048);
+    EXPECT_EQ(w->ZeitbandSettings.Font.family(), QStringLiteral("Courier New"));
+    // The start says once that the file is kept; the hint on the removed surcharge parameters
+    // follows, no failed write.
+    EXPECT_EQ(testsupport::presenter().texts(),
+              (QStringList{QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\nDie Datei ist "
+                                          "schreibgeschützt.\nDie Einstellungen dieser Sitzung werden nicht gesichert.")
+                               .arg(Ini()),
+                           QStringLiteral("Die Unterstützung von anwenderspezifischen Zuschlagsparametern wurde aus TALU "
+                                          "entfernt. Bitte verwenden Sie statt dessen Kostenstellen, um unterschiedliche "
+                                          "Zuschlagsparameter zu verwalten.")}));
+  }
+  EXPECT_EQ(testsupport::presenter().texts().size(), 2);
+  ASSERT_TRUE(QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(Bytes(Ini()), before);
+}
+
+// A settings file that can no longer be written (a folder stands in its place): the first failed
+// write is told with the file and the reason; later ones of the file for the same reason (the
+// form saving its position again, a dialog saving its settings, the end) are not.
+TEST_F(MainWindow, AFailedWriteOfTheSettingsFileIsToldOnceInARun) {
+  auto w = Start();
+  QFile::remove(Ini());
+  ASSERT_TRUE(QDir().mkpath(Ini()));
+  testsupport::presenter().clear();
+  {
+    QWidget form;
+    new TFormIni(&form);
+    for (int i = 0; i < 2; ++i) {
+      form.show();
+      form.close();
+    }
+  }
+  const QStringList once{QStringLiteral("Fehler beim Speichern der Einstellungen. Fensterposition konnte nicht gesichert "
+                                        "werden.\n\rFehler beim Schreiben der Einstellungsdatei \"%1\".\n%2")
+                             .arg(Ini(), platform::SystemErrorText(EISDIR))};
+  EXPECT_EQ(testsupport::presenter().texts(), once);
+  EXPECT_NO_THROW(CreateAppIniFile()->WriteString(QStringLiteral("Export"), QStringLiteral("expPfad"), QStringLiteral("/x/")));
+  w.reset();
+  EXPECT_EQ(testsupport::presenter().texts(), once);
+  ASSERT_TRUE(QDir().rmdir(Ini()));
 }
 
 TEST_F(MainWindow, ASecondSectionOfANameGoesWhenTheSectionIsWrittenAndLinesNobodyChangesSurvive) {

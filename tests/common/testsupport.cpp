@@ -9,11 +9,15 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/safefile.h"
 
@@ -35,6 +39,91 @@ QString hex(const QByteArray& data) {
 }
 
 QByteArray fromHex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
+
+namespace {
+constexpr uid_t kChildUser = 65534;  // nobody
+const QStringList kAsChildUser{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups")};
+}  // namespace
+
+bool runsAsRoot() { return ::geteuid() == 0; }
+
+void giveToChildUser(const QString& path, const QString& top) {
+  if (!runsAsRoot()) return;
+  const QFileInfo info(path);
+  EXPECT_EQ(::lchown(QFile::encodeName(info.absoluteFilePath()).constData(), kChildUser, kChildUser), 0)
+      << path.toStdString();
+  if (info.isDir() && !info.isSymLink())
+    for (const QString& name : namesIn(path)) giveToChildUser(QDir(path).filePath(name));
+  if (top.isEmpty()) return;
+  const QString stop = QFileInfo(top).absoluteFilePath();
+  for (QDir up = info.absoluteDir(); up.absolutePath().startsWith(stop); up = QFileInfo(up.absolutePath()).absoluteDir()) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(up.absolutePath());
+    if (::stat(name.constData(), &st) == 0) ::chmod(name.constData(), (st.st_mode & 07777) | 0055);
+    if (up.absolutePath() == stop || up.isRoot()) break;
+  }
+}
+
+bool setChildMayWrite(const QString& folder, bool mayWrite) {
+  QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  if (mayWrite) p |= QFileDevice::WriteOwner;
+  return QFile::setPermissions(folder, p);
+}
+
+ChildRun runChild(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  const QString& reachable) {
+  ChildRun run;
+  QString exe = program;
+  QStringList all = args;
+  QString launcher = exe;
+  if (runsAsRoot()) {
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), kAsChildUser + QStringList{QStringLiteral("test"), QStringLiteral("-x"), exe});
+    const bool started = probe.waitForFinished(kChildWaitMs);
+    EXPECT_TRUE(started) << "setpriv (util-linux) is needed to run a child as another user";
+    if (!started) return run;
+    if (probe.exitCode() != 0) {
+      exe = QDir(reachable).filePath(QFileInfo(program).fileName());
+      QFile::remove(exe);
+      EXPECT_TRUE(QFile::copy(program, exe)) << exe.toStdString();
+      giveToChildUser(exe, reachable);
+    }
+    launcher = QStringLiteral("setpriv");
+    all = kAsChildUser + QStringList{exe} + args;
+  }
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(launcher, all);
+  const bool ended = p.waitForFinished(kChildWaitMs);
+  run.output = QString::fromUtf8(p.readAll());
+  EXPECT_TRUE(ended) << program.toStdString() << " did not end: " << run.output.toStdString();
+  if (!ended) {
+    p.kill();
+    p.waitForFinished(kChildWaitMs);
+    return run;
+  }
+  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return run;
+}
+
+std::map<QString, QByteArray> filesIn(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  for (const QString& name : namesIn(folder)) {
+    QFile f(QDir(folder).filePath(name));
+    files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  return files;
+}
+
+QStringList messageLines(const QString& output) {
+  QStringList out;
+  for (const QString& line : output.split(u'\n'))
+    if (line.startsWith(QStringLiteral("message: "))) out << line.mid(9);
+  return out;
+}
 
 QStringList namesIn(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);

@@ -1,11 +1,13 @@
 #pragma once
 // Shared helpers of the test programs.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <ostream>
 
 #include "platform/messagepresenter.h"
@@ -45,6 +47,30 @@ int expectFullDiskKeepsFile(const QString& file, const std::function<bool()>& sa
 // views narrower than their header or contents or reaching past the view. Labels the program
 // shortened itself (ending in "…") count as cut. Controls named in `skip` are passed over.
 QStringList cutTexts(QWidget* root, const QStringList& skip = {});
+
+// A test process that runs as root writes into any folder whatever its permissions: the cases of
+// a folder or file that may not be written run in a child process as the unprivileged user nobody
+// (65534) there, as a process of any other user runs them as itself.
+bool runsAsRoot();
+// Hands `path` (and, for a folder, everything in it) to the user the child processes run as, and
+// lets every user reach the folders above it up to `top`; nothing to do unless the test runs as
+// root.
+void giveToChildUser(const QString& path, const QString& top = QString());
+// A folder the child may write in (false: only read and enter), whoever the test runs as.
+bool setChildMayWrite(const QString& folder, bool mayWrite);
+struct ChildRun {
+  int exitCode = -1;
+  QString output;  // standard output and error, in order
+};
+// Runs `program` to its end in the environment given, as the user of the child processes; a
+// program that user cannot reach where it lies is copied into `reachable` (a folder the user can
+// reach) first. A child that does not start or end fails the test.
+ChildRun runChild(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  const QString& reachable);
+// The bytes of every file in `folder`, by name.
+std::map<QString, QByteArray> filesIn(const QString& folder);
+// The lines of `output` that begin with "message: ", without it.
+QStringList messageLines(const QString& output);
 
 }  // namespace testsupport
 

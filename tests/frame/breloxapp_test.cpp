@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLabel>
-#include <unistd.h>
+#include <QProcessEnvironment>
+#include <map>
 
 #include "appfixture.h"
 #include "base/lang/languagefile.h"
@@ -316,30 +317,44 @@ TEST_F(AppFixture, AHeaderTextAndALogoPathOutsideTheCodePageComeBackAfterARestar
   }
 }
 
+// Run in a process of its own (another instance of the program), as the unprivileged user when
+// the tests run as root (root writes into any folder).
 TEST_F(AppFixture, AProgramFolderNoFileCanBeMadeInIsToldOnceAtTheStartWithTheReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   Prepare();
   { auto app = Start(); }
-  const QString message = QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden.\n"
-                                         "Zugriff verweigert.\nDie Einstellungen, die Benutzer und die Suchpfade "
+  const QString home = tmp.path() + QStringLiteral("/home");
+  ASSERT_TRUE(QDir().mkpath(home));
+  testsupport::giveToChildUser(tmp.path() + QStringLiteral("/prog"), tmp.path());
+  testsupport::giveToChildUser(home, tmp.path());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("HOME"), home);
+  const QString message = QStringLiteral("Im Programmverzeichnis \"%1\" können keine Dateien geschrieben werden. "
+                                         "Zugriff verweigert. Die Einstellungen, die Benutzer und die Suchpfade "
                                          "dieser Sitzung werden nicht gesichert.")
                               .arg(bin);
   // With every file there, and without the search-path and the settings file (which the start
   // would make).
   for (const char* missing : {"", "TALUViewer.MPE", "TALUViewer.INI"}) {
     SCOPED_TRACE(missing);
-    if (*missing) QFile::remove(bin + QString::fromLatin1(missing));
-    ASSERT_TRUE(QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    testsupport::presenter().clear();
-    {
-      auto app = Start();
-      EXPECT_FALSE(app->GetStartFailed());
-      app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
-      app->Kopftext1 = QStringLiteral("neu");
+    if (*missing) {
+      ASSERT_TRUE(QFile::remove(bin + QString::fromLatin1(missing)));
     }
-    // One box at the start, none at the end.
-    EXPECT_EQ(Shown(), QStringList{message});
-    ASSERT_TRUE(QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const std::map<QString, QByteArray> before = testsupport::filesIn(bin);
+    ASSERT_TRUE(testsupport::setChildMayWrite(bin, false));
+    // A new user and a changed setting, written back at the end.
+    const testsupport::ChildRun r = testsupport::runChild(
+        QStringLiteral(TALU_APPCHILD),
+        {bin, QStringLiteral("Anna"), bin + QStringLiteral("TALUViewer.049"), QStringLiteral("add"),
+         QStringLiteral("Bernd"), QStringLiteral("zoom"), QStringLiteral("80")},
+        env, tmp.path());
+    ASSERT_TRUE(testsupport::setChildMayWrite(bin, true));
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("\ndone\n"))) << r.output.toStdString();
+    // One box at the start, none at the end, and nothing written.
+    EXPECT_EQ(testsupport::messageLines(r.output), QStringList{message}) << r.output.toStdString();
+    EXPECT_TRUE(testsupport::filesIn(bin) == before);
   }
 }
 

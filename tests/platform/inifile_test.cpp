@@ -440,3 +440,35 @@ TEST_F(IniFileTest, NothingDeletedComesBackThroughASecondLineOrSection) {
   }
   EXPECT_EQ(readAll(path()), QByteArray("[T]\r\nx=2\r\n"));
 }
+
+// A failed write told once: the same file for the same reason is told before, another reason or
+// another file is not; what a start told of a file covers every reason while it still holds.
+TEST_F(IniFileTest, AFailedWriteIsToldOnceAndWhatTheStartToldCoversItWhileItHolds) {
+  platform::ForgetToldIniWriteFailures();
+  const QString other = dir.filePath(QStringLiteral("other.ini"));
+  const QString full = QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz frei.");
+  EXPECT_FALSE(platform::IniWriteFailureTold(path(), full));
+  platform::NoteIniWriteFailureTold(path(), full);
+  EXPECT_TRUE(platform::IniWriteFailureTold(path(), full));
+  EXPECT_TRUE(platform::IniWriteFailureTold(dir.path() + QStringLiteral("/./test.ini"), full));
+  EXPECT_FALSE(platform::IniWriteFailureTold(path(), QStringLiteral("Die Datei ist schreibgeschützt.")));
+  EXPECT_FALSE(platform::IniWriteFailureTold(other, full));
+
+  writeAll(other, "[A]\r\nB=1\r\n");
+  ASSERT_TRUE(QFile::setPermissions(other, QFileDevice::ReadOwner));
+  platform::NoteIniFileNotRewritableTold(other);
+  try {
+    TIniFile(other).WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("2"));
+    ADD_FAILURE() << "the write of a read-only file succeeded";
+  } catch (const platform::IniFileError& e) {
+    EXPECT_EQ(e.fileName(), other);
+    EXPECT_TRUE(platform::IniWriteFailureTold(e.fileName(), e.reason()));
+  }
+  EXPECT_TRUE(platform::IniWriteFailureTold(other, full));
+  // Writable again: a failure is news.
+  ASSERT_TRUE(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_FALSE(platform::IniWriteFailureTold(other, full));
+  // A new run has told nothing.
+  platform::ForgetToldIniWriteFailures();
+  EXPECT_FALSE(platform::IniWriteFailureTold(path(), full));
+}

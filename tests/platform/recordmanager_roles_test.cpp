@@ -66,10 +66,11 @@ struct OwnersFile {
   std::string name;
   std::optional<Conn> owner, ws;
   std::string schema;
-  void Make(const char* file) {
+  void Make(const char* file,
+            const std::vector<uint8_t>& def = FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})) {
     name = files.File(file);
     ASSERT_TRUE(rm::SetServerFolder(files.Folder(), OnSocket("talu_owner")));
-    ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+    ASSERT_EQ(Create(name, def), 0);
     Transaction(rm::opStop);
     owner.emplace(OnSocket("talu_owner").toStdString());
     ws.emplace(OnSocket("talu_ws1").toStdString());
@@ -267,27 +268,33 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
   const std::string before = ws.Value(records);
   EXPECT_EQ(before, "0100000002000000");
 
-  const std::string direct[] = {
-      "UPDATE " + schema + ".rm_records SET data = '\\x0300000000000000'",
-      "DELETE FROM " + schema + ".rm_records",
-      "INSERT INTO " + schema + ".rm_records(data) VALUES ('\\x0400000000000000')",
-      "UPDATE " + schema + ".rm_keys SET k = k || '\\x00'::bytea",
-      "DELETE FROM " + schema + ".rm_keys",
-      "INSERT INTO " + schema + ".rm_keys SELECT keyno, k || '\\x00'::bytea, rid, data FROM " + schema + ".rm_keys",
-      "UPDATE " + schema + ".rm_file SET record_length = 4",
-      "DELETE FROM " + schema + ".rm_keyseg",
+  // The guard refuses what the group's rights allow (inserts, updates of the columns the engine
+  // updates: `true`); the rights refuse the rest already (deletes, updates of other columns).
+  const std::pair<std::string, bool> direct[] = {
+      {"UPDATE " + schema + ".rm_records SET data = '\\x0300000000000000'", true},
+      {"DELETE FROM " + schema + ".rm_records", false},
+      {"INSERT INTO " + schema + ".rm_records(data) VALUES ('\\x0400000000000000')", true},
+      {"UPDATE " + schema + ".rm_keys SET k = k || '\\x00'::bytea", false},
+      {"DELETE FROM " + schema + ".rm_keys", false},
+      {"INSERT INTO " + schema + ".rm_keys SELECT keyno, k || '\\x00'::bytea, rid, data FROM " + schema + ".rm_keys",
+       true},
+      {"UPDATE " + schema + ".rm_file SET record_length = 4", false},
+      {"DELETE FROM " + schema + ".rm_keyseg", false},
+      {"UPDATE " + schema + ".rm_keys SET data = data", true},
+      {"UPDATE " + schema + ".rm_file SET keys_version = keys_version", true},
   };
-  auto refused = [&](const Conn& c, const std::string& sql) {
-    PGresult* r = PQexec(c.c, sql.c_str());
+  auto refusedBy = [&](const Conn& c, const std::pair<std::string, bool>& sql, bool guard) {
+    PGresult* r = PQexec(c.c, sql.first.c_str());
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     const std::string message = PQresultErrorMessage(r);
     const bool no = PQresultStatus(r) == PGRES_FATAL_ERROR && state && std::string(state) == "42501" &&
-                    message.find("go through the record manager") != std::string::npos;
+                    message.find(guard ? "go through the record manager" : "permission denied") != std::string::npos;
     PQclear(r);
     return no;
   };
-  for (const std::string& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql;
-  EXPECT_TRUE(refused(owner, direct[0]));  // the tables' owner too: the trigger is theirs to drop
+  auto refused = [&](const Conn& c, const std::pair<std::string, bool>& sql) { return refusedBy(c, sql, sql.second); };
+  for (const auto& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql.first;
+  for (const auto& sql : direct) EXPECT_TRUE(refusedBy(owner, sql, true)) << sql.first;  // the trigger is theirs to drop
   EXPECT_EQ(ws.Value("TRUNCATE " + schema + ".rm_records"), "E:42501");
   EXPECT_EQ(ws.Value("ALTER TABLE " + schema + ".rm_records DISABLE TRIGGER rm_guard"), "E:42501");
   EXPECT_EQ(ws.Value("DROP TRIGGER rm_guard ON " + schema + ".rm_records"), "E:42501");
@@ -331,7 +338,7 @@ TEST_F(RecordManagerRoles, WorkstationChangesRowsOnlyThroughTheEngine) {
     ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
   }
   Transaction(rm::opStop);
-  for (const std::string& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql;
+  for (const auto& sql : direct) EXPECT_TRUE(refused(ws, sql)) << sql.first;
   engineWrites(5);
   EXPECT_EQ(ws.Value(records), "0100000002000000,0300000002000000,0500000002000000");
 }
@@ -406,4 +413,158 @@ TEST_F(RecordManagerRoles, OwnersFunctionsAndTheGroupsRights) {
   const std::string sequence = "pg_get_serial_sequence('" + schema + ".rm_records', 'rid')";
   EXPECT_EQ(ws.Value("SELECT setval(" + sequence + ", 1)"), "E:42501");
   EXPECT_NE(ws.Value("SELECT nextval(" + sequence + ")").rfind("E:", 0), 0u);  // drawing is the engine's need
+
+  // The functions that delete rows: sound arguments only, and only under the file's write lock.
+  const std::pair<std::string, const char*> calls[] = {
+      {"rm_delete_record(NULL, '{}', '{}')", "E:22023"},
+      {"rm_delete_record(1, NULL, '{}')", "E:22023"},
+      {"rm_delete_record(1, '{0}', '{}')", "E:22023"},
+      {"rm_delete_keys(1, '{0, 1}', '{\"\\\\x00\"}')", "E:22023"},
+      {"rm_delete_keys(1, '{}', NULL)", "E:22023"},
+      {"rm_delete_key(NULL)", "E:22023"},
+      {"rm_delete_key(-1)", "E:22023"},
+      {"rm_delete_key(256)", "E:22023"},
+      {"rm_delete_record(1, '{}', '{}')", "0"},
+      {"rm_delete_keys(1, '{0}', '{\"\\\\x00\"}')", "0"},
+      {"rm_delete_key(255)", "0"},
+  };
+  for (const auto& [call, answer] : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(ws.Value("SELECT " + schema + "." + call), std::string(answer).rfind("E:", 0) == 0 ? answer : "E:42501");
+    ASSERT_EQ(ws.Value("BEGIN"), "");
+    ASSERT_EQ(ws.Value(takeLock), "");
+    EXPECT_EQ(ws.Value("SELECT " + schema + "." + call), answer);
+    ASSERT_EQ(ws.Value("ROLLBACK"), "");
+  }
+
+  // The group holds no table-level UPDATE, DELETE or TRUNCATE, only UPDATE of the columns the
+  // engine updates: so none of its members takes a lock on a table that blocks the others'
+  // reads and writes, nor deletes or empties a table, even holding the write lock. Left possible:
+  // ACCESS SHARE (conflicts only with ACCESS EXCLUSIVE, which DDL takes) and ROW EXCLUSIVE (what
+  // every insert takes anyway). PostgreSQL 16 and later let INSERT take ROW SHARE too.
+  const bool rowShareRefused = std::stoi(ws.Value("SHOW server_version_num")) < 160000;
+  for (const char* table : {"rm_file", "rm_keyseg", "rm_records", "rm_keys"}) {
+    const std::string t = schema + "." + table;
+    SCOPED_TRACE(t);
+    for (const char* mode : {"ACCESS EXCLUSIVE", "EXCLUSIVE", "SHARE ROW EXCLUSIVE", "SHARE", "SHARE UPDATE EXCLUSIVE",
+                             "ROW SHARE", "ROW EXCLUSIVE", "ACCESS SHARE"}) {
+      SCOPED_TRACE(mode);
+      const bool refusedMode = std::string(mode) != "ROW EXCLUSIVE" && std::string(mode) != "ACCESS SHARE" &&
+                               (std::string(mode) != "ROW SHARE" || rowShareRefused);
+      ASSERT_EQ(ws.Value("BEGIN"), "");
+      EXPECT_EQ(ws.Value("LOCK TABLE " + t + " IN " + mode + " MODE"), refusedMode ? "E:42501" : "");
+      ASSERT_EQ(ws.Value("ROLLBACK"), "");
+    }
+    ASSERT_EQ(ws.Value("BEGIN"), "");
+    ASSERT_EQ(ws.Value(takeLock), "");
+    EXPECT_EQ(ws.Value("DELETE FROM " + t), "E:42501");
+    ASSERT_EQ(ws.Value("ROLLBACK"), "");
+    EXPECT_EQ(ws.Value("TRUNCATE " + t), "E:42501");
+    for (const char* right : {"UPDATE", "DELETE", "TRUNCATE"})
+      EXPECT_EQ(ws.Value("SELECT has_table_privilege('talu_workstations', '" + t + "', '" + right + "')"), "f");
+    for (const char* right : {"SELECT", "INSERT"})
+      EXPECT_EQ(ws.Value("SELECT has_table_privilege('talu_workstations', '" + t + "', '" + right + "')"), "t");
+  }
+  EXPECT_EQ(ws.Value("SELECT string_agg(c.relname || '.' || a.attname, ',' ORDER BY c.relname, a.attname)"
+                     " FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid WHERE c.relnamespace = '" +
+                     schema + "'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped AND c.relkind = 'r'"
+                     " AND has_column_privilege('talu_workstations', c.oid, a.attnum, 'UPDATE')"),
+            "rm_file.keys_version,rm_keys.data,rm_keys.keyno,rm_keyseg.keyno,rm_records.data");
+  EXPECT_EQ(owner.Value("SELECT has_table_privilege('talu_owner', '" + schema + ".rm_records', 'UPDATE, DELETE')"), "t");
+}
+
+namespace {
+
+// A record of the two-key files below: `id` (key 0, unique) and `group` (key 1, duplicates),
+// both modifiable.
+std::vector<uint8_t> Record(int32_t id, int32_t group) {
+  std::vector<uint8_t> r(8);
+  std::memcpy(r.data(), &id, 4);
+  std::memcpy(r.data() + 4, &group, 4);
+  return r;
+}
+
+std::vector<uint8_t> TwoKeys() {
+  return FileDef(8, 0, 2,
+                 {{1, 4, rm::kfExtendedType | rm::kfModifiable, rm::ktInteger},
+                  {5, 4, rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates, rm::ktInteger}});
+}
+
+// The key entries of a file as the server holds them, "key:id" in key order, each checked against
+// its record's copy.
+std::string Entries(const Conn& c, const std::string& schema) {
+  return c.Value("SELECT string_agg(x.keyno || ':' || get_byte(r.data, 0) || CASE WHEN x.data = r.data THEN ''"
+                 " ELSE '!' END, ',' ORDER BY x.keyno, x.k, x.rid) FROM " + schema + ".rm_keys AS x JOIN " +
+                 schema + ".rm_records AS r ON r.rid = x.rid");
+}
+
+}  // namespace
+
+// A workstation's engine deletes rows through the file's functions: deletes, updates that move
+// key entries, record locks (which lock rows: the column rights allow that), all as before. A file
+// made before those functions (the group with table-level UPDATE and DELETE, no functions) is
+// written with direct deletes; its owner's open, while the workstation has it open, gives it the
+// functions and the new rights, and the workstation's next writes go through them.
+TEST_F(RecordManagerRoles, WorkstationDeletesThroughTheFilesFunctions) {
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("rows.dat", TwoKeys()));
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_ws1")));
+  // Records 1..4 in groups 10/20; record `moved` moves to group 30, `gone` is deleted.
+  auto work = [&](Block& f, int32_t first, int32_t moved, int32_t gone) {
+    for (int32_t id = first; id < first + 4; ++id) ASSERT_EQ(f.Insert(Record(id, id % 2 ? 10 : 20)), 0);
+    f.SetKey(moved);
+    ASSERT_EQ(f.Op(rm::opGetEqual + rm::kSingleNoWaitLock, 0), 0);  // a record lock: a row lock on the server
+    ASSERT_EQ(f.Update(Record(moved, 30)), 0) << rm::LastServerMessage().toStdString();
+    f.SetKey(gone);
+    ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+    ASSERT_EQ(f.Delete(), 0) << rm::LastServerMessage().toStdString();
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    f.SetKey(first + 3);
+    ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+    ASSERT_EQ(f.Update(Record(first + 3, 30)), 0);
+    ASSERT_EQ(Transaction(rm::opEndTransaction), 0) << rm::LastServerMessage().toStdString();
+  };
+  {
+    Block f;
+    ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+    ASSERT_NO_FATAL_FAILURE(work(f, 1, 1, 2));
+    f.Close();
+  }
+  EXPECT_EQ(Entries(ws, schema), "0:1,0:3,0:4,1:3,1:1,1:4");
+
+  // As a file made before: the group's table-level rights of then, without the functions.
+  const std::string tables = schema + ".rm_file, " + schema + ".rm_keyseg, " + schema + ".rm_records, " + schema +
+                             ".rm_keys";
+  ASSERT_EQ(owner.Value("DROP FUNCTION " + schema + ".rm_delete_record, " + schema + ".rm_delete_keys, " + schema +
+                        ".rm_delete_key; REVOKE UPDATE ON " + tables + " FROM talu_workstations; GRANT UPDATE, DELETE ON " +
+                        tables + " TO talu_workstations"),
+            "");
+  const std::string mayDelete = "SELECT has_table_privilege('talu_workstations', '" + schema + ".rm_keys', 'DELETE')";
+  ASSERT_EQ(ws.Value(mayDelete), "t");
+  Block f;
+  ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  ASSERT_NO_FATAL_FAILURE(work(f, 5, 5, 6));
+  EXPECT_EQ(ws.Value(mayDelete), "t");  // a workstation's open leaves it so
+  // The owner opens it (the same file through a folder of the owner's) while the workstation has
+  // it open.
+  {
+    PrivateServerFolder ownersView;
+    const QString sub = QFileInfo(QFileInfo(QString::fromStdString(file.name)).path()).fileName();
+    ASSERT_TRUE(QDir(ownersView.Folder()).mkpath(sub));
+    ASSERT_TRUE(rm::SetServerFolder(ownersView.Folder(), OnSocket("talu_owner")));
+    Block o;
+    ASSERT_EQ(o.Open(QDir(ownersView.Folder()).filePath(sub + "/rows.dat").toStdString()), 0)
+        << rm::LastServerMessage().toStdString();
+    o.Close();
+  }
+  EXPECT_EQ(ws.Value(mayDelete), "f");
+  EXPECT_EQ(ws.Value("SELECT count(*) FROM pg_proc WHERE pronamespace = '" + schema + "'::regnamespace AND proname"
+                     " LIKE 'rm\\_delete\\_%'"),
+            "3");
+  ASSERT_NO_FATAL_FAILURE(work(f, 9, 9, 10));
+  f.Close();
+  Transaction(rm::opStop);
+  EXPECT_EQ(Entries(ws, schema), "0:1,0:3,0:4,0:5,0:7,0:8,0:9,0:11,0:12,1:3,1:7,1:11,1:1,1:4,1:5,1:8,1:9,1:12");
 }

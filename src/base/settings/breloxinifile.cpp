@@ -12,12 +12,16 @@ std::function<std::unique_ptr<tBreloxIniFile>()>& appIniFactory() {
   return f;
 }
 
-// Runs an operation of the inner file; its failures become the system's exceptions.
+// Runs an operation of the inner file; its failures become the system's exceptions. A failed
+// write the user was told of in this run (the same file, the same reason, or what the start told
+// of the file or its folder, still so) is not raised again: the user knows that the file keeps
+// none of this session's settings, and every dialog that saves would tell it once more.
 template <class F>
 auto guarded(F&& f) -> decltype(f()) {
   try {
     return f();
   } catch (const platform::IniFileError& e) {
+    if (!e.fileName().isEmpty() && platform::IniWriteFailureTold(e.fileName(), e.reason())) return decltype(f())();
     throw Exception(e.message());
   }
 }

@@ -159,6 +159,11 @@ void TFormIni::save() {
     if (WhatToSave & State) state = (st & Qt::WindowMinimized) ? 1 : (st & Qt::WindowMaximized) ? 3 : 2;
     ini->WriteInteger(section_, p + QStringLiteral("_WindowState"), state);
   } catch (const std::exception& e) {
+    // Told once in a run for the file and the reason (every form saves its position).
+    if (const auto* ini = dynamic_cast<const platform::IniFileError*>(&e); ini && !ini->fileName().isEmpty()) {
+      if (platform::IniWriteFailureTold(ini->fileName(), ini->reason())) return;
+      platform::NoteIniWriteFailureTold(ini->fileName(), ini->reason());
+    }
     ShowError(QStringLiteral("Fehler beim Speichern der Einstellungen. Fensterposition konnte nicht gesichert werden.") +
               QStringLiteral("\n\r") + errorText(e));
   }

@@ -114,6 +114,20 @@ std::string CopyKeys(const InsertBatch& b, int64_t base) {
   "SELECT x.k, x.rid, x.data FROM %S.rm_keys AS x WHERE x.keyno=$1" where " ORDER BY " order " LIMIT $4"
 #define PG_UP "x.k, x.rid"
 #define PG_DOWN "x.k DESC, x.rid DESC"
+// An update of record $1 ($2): `r` updates it unless one of the unique values $3, $4 is taken by
+// another record; `s` gives the entries $9, $10 of the keys that stay the new record, `n` adds
+// the entries $7, $8 of the changed keys (the old ones, $5, $6, go in between).
+#define PG_UPDATE_RECORD                                                                        \
+  "WITH d AS (SELECT 1 FROM unnest($3::int8[], $4::bytea[]) AS u(keyno, k) WHERE EXISTS"        \
+  " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid<>$1)),"          \
+  " r AS (UPDATE %S.rm_records SET data=$2 WHERE rid=$1 AND NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
+#define PG_UPDATE_KEYS                                                                          \
+  " s AS (UPDATE %S.rm_keys AS x SET data=$2 FROM r, unnest($9::int8[], $10::bytea[]) AS u(keyno, k)" \
+  " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"                                        \
+  " n AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $2 FROM r,"     \
+  " unnest($7::int8[], $8::bytea[]) AS u(keyno, k))"
+#define PG_UPDATE_TYPES \
+  {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray}
 const StatementDef kStatements[sCount] = {
     {"SELECT data FROM %S.rm_records WHERE rid=$1", {kInt8}},
     // Insert: nothing when one of the unique keys ($2, $3) is taken; else the record and its keys.
@@ -125,23 +139,18 @@ const StatementDef kStatements[sCount] = {
      " SELECT rid FROM r",
      {kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray}},
     // Update of record $1: refused by a unique key taken by another record; changed keys move,
-    // the entries of the keys that stay take the new record.
-    {"WITH d AS (SELECT 1 FROM unnest($3::int8[], $4::bytea[]) AS u(keyno, k) WHERE EXISTS"
-     " (SELECT 1 FROM %S.rm_keys AS x WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid<>$1)),"
-     " r AS (UPDATE %S.rm_records SET data=$2 WHERE rid=$1 AND NOT EXISTS (SELECT 1 FROM d) RETURNING rid),"
-     " o AS (DELETE FROM %S.rm_keys AS x USING r, unnest($5::int8[], $6::bytea[]) AS u(keyno, k)"
-     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
-     " s AS (UPDATE %S.rm_keys AS x SET data=$2 FROM r, unnest($9::int8[], $10::bytea[]) AS u(keyno, k)"
-     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
-     " n AS (INSERT INTO %S.rm_keys(keyno, k, rid, data) SELECT u.keyno, u.k, r.rid, $2 FROM r,"
-     " unnest($7::int8[], $8::bytea[]) AS u(keyno, k))"
-     " SELECT rid FROM r",
-     {kInt8, kBytea, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array, kByteaArray, kInt8Array,
-      kByteaArray}},
-    {"WITH o AS (DELETE FROM %S.rm_keys AS x USING unnest($2::int8[], $3::bytea[]) AS u(keyno, k)"
-     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=$1)"
-     " DELETE FROM %S.rm_records WHERE rid=$1",
-     {kInt8, kInt8Array, kByteaArray}},
+    // the entries of the keys that stay take the new record. The old entries of the changed keys
+    // go through the file's function (the group may not delete rows): called from `o`, which the
+    // answer reads, so it runs exactly when the record was updated (a CTE without data changes
+    // runs only when it is read).
+    {PG_UPDATE_RECORD
+     " o AS (SELECT r.rid, CASE WHEN cardinality($5::int8[]) > 0 THEN %S.rm_delete_keys(r.rid, $5, $6) END"
+     " AS gone FROM r),"
+     PG_UPDATE_KEYS
+     " SELECT rid FROM o",
+     PG_UPDATE_TYPES},
+    // Delete of record $1 and its key entries, through the file's function.
+    {"SELECT %S.rm_delete_record($1, $2, $3)", {kInt8, kInt8Array, kByteaArray}},
     {"SELECT rid, data FROM %S.rm_records ORDER BY rid LIMIT 1", {}},
     {"SELECT rid, data FROM %S.rm_records ORDER BY rid DESC LIMIT 1", {}},
     {"SELECT rid, data FROM %S.rm_records WHERE rid>$1 ORDER BY rid LIMIT 1", {kInt8}},
@@ -168,6 +177,18 @@ const StatementDef kStatements[sCount] = {
      " WHERE rid=$3 FOR SHARE SKIP LOCKED) THEN NOT pg_advisory_unlock($1::int4, $2::int4) ELSE true END"
      " ELSE false END",
      {kInt8, kInt8, kInt8}},
+    // Update and delete of a file made before its row functions (its group may still delete rows):
+    // the same changes by direct deletes.
+    {PG_UPDATE_RECORD
+     " o AS (DELETE FROM %S.rm_keys AS x USING r, unnest($5::int8[], $6::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=r.rid),"
+     PG_UPDATE_KEYS
+     " SELECT rid FROM r",
+     PG_UPDATE_TYPES},
+    {"WITH o AS (DELETE FROM %S.rm_keys AS x USING unnest($2::int8[], $3::bytea[]) AS u(keyno, k)"
+     " WHERE x.keyno=u.keyno AND x.k=u.k AND x.rid=$1)"
+     " DELETE FROM %S.rm_records WHERE rid=$1",
+     {kInt8, kInt8Array, kByteaArray}},
     {PG_NAV(" AND x.k=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
     {PG_NAV(" AND x.k>=$2", PG_UP), {kInt8, kBytea, kInt8, kInt8}},
@@ -179,6 +200,9 @@ const StatementDef kStatements[sCount] = {
     {PG_NAV(" AND (x.k, x.rid) < ($2, $3)", PG_DOWN), {kInt8, kBytea, kInt8, kInt8}},
 };
 #undef PG_NAV
+#undef PG_UPDATE_RECORD
+#undef PG_UPDATE_KEYS
+#undef PG_UPDATE_TYPES
 #undef PG_LOCK_FREE
 #undef PG_UP
 #undef PG_DOWN

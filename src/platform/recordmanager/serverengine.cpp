@@ -376,7 +376,7 @@ int16_t Engine::PutRecord(File& file, int64_t& rid, const std::string& data, con
     }
     p.Int(rid).Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(oldNos).BytesArray(oldKeys)
         .IntArray(newNos).BytesArray(newKeys).IntArray(stayNos).BytesArray(stayKeys);
-    Result r = Run(f, sUpdate, p);
+    Result r = Run(f, f.rowFunctions ? sUpdate : sUpdateDirect, p);
     if (r.Rows() == 0) return stDuplicateKey;
   } else {
     p.Bytes(data).IntArray(uniqueNos).BytesArray(uniqueKeys).IntArray(newNos).BytesArray(newKeys);
@@ -396,7 +396,8 @@ void Engine::RemoveRecord(File& f, int64_t rid, const std::vector<std::pair<uint
   }
   Params p;
   p.Int(rid).IntArray(nos).BytesArray(keys);
-  Run(FileOf(f), sDelete, p);
+  SharedFile& file = FileOf(f);
+  Run(file, file.rowFunctions ? sDelete : sDeleteDirect, p);
 }
 
 // Inserts inside the client's transaction wait in the file's batch (serverbatches.cpp).
@@ -446,8 +447,12 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
   if (!f.keys.count(number)) return stInvalidKeyNumber;
   Params p;
   p.Int(number);
-  Query(*f.server, "DELETE FROM " + f.schema + ".rm_keys WHERE keyno=$1", p);
-  Query(*f.server, "DELETE FROM " + f.schema + ".rm_keyseg WHERE keyno=$1", p);
+  if (f.rowFunctions) {
+    Query(*f.server, "SELECT " + f.schema + ".rm_delete_key($1)", p);
+  } else {
+    Query(*f.server, "DELETE FROM " + f.schema + ".rm_keys WHERE keyno=$1", p);
+    Query(*f.server, "DELETE FROM " + f.schema + ".rm_keyseg WHERE keyno=$1", p);
+  }
   // The unique indexes of the keys that go or move; the moved keys get theirs again.
   std::string drop, create;
   for (const auto& [no, key] : f.keys) {

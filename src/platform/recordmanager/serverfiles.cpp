@@ -292,8 +292,9 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
           Query(s, "INSERT INTO " + schema + ".rm_keyseg VALUES($1, $2, $3, $4, $5, $6, $7)", sp);
         }
       }
-      // Filled: from here on its rows change only under the file's write lock.
-      Exec(s, CreateWriteGuard(schema));
+      // Filled: from here on its rows change only under the file's write lock, and the group
+      // deletes them only through the file's functions.
+      Exec(s, CreateWriteGuard(schema) + CreateRowFunctions(schema));
       Exec(s, nested ? "RELEASE rm_create" : "COMMIT");
     } else {
       Exec(s, nested ? "ROLLBACK TO rm_create; RELEASE rm_create" : "ROLLBACK");
@@ -422,6 +423,9 @@ void Engine::KeysAt(SharedFile& f, int64_t version) {
   const std::map<uint8_t, KeyDef> old = std::move(f.keys);
   f.known.clear();
   LoadKeys(f);
+  // The owner's open that gives an older file its row functions raises the key version too: a
+  // workstation that opened it before sees them under the write lock before its next write.
+  if (!f.rowFunctions) CheckRowFunctions(f);
   f.keysVersion = version;
   Changed(f);
   LoseChangedKeyPositions(f, old);

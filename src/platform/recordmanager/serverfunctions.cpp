@@ -1,6 +1,7 @@
 // The server store: a file's own functions on the server. One keeps the unique indexes of its
-// keys (see UniqueIndexName) matching the file's key definitions; the other guards the file's
-// tables, so that their rows change only under the file's write lock, as the engine changes them.
+// keys (see UniqueIndexName) matching the file's key definitions; one guards the file's tables,
+// so that their rows change only under the file's write lock, as the engine changes them; three
+// delete rows for the workstations, whose role may not delete (CreateRowFunctions).
 //
 // Making and dropping an index needs the owner of the file's tables; a workstation's role has row
 // rights only. So the role that creates a file (the owner's) also creates this function in the
@@ -30,6 +31,12 @@ constexpr const char* kFunction = "rm_match_unique_indexes";
 constexpr const char* kGuardFunction = "rm_guard_write";
 constexpr const char* kGuardTrigger = "rm_guard";
 constexpr const char* kGuardedTables[] = {"rm_file", "rm_keyseg", "rm_records", "rm_keys"};
+constexpr const char* kDeleteRecord = "rm_delete_record";
+constexpr const char* kDeleteKeys = "rm_delete_keys";
+constexpr const char* kDeleteKey = "rm_delete_key";
+// The columns the engine updates, per table: the group's only UPDATE rights.
+constexpr const char* kUpdatedColumns = "CASE c.relname WHEN 'rm_file' THEN 'keys_version' WHEN 'rm_keyseg' THEN"
+                                        " 'keyno' WHEN 'rm_records' THEN 'data' WHEN 'rm_keys' THEN 'keyno, data' END";
 
 // The start of a function's body that knows its file (the first schema of its search path: `s`,
 // its oid `n`).
@@ -54,7 +61,9 @@ std::string WriteLockRequired(const char* code, const char* message) {
 }
 
 // Marks the functions' bodies of this layout: an open by the owner makes older ones again.
-constexpr const char* kFunctionsVersion = "-- rm functions 2\n";
+constexpr const char* kFunctionsVersion = "-- rm functions 3\n";
+// How many functions carry it.
+constexpr int64_t kFunctionCount = 5;
 
 // `s` as a string constant (quotes and backslashes doubled, in the escape form, so that it reads
 // the same whatever standard_conforming_strings says).
@@ -146,9 +155,68 @@ std::string CreateWriteGuard(const std::string& schema) {
   return sql;
 }
 
+// `schema` is quoted: the functions that delete a file's rows, and the rights on its tables. The
+// group of the workstations may not delete rows (nor hold table-level UPDATE: PostgreSQL lets a
+// role with table-level UPDATE, DELETE or TRUNCATE take every LOCK TABLE mode, ACCESS EXCLUSIVE
+// too, and so block every other workstation); the engine deletes through these, which are the
+// owner's (SECURITY DEFINER, the file's schema first in their search path, no names taken from
+// the caller) and delete exactly what its statements deleted before: a record with its key
+// entries, the old entries of an update, the rows of a dropped key. They act under the guard
+// like any change (the session must hold the file's write lock).
+//
+// Default privileges cannot give column rights, so the rights are set here, per table: every
+// role but the owner loses table-level UPDATE, DELETE and TRUNCATE, and each that may insert gets
+// UPDATE on the columns the engine updates (which also lets it lock rows, as record locks do).
+std::string CreateRowFunctions(const std::string& schema) {
+  const std::string head = " RETURNS int8 LANGUAGE plpgsql SECURITY DEFINER SET search_path = " + schema +
+                           ", pg_temp AS $rm$\n" + kFunctionsVersion + "DECLARE\n  n int8;\nBEGIN\n";
+  const std::string entriesChecked =
+      "  IF rec IS NULL OR keynos IS NULL OR keys IS NULL"
+      " OR pg_catalog.cardinality(keynos) <> pg_catalog.cardinality(keys) THEN\n"
+      "    RAISE EXCEPTION 'a record address and as many key numbers as key values are required'"
+      " USING ERRCODE = '22023';\n  END IF;\n";
+  const std::string deleteEntries = "  DELETE FROM rm_keys AS x USING unnest(keynos, keys) AS u(keyno, k)"
+                                    " WHERE x.keyno = u.keyno AND x.k = u.k AND x.rid = rec;\n"
+                                    "  GET DIAGNOSTICS n = ROW_COUNT;\n";
+  const std::string end = "  RETURN n;\nEND\n$rm$;";
+  const std::string schemaText = Literal(schema);
+  const std::string tag = DollarTag(schemaText);
+  return "CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKeys + "(rec int8, keynos int8[], keys bytea[])" +
+         head + entriesChecked + deleteEntries + end +
+         " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteRecord + "(rec int8, keynos int8[], keys bytea[])" +
+         head + entriesChecked + deleteEntries + "  DELETE FROM rm_records WHERE rid = rec;\n"
+         "  GET DIAGNOSTICS n = ROW_COUNT;\n" + end +
+         " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKey + "(dropped int8)" + head +
+         "  IF dropped IS NULL OR dropped < 0 OR dropped >= " + std::to_string(kAllKeys) + " THEN\n"
+         "    RAISE EXCEPTION 'dropped must lie between 0 and " + std::to_string(kAllKeys - 1) +
+         "' USING ERRCODE = '22023';\n  END IF;\n"
+         "  DELETE FROM rm_keys WHERE keyno = dropped;\n  GET DIAGNOSTICS n = ROW_COUNT;\n"
+         "  DELETE FROM rm_keyseg WHERE keyno = dropped;\n" + end +
+         " DO " + tag + " DECLARE g record; who text; BEGIN"
+         " FOR g IN SELECT c.oid::regclass AS t, " + kUpdatedColumns + " AS columns, a.grantee,"
+         " pg_catalog.bool_or(a.privilege_type = 'INSERT') AS inserts"
+         " FROM pg_catalog.pg_class AS c, pg_catalog.aclexplode(c.relacl) AS a"
+         " WHERE c.relnamespace = " + schemaText + "::regnamespace AND c.relkind = 'r'"
+         " AND c.relname IN ('rm_file', 'rm_keyseg', 'rm_records', 'rm_keys') AND a.grantee <> c.relowner"
+         " GROUP BY c.oid, c.relname, a.grantee LOOP"
+         " who := CASE WHEN g.grantee = 0 THEN 'PUBLIC'"
+         " ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(g.grantee)) END;"
+         " EXECUTE pg_catalog.format('REVOKE UPDATE, DELETE, TRUNCATE ON %s FROM %s', g.t, who);"
+         " IF g.inserts THEN EXECUTE pg_catalog.format('GRANT UPDATE (%s) ON %s TO %s', g.columns, g.t, who); END IF;"
+         " END LOOP; END " + tag + ";";
+}
+
+// The signatures of the functions that delete rows (as to_regprocedure reads them).
+static std::string RowFunctionSignature(const std::string& nspname) {
+  return "quote_ident(" + nspname + ") || '." + kDeleteRecord + "(int8, int8[], bytea[])'";
+}
+
 // Whether the file has its functions (and the guard its triggers); an open by a role that may
 // create them there gives them to an older file (best effort: a failure leaves the file as it
-// was).
+// was). That open takes the file's write lock first and raises the key version with the new
+// rights: a workstation that has the file open reads the version under the lock before its next
+// write and then deletes through the functions (CheckRowFunctions), as its direct deletes are
+// refused from then on.
 void Engine::ProvideFunctions(SharedFile& f) {
   Server& s = *f.server;
   Params none;
@@ -159,25 +227,46 @@ void Engine::ProvideFunctions(SharedFile& f) {
                              " WHERE c.relnamespace = " + std::to_string(f.oid) + " AND t.tgname = '" + kGuardTrigger +
                              "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL,"
                              " (SELECT count(*) FROM pg_proc WHERE pronamespace = " + std::to_string(f.oid) +
-                             " AND proname IN ('" + kFunction + "', '" + kGuardFunction + "') AND strpos(prosrc, '" +
-                             version + "') > 0) FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
+                             " AND proname IN ('" + kFunction + "', '" + kGuardFunction + "', '" + kDeleteRecord +
+                             "', '" + kDeleteKeys + "', '" + kDeleteKey + "') AND strpos(prosrc, '" + version +
+                             "') > 0), to_regprocedure(" + RowFunctionSignature("nspname") + ") IS NOT NULL"
+                             " FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
                       none);
   if (have.Rows() != 1) return;
   f.indexFunction = have.Bool(0, 0);
-  // Functions of an older layout are made again (their checks were weaker).
-  const bool current = have.Int(0, 4) == 2;
+  f.rowFunctions = have.Bool(0, 5);
+  // Functions of an older layout are made again (their checks were weaker, the rows' functions
+  // and the rights they go with were missing).
+  const bool current = have.Int(0, 4) == kFunctionCount;
   const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables)) && have.Bool(0, 3);
   if ((f.indexFunction && guarded && current) || !have.Bool(0, 1)) return;
   const bool nested = s.inTransaction;
   try {
-    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") +
+    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") + "SELECT pg_advisory_xact_lock(" +
+                std::to_string(LockKey(kWriteLock, f.oid)) + "); " +
                 (f.indexFunction && current ? "" : CreateIndexFunction(f.schema)) +
-                (guarded && current ? "" : CreateWriteGuard(f.schema)) + (nested ? " RELEASE rm_function" : " COMMIT"));
+                (guarded && current ? "" : CreateWriteGuard(f.schema)) +
+                (current ? "" : CreateRowFunctions(f.schema) + " UPDATE " + f.schema +
+                                    ".rm_file SET keys_version = keys_version + 1 WHERE id = 1;") +
+                (nested ? " RELEASE rm_function" : " COMMIT"));
     f.indexFunction = true;
+    f.rowFunctions = true;
   } catch (const ServerError&) {
     RawExec(s, nested ? "ROLLBACK TO rm_function; RELEASE rm_function" : "ROLLBACK");
     if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
   }
+}
+
+// Whether the file has its functions that delete rows now (after its key version changed).
+void Engine::CheckRowFunctions(SharedFile& f) {
+  Params none;
+  Result r = Query(*f.server, "SELECT to_regprocedure(" + RowFunctionSignature("nspname") +
+                                  ") IS NOT NULL, to_regprocedure(quote_ident(nspname) || '." + kFunction +
+                                  "(int8)') IS NOT NULL FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
+                   none);
+  if (r.Rows() != 1) return;
+  f.rowFunctions = r.Bool(0, 0);
+  f.indexFunction = r.Bool(0, 1);
 }
 
 // Makes the unique indexes match the file's keys below `keepBelow` (the others' go) through the

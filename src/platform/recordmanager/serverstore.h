@@ -398,6 +398,9 @@ struct SharedFile : File {
   bool copiesInTransaction = false;
   bool checkCopies = false;
   bool indexFunction = false;  // the file has its function for unique indexes (serverfunctions.cpp)
+  // The file has its functions that delete rows (serverfunctions.cpp): its deletes go through
+  // them; a file made before them is written with direct deletes until its owner's open.
+  bool rowFunctions = false;
   // The record a write's guard read with its row lock (serverengine.cpp, GuardRecord), handed to
   // the write's own read of it; 0: none.
   int64_t guardedRid = 0;
@@ -447,6 +450,7 @@ std::string CopyKeys(const InsertBatch& b, int64_t base);
 enum StatementId {
   sSelRecord, sInsert, sUpdate, sDelete, sStepFirst, sStepLast, sStepNext, sStepPrev, sKeysVersion,
   sProbeKeys, sGuardRecord, sLockRecord,
+  sUpdateDirect, sDeleteDirect,  // sUpdate, sDelete of a file without its row functions
   sNav0,  // nine navigations follow
   sCount = sNav0 + 9
 };
@@ -478,6 +482,10 @@ std::string CreateIndexFunction(const std::string& schema);
 // The statements that give a file (its schema quoted) the guard of its tables: a change of their
 // rows is refused unless the session holds the file's write lock (serverfunctions.cpp).
 std::string CreateWriteGuard(const std::string& schema);
+// The statements that give a file (its schema quoted) its functions that delete rows and set the
+// rights on its tables: no other role keeps table-level UPDATE, DELETE or TRUNCATE, and each that
+// may insert may update the columns the engine changes (serverfunctions.cpp).
+std::string CreateRowFunctions(const std::string& schema);
 inline int UniqueKeyCount(const std::map<uint8_t, KeyDef>& keys) {
   int n = 0;
   for (const auto& [no, k] : keys) n += k.Duplicates() ? 0 : 1;
@@ -549,6 +557,7 @@ class Engine final : public ops::Operations {
   // The file's own functions: the one that keeps its unique indexes, the guard of its tables
   // (serverfunctions.cpp).
   void ProvideFunctions(SharedFile& f);
+  void CheckRowFunctions(SharedFile& f);
   bool MatchIndexesByFunction(SharedFile& f, int64_t keepBelow);
   void LoadKeys(File& f) override;
   void CheckKeys(File& f) override;

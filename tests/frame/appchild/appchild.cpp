@@ -13,6 +13,7 @@
 #include "frame/passwordhash.h"
 #include "frame/product.h"
 #include "frame/registerclasses.h"
+#include "common/printingpresenter.h"
 #include "platform/messagepresenter.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +28,7 @@ int main(int argc, char** argv) {
   RegisterBaseClasses();
   RegisterFrameClasses();
   SetPasswordHashIterations(1000);
-  platform::ScriptedPresenter presenter;
-  presenter.onPresent = [](const platform::MessageRequest& r) {
-    std::printf("message: %s\n", r.text.toUtf8().replace('\r', ' ').replace('\n', ' ').constData());
-    std::fflush(stdout);
-  };
+  testsupport::PrintingPresenter presenter;
   platform::setMessagePresenter(&presenter);
   SetLoginDialog([&user](TUserList&, const QString&) { return user; });
 

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/registry.h"
 
 namespace rm = platform::recordmanager;
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
   // flushing of standard output) still shows what it got to.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   if (argc < 4) return 100;
+  // These processes show what two processes see of each other's work, not the wait bound (the
+  // connection tests check that in the test program). They run beside the other test programs on
+  // one test server, where on a loaded machine a new session can take longer than the default
+  // bound to start: they wait longer, so that a slow start is not taken for a dead server.
+  rm::SetServerWaitBound(std::chrono::seconds(120));
   platform::tRegistry::SetStorageFile(QString::fromLocal8Bit(argv[1]));
   const std::string cmd = argv[2];
   const std::string name = argv[3];
