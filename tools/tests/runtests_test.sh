@@ -22,6 +22,7 @@ echo "add_test(skips \"/bin/sh\" \"$work/skips.sh\")" >"$build/CTestTestfile.cma
 # A copy of the script beside a stand-in for the test server that starts at once.
 mkdir -p "$work/tools"
 cp "$here/../runtests.sh" "$work/tools/runtests.sh"
+# shellcheck disable=SC2016  # the $1 is the stand-in's own
 printf '#!/bin/sh\n[ "$1" = start ] && echo "export TALU_PGTEST_SOCKET=%s/socket"\nexit 0\n' "$work" >"$work/tools/pgtestserver.sh"
 chmod +x "$work/tools/pgtestserver.sh"
 
