@@ -10,17 +10,17 @@ include of an otherwise empty unit.
 
 The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else with origin/main or
 main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
-covers what the last commit changed. Uncommitted and new files count as changed.
+covers what the last commit changed. Uncommitted and new files count as changed. Besides the
+changed files it checks every header of src/ that includes a changed header, directly or through
+other headers: a header that no longer includes what another, unchanged header took from it breaks
+that one.
 
 --landed (what CI runs) takes as base HEAD's ancestor 50 commits back on its first-parent line
 (TALU_INCLUDE_CHECK_COMMITS sets another count): everything that differs from that state, however
 it landed (one merge or several, a branch fast-forwarded onto main, commits made on main itself,
-then a commit that touched only a document). Besides the changed files it checks every header of
-src/ that includes a changed header, directly or through other headers: a header that no longer
-includes what another, unchanged header took from it breaks that one. A clone that holds fewer
-commits (a shallow clone, a young history) checks every header of src/ and the units changed by the
-last commit. --headers checks every header of src/ besides the changed units; --all checks every
-unit and header of src/.
+then a commit that touched only a document). A clone that holds fewer commits (a shallow clone, a
+young history) checks every header of src/ and the units changed by the last commit. --headers
+checks every header of src/ besides the changed units; --all checks every unit and header of src/.
 
 Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
@@ -180,7 +180,7 @@ def main():
         files = [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
         if "--headers" in sys.argv:
             files = sorted(set(files) | set(all_files((".h",))))
-        elif landed:
+        else:
             dependents = including_headers(set(files))
             files = sorted(set(files) | set(dependents))
     flags = target_flags(build)
@@ -202,6 +202,8 @@ def main():
     if landed:
         print(f"Include check: the units and headers of src/ changed since {landed[:12]} ({commits} commits "
               f"back on HEAD's first-parent line) and the {len(dependents)} headers that include a changed one.")
+    elif dependents:
+        print(f"Include check: with the {len(dependents)} headers that include a changed one.")
     print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
           f"{time.monotonic() - start:.0f} s, {failed} failed.")
     return 1 if failed else 0
