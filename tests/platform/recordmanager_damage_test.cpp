@@ -179,6 +179,10 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerDamage, testing::Values(EngineKind::Sqlite, EngineKind::Server),
                          EngineName);
 
+// The cases of the server's tables only.
+using RecordManagerDamageOnServer = RecordManagerDamage;
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerDamageOnServer, testing::Values(EngineKind::Server), EngineName);
+
 TEST_P(RecordManagerDamage, EveryOperationThatMeetsDamagedDataAnswers2WithTheFileNamed) {
   int serial = 0;
   for (const Case& c : kCases) {
@@ -248,8 +252,7 @@ TEST_P(RecordManagerDamage, EveryOperationThatMeetsDamagedDataAnswers2WithTheFil
 
 // A status 2 carries only a message of its own: every call starts without the message of an
 // earlier one, and a table of the file gone on the server gives the server's own words.
-TEST_P(RecordManagerDamage, A2CarriesOnlyAMessageOfItsOwn) {
-  if (GetParam() != EngineKind::Server) GTEST_SKIP() << "a failure of the server's tables";
+TEST_P(RecordManagerDamageOnServer, A2CarriesOnlyAMessageOfItsOwn) {
   const std::string file = Path("sound.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block a;

@@ -19,7 +19,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/testsupport.h"
 
@@ -219,7 +218,7 @@ TEST(PdfPrint, AFolderThatCannotBeMadeNamesThePathAndTheReason) {
 }
 
 TEST(PdfPrint, AnUnwritableFolderNamesThePathAndKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the folder case above covers root";
+  testsupport::WithoutRootFileRights asAnyUser;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
