@@ -936,12 +936,16 @@ TEST_F(Commands, OtherSettingsRebuildEveryWorkPlaceAndWriteBackOnOk) {
 
 TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
   auto w = Start({Beispiel()});
-  QString name1, name2, version, implementation;
+  QString name1, name2, version, implementation, systemLine;
+  QStringList cut{QStringLiteral("not shown")};
   bool systems = false;
   {
     DialogScript script({[&](QDialog* d) {
       auto* about = qobject_cast<tDlgAbout*>(d);
       ASSERT_NE(about, nullptr);
+      // Shown in the program's font, every line whole.
+      cut = testsupport::cutTexts(about);
+      systemLine = about->LblSystem->text();
       name1 = about->LblName1->text();
       name2 = about->LblName2->text();
       version = about->LblVersion->text();
@@ -957,6 +961,8 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
   EXPECT_TRUE(version.startsWith(QStringLiteral("7.1.02 vom "))) << version.toStdString();
   EXPECT_TRUE(implementation.startsWith(QStringLiteral("Viewer-Version")));
   EXPECT_TRUE(systems);
+  EXPECT_EQ(cut, QStringList());
+  EXPECT_EQ(systemLine, SystemVersionText());
 
   testsupport::presenter().clear();
   w->ActionHilfeInhalt->trigger();
