@@ -689,6 +689,20 @@ TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBe
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
     EXPECT_TRUE(message.contains(lang)) << message.toStdString();
   }
+  // A language file cut short: the message says so in words after the code.
+  const QByteArray goodLang = ReadBytes(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+  for (const qsizetype keep : {goodLang.size() / 2, goodLang.size() - 1}) {
+    WriteBytes(lang, goodLang.left(keep));
+    QString message;
+    try {
+      OpenLanguageFile(lang);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(lang)) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.")))
+        << message.toStdString();
+  }
   SetStreamErrorReporter({});
 }
 
