@@ -16,6 +16,8 @@
 #include "base/text/stringroutines.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/pathsettinglist.h"
+#include "platform/filelock.h"
+#include "platform/systemerror.h"
 
 namespace {
 const QString kSonstige = QStringLiteral("Sonstige_Einstellungen");
@@ -288,6 +290,31 @@ TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
   // reason.
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"") + Use() +
                                  QStringLiteral("\"\rDer Name bezeichnet einen Ordner.")});
+}
+
+// A disk so full that not even the lock files of the settings and user files can be made:
+// both messages at the exit name their file and the disk's reason.
+TEST_F(AppFixture, AFullDiskAtTheExitIsNamedInBothMessages) {
+  Prepare();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
+    WriteIni(QStringLiteral("Test"), QStringLiteral("Wert"), QStringLiteral("1"));
+    testsupport::presenter().clear();
+    platform::filelocktest::SetCreationError(ENOSPC);
+  }
+  platform::filelocktest::SetCreationError(0);
+  const QStringList shown = Shown();
+  ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+  const QString full = platform::SystemErrorText(ENOSPC);
+  EXPECT_EQ(shown.filter(Ini()).size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.filter(Use()).size(), 1) << shown.join(u'|').toStdString();
+  for (const QString& m : shown) EXPECT_TRUE(m.contains(full)) << m.toStdString();
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  ASSERT_TRUE(users);
+  EXPECT_EQ(users->FindUser(QStringLiteral("Bernd")), nullptr);  // the file as it was
 }
 
 TEST_F(AppFixture, AHeaderTextAndALogoPathOutsideTheCodePageComeBackAfterARestart) {
