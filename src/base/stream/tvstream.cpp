@@ -336,7 +336,7 @@ QByteArray tTVStream::ReadBytes(int32_t count) {
   QByteArray buf(want, '\0');
   const int32_t got = want > 0 ? Read(buf.data(), want) : 0;
   buf.truncate(got > 0 ? got : 0);
-  if (want < count && GetStatus() == 0) Status = streamstatus::ReadError;
+  if (want < count && GetStatus() == 0) SetError(streamstatus::ReadError, streaminfo::EndOfData);
   return buf;
 }
 
@@ -380,12 +380,16 @@ int32_t tTVFileStream::Read(void* buffer, int32_t count) {
   if (Status != 0 || count <= 0 || Handle < 0) return 0;
   int32_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
+  bool ended = false;
   while (done < count) {
     const ssize_t r = ::read(Handle, p + done, static_cast<size_t>(count - done));
-    if (r <= 0) break;
+    if (r <= 0) {
+      ended = r == 0;
+      break;
+    }
     done += static_cast<int32_t>(r);
   }
-  if (done < count) Status = streamstatus::ReadError;
+  if (done < count) SetError(streamstatus::ReadError, ended ? streaminfo::EndOfData : 0);
   return done;
 }
 

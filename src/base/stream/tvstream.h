@@ -29,6 +29,8 @@ inline constexpr int16_t ChecksumError = -10;
 namespace streaminfo {
 inline constexpr uint16_t ShortStrTooLong = 1;   // a short string of more than 255 bytes
 inline constexpr uint16_t TextNotStorable = 2;   // a character without a code in the field
+// ErrorInfo of a read error: the data ended before what was to be read (a file cut short).
+inline constexpr uint16_t EndOfData = 3;
 }  // namespace streaminfo
 
 // Why the text cannot be stored as a short string (one of streaminfo), or 0 when it comes back
