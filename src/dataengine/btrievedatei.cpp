@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dataengine/recordmanageraccess.h"
-#include "platform/recordmanager/serverfolders.h"
+#include "platform/recordmanager/recordmanager.h"
 
 int tBtrieveDatei::TransactionDepth = 0;
 bool tBtrieveDatei::TransactionAborted = false;
