@@ -74,7 +74,8 @@ TEST_F(BtrvOperations, WrappersKeepTheStatusAndReportWhileSwitchedOn) {
   EXPECT_FALSE(BtrvOk());
   EXPECT_EQ(BtrvLastStatus, 12);
   EXPECT_EQ(ops.back(), 200);
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("<1058>\r<1071>  12<1072>  0")});
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("<1058>\r<1071>  12<1072>  0\rDie Datei fehlt im Ordner \"%1\".")
+                                     .arg(QFileInfo(Path("missing.dat")).absolutePath())});
 
   BtrvOpen(pb, file, 0, 200);
   ASSERT_TRUE(BtrvOk());
