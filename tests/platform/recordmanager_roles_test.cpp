@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -88,7 +91,10 @@ class RecordManagerRoles : public ::testing::Test {
     platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
     Transaction(rm::opReset);
   }
-  void TearDown() override { Transaction(rm::opStop); }
+  void TearDown() override {
+    rm::SetServerWaitBound({});
+    Transaction(rm::opStop);
+  }
   QTemporaryDir settings;
 };
 
@@ -649,4 +655,50 @@ TEST_F(RecordManagerRoles, OwnersFunctionsKeepTheFileWhole) {
   EXPECT_EQ(f.Insert(record(5, 50, 0)), 0) << rm::LastServerMessage().toStdString();
   EXPECT_EQ(f.Insert(record(6, 10, 0)), rm::stDuplicateKey);
   EXPECT_EQ(f.RecordCount(), 3u);
+}
+
+// The owner's open of a file made before the files' functions, while a workstation's transaction
+// holds the file's write lock: the conversion waits for the lock within the bound; a transaction
+// that ends in time leaves the file converted at that open, one that outlasts the bound has the
+// open refused (85) with one message saying that the conversion waits for the next open, and the
+// old rights stay until then.
+TEST_F(RecordManagerRoles, OwnersOpenConvertsWhileAWorkstationWrites) {
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("convert.dat", TwoKeys()));
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
+  const std::string tables = schema + ".rm_file, " + schema + ".rm_keyseg, " + schema + ".rm_records, " + schema +
+                             ".rm_keys";
+  ASSERT_EQ(owner.Value("DROP FUNCTION " + schema + ".rm_delete_record, " + schema + ".rm_delete_keys, " + schema +
+                        ".rm_delete_key; REVOKE UPDATE ON " + tables + " FROM talu_workstations; GRANT UPDATE, DELETE ON " +
+                        tables + " TO talu_workstations"),
+            "");
+  const std::string mayDelete = "SELECT has_table_privilege('talu_workstations', '" + schema + ".rm_keys', 'DELETE')";
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
+  rm::SetServerWaitBound(std::chrono::milliseconds(2000));
+  // Held past the bound.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  {
+    Block f;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.Open(file.name), rm::stFileLocked);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("wartet auf das nächste Öffnen")) &&
+                rm::LastServerMessage().contains(QString::fromStdString(file.name)))
+        << rm::LastServerMessage().toStdString();
+  }
+  EXPECT_EQ(ws.Value(mayDelete), "t");
+  // Ended within the bound.
+  rm::SetServerWaitBound(std::chrono::milliseconds(6000));
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ws.Value("COMMIT");
+  });
+  Block f;
+  const int16_t opened = f.Open(file.name);
+  commit.join();
+  EXPECT_EQ(opened, 0) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(ws.Value(mayDelete), "f");
 }
