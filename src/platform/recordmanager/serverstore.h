@@ -32,7 +32,8 @@
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
 // callers' "does the file exist" tests see the files that live on the server; each server's first
 // connection after the engine's start writes the markers of every file it keeps (the start, the
-// version call, connects to every configured server for that).
+// version call, connects to every configured server for that), never into a folder refused its
+// database because it serves another folder (serverfolders.h, SharedDatabaseRefusal).
 
 #include <libpq-fe.h>
 
