@@ -135,3 +135,29 @@ TEST_F(BtrvOperations, MessagesWithTheShippedGermanTexts) {
     EXPECT_FALSE(BuildBtrvStatusMessage(status, 0).startsWith(u'\r')) << status;
   CloseLanguageFile();
 }
+
+// An open that succeeds with a word of the engine's own (the owner's open of a file whose unique
+// index cannot be made again) shows it as a warning; one without shows nothing, and a failed
+// open shows its error box as before.
+TEST_F(BtrvOperations, SuccessfulOpenShowsTheEnginesWord) {
+  const QString file = MakeFile("w.dat");
+  const QString word = QStringLiteral("Die Datei enthält einen Wert eines eindeutigen Schlüssels mehrfach.");
+  SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
+    const int16_t status = CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
+    if (op % 100 == 0 && status == 0 && QFile::decodeName(static_cast<const char*>(key)).endsWith(QStringLiteral("w.dat")))
+      rm::SetLastServerMessage(word);
+    return status;
+  });
+  uint8_t pb[128] = {};
+  BtrvOpen(pb, file, 0, 200);
+  ASSERT_TRUE(BtrvOk());
+  EXPECT_EQ(Shown(), QStringList{word});
+  BtrvClose(pb);
+  testsupport::presenter().clear();
+  rm::SetLastServerMessage({});
+  SetBtrvEngineEntry({});
+  BtrvOpen(pb, file, 0, 200);
+  ASSERT_TRUE(BtrvOk());
+  EXPECT_TRUE(Shown().isEmpty());
+  BtrvClose(pb);
+}

@@ -59,7 +59,7 @@ struct StdBemerkung : ::testing::Test {
   }
   QString folder() const { return tmp.path() + u'/'; }
   // The end of a box about the file in the master-data folder, for a reason no more exact.
-  QString InFolder() const { return QStringLiteral(" Ordner: \"%1\".").arg(tmp.path()); }
+  QString InFolder() const { return QStringLiteral("\rOrdner: \"%1\".").arg(tmp.path()); }
   QString File(const char* name) const { return folder() + QString::fromLatin1(name); }
 
   // An older remark file: records of 790 bytes keyed by a length byte and 5 characters.
@@ -319,7 +319,7 @@ TEST_F(StdBemerkung, ForeignRemarkFileIsRefusedAndKept) {
   OpenStdBemerkungDatei(-2, pb.data(), result);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1046) +
-                                        QStringLiteral(" Der Ordner \"%1fehlt\" existiert nicht.").arg(folder())});
+                                        QStringLiteral("\rDer Ordner \"%1fehlt\" existiert nicht.").arg(folder())});
   EXPECT_NE(BtrvLastStatus, 0);
 }
 
@@ -364,7 +364,7 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   ASSERT_TRUE(QDir().mkpath(readOnly));
   SetStammPfad(app, readOnly + u'/');
   const QString expected = GetLanguageText(1045) + QStringLiteral("25") + GetLanguageText(1046) +
-                           QStringLiteral(" Der Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+                           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -406,7 +406,7 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   const QStringList shown = TakeMessages();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].startsWith(GetLanguageText(1045) + QStringLiteral("94") + GetLanguageText(1046) +
-                                  QStringLiteral(" Ordner: \"%1\". ").arg(stamm)))
+                                  QStringLiteral("\rOrdner: \"%1\". ").arg(stamm)))
       << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains(QStringLiteral("legt nur der Eigentümer der Datenbank Dateien an"))) << shown[0].toStdString();
   EXPECT_TRUE(QDir(stamm).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
