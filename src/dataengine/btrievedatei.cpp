@@ -4,8 +4,9 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "dataengine/btrvoperations.h"
 #include "dataengine/recordmanageraccess.h"
-#include "platform/recordmanager/serverfolders.h"
+#include "platform/recordmanager/recordmanager.h"
 
 int tBtrieveDatei::TransactionDepth = 0;
 bool tBtrieveDatei::TransactionAborted = false;
@@ -140,13 +141,15 @@ void tBtrieveDatei::CheckStatus() {
   if ((Status == kStatusInactive || Status == kStatusIoError || Status == kStatusPermission) &&
       !platform::recordmanager::LastServerMessage().isEmpty())
     server = QLatin1Char('\r') + platform::recordmanager::LastServerMessage();
-  // The file name comes in as one argument, so characters like "%1" in it stay as they are.
+  // The file name comes in as one argument, so characters like "%1" in it stay as they are. An
+  // open or create names the file's folder and the reason (the engine's message among it).
+  const QString reason = QLatin1Char('\r') + BtrvFileReason(FileName, Status);
   if (Operation == kOpOpen)
     throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Öffnen der Datei %3.")
-                                .arg(GetStatusNumber(), GetStatusText(), FileName) + server);
+                                .arg(GetStatusNumber(), GetStatusText(), FileName) + reason);
   if (Operation == kOpCreate)
     throw EBtrieveException(QStringLiteral("Fehler %1 (%2) beim Erzeugen der Datei %3.")
-                                .arg(GetStatusNumber(), GetStatusText(), FileName) + server);
+                                .arg(GetStatusNumber(), GetStatusText(), FileName) + reason);
   throw EBtrieveException(QStringLiteral("Fehler %1 (%2) bei Operation %3 (%4).")
                               .arg(GetStatusNumber(), GetStatusText(), QString::number(Operation),
                                    GetOperationName()) + server);

@@ -25,6 +25,13 @@ void BtrvGetKeyEqual(void* PosBlock, void* KeyBuf, uint16_t KeyLen, int8_t KeyNu
 void BtrvInsert(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);
 void BtrvUpdate(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);
 
+// For a box about a record-manager file that could not be made or used: the file's folder and
+// the reason, as far as it is known: the folder does not exist, it is read-only (a create or a
+// refused access), the file is not in it (status 12), and the engine's own message of that call
+// (a server on which only the owner makes files, a server that cannot be reached, two folders on
+// one database, a damaged file). Empty for status 0.
+QString BtrvFileReason(const QString& FileName, int32_t Status);
+
 // Builds and shows the error message of a status and the operation that gave it.
 void ReportBtrvStatus(int32_t Status, int32_t Op);
 // The message ReportBtrvStatus shows.

@@ -48,6 +48,12 @@ int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, 
   const int16_t status = EngineEntry() ? EngineEntry()(Op, PosBlock, DataBuf, &len, KeyBuf, 255, KeyNum)
                                        : rm::Call(Op, PosBlock, DataBuf, &len, KeyBuf, 255, KeyNum);
   DataLen = static_cast<uint16_t>(len);
+  // An open that succeeds with a word of the engine's own (the owner's open of a server file whose
+  // unique index cannot be made again, a value being stored twice) shows it: the file is usable,
+  // and the owner learns which records to mend. The engine's message is emptied at every open.
+  if (status == 0 && Op % 100 == rm::opOpen && Op < rm::kConcurrentTransaction &&
+      !rm::LastServerMessage().isEmpty())
+    ShowWarning(rm::LastServerMessage());
   return status;
 }
 

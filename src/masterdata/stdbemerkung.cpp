@@ -178,7 +178,9 @@ QString GetAltBemerkungDatei(const QString& code) {
 
 void ShowStdBemerkungFehler(int code) {
   if (code == 0) return;
-  ShowError(GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1045 + code));
+  // The box names the file's folder and why it could not be made or used.
+  ShowError(GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1045 + code) + u'\r' +
+            BtrvFileReason(GetStdBemerkungDatei(), BtrvLastStatus));
 }
 
 void ShowAltBemerkungFehler(int code) {

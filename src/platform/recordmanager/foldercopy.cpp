@@ -231,6 +231,10 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
                          .arg(shown);
     return result;
   }
+  if (!folderLocation->refusal.isEmpty()) {
+    result.report << folderLocation->refusal;
+    return result;
+  }
   std::string connection = folderLocation->connection;
   // Each file's name on the server is its name below the folder set to the server.
   struct Item {

@@ -10,7 +10,28 @@
 #include <QDebug>
 #include <QString>
 
-#include "platform/recordmanager/serverfolders.h"
+
+namespace platform::recordmanager {
+
+namespace {
+QString& LastMessage() {
+  static QString m;
+  return m;
+}
+uint64_t& MessageSerial() {
+  static uint64_t serial = 0;
+  return serial;
+}
+}  // namespace
+
+QString LastServerMessage() { return LastMessage(); }
+void SetLastServerMessage(const QString& message) {
+  LastMessage() = message;
+  ++MessageSerial();
+}
+uint64_t ServerMessageSerial() { return MessageSerial(); }
+
+}  // namespace platform::recordmanager
 
 namespace platform::recordmanager::ops {
 

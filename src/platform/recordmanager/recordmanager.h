@@ -11,6 +11,7 @@
 // for the whole process. Two position blocks on one file share one connection and so see
 // each other's writes at once; other processes see them after commit.
 
+#include <QString>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +197,14 @@ inline constexpr char kEnginePlatform = 'S';
 // Whether the file at `path` is a record-manager file of ours (used by callers that must
 // not touch foreign files; open refuses them with status 30 itself).
 bool IsRecordManagerFile(const std::filesystem::path& path);
+
+// The engine's message of its last failure that has one (kept by the operation layer,
+// operations.cpp): a failed or lost server connection (names the server), a refused folder, a
+// damaged file (names the file; status 2), a file that may not be made or used where it lies.
+QString LastServerMessage();
+void SetLastServerMessage(const QString& message);
+// Raised by every SetLastServerMessage: whether a call gave a message of its own.
+uint64_t ServerMessageSerial();
 
 // The engine's settings key in the registry (HKEY_LOCAL_MACHINE): written with the
 // engine's defaults when the engine starts (its first call, or the first after a stop)
