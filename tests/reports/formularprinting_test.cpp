@@ -442,7 +442,7 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
 
     // Every label of the study's fields has its value right of it on its row.
     for (const char* label : {"Arbeitsplatz:", "Datum der Studie:", "Beginn:", "Ende:", "Erfassungstyp:",
-                              "LG-Füllmodus:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
+                              "LG-Füllmodus:", "Auftragsmenge m:", "te [HM]:", "tg [HM]:", "Zeitgrad:", "Aufgabe:"}) {
       const Text* l = find(QString::fromUtf8(label));
       ASSERT_NE(l, nullptr) << label;
       bool value = false;
@@ -450,6 +450,41 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
         value |= t.index != l->index && t.box.left() > l->box.right() && std::abs(t.box.center().y() - l->box.center().y()) < 20;
       EXPECT_TRUE(value) << label << " without a value";
     }
+
+    // Every text lies whole inside the box it was drawn into (its field's clip): no value is cut
+    // at its field's edge, on either paper.
+    size_t boxed = 0;
+    for (const Text& t : texts) {
+      const platform::tDrawOp& op = ops[t.index];
+      if (!op.clipped) continue;
+      ++boxed;
+      const QRectF clip = op.clip.normalized();
+      QString shown = op.text;  // trailing blanks draw nothing
+      while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+      const double right = op.pos.x() + QFontMetricsF(op.font).horizontalAdvance(shown);
+      EXPECT_TRUE(op.pos.x() >= clip.left() - 0.5 && right <= clip.right() + 0.5)
+          << t.text.toStdString() << " runs past its field: " << op.pos.x() << ".." << right << " in "
+          << clip.left() << ".." << clip.right();
+    }
+    EXPECT_GT(boxed, 30u);
+
+    // The table's time column names its unit, and its sum stands right-aligned under its values.
+    const Text* head = find(QStringLiteral("te bzw. tr [HM]"));
+    const Text* sumLabel = find(QStringLiteral("Summe te bzw. tr [HM]"));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(sumLabel, nullptr);
+    double valuesRight = 0;
+    const Text* sum = nullptr;
+    for (const Text& t : texts) {
+      if (t.box.left() < head->box.left() - 300) continue;
+      if (t.box.center().y() > head->box.bottom() && t.box.center().y() < sumLabel->box.top())
+        valuesRight = std::max(valuesRight, t.box.right());
+      if (std::abs(t.box.center().y() - sumLabel->box.center().y()) < 20 && t.index != sumLabel->index) sum = &t;
+    }
+    ASSERT_NE(sum, nullptr);
+    EXPECT_GT(valuesRight, 0);
+    EXPECT_NEAR(sum->box.right(), valuesRight, 2.0) << sum->text.toStdString();
+    EXPECT_NEAR(head->box.right(), valuesRight, 2.0);
 
     // Nothing near the paper's edge (the recording starts at the printable corner).
     const QRectF inside(100, 100, paper.size.width() - 200, paper.size.height() - 200);
