@@ -45,8 +45,9 @@ id taluadmin >/dev/null 2>&1 || made_users+=(taluadmin)  # made by the page's ow
 
 pg_createcluster 15 "$cluster" --start >/dev/null
 port="$(pg_lsclusters -h | awk -v c="$cluster" '$2 == c {print $3}')"
-# Debian's client wrappers (createuser, psql, pg_dump, ...) then talk to the run's cluster.
-export PGCLUSTER="15/$cluster"
+# Debian's client wrappers (createuser, psql, pg_dump, ...) then talk to the run's cluster; psql
+# writes what it shows straight to the block's terminal, without a pager to wait on.
+export PGCLUSTER="15/$cluster" PSQL_PAGER=cat PAGER=cat
 
 # The page's shell blocks, in order, with the names of its table replaced.
 mapfile -d '' blocks < <(python3 - "$page" "$cluster" "$port" "$share" "$rmtoserver_dir" "$work" <<'PY'
