@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <tuple>
 
 #include "base/stream/exceptions.h"
 #include "dataengine/formprint/formdatetexts.h"
@@ -367,6 +368,24 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   QFile::copy(pdf, keep + QStringLiteral("/studienformulare.pdf"));
 }
 
+// Every clipped text of a page lies whole inside its clip (the box of the field it was drawn
+// into), horizontally; answers how many texts were checked.
+size_t ExpectEveryTextInItsBox(const std::vector<platform::tDrawOp>& ops) {
+  size_t boxed = 0;
+  for (const platform::tDrawOp& op : ops) {
+    if (op.kind != platform::tDrawOp::Text || !op.clipped || op.text.trimmed().isEmpty()) continue;
+    ++boxed;
+    const QRectF clip = op.clip.normalized();
+    QString shown = op.text;  // trailing blanks draw nothing
+    while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+    const double right = op.pos.x() + QFontMetricsF(op.font).horizontalAdvance(shown);
+    EXPECT_TRUE(op.pos.x() >= clip.left() - 0.5 && right <= clip.right() + 0.5)
+        << op.text.toStdString() << " runs past its field: " << op.pos.x() << ".." << right << " in "
+        << clip.left() << ".." << clip.right();
+  }
+  return boxed;
+}
+
 // The shipped sample layout, as the program prints it for the sample study on A4 and on Letter:
 // its heading's texts (title, date, "Seite n/m") are drawn and no filled shape is drawn over a
 // text afterwards; every label has its value on its row; nothing lies within 10 mm of the
@@ -451,22 +470,8 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
       EXPECT_TRUE(value) << label << " without a value";
     }
 
-    // Every text lies whole inside the box it was drawn into (its field's clip): no value is cut
-    // at its field's edge, on either paper.
-    size_t boxed = 0;
-    for (const Text& t : texts) {
-      const platform::tDrawOp& op = ops[t.index];
-      if (!op.clipped) continue;
-      ++boxed;
-      const QRectF clip = op.clip.normalized();
-      QString shown = op.text;  // trailing blanks draw nothing
-      while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
-      const double right = op.pos.x() + QFontMetricsF(op.font).horizontalAdvance(shown);
-      EXPECT_TRUE(op.pos.x() >= clip.left() - 0.5 && right <= clip.right() + 0.5)
-          << t.text.toStdString() << " runs past its field: " << op.pos.x() << ".." << right << " in "
-          << clip.left() << ".." << clip.right();
-    }
-    EXPECT_GT(boxed, 30u);
+    // Every text lies whole inside the box it was drawn into: no value is cut at its field's edge.
+    EXPECT_GT(ExpectEveryTextInItsBox(ops), 30u);
 
     // The table's time column names its unit, and its sum stands right-aligned under its values.
     const Text* head = find(QStringLiteral("te bzw. tr [HM]"));
@@ -563,6 +568,43 @@ TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
   EXPECT_GT(dark, 20);
+}
+
+// The large sample through the same layout, every page on A4 and on Letter: every value whole
+// inside its field.
+TEST_F(StudyForms, TheLargeSamplesFormPagesDrawEveryValueWhole) {
+  LoadDictionary(sampledictionary::BuildSampleDictionary());
+  auto studie = samplestudies::GrosseStudie();
+  ASSERT_TRUE(studie && studie->GetAktAPlatz());
+  auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+  for (const auto& [name, size, id] : {std::tuple{"A4", QSizeF(2100, 2970), QPageSize::A4},
+                                       std::tuple{"Letter", QSizeF(2159, 2794), QPageSize::Letter}}) {
+    SCOPED_TRACE(name);
+    auto dev = std::make_unique<platform::tLoggingPrinterDevice>(size);
+    dev->SizeId = id;
+    tExtendedPrinter onPaper(std::move(dev));
+    ApplyPrinterMargins(onPaper, tPrinterMargins{});
+    SetApplicationPrinter(&onPaper);
+    tVersionInfos infos;
+    infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+    ASSERT_EQ(infos.All().size(), 1u);
+    infos.All().front()->Selected = true;
+    {
+      tPrintingContainer c;
+      InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
+      ASSERT_EQ(c.GetCount(), 1);
+      tPrinting& job = *c.GetPrinting(0);
+      ASSERT_GE(job.GetPageCount(), 1);
+      for (int32_t page = 1; page <= job.GetPageCount(); ++page) {
+        SCOPED_TRACE(page);
+        job.WritePage(page);
+        tPage* p = job.Recorder->FindPage(page);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GT(ExpectEveryTextInItsBox(p->Metafile.Ops), 10u);
+      }
+    }
+    SetApplicationPrinter(printer.get());
+  }
 }
 
 }  // namespace
