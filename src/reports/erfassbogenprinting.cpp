@@ -39,6 +39,12 @@ tErfassbogenPrinting::tErfassbogenPrinting(const QString& fileName, bool logo, i
 
 int32_t tErfassbogenPrinting::GetPageRotation(int32_t) { return Rotate180 ? 180 : 0; }
 
+QString tErfassbogenPrinting::GetTitle() {
+  const qsizetype cut = std::max(FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\'));
+  const QString name = FileName.mid(cut + 1);
+  return name.isEmpty() ? tPrinting::GetTitle() : name + QStringLiteral(" Erfassungsbogen");
+}
+
 QString tErfassbogenPrinting::PageText(int32_t pageNo) {
   return DelphiFormat(GetLanguageText(879), {pageNo});
 }

@@ -228,6 +228,7 @@ TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" ist einem Datenbankserver zugeordnet, existiert aber nicht").arg(gone)));
   EXPECT_TRUE(all.contains(stamdat + QStringLiteral("/bemerk.dat")));
   EXPECT_TRUE(all.contains(stamdat + QStringLiteral("/sub/kst.dat")));
+  EXPECT_TRUE(all.contains(QStringLiteral("\"rmtoserver\" auf den Server (siehe docs/several-workstations.md")));
   EXPECT_FALSE(all.contains(QStringLiteral("zeitarten")));
   EXPECT_FALSE(all.contains(QStringLiteral("password")));
   EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" liegt auf einem Netzlaufwerk (cifs)").arg(share)));

@@ -175,7 +175,7 @@ QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFol
       problems << QStringLiteral(
                       "Der Ordner \"%1\" ist einem Datenbankserver zugeordnet, enthält aber lokale Datenbankdateien, "
                       "die das Programm dort nicht mehr liest: %2. Bringen Sie sie mit \"rmtoserver\" auf den "
-                      "Server (siehe README.md).")
+                      "Server (siehe docs/several-workstations.md, \"Moving a folder onto the server\").")
                       .arg(name, names.join(QStringLiteral(", ")));
     }
   }

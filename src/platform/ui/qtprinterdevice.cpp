@@ -202,12 +202,13 @@ void tQtPrinterDevice::MakePrinter() {
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (IsPdfPrinter()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+    printer_->setPageLayout(QPageLayout(QPageSize(pageSize_ == QPageSize::Custom ? QPageSize::A4 : pageSize_),
                                         orientation_ ? QPageLayout::Landscape : QPageLayout::Portrait,
                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer_->setFullPage(true);
   } else {
     printer_->setPrinterName(names_.value(index_));
+    if (pageSize_ != QPageSize::Custom) printer_->setPageSize(QPageSize(pageSize_));
     QPageLayout l = printer_->pageLayout();
     l.setOrientation(orientation_ ? QPageLayout::Landscape : QPageLayout::Portrait);
     l.setUnits(QPageLayout::Millimeter);
@@ -247,6 +248,13 @@ int tQtPrinterDevice::NumColors() const {
 
 QPageSize::PageSizeId tQtPrinterDevice::PageSizeId() const {
   return printer_->pageLayout().pageSize().id();
+}
+
+bool tQtPrinterDevice::SetPageSizeId(QPageSize::PageSizeId id) {
+  if (printing_ || id == QPageSize::Custom) return false;
+  pageSize_ = id;
+  MakePrinter();
+  return PageSizeId() == id;
 }
 
 int tQtPrinterDevice::Orientation() const {
