@@ -2,9 +2,9 @@
 // are SQLite databases: rows read by address, by key and in stored order, records and key entries
 // written, record locks on the companion file, writes and transactions on the SQLite connection,
 // others' commits noticed by the companion's change counter.
-#include "platform/recordmanager/recordmanager.h"
-
 #include "platform/recordmanager/sqlitestore.h"
+
+#include "platform/recordmanager/recordmanager.h"
 
 namespace platform::recordmanager {
 
