@@ -456,9 +456,9 @@ int16_t Store::EndStoreTransaction(bool commit, int16_t result) {
 
 }  // namespace sqlitestore
 
-int16_t SqliteEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
+int16_t SqliteEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
                          int8_t keyNum) {
-  return sqlitestore::TheStore().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  return sqlitestore::TheStore().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
 }
 
 bool SqliteIsRecordManagerFile(const std::filesystem::path& path) { return sqlitestore::IsOurs(path); }
