@@ -159,17 +159,19 @@ int16_t CheckLength(uint16_t recordLength, bool variable, uint32_t len);
 enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, navLast, navNext, navPrev };
 Nav NavOf(uint16_t base);
 
-// The checks of a get by key, in their order: the key number (6), a key buffer that holds the key
-// (21), then, after `join()` (the file joins the client's transaction), for get next / previous a
-// position on a key (8) on that very key (7), for the gets by value a key buffer (4). `key`, `nav` and `search` (the encoded value
+// The checks of a get by key, in their order: the key number (6), then, after `join()` (the file
+// joins the client's transaction, which may read its key list anew: the key is looked up again),
+// a key buffer that holds the key (21), for get next / previous a position on a key (8) on that
+// very key (7), for the gets by value a key buffer (4). `key`, `nav` and `search` (the encoded value
 // of the gets by value) are what the store's search needs.
 template <class Block, class FindKey, class Join>
 int16_t CheckKeyGet(const Request& r, const Block& h, FindKey&& findKey, Join&& join, const KeyDef*& key, Nav& nav,
                     std::string& search) {
+  if (!findKey(static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  join();
   key = findKey(static_cast<uint8_t>(r.keyNum));
   if (!key) return stInvalidKeyNumber;
   if (!KeyBufferFits(r, *key)) return stKeyBufferTooShort;
-  join();
   nav = NavOf(r.base);
   if (nav == navNext || nav == navPrev) {
     if (!h.logical) return stInvalidPositioning;
@@ -319,7 +321,8 @@ int16_t ReadLocked(const Request& r, int64_t rid, bool lockExistingOnly, std::op
 
 // Get direct: the record at the position in the data buffer, with the block's currency on it
 // and, for a key number, its place in that key's order (status 82 for a null value there).
-// `findKey(number)`: the file's key of that number or null.
+// `findKey(number)`: the file's key of that number or null; a read may read the key list anew,
+// so the key is looked up again after it.
 template <class Block, class FindKey, class Read, class Lock, class Unlock>
 int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lock&& lock, Unlock&& unlock) {
   if (!r.data || *r.len < 4) return stDataBufferTooShort;
@@ -335,6 +338,9 @@ int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lo
   if (int16_t s = ReadLocked(r, rid, false, data, read, lock, unlock)) return s;
   h.rid = rid;
   if (!k) return ReturnRecord(r, *data);
+  k = findKey(static_cast<uint8_t>(r.keyNum));
+  if (!k) return stInvalidKeyNumber;
+  if (!KeyBufferFits(r, *k)) return stKeyBufferTooShort;
   auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
   if (!enc) {
     h.logical = false;
