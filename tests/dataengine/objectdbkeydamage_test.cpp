@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,77 @@ TEST_F(ObjectDbKeyDamage, AGrownKeyAnswers21OnInsertWithTheFileAndKeyNamed) {
       EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.what))) << e.Message().toStdString();
     }
     db.reset();
+    BtrvReset();
+  }
+}
+
+// A short fuzz over the key rows of both files: random changes of the stored segments (every
+// column, rows dropped and doubled) and of the key entries, each followed by every operation on
+// the open database and on the database opened anew. Each answers a status; the sanitizer build
+// reports any access past a buffer. TALU_FUZZ_ITERATIONS sets the number of runs (unbounded in
+// time); without it the run stops after a few seconds.
+TEST_F(ObjectDbKeyDamage, RandomChangesOfTheKeyRowsAnswerAStatus) {
+  MakeTemplate();
+  int iterations = 400;
+  const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");
+  if (!bounded) iterations = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  std::mt19937 rng(20261214);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 22, 26, 119, 128, 131, 132, 133, 200, 254, 255, 256,
+                        321, 322, 323, 4000, 32767, 65535, 65536, -1};
+  const char* columns[] = {"position", "length", "flags", "ext_type", "null_value", "keyno", "segno"};
+  for (int run = 0; run < iterations; ++run) {
+    if (bounded && std::chrono::steady_clock::now() > deadline) break;
+    SCOPED_TRACE(run);
+    CopyTemplate();
+    const QString name = Here("objekte.dat") + QString::fromLatin1(pick(2) ? ".idx" : "");
+    std::string sql;
+    for (int k = 1 + pick(3); k > 0; --k) {
+      const std::string row = " WHERE (keyno, segno) = (SELECT keyno, segno FROM rm_keyseg LIMIT 1 OFFSET " +
+                              std::to_string(pick(6)) + ")";
+      switch (pick(6)) {
+        case 0: case 1: case 2: {  // one column of a segment
+          const std::string column = columns[pick(7)];
+          int value = values[pick(static_cast<int>(std::size(values)))];
+          if (column == "flags" && pick(2)) value = static_cast<int>(rng() & 0xFFFF);
+          sql += "UPDATE OR IGNORE rm_keyseg SET " + column + "=" + std::to_string(value) + row + ";";
+          break;
+        }
+        case 3:  // a segment dropped
+          sql += "DELETE FROM rm_keyseg" + row + ";";
+          break;
+        case 4:  // a segment doubled as the key's next one
+          sql += "INSERT OR IGNORE INTO rm_keyseg SELECT keyno, segno + 1 + " + std::to_string(pick(3)) +
+                 ", position, length, flags, ext_type, null_value FROM rm_keyseg" + row + ";";
+          break;
+        default: {  // a key entry cut, grown or moved to another key
+          const std::string entry = " WHERE (keyno, k, rid) = (SELECT keyno, k, rid FROM rm_keys LIMIT 1 OFFSET " +
+                                    std::to_string(pick(8)) + ")";
+          switch (pick(3)) {
+            case 0: sql += "UPDATE OR IGNORE rm_keys SET k = substr(k, 1, " + std::to_string(pick(6)) + ")" + entry + ";"; break;
+            case 1: sql += "UPDATE OR IGNORE rm_keys SET k = k || zeroblob(" + std::to_string(1 + pick(300)) + ")" + entry + ";"; break;
+            default: sql += "UPDATE OR IGNORE rm_keys SET keyno = " + std::to_string(pick(12)) + entry + ";"; break;
+          }
+        }
+      }
+    }
+    {
+      std::unique_ptr<tObjectDatenbank> db;
+      try {
+        db = OpenHere();
+      } catch (const Exception&) {
+      }
+      ASSERT_TRUE(db);
+      ASSERT_TRUE(Sql(name, sql + "CREATE TABLE rm_changed(x); DROP TABLE rm_changed")) << sql;
+      RunOperations(*db);
+    }
+    BtrvReset();
+    try {
+      auto again = OpenHere();
+      RunOperations(*again);
+    } catch (const Exception&) {
+    }
     BtrvReset();
   }
 }
