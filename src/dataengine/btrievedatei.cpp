@@ -180,8 +180,8 @@ std::map<uint8_t, tBtrieveDatei::tKeySegments> tBtrieveDatei::StoredKeys() {
   return KeysOfLayout(stat.data() + 16, blocks);
 }
 
-void tBtrieveDatei::ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected) {
-  const std::map<uint8_t, tKeySegments> stored = StoredKeys();
+void tBtrieveDatei::ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected,
+                               const std::map<uint8_t, tKeySegments>& stored) {
   const auto describe = [](const tKeySegments& segments) {
     QStringList parts;
     for (const auto& [position, length] : segments)

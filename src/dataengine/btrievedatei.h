@@ -109,8 +109,8 @@ class tBtrieveDatei {
   // The keys the file stores, by key number (from the file statistics).
   std::map<uint8_t, tKeySegments> StoredKeys();
   // Refuses the open as a damaged file (status 2; the message names the file and the key) when
-  // a key of `Expected` is missing or stored with other segments.
-  void ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected);
+  // a key of `Expected` is missing from `Stored` (StoredKeys) or stored with other segments.
+  void ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected, const std::map<uint8_t, tKeySegments>& Stored);
   // The segments of the key definitions in a create's layout (16-byte blocks; key number at 14).
   static std::map<uint8_t, tKeySegments> KeysOfLayout(const uint8_t* Blocks, size_t Count);
 

@@ -79,7 +79,7 @@ void tIndexDb::CheckKeyDefinitions() {
     d->GetKeySpec(layout, layoutLen);
     expected.merge(KeysOfLayout(layout.data(), static_cast<size_t>(layoutLen) / 16));
   }
-  ExpectKeys(expected);
+  ExpectKeys(expected, stored);
 }
 
 void tIndexDb::CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) {

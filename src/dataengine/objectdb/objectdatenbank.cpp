@@ -131,7 +131,7 @@ void tObjectDb::CreateFile() {
 }
 
 void tObjectDb::CheckKeyDefinitions() {
-  ExpectKeys({{0, {{3, 4}}}, {1, {{7, 4}}}, {2, {{15, 2}, {3, 4}}}, {3, {{11, 4}}}});
+  ExpectKeys({{0, {{3, 4}}}, {1, {{7, 4}}}, {2, {{15, 2}, {3, 4}}}, {3, {{11, 4}}}}, StoredKeys());
 }
 
 void tObjectDb::CheckStatus() {
