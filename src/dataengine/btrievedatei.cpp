@@ -185,7 +185,8 @@ void tBtrieveDatei::ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected,
   const auto describe = [](const tKeySegments& segments) {
     QStringList parts;
     for (const auto& [position, length] : segments)
-      parts << QStringLiteral("Position %1 mit %2 Bytes").arg(position).arg(length);
+      parts << (length == 1 ? QStringLiteral("Position %1 mit 1 Byte").arg(position)
+                            : QStringLiteral("Position %1 mit %2 Bytes").arg(position).arg(length));
     return parts.join(QStringLiteral(", "));
   };
   for (const auto& [no, segments] : Expected) {

@@ -193,6 +193,7 @@ TEST_F(ObjectDbKeyDamage, AGrownKeyAnswers21OnInsertWithTheFileAndKeyNamed) {
     int key, segment, length;
     const char* what;
     std::function<void(tObjectDatenbank&)> insert;
+    const char* atOpen;  // what the next open says
   };
   const Case cases[] = {
       {"", 3, 0, 26, "Schlüssel 3",
@@ -200,13 +201,16 @@ TEST_F(ObjectDbKeyDamage, AGrownKeyAnswers21OnInsertWithTheFileAndKeyNamed) {
          db.GetObjectFile().SetKeyNumber(3);
          auto o = MakeObj(QStringLiteral("D"));
          db.GetObjectFile().InsertControl(o.get());
-       }},
+       },
+       "Schlüssel 3 hat Position 11 mit 26 Bytes, erwartet wird Position 11 mit 4 Bytes."},
       {".idx", 10, 1, 131, "Schlüssel 10",
        [](tObjectDatenbank& db) {
          db.SetIndex(128 + 10);  // the index file's entries are written on the access path's key
          auto o = MakeObj(QStringLiteral("D"));
          db.InsertObject(o.get(), true);
-       }},
+       },
+       "Schlüssel 10 hat Position 9 mit 1 Byte, Position 68 mit 131 Bytes, erwartet wird Position 9 mit 1 Byte, "
+       "Position 68 mit 21 Bytes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,6 +229,14 @@ TEST_F(ObjectDbKeyDamage, AGrownKeyAnswers21OnInsertWithTheFileAndKeyNamed) {
       EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.what))) << e.Message().toStdString();
     }
     db.reset();
+    BtrvReset();
+    try {
+      OpenHere();
+      ADD_FAILURE() << "the damaged file was opened";
+    } catch (const EBtrieveException& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Fehler 2 () beim Öffnen der Datei %1.\rDie Datei %1 ist beschädigt: %2")
+                                 .arg(name, QString::fromUtf8(c.atOpen)));
+    }
     BtrvReset();
   }
 }
