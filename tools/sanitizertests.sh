@@ -24,7 +24,7 @@ selection=()
 if [ "$folders" = "$every" ]; then
   cmake --build "$build"
 else
-  targets=()
+  targets=(talu_language_files)  # the German texts some tests read from the program folder
   labels=""
   for folder in ${folders//;/ }; do
     targets+=("test_$folder")

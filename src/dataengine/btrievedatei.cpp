@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
 #include <cstring>
 
 #include "dataengine/btrvoperations.h"
@@ -31,8 +33,6 @@ constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
-constexpr int16_t kStatusInactive = 20;
-constexpr int16_t kStatusPermission = 94;
 constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
@@ -43,7 +43,7 @@ tBtrieveDatei::tBtrieveDatei(const QString& fileName, int8_t openMode) : FileNam
 
 tBtrieveDatei::~tBtrieveDatei() {
   uint16_t len = 0;
-  BtrvCall(kOpClose, PosBlock.data(), NoBuffer, len, NoBuffer, 0);  // status ignored
+  BtrvCall(kOpClose, PosBlock.data(), NoBuffer, len, NoBuffer, 0, 0);  // status ignored
 }
 
 QByteArray tBtrieveDatei::EncodedFileName() const { return QFile::encodeName(FileName); }
@@ -52,9 +52,10 @@ void tBtrieveDatei::Open() {
   if (!QFileInfo::exists(FileName)) CreateFile();
   QByteArray name = EncodedFileName();  // zero-terminated, never cut
   uint16_t len = 0;
-  Execute(kOpOpen, NoBuffer, len, name.data(), OpenMode);
+  Execute(kOpOpen, NoBuffer, len, name.data(), NameKeyLength(name), OpenMode);
   CheckStatus();
   Opened = true;
+  CheckKeyDefinitions();
   SetKeyNumber(0);
   RecordLength = GetRecordLength();
   RecordBuffer.assign(RecordLength, 0);
@@ -73,13 +74,21 @@ void tBtrieveDatei::CreateKeyBuffer(const tStreamable*, std::vector<uint8_t>& Bu
   Buffer.assign(Length, 0);
 }
 
-int16_t tBtrieveDatei::Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum) {
+int16_t tBtrieveDatei::Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint8_t KeyLen,
+                               int8_t KeyNum) {
   Operation = Op;
   ++CallCount;
   AtBOF = false;
   AtEOF = false;
-  Status = BtrvCall(Op, PosBlock.data(), DataBuf, DataLen, KeyBuf, KeyNum);
+  Status = BtrvCall(Op, PosBlock.data(), DataBuf, DataLen, KeyBuf, KeyBuf ? KeyLen : 0, KeyNum);
   return Status;
+}
+
+int16_t tBtrieveDatei::Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum) {
+  // Any other buffer is declared with its size by the caller (the form above); one given here
+  // that is not the file's key buffer is declared as holding nothing.
+  const bool own = KeyBuf != nullptr && KeyBuf == KeyBuffer.data();
+  return Execute(Op, DataBuf, DataLen, KeyBuf, own ? static_cast<uint8_t>(KeyBuffer.size()) : 0, KeyNum);
 }
 
 QString tBtrieveDatei::GetStatusText(int16_t status, uint8_t keyNumber) {
@@ -136,10 +145,10 @@ void tBtrieveDatei::CheckStatus() {
   }
   // An engine that cannot reach its server, or whose server refused a statement, says why, naming
   // the server; one that met a damaged file names the file and what is wrong; one that may not make
-  // or use a file there names the folder or who may: its message follows.
+  // or use a file there names the folder or who may; one that refused a key definition or found a
+  // key longer than the key buffer names the file and the key: its message follows.
   QString server;
-  if ((Status == kStatusInactive || Status == kStatusIoError || Status == kStatusPermission) &&
-      !platform::recordmanager::LastServerMessage().isEmpty())
+  if (!platform::recordmanager::LastServerMessage().isEmpty())
     server = QLatin1Char('\r') + platform::recordmanager::LastServerMessage();
   // The file name comes in as one argument, so characters like "%1" in it stay as they are. An
   // open or create names the file's folder and the reason (the engine's message among it).
@@ -155,11 +164,54 @@ void tBtrieveDatei::CheckStatus() {
                                    GetOperationName()) + server);
 }
 
+std::map<uint8_t, tBtrieveDatei::tKeySegments> tBtrieveDatei::KeysOfLayout(const uint8_t* Blocks, size_t Count) {
+  std::map<uint8_t, tKeySegments> keys;
+  for (size_t i = 0; i < Count; ++i) {
+    const uint8_t* b = Blocks + 16 * i;
+    keys[b[14]].emplace_back(static_cast<uint16_t>(b[0] | (b[1] << 8)), static_cast<uint16_t>(b[2] | (b[3] << 8)));
+  }
+  return keys;
+}
+
+std::map<uint8_t, tBtrieveDatei::tKeySegments> tBtrieveDatei::StoredKeys() {
+  std::vector<uint8_t> stat(kStatBufferSize, 0);
+  std::array<uint8_t, kStatKeyBufferSize> key{};
+  uint16_t len = kStatBufferSize;
+  Execute(kOpStat, stat.data(), len, key.data(), kStatKeyBufferSize, 0);
+  CheckStatus();
+  const size_t blocks = std::min<size_t>(kMaxKeyBlocks, (std::max<size_t>(len, 16) - 16) / 16);
+  return KeysOfLayout(stat.data() + 16, blocks);
+}
+
+void tBtrieveDatei::ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected,
+                               const std::map<uint8_t, tKeySegments>& stored) {
+  const auto describe = [](const tKeySegments& segments) {
+    QStringList parts;
+    for (const auto& [position, length] : segments)
+      parts << (length == 1 ? QStringLiteral("Position %1 mit 1 Byte").arg(position)
+                            : QStringLiteral("Position %1 mit %2 Bytes").arg(position).arg(length));
+    return parts.join(QStringLiteral(", "));
+  };
+  for (const auto& [no, segments] : Expected) {
+    const auto it = stored.find(no);
+    if (it != stored.end() && it->second == segments) continue;
+    const QString what = it == stored.end()
+                             ? QStringLiteral("Schlüssel %1 fehlt").arg(no)
+                             : QStringLiteral("Schlüssel %1 hat %2, erwartet wird %3")
+                                   .arg(QString::number(no), describe(it->second), describe(segments));
+    platform::recordmanager::SetLastServerMessage(
+        QStringLiteral("Die Datei %1 ist beschädigt: %2.").arg(FileName, what));
+    Operation = kOpOpen;
+    Status = kStatusIoError;
+    CheckStatus();
+  }
+}
+
 uint32_t tBtrieveDatei::GetRecordCount(uint8_t KeyNo) {
   std::vector<uint8_t> stat(kStatBufferSize, 0);
   std::array<uint8_t, kStatKeyBufferSize> key{};
   uint16_t len = kStatBufferSize;
-  Execute(kOpStat, stat.data(), len, key.data(), 0);
+  Execute(kOpStat, stat.data(), len, key.data(), kStatKeyBufferSize, 0);
   CheckStatus();
   const int blocks = std::min<int>(kMaxKeyBlocks, (std::max<int>(len, 16) - 16) / 16);
   for (int i = 0; i < blocks; ++i) {

@@ -14,7 +14,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/stream/exceptions.h"
@@ -48,7 +50,9 @@ class tBtrieveDatei {
   virtual bool IsEOF() const { return AtEOF; }
 
   // One call on this file: remembers Op, clears the BOF/EOF flags, keeps the status and
-  // the returned length. Does not check the status.
+  // the returned length. Does not check the status. KeyLen is the size of the key buffer
+  // (see BtrvCall); the form without it takes the file's own key buffer (KeyBuffer) or none.
+  int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint8_t KeyLen, int8_t KeyNum);
   int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum);
   // How many record-manager calls this file made so far.
   uint64_t GetCallCount() const { return CallCount; }
@@ -96,6 +100,19 @@ class tBtrieveDatei {
   void Open();
   void* PosBlockPtr() { return PosBlock.data(); }
   QByteArray EncodedFileName() const;  // the name in the file system's encoding
+
+  // The segments of a key: (position from 1, length) each, in key order.
+  using tKeySegments = std::vector<std::pair<uint16_t, uint16_t>>;
+  // Part of the open, once the file is open: checks that the file stores the keys this class
+  // builds its key buffers and values for (nothing here; see ExpectKeys).
+  virtual void CheckKeyDefinitions() {}
+  // The keys the file stores, by key number (from the file statistics).
+  std::map<uint8_t, tKeySegments> StoredKeys();
+  // Refuses the open as a damaged file (status 2; the message names the file and the key) when
+  // a key of `Expected` is missing from `Stored` (StoredKeys) or stored with other segments.
+  void ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected, const std::map<uint8_t, tKeySegments>& Stored);
+  // The segments of the key definitions in a create's layout (16-byte blocks; key number at 14).
+  static std::map<uint8_t, tKeySegments> KeysOfLayout(const uint8_t* Blocks, size_t Count);
 
   std::array<uint8_t, 128> PosBlock{};
   uint8_t KeyNumber = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <algorithm>
 #include <map>
 
 #include "base/lang/languagetexts.h"
@@ -72,32 +73,37 @@ void SetBtrvFreeSpaceSource(std::function<int64_t()> source) {
 
 bool BtrvOk() { return BtrvLastStatus == 0; }
 
+namespace {
+// The caller's key buffer size as the engine call takes it (a key is at most 255 bytes).
+uint8_t DeclaredKeyLength(uint16_t KeyLen) { return static_cast<uint8_t>(std::min<uint16_t>(KeyLen, 255)); }
+}  // namespace
+
 void BtrvOpen(void* PosBlock, const QString& FileName, int8_t OpenMode, uint8_t Op) {
   gDataLen = 0;
   QByteArray name = QFile::encodeName(FileName);  // whole, zero-terminated by QByteArray
-  FinishOpen(BtrvCall(Op, PosBlock, gNil, gDataLen, name.data(), OpenMode), FileName);
+  FinishOpen(BtrvCall(Op, PosBlock, gNil, gDataLen, name.data(), NameKeyLength(name), OpenMode), FileName);
 }
 
-void BtrvClose(void* PosBlock) { Finish(BtrvCall(1, PosBlock, gNil, gDataLen, gNil, 0), 1); }
+void BtrvClose(void* PosBlock) { Finish(BtrvCall(1, PosBlock, gNil, gDataLen, gNil, 0, 0), 1); }
 
-void BtrvGet(void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint16_t, int8_t KeyNum,
+void BtrvGet(void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum,
              uint16_t GetKind) {
   const uint16_t op = static_cast<uint16_t>(5 + GetKind);
-  Finish(BtrvCall(op, PosBlock, DataBuf, DataLen, KeyBuf, KeyNum), op);
+  Finish(BtrvCall(op, PosBlock, DataBuf, DataLen, KeyBuf, DeclaredKeyLength(KeyLen), KeyNum), op);
 }
 
-void BtrvGetKeyEqual(void* PosBlock, void* KeyBuf, uint16_t, int8_t KeyNum) {
-  Finish(BtrvCall(55, PosBlock, gNil, gDataLen, KeyBuf, KeyNum), 55);
+void BtrvGetKeyEqual(void* PosBlock, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum) {
+  Finish(BtrvCall(55, PosBlock, gNil, gDataLen, KeyBuf, DeclaredKeyLength(KeyLen), KeyNum), 55);
 }
 
-void BtrvInsert(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t, int8_t KeyNum) {
+void BtrvInsert(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum) {
   uint16_t len = DataLen;
-  Finish(BtrvCall(2, PosBlock, DataBuf, len, KeyBuf, KeyNum), 2);
+  Finish(BtrvCall(2, PosBlock, DataBuf, len, KeyBuf, DeclaredKeyLength(KeyLen), KeyNum), 2);
 }
 
-void BtrvUpdate(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t, int8_t KeyNum) {
+void BtrvUpdate(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum) {
   uint16_t len = DataLen;
-  Finish(BtrvCall(3, PosBlock, DataBuf, len, KeyBuf, KeyNum), 3);
+  Finish(BtrvCall(3, PosBlock, DataBuf, len, KeyBuf, DeclaredKeyLength(KeyLen), KeyNum), 3);
 }
 
 QString BuildBtrvStatusMessage(int32_t Status, int32_t Op) {

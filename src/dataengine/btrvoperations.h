@@ -18,7 +18,8 @@ bool BtrvOk();
 void BtrvOpen(void* PosBlock, const QString& FileName, int8_t OpenMode, uint8_t Op);
 void BtrvClose(void* PosBlock);
 // GetKind 0..8: get equal, next, previous, greater, greater or equal, less, less or equal,
-// first, last (operation 5 + GetKind). KeyLen is not used.
+// first, last (operation 5 + GetKind). KeyLen is the size of the key buffer: the engine reads
+// and writes the key only within it (status 21 for a key longer than that).
 void BtrvGet(void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum,
              uint16_t GetKind);
 void BtrvGetKeyEqual(void* PosBlock, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);

@@ -63,7 +63,7 @@ bool CreateStdBemerkungDatei(const QString& fileName) {
   QByteArray name = QFile::encodeName(fileName);
   uint16_t len = static_cast<uint16_t>(layout.size());
   // Key number -1: the create fails when the file exists.
-  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), layout.data(), len, name.data(), -1);
+  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), layout.data(), len, name.data(), NameKeyLength(name), -1);
   return BtrvLastStatus == 0;
 }
 

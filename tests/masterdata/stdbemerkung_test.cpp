@@ -77,9 +77,9 @@ struct StdBemerkung : ::testing::Test {
     tBemerkungDatei pb{};
     QByteArray fn = QFile::encodeName(name);
     uint16_t len = layout.size();
-    ASSERT_EQ(BtrvCall(14, pb.data(), layout.data(), len, fn.data(), -1), 0);
+    ASSERT_EQ(BtrvCall(14, pb.data(), layout.data(), len, fn.data(), NameKeyLength(fn), -1), 0);
     len = 0;
-    ASSERT_EQ(BtrvCall(0, pb.data(), nullptr, len, fn.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(0, pb.data(), nullptr, len, fn.data(), NameKeyLength(fn), 0), 0);
     for (const auto& [key, lines] : records) {
       std::array<uint8_t, 790> rec{};
       rec[0] = 5;
@@ -89,10 +89,10 @@ struct StdBemerkung : ::testing::Test {
         std::memcpy(rec.data() + 11 + 78 * z, lines[z].constData(), lines[z].size());
       }
       uint16_t l = 790;
-      ASSERT_EQ(BtrvCall(2, pb.data(), rec.data(), l, rec.data(), 0), 0);
+      ASSERT_EQ(BtrvCall(2, pb.data(), rec.data(), l, rec.data(), 255, 0), 0);
     }
     len = 0;
-    BtrvCall(1, pb.data(), nullptr, len, nullptr, 0);
+    BtrvCall(1, pb.data(), nullptr, len, nullptr, 0, 0);
   }
 
   QTemporaryDir tmp;

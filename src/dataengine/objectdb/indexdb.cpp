@@ -4,6 +4,7 @@
 
 #include "base/text/fileroutines.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
 
 namespace rm = platform::recordmanager;
@@ -62,8 +63,23 @@ void tIndexDb::CreateFile() {
   key(1, 5, 2, 1);
   QByteArray name = EncodedFileName();
   uint16_t len = static_cast<uint16_t>(layout.size());
-  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
+  Execute(rm::opCreate, layout.data(), len, name.data(), NameKeyLength(name), -1);
   CheckStatus();
+}
+
+void tIndexDb::CheckKeyDefinitions() {
+  std::map<uint8_t, tKeySegments> expected = {{0, {{1, 4}}}, {1, {{5, 2}}}};
+  const std::map<uint8_t, tKeySegments> stored = StoredKeys();
+  for (int i = 0; i < IndexList->Count(); ++i) {
+    const int n = IndexList->IndexNumberAt(i);
+    const tIndexDefinition* d = IndexList->FindDefinition(n);
+    if (!d || !stored.count(static_cast<uint8_t>(n))) continue;  // not made yet: the engine answers 6
+    std::vector<uint8_t> layout;
+    int layoutLen = 0;
+    d->GetKeySpec(layout, layoutLen);
+    expected.merge(KeysOfLayout(layout.data(), static_cast<size_t>(layoutLen) / 16));
+  }
+  ExpectKeys(expected, stored);
 }
 
 void tIndexDb::CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) {

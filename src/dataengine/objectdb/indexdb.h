@@ -30,6 +30,9 @@ class tIndexDb : public tBtrieveDatei {
   // Takes the key number modulo 128, so an access path with bit 7 can be passed unchanged.
   void SetKeyNumber(uint8_t KeyNo) override;
   void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;
+  // At open: keys 0 and 1 as CreateFile makes them, and each index of the list that the file
+  // stores as its definition gives it (the key buffers and values rely on it).
+  void CheckKeyDefinitions() override;
 
   void InsertEntry(int Position, const tStreamable* Object);
   void InsertEntries(const tDbObject* Object, const std::bitset<256>& Done);

@@ -126,8 +126,12 @@ void tObjectDb::CreateFile() {
   segment(4, 11, 4, 14, 0);       // key 3: control number
   QByteArray name = EncodedFileName();
   uint16_t len = static_cast<uint16_t>(layout.size());
-  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
+  Execute(rm::opCreate, layout.data(), len, name.data(), NameKeyLength(name), -1);
   CheckStatus();
+}
+
+void tObjectDb::CheckKeyDefinitions() {
+  ExpectKeys({{0, {{3, 4}}}, {1, {{7, 4}}}, {2, {{15, 2}, {3, 4}}}, {3, {{11, 4}}}}, StoredKeys());
 }
 
 void tObjectDb::CheckStatus() {
@@ -337,7 +341,7 @@ std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
 int32_t tObjectDb::NextRecordNumber() {
   uint8_t key[4] = {};
   uint16_t len = kRecordImageSize;
-  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, 0);
+  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key, 0);
   if (Status == rm::stEndOfFile) return 1;
   CheckStatus();
   return GetI32(key, 0) + 1;

@@ -62,6 +62,8 @@ class tObjectDb : public tBtrieveDatei {
   // Status 22 (the record is longer than its fixed part) is success.
   void CheckStatus() override;
   void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;
+  // At open: keys 0 to 3 stored as CreateFile makes them (the key buffers and values rely on it).
+  void CheckKeyDefinitions() override;
 
   // GetOp: 0 equal, 1 greater, 2 greater or equal, 3 less, 4 less or equal, 5 first,
   // other last. Key holds at least the current key's length; the found key is copied back.

@@ -131,6 +131,7 @@ enum Status : int16_t {
   stFileNotFound = 12,
   stDiskFull = 18,
   stInactive = 20,  // the record manager is not active (a server that cannot be reached)
+  stKeyBufferTooShort = 21,
   stDataBufferTooShort = 22,
   stPageSize = 24,
   stCreateIoError = 25,
@@ -155,6 +156,9 @@ enum Status : int16_t {
 };
 
 // The record-manager call. `dataLen` is 32 bits here; the program's wrapper narrows it.
+// `keyLen` is the size of the key buffer the caller holds: a key value is read from it and
+// written into it only within that size, whatever key the file stores; a key longer than it
+// answers 21 before anything is written (the engine's message names the file and the key).
 // The key buffer of an open or create holds the zero-terminated file name (the whole name,
 // whatever `keyLen` says); the name is a local path in the file system's encoding.
 int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,

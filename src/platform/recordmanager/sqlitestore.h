@@ -1,5 +1,5 @@
 #pragma once
-// The SQLite store (what recordmanager.cpp and sqlitefiles.cpp share): each record-manager file
+// The SQLite store (what sqlitestore.cpp and sqlitefiles.cpp share): each record-manager file
 // is one SQLite database at the file name the caller gives, with the tables rm_file (record
 // length, page size, flags), rm_keyseg (the key segments), rm_records (the records by address)
 // and rm_keys (the key entries: key number, order-preserving key bytes, record address), so that
@@ -366,7 +366,7 @@ class Store final : public ops::Operations {
   void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 
  protected:
-  // Calls, open, create (recordmanager.cpp; the files themselves: sqlitefiles.cpp).
+  // Calls, open, create (sqlitestore.cpp; the files themselves: sqlitefiles.cpp).
   void BeforeCall(uint16_t base) override;
   void ClientReset(bool stop) override;
   bool AnswersVersion() const override { return true; }
