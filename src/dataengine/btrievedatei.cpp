@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "base/lang/messages.h"
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/serverfolders.h"
 
@@ -30,6 +31,7 @@ constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
+constexpr int16_t kStatusDataBufferTooShort = 22;
 constexpr int16_t kStatusInactive = 20;
 constexpr int16_t kStatusPermission = 94;
 constexpr int16_t kStatusNoTransaction = 39;
@@ -225,4 +227,90 @@ void tBtrieveDatei::RestorePosition() {
   uint16_t len = RecordLength;
   Execute(kOpGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
   CheckStatus();
+}
+
+uint32_t tBtrieveDatei::CurrentPosition() {
+  const int16_t status = Status;
+  const uint16_t operation = Operation;
+  uint8_t pos[4] = {};
+  uint16_t len = sizeof pos;
+  Execute(kOpGetPosition, pos, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  uint32_t position = 0;
+  if (Status == 0) std::memcpy(&position, pos, 4);
+  Status = status;
+  Operation = operation;
+  return position;
+}
+
+bool tBtrieveDatei::KeyDefinition(uint8_t, platform::recordmanager::KeyDef&) const { return false; }
+
+bool tBtrieveDatei::KeyOfLayout(const uint8_t* Blocks, size_t Size, bool NumbersFromLayout, uint8_t KeyNo,
+                                platform::recordmanager::KeyDef& Key) {
+  namespace rm = platform::recordmanager;
+  int number = 0;
+  for (size_t at = 0; at + rm::kSegmentBlockSize <= Size; ++number) {
+    std::vector<rm::KeyDef> keys;
+    uint32_t used = 0;
+    if (rm::ParseKeys(Blocks + at, static_cast<uint32_t>(Size - at), 1, NumbersFromLayout, keys, used) != 0 ||
+        used == 0)
+      return false;
+    if (!NumbersFromLayout) keys[0].number = static_cast<uint8_t>(number);
+    if (keys[0].number == KeyNo) {
+      Key = std::move(keys[0]);
+      return true;
+    }
+    at += used;
+  }
+  return false;
+}
+
+QString tBtrieveDatei::RecordAt(uint32_t Position) const {
+  return QStringLiteral("der Datensatz an Position %1").arg(Position);
+}
+
+QString tBtrieveDatei::DamageText(const QString& Detail) const {
+  return QStringLiteral("Fehlerhafter Datensatz in der Datei %1: %2. Er wurde übergangen.").arg(FileName, Detail);
+}
+
+void tBtrieveDatei::ReportDamagedOnce(uint32_t Position, const QString& Detail) {
+  if (!ReportedDamage.insert(Position).second) return;
+  ShowError(DamageText(Detail));
+}
+
+std::vector<uint8_t> tBtrieveDatei::NavigateStep(int Op, uint16_t Size, uint16_t& DataLen) {
+  uint16_t op;
+  switch (Op) {
+    case 0: op = kOpGetFirst; break;
+    case 1: case 2: op = kOpGetNext; break;
+    case 5: op = kOpGetLast; break;
+    default: op = kOpGetPrevious; break;
+  }
+  const bool step = Op != 0 && Op != 5;
+  if (step) RestorePosition();
+  std::vector<uint8_t> restored;
+  if (step) restored = KeyBuffer;
+  // The record the step goes on from: its key value (as the record manager found its place
+  // from it) and its position.
+  platform::recordmanager::KeyDef key;
+  const bool check = step && PositionValid && KeyDefinition(KeyNumber, key) && key.Length() <= KeyBuffer.size();
+  const std::string from = check ? key.Encode(KeyBuffer.data()) : std::string();
+  const uint32_t fromPosition = SavedPosition;
+  const bool forward = op == kOpGetNext;
+  for (;;) {
+    DataLen = Size;
+    Execute(op, RecordBuffer.data(), DataLen, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    if (!check || (Status != 0 && Status != kStatusDataBufferTooShort)) return restored;
+    int order = key.Encode(KeyBuffer.data()).compare(from);
+    uint32_t position = 0;
+    if (order == 0) {
+      position = CurrentPosition();
+      order = position < fromPosition ? -1 : position > fromPosition ? 1 : 0;
+    }
+    if (forward ? order > 0 : order < 0) return restored;
+    // The step met a record out of its key's place. The next step goes on from the record
+    // manager's place in the key, past it.
+    if (position == 0) position = CurrentPosition();
+    ReportDamagedOnce(position, RecordAt(position) + QStringLiteral(" steht im Schlüssel %1 nicht an seiner Stelle")
+                                                        .arg(KeyNumber));
+  }
 }

@@ -15,9 +15,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "base/stream/exceptions.h"
+#include "platform/recordmanager/keylayout.h"
 
 class tStreamable;
 
@@ -90,12 +92,40 @@ class tBtrieveDatei {
   void RestorePosition();
   bool IsPositionValid() const { return PositionValid; }
 
+  // Shows the damage of the record at Position once for this file (Detail names the record
+  // and what is wrong with it); a damage met again, in a later walk too, is not shown again.
+  void ReportDamagedOnce(uint32_t Position, const QString& Detail);
+
  protected:
   tBtrieveDatei(const QString& FileName, int8_t OpenMode);
   // Steps 2 to 4 of the creation: create when missing, open, select key 0, record buffer.
   void Open();
   void* PosBlockPtr() { return PosBlock.data(); }
   QByteArray EncodedFileName() const;  // the name in the file system's encoding
+
+  // The definition of key KeyNo as the file was made with it, to compare key values in the
+  // file's order; false when the file has none to give.
+  virtual bool KeyDefinition(uint8_t KeyNo, platform::recordmanager::KeyDef& Key) const;
+  // Key KeyNo of the segment blocks of a file or index definition (numbered by the blocks'
+  // key-number bytes, or else in their order).
+  static bool KeyOfLayout(const uint8_t* Blocks, size_t Size, bool NumbersFromLayout, uint8_t KeyNo,
+                          platform::recordmanager::KeyDef& Key);
+  // The record the last get left in the record buffer, as a damage report names it.
+  virtual QString RecordAt(uint32_t Position) const;
+  // The text of a damage report (Detail: the record and what is wrong with it).
+  virtual QString DamageText(const QString& Detail) const;
+  // One navigation step into the record buffer, Size bytes at most (Op: 0 first, 1 and 2 next,
+  // 3 and 4 previous, 5 last); the status stays for the caller to check. A step goes on from
+  // the saved position. The record manager finds that place again from the record's own key
+  // value, so a record whose bytes carry another key value than its entry (a copy of another
+  // record, or an entry naming another record) would send the walk back to a place it passed
+  // and round again without end. A step therefore takes only a record that lies beyond the one
+  // it went on from, in the key's order and then by position; any other is reported once and
+  // stepped over. So every walk ends, and the records in their places are all met. Answers the
+  // key value the step went on from (empty for first and last).
+  std::vector<uint8_t> NavigateStep(int Op, uint16_t Size, uint16_t& DataLen);
+  // The position of the current record (operation 22); status and operation stay as they were.
+  uint32_t CurrentPosition();
 
   std::array<uint8_t, 128> PosBlock{};
   uint8_t KeyNumber = 0;
@@ -114,6 +144,7 @@ class tBtrieveDatei {
   std::vector<uint8_t> RecordBuffer;
   std::vector<uint8_t> KeyBuffer;
   bool Opened = false;
+  std::set<uint32_t> ReportedDamage;  // positions of the damaged records already shown
 
   static int TransactionDepth;
   static bool TransactionAborted;

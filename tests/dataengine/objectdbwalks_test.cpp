@@ -1,0 +1,158 @@
+// Walks over the records of a damaged object database end: the index build at the opening,
+// navigation on the object file and on an index. The damages are written past the record
+// manager into its tables: a record holding another record's bytes, and a record-number entry
+// naming another record.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include "objectdbsupport.h"
+
+using namespace objectdbtest;
+
+namespace {
+
+// A database that builds its code index at the opening when it has no index (as the
+// master-data and calculation databases do).
+class tCodeDb : public tObjectDatenbank {
+ public:
+  using tObjectDatenbank::tObjectDatenbank;
+  void CreateDefaultIndex() override {
+    if (GetIndexList()->Count() > 0) return;
+    auto d = MakeStreamable<tFilterIndexDefinition>(QStringLiteral("Code"), true, kTestObjClass, false, 0);
+    d->AddField(QStringLiteral("Code"), 0, 0, true, 20);
+    CreateIndex(std::move(d));
+  }
+};
+
+// Runs one statement with the record numbers A and B bound as the stored 4 bytes.
+void Sql(const QString& File, const char* Statement, int32_t A = 0, int32_t B = 0) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(File.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, Statement, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  int32_t values[2] = {A, B};
+  for (int i = 0; i < 2; ++i)
+    if (sqlite3_bind_parameter_count(s) > i) sqlite3_bind_blob(s, i + 1, &values[i], 4, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << Statement;
+  EXPECT_GE(sqlite3_changes(db), 1) << Statement;
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+// The rid of the record with number ?n (its header carries the number at offset 2).
+#define RID_OF(n) "(SELECT rid FROM rm_records WHERE substr(data, 3, 4) = " n ")"
+
+// The record stored under Ziel holds a copy of record Quelle's bytes.
+void KopiereSatz(const QString& File, int32_t Quelle, int32_t Ziel) {
+  Sql(File, "UPDATE rm_records SET data = (SELECT data FROM rm_records WHERE rid = " RID_OF("?1") ") WHERE rid = " RID_OF("?2"),
+      Quelle, Ziel);
+}
+
+// The record-number entry of record Ziel names record Quelle.
+void UmgelenkterEintrag(const QString& File, int32_t Quelle, int32_t Ziel) {
+  Sql(File, "UPDATE rm_keys SET rid = " RID_OF("?1") " WHERE keyno = 0 AND rid = " RID_OF("?2"), Quelle, Ziel);
+}
+
+// The control record holding the index list is gone.
+void OhneIndexliste(const QString& File) {
+  const char* list = "(SELECT rid FROM rm_records WHERE substr(data, 11, 4) = x'01000000' AND substr(data, 3, 4) = x'00000000')";
+  Sql(File, (QByteArray("DELETE FROM rm_keys WHERE rid = ") + list).constData());
+  Sql(File, (QByteArray("DELETE FROM rm_records WHERE rid = ") + list).constData());
+}
+
+class ObjectDbWalks : public ObjectDbFixture {
+ protected:
+  // Records 1..9 with the codes A..I, the code index made.
+  void Fill() {
+    auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+    for (char c = 'A'; c <= 'I'; ++c) db->InsertObject(MakeObj(QString(QLatin1Char(c))).get(), true);
+    ASSERT_EQ(db->GetIndexList()->Count(), 1);
+  }
+  QStringList Walk(tObjectDatenbank& db, uint8_t Path, bool Backward = false) {
+    db.SetIndex(Path);
+    QStringList codes;
+    for (auto o = db.Navigate(Backward ? 5 : 0); o && codes.size() < 100; o = db.Navigate(Backward ? 3 : 1))
+      codes << dynamic_cast<tTestObj&>(*o).Code;
+    return codes;
+  }
+};
+
+struct tDamage {
+  const char* name;
+  void (*write)(const QString&, int32_t, int32_t);
+  int32_t source, target;
+  QStringList indexed;  // the index the opening builds, in code order
+};
+
+TEST_F(ObjectDbWalks, TheIndexBuildAtTheOpeningEndsAndReportsTheDamageOnce) {
+  const QStringList allButE = {"A", "B", "C", "D", "F", "G", "H", "I"};
+  const tDamage damages[] = {
+      // Record 5 holds record 2's bytes: B is indexed once, record 5 (E) is lost.
+      {"copy", &KopiereSatz, 2, 5, allButE},
+      // Record 5's entry names record 2: record 5 cannot be reached by its number.
+      {"entry", &UmgelenkterEintrag, 2, 5, allButE},
+      // The first record holds the last one's bytes: the walk takes the copy as record 9
+      // and reports the record stored under 9; I is still indexed once.
+      {"copy of a later record", &KopiereSatz, 9, 1, {"B", "C", "D", "E", "F", "G", "H", "I"}},
+  };
+  for (const tDamage& d : damages) {
+    SCOPED_TRACE(d.name);
+    QFile::remove(Path("objekte.dat"));
+    QFile::remove(Path("objekte.dat.idx"));
+    Fill();
+    d.write(Path("objekte.dat"), d.source, d.target);
+    OhneIndexliste(Path("objekte.dat"));
+    testsupport::presenter().clear();
+    auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Fehlerhafter Datensatz in der Datenbank (Testdaten), Datei ") +
+                                    Path("objekte.dat") + QStringLiteral(": der Datensatz ")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("Er wurde übergangen."))) << shown[0].toStdString();
+    // The database stays usable: the index holds every whole record once.
+    EXPECT_EQ(Walk(*db, 128 + 10), d.indexed);
+    auto neu = MakeObj(QStringLiteral("J"));
+    db->InsertObject(neu.get(), true);
+    EXPECT_EQ(Walk(*db, 128 + 10).size(), d.indexed.size() + 1);
+    EXPECT_EQ(Shown().size(), 1);
+  }
+}
+
+TEST_F(ObjectDbWalks, NavigationOverARecordCopyEnds) {
+  struct {
+    const char* name;
+    void (*write)(const QString&, int32_t, int32_t);
+    int32_t source, target;
+    QStringList forward;
+  } cases[] = {
+      // Record 9 holds record 1's bytes: its place in the record-number key is not where its
+      // bytes say, so a step that goes on from there would come back to record 2.
+      {"copy at the end", &KopiereSatz, 1, 9, {"A", "B", "C", "D", "E", "F", "G", "H"}},
+      {"copy in the middle", &KopiereSatz, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"}},
+      {"entry naming an earlier record", &UmgelenkterEintrag, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Path("objekte.dat"));
+    QFile::remove(Path("objekte.dat.idx"));
+    Fill();
+    c.write(Path("objekte.dat"), c.source, c.target);
+    testsupport::presenter().clear();
+    auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Walk(*db, 0), c.forward);
+    ASSERT_EQ(Shown().size(), 1) << Shown().join(u'\n').toStdString();
+    EXPECT_TRUE(Shown()[0].contains(QStringLiteral("steht im Schlüssel 0 nicht an seiner Stelle"))) << Shown()[0].toStdString();
+    // Walked again and backward: the walks end, and the same damage is not reported again.
+    EXPECT_EQ(Walk(*db, 0), c.forward);
+    const QStringList backward = Walk(*db, 0, true);
+    EXPECT_LE(backward.size(), 9);
+    EXPECT_EQ(backward.first(), c.forward.contains(QStringLiteral("I")) ? QStringLiteral("I") : QStringLiteral("A"));
+    EXPECT_EQ(Shown().size(), 1);
+  }
+}
+
+}  // namespace
