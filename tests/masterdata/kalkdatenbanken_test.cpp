@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <array>
 #include <functional>
 
 #include "base/lang/messages.h"
@@ -769,5 +770,73 @@ TEST_F(KalkProviderDatenbanken, AMasterWhoseChildRefersToItEndsTheUpdateWithACle
   ASSERT_TRUE(m);
   ASSERT_EQ(m->Liste0()->Count(), 2);
   EXPECT_EQ(m->Liste0()->GetEntry(2)->Datensatz, kopie->GetRecordNo());
+  testsupport::presenter().clear();
+}
+
+// The damage of a stored reference among the records of its own master database: in the
+// operation database each of the two references of a level names both references of the next
+// level. A reference below a container of the same database reads in that container's memory,
+// so the read costs what the records stored cost, not what the paths through them do.
+TEST_F(KalkProviderDatenbanken, ReferencesNamingTheNextLevelTwoByTwoReadEachRecordOnce) {
+  { tArbeitsvorgangsDB::Create(0); }
+  provider = std::make_unique<tKlassenProvider>(stamm);
+  tKalkDatenbank* vdb = provider->GetDatenbank(30109);
+  ASSERT_TRUE(vdb);
+  auto master = MakeStreamable<tVorgang>();
+  master->SetCode(QStringLiteral("STD-1"));
+  master->AddChildObject(Hand(4, 12));
+  vdb->InsertObject(master.get(), true);
+  provider->CodeKlassen.InsertValue(30108);
+  auto plan = MakeStreamable<tArbeitsplan>();
+  auto v = MakeStreamable<tVorgang>();
+  tVorgang* ref = v.get();
+  plan->AddChildObject(std::move(v));
+  ref->SetCode(QStringLiteral("STD-1"));
+  ASSERT_TRUE(ref->IsReferenz());
+
+  uint64_t aufrufeVorher = 0;
+  for (const int ebenen : {10, 20, 30}) {
+    SCOPED_TRACE(ebenen);
+    // Two stored copies of the reference per level.
+    std::vector<std::array<int32_t, 2>> nr;
+    for (int k = 0; k < ebenen; ++k) {
+      std::array<int32_t, 2> paar{};
+      for (int32_t& n : paar) {
+        std::unique_ptr<tDbObject> kopie = ref->CreateCopy();
+        vdb->InsertObject(kopie.get(), true);
+        n = kopie->GetRecordNo();
+      }
+      nr.push_back(paar);
+    }
+    for (int k = 0; k < ebenen; ++k)
+      for (const int32_t n : nr[static_cast<size_t>(k)]) {
+        auto o = vdb->GetObject(n, false);
+        auto* r = dynamic_cast<tVorgang*>(o.get());
+        ASSERT_TRUE(r && r->IsReferenz());
+        r->Liste0()->Eintraege.FreeAll();
+        if (k + 1 < ebenen)
+          for (const int32_t next : nr[static_cast<size_t>(k + 1)])
+            r->Liste0()->Eintraege.Insert(MakeStreamable<tKalkObjectIdx>(next, nullptr, vdb));
+        r->Liste0()->SetModified(true);
+        ASSERT_TRUE(vdb->UpdateObject(r, false, false));
+      }
+    testsupport::presenter().clear();
+    const uint64_t vorher = vdb->GetObjectFile().GetCallCount();
+    auto o = vdb->GetObject(nr[0][0], false);
+    auto* oben = dynamic_cast<tVorgang*>(o.get());
+    ASSERT_TRUE(oben);
+    // Each reference below the top is read once: two per level.
+    EXPECT_EQ(LiesAlles(*oben), 2 * (ebenen - 1));
+    // The second reference of each level names records its neighbour read: said once per entry.
+    EXPECT_EQ(testsupport::presenter().texts().size(), 2 * (ebenen - 2));
+    for (const QString& t : testsupport::presenter().texts())
+      EXPECT_TRUE(t.contains(QStringLiteral(" wird mehrfach genannt. Der Verweis von "))) << t.toStdString();
+    // The record-manager calls grow with the records: ten levels more cost the same each time.
+    const uint64_t aufrufe = vdb->GetObjectFile().GetCallCount() - vorher;
+    if (aufrufeVorher) {
+      EXPECT_LE(aufrufe, aufrufeVorher * 5 / 2);
+    }
+    aufrufeVorher = aufrufe;
+  }
   testsupport::presenter().clear();
 }
