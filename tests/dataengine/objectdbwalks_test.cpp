@@ -156,3 +156,25 @@ TEST_F(ObjectDbWalks, NavigationOverARecordCopyEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status the record manager gives no text for (2, a damaged file) leaves the parentheses
+// empty; the engine's own words follow on a line of their own and name the file and the damage.
+TEST_F(ObjectDbWalks, AnErrorOfADamagedFileNamesTheFileAfterTheStatus) {
+  Fill();
+  Sql(Path("objekte.dat"), "UPDATE rm_keys SET k = x'00' WHERE keyno = 0 AND rid = " RID_OF("?1"), 1);
+  auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+  db->SetIndex(0);
+  QString message;
+  try {
+    db->Navigate(0);
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler 2 () bei Operation 12 ().\rDie Datei ") + Path("objekte.dat") +
+                                 QStringLiteral(" ist beschädigt: ")))
+      << message.toStdString();
+}
+
+}  // namespace
