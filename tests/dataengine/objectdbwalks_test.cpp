@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include "objectdbsupport.h"
@@ -175,6 +176,133 @@ TEST_F(ObjectDbWalks, AnErrorOfADamagedFileNamesTheFileAfterTheStatus) {
   EXPECT_TRUE(message.startsWith(QStringLiteral("Fehler 2 () bei Operation 12 ().\rDie Datei ") + Path("objekte.dat") +
                                  QStringLiteral(" ist beschädigt: ")))
       << message.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Statements on one file, the integers bound in order; failures of a statement are ignored
+// (a random damage may name a row that is not there).
+void Schaden(const QString& File, const std::vector<std::pair<QByteArray, std::vector<int64_t>>>& Statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(File.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  for (const auto& [sql, values] : Statements) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK) continue;
+    for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_int64(s, static_cast<int>(i + 1), values[i]);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+}
+
+// Random damage of the tables of both files, the index list often gone: opening (with its
+// index build), walking every key both ways, the index and reading each record by its number
+// end, with a record-manager error or a box at most. TALU_FUZZ_ITERATIONS raises the rounds.
+TEST_F(ObjectDbWalks, RandomDamageOfTheTablesEndsEveryWalk) {
+  int rounds = 40;
+  if (qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS")) rounds = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  Fill();
+  const QString files[] = {Path("objekte.dat"), Path("objekte.dat.idx")};
+  QByteArray sound[2];
+  for (int f = 0; f < 2; ++f) {
+    QFile in(files[f]);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    sound[f] = in.readAll();
+    ASSERT_FALSE(QFile::exists(files[f] + QStringLiteral("-wal")) && QFileInfo(files[f] + QStringLiteral("-wal")).size() > 0);
+  }
+  uint32_t seed = 4711;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int64_t>((seed >> 8) % n);
+  };
+  int opened = 0, walked = 0;
+  qsizetype shown = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (int f = 0; f < 2; ++f) {
+      QFile::remove(files[f] + QStringLiteral("-wal"));
+      QFile::remove(files[f] + QStringLiteral("-shm"));
+      QFile out(files[f]);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(sound[f]);
+    }
+    std::vector<std::pair<QByteArray, std::vector<int64_t>>> damage[2];
+    const int count = 1 + static_cast<int>(next(3));
+    for (int i = 0; i < count; ++i) {
+      const int f = next(4) == 0 ? 1 : 0;
+      const int64_t a = 1 + next(14), b = 1 + next(14), key = next(f == 0 ? 4 : 3);
+      switch (next(6)) {
+        case 0:
+          damage[f].push_back({"UPDATE rm_records SET data = (SELECT data FROM rm_records WHERE rid = ?1) WHERE rid = ?2", {a, b}});
+          break;
+        case 1:
+          damage[f].push_back({"UPDATE rm_keys SET rid = ?1 WHERE rowid IN (SELECT rowid FROM rm_keys WHERE keyno = ?3 AND rid = ?2)",
+                               {a, b, key}});
+          damage[f].push_back({"UPDATE rm_keys SET rid = ?1 WHERE keyno = ?3 AND rid = ?2", {a, b, key}});
+          break;
+        case 2:
+          damage[f].push_back({"UPDATE rm_keys SET k = (SELECT k FROM rm_keys WHERE keyno = ?3 AND rid = ?1) WHERE keyno = ?3 AND rid = ?2",
+                               {a, b, key}});
+          break;
+        case 3:
+          damage[f].push_back({"DELETE FROM rm_records WHERE rid = ?1", {a}});
+          break;
+        case 4:
+          damage[f].push_back({"UPDATE rm_records SET data = substr(data, 1, ?1) || randomblob(4) || substr(data, ?1 + 5)"
+                               " WHERE rid = ?2",
+                               {next(20), b}});
+          break;
+        default:
+          break;
+      }
+    }
+    if (next(2) == 0) {
+      const QByteArray list = "(SELECT rid FROM rm_records WHERE substr(data, 11, 4) = x'01000000'"
+                              " AND substr(data, 3, 4) = x'00000000')";
+      damage[0].push_back({"DELETE FROM rm_keys WHERE rid = " + list, {}});
+      damage[0].push_back({"DELETE FROM rm_records WHERE rid = " + list, {}});
+    }
+    for (int f = 0; f < 2; ++f) Schaden(files[f], damage[f]);
+    if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE"))
+      for (int f = 0; f < 2; ++f)
+        for (const auto& [sql, values] : damage[f]) qInfo() << round << f << sql << values;
+    testsupport::presenter().clear();
+    try {
+      auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+      std::vector<uint8_t> paths = {0, 1, 2, 3};
+      if (db->GetIndexList()->Count() > 0) paths.push_back(128 + 10);
+      for (const uint8_t path : paths)
+        for (const bool backward : {false, true}) {
+          try {
+            db->SetIndex(path);
+            int steps = 0;
+            for (auto o = db->Navigate(backward ? 5 : 0); o; o = db->Navigate(backward ? 3 : 1)) ASSERT_LT(++steps, 30) << round;
+            walked += steps;
+          } catch (const Exception& e) {
+            if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "walk" << round << path << e.Message();
+          }
+        }
+      for (const uint8_t path : paths) {
+        db->SetIndex(path);
+        for (int32_t n = 1; n <= 12; ++n) {
+          try {
+            db->GetObject(n, true);
+          } catch (const Exception&) {
+          }
+        }
+      }
+      ++opened;
+    } catch (const Exception& e) {
+      if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "open" << round << e.Message();
+    }
+    shown += Shown().size();
+  }
+  // Most rounds open and walk their records: the damage is not all refused at the opening.
+  EXPECT_GT(opened, rounds / 2);
+  EXPECT_GT(walked, opened * 20);
+  if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "opened" << opened << "walked" << walked << "shown" << shown;
+  testsupport::presenter().clear();
 }
 
 }  // namespace
