@@ -10,6 +10,7 @@
 
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "common/recorddamage.h"
 #include "common/testsupport.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "frame/normpath.h"
@@ -25,6 +26,7 @@
 #include "masterdata/stammapp.h"
 
 using namespace abschnitttest;
+using recorddamage::KopiereSatz;
 using calc::tAblaufabschnitt;
 using calc::tArbeitsplan;
 using calc::tArtikel;
@@ -405,33 +407,6 @@ QByteArray GespeicherteBytes(const QString& Datei) {
   }
   sqlite3_close(db);
   return bytes;
-}
-
-// The damage the fuzzer found: the record stored under Ziel holds a byte copy of record Quelle
-// (its header then carries Quelle's number). Written past the record manager, which keeps the
-// record under Ziel.
-void KopiereSatz(const QString& Datei, int32_t Quelle, int32_t Ziel) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(Datei.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  // The header's record number: 4 bytes little-endian at offset 2.
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "UPDATE rm_records SET data = (SELECT data FROM rm_records WHERE substr(data, 3, 4) = ?1)"
-                               " WHERE substr(data, 3, 4) = ?2",
-                               -1, &s, nullptr),
-            SQLITE_OK);
-  const auto nummer = [](int32_t n) {
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(n) >> (8 * i)) & 0xFF);
-    return b;
-  };
-  const QByteArray q = nummer(Quelle), z = nummer(Ziel);
-  sqlite3_bind_blob(s, 1, q.constData(), 4, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(s, 2, z.constData(), 4, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-  EXPECT_EQ(sqlite3_changes(db), 1);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
 }
 
 // Reads every child below Container, depth first; the number of containers read.
