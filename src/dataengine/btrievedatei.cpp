@@ -218,6 +218,7 @@ void tBtrieveDatei::SavePosition() {
   PositionValid = Status == 0;
   if (PositionValid) std::memcpy(&SavedPosition, pos, 4);
   SavedKeyNumber = KeyNumber;
+  SavedAtCall = CallCount;
 }
 
 void tBtrieveDatei::RestorePosition() {
@@ -286,31 +287,62 @@ std::vector<uint8_t> tBtrieveDatei::NavigateStep(int Op, uint16_t Size, uint16_t
     default: op = kOpGetPrevious; break;
   }
   const bool step = Op != 0 && Op != 5;
-  if (step) RestorePosition();
-  std::vector<uint8_t> restored;
-  if (step) restored = KeyBuffer;
-  // The record the step goes on from: its key value (as the record manager found its place
-  // from it) and its position.
+  // When no call on the file came since the last read saved its position, the record manager
+  // still stands on the entry that read it: the step goes on from there.
+  const bool exact = step && PositionValid && SavedAtCall == CallCount && SavedKeyNumber == KeyNumber;
+  if (step && !exact) RestorePosition();
+  std::vector<uint8_t> fromKey;
+  if (step) fromKey = KeyBuffer;
+  auto stepOnce = [&](uint16_t o) {
+    DataLen = Size;
+    Execute(o, RecordBuffer.data(), DataLen, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    return Status == 0 || Status == kStatusDataBufferTooShort;
+  };
   platform::recordmanager::KeyDef key;
   const bool check = step && PositionValid && KeyDefinition(KeyNumber, key) && key.Length() <= KeyBuffer.size();
-  const std::string from = check ? key.Encode(KeyBuffer.data()) : std::string();
-  const uint32_t fromPosition = SavedPosition;
+  if (!stepOnce(op) || !check) return fromKey;
+  // Places in the walk: the record's key value in the key's order, then its position.
+  struct tPlace {
+    std::string Key;
+    uint32_t Position = 0;
+  };
   const bool forward = op == kOpGetNext;
+  auto beyond = [&](const tPlace& a, const tPlace& b) {
+    int c = a.Key.compare(b.Key);
+    if (c == 0) c = a.Position < b.Position ? -1 : a.Position > b.Position ? 1 : 0;
+    return forward ? c > 0 : c < 0;
+  };
+  auto here = [&] { return tPlace{key.Encode(KeyBuffer.data()), CurrentPosition()}; };
+  auto report = [&](uint32_t Position, const QString& Record) {
+    ReportDamagedOnce(Position, Record + QStringLiteral(" steht im Schlüssel %1 nicht an seiner Stelle").arg(KeyNumber));
+  };
+  const tPlace from{key.Encode(fromKey.data()), SavedPosition};
+  tPlace at = here();
   for (;;) {
-    DataLen = Size;
-    Execute(op, RecordBuffer.data(), DataLen, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
-    if (!check || (Status != 0 && Status != kStatusDataBufferTooShort)) return restored;
-    int order = key.Encode(KeyBuffer.data()).compare(from);
-    uint32_t position = 0;
-    if (order == 0) {
-      position = CurrentPosition();
-      order = position < fromPosition ? -1 : position > fromPosition ? 1 : 0;
+    if (beyond(at, from)) return fromKey;
+    const QString record = RecordAt(at.Position);
+    if (exact) {
+      // The step met a record that does not lie beyond the one it came from: one of the two is
+      // out of its place. The record after it tells which.
+      if (!stepOnce(op)) {
+        report(at.Position, record);
+        return fromKey;
+      }
+      const tPlace after = here();
+      if (!beyond(after, from) && beyond(after, at)) {
+        // The record the walk came from was out of place: the one met is the next.
+        report(from.Position, tBtrieveDatei::RecordAt(from.Position));
+        stepOnce(forward ? kOpGetPrevious : kOpGetNext);
+        return fromKey;
+      }
+      report(at.Position, record);
+      at = after;
+      continue;
     }
-    if (forward ? order > 0 : order < 0) return restored;
-    // The step met a record out of its key's place. The next step goes on from the record
-    // manager's place in the key, past it.
-    if (position == 0) position = CurrentPosition();
-    ReportDamagedOnce(position, RecordAt(position) + QStringLiteral(" steht im Schlüssel %1 nicht an seiner Stelle")
-                                                        .arg(KeyNumber));
+    // The walk went on from the place the record's bytes name; the record met lies out of its
+    // key's place. The next step goes on from the record manager's place in the key, past it.
+    report(at.Position, record);
+    if (!stepOnce(op)) return fromKey;
+    at = here();
   }
 }

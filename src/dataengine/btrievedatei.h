@@ -116,13 +116,15 @@ class tBtrieveDatei {
   virtual QString DamageText(const QString& Detail) const;
   // One navigation step into the record buffer, Size bytes at most (Op: 0 first, 1 and 2 next,
   // 3 and 4 previous, 5 last); the status stays for the caller to check. A step goes on from
-  // the saved position. The record manager finds that place again from the record's own key
-  // value, so a record whose bytes carry another key value than its entry (a copy of another
-  // record, or an entry naming another record) would send the walk back to a place it passed
-  // and round again without end. A step therefore takes only a record that lies beyond the one
-  // it went on from, in the key's order and then by position; any other is reported once and
-  // stepped over. So every walk ends, and the records in their places are all met. Answers the
-  // key value the step went on from (empty for first and last).
+  // the saved position: from the entry that read it when no call on the file came since, else
+  // from the place the record manager finds again from the record's own key value. A record
+  // whose bytes carry another key value than its entry (a copy of another record, or an entry
+  // naming another record) would there send the walk back to a place it passed and round again
+  // without end. A step therefore takes only a record that lies beyond the one it went on from,
+  // in the key's order and then by position; any other is reported once and stepped over
+  // (going on from the entry, the record after it tells whether the one met or the one the
+  // walk came from is out of place). So every walk ends. Answers the key value the step went on
+  // from (empty for first and last).
   std::vector<uint8_t> NavigateStep(int Op, uint16_t Size, uint16_t& DataLen);
   // The position of the current record (operation 22); status and operation stay as they were.
   uint32_t CurrentPosition();
@@ -141,6 +143,7 @@ class tBtrieveDatei {
   uint32_t SavedPosition = 0;
   bool PositionValid = false;
   uint8_t SavedKeyNumber = 0;
+  uint64_t SavedAtCall = 0;  // the call count when the position was saved
   std::vector<uint8_t> RecordBuffer;
   std::vector<uint8_t> KeyBuffer;
   bool Opened = false;

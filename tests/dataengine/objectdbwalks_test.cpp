@@ -93,13 +93,20 @@ TEST_F(ObjectDbWalks, NavigationOverARecordCopyEnds) {
     const char* name;
     void (*write)(const QString&, int32_t, int32_t);
     int32_t source, target;
-    QStringList forward;
+    QStringList forward, backward;
   } cases[] = {
       // Record 9 holds record 1's bytes: its place in the record-number key is not where its
-      // bytes say, so a step that goes on from there would come back to record 2.
-      {"copy at the end", &KopiereSatz, 1, 9, {"A", "B", "C", "D", "E", "F", "G", "H"}},
-      {"copy in the middle", &KopiereSatz, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"}},
-      {"entry naming an earlier record", &UmgelenkterEintrag, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"}},
+      // bytes say, so a step that went on from there would come back to record 2. Going
+      // backward, get last has nothing to compare it with: it comes first, and the record
+      // after it shows that it was out of place.
+      {"copy at the end", &KopiereSatz, 1, 9, {"A", "B", "C", "D", "E", "F", "G", "H"},
+       {"A", "H", "G", "F", "E", "D", "C", "B", "A"}},
+      // Going backward the misplaced record lies in the walk's direction: it is met (its bytes
+      // are B's), and the records after it are met too.
+      {"copy in the middle", &KopiereSatz, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"},
+       {"I", "H", "G", "F", "B", "D", "C", "B", "A"}},
+      {"entry naming an earlier record", &UmgelenkterEintrag, 2, 5, {"A", "B", "C", "D", "F", "G", "H", "I"},
+       {"I", "H", "G", "F", "B", "D", "C", "B", "A"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,10 +122,18 @@ TEST_F(ObjectDbWalks, NavigationOverARecordCopyEnds) {
     EXPECT_TRUE(Shown()[0].contains(QStringLiteral("steht im Schlüssel 0 nicht an seiner Stelle"))) << Shown()[0].toStdString();
     // Walked again and backward: the walks end, and the same damage is not reported again.
     EXPECT_EQ(Walk(*db, 0), c.forward);
-    const QStringList backward = Walk(*db, 0, true);
-    EXPECT_LE(backward.size(), 9);
-    EXPECT_EQ(backward.first(), c.forward.contains(QStringLiteral("I")) ? QStringLiteral("I") : QStringLiteral("A"));
+    EXPECT_EQ(Walk(*db, 0, true), c.backward);
     EXPECT_EQ(Shown().size(), 1);
+    // A read between the steps (one that keeps the walk's saved position) moves the record
+    // manager's place: each step finds its place again from the saved record and still ends.
+    for (const bool backward : {false, true}) {
+      int steps = 0;
+      for (auto o = db->Navigate(backward ? 5 : 0); o && steps < 100; o = db->Navigate(backward ? 3 : 1)) {
+        ++steps;
+        db->GetObjectFile().ReadByRecordNo(1);
+      }
+      EXPECT_LE(steps, 9) << backward;
+    }
   }
 }
 
@@ -243,7 +258,11 @@ TEST_F(ObjectDbWalks, RandomDamageOfTheTablesEndsEveryWalk) {
           try {
             db->SetIndex(path);
             int steps = 0;
-            for (auto o = db->Navigate(backward ? 5 : 0); o; o = db->Navigate(backward ? 3 : 1)) ASSERT_LT(++steps, 30) << round;
+            for (auto o = db->Navigate(backward ? 5 : 0); o; o = db->Navigate(backward ? 3 : 1)) {
+              ASSERT_LT(++steps, 30) << round;
+              // Every other round a read between the steps makes each step find its place again.
+              if (round % 2 && path < 128) db->GetObjectFile().ReadByRecordNo(1);
+            }
             walked += steps;
           } catch (const Exception& e) {
             if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "walk" << round << path << e.Message();

@@ -335,12 +335,15 @@ std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
   const uint32_t saved = SavedPosition;
   const bool valid = PositionValid;
   const uint8_t savedKey = SavedKeyNumber;
+  const uint64_t savedAt = SavedAtCall;
   auto restore = [&] {
     SetKeyNumber(key);
     KeyBuffer = keyBuffer;
     SavedPosition = saved;
     PositionValid = valid;
     SavedKeyNumber = savedKey;
+    // The record manager's place moved: the walk's next step finds it again.
+    SavedAtCall = savedAt;
   };
   std::unique_ptr<tDbObject> o;
   try {
