@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dataengine/btrvoperations.h"
+#include "base/lang/messages.h"
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
 
@@ -33,6 +34,7 @@ constexpr uint16_t kOpGetPosition = 22;
 constexpr uint16_t kOpGetDirect = 23;
 constexpr int16_t kStatusIoError = 2;
 constexpr int16_t kStatusEndOfFile = 9;
+constexpr int16_t kStatusDataBufferTooShort = 22;
 constexpr int16_t kStatusNoTransaction = 39;
 constexpr int kStatBufferSize = 1920;
 constexpr int kStatKeyBufferSize = 64;
@@ -271,6 +273,7 @@ void tBtrieveDatei::SavePosition() {
   PositionValid = Status == 0;
   if (PositionValid) std::memcpy(&SavedPosition, pos, 4);
   SavedKeyNumber = KeyNumber;
+  SavedAtCall = CallCount;
 }
 
 void tBtrieveDatei::RestorePosition() {
@@ -280,4 +283,121 @@ void tBtrieveDatei::RestorePosition() {
   uint16_t len = RecordLength;
   Execute(kOpGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
   CheckStatus();
+}
+
+uint32_t tBtrieveDatei::CurrentPosition() {
+  const int16_t status = Status;
+  const uint16_t operation = Operation;
+  uint8_t pos[4] = {};
+  uint16_t len = sizeof pos;
+  Execute(kOpGetPosition, pos, len, NoBuffer, static_cast<int8_t>(KeyNumber));
+  uint32_t position = 0;
+  if (Status == 0) std::memcpy(&position, pos, 4);
+  Status = status;
+  Operation = operation;
+  return position;
+}
+
+bool tBtrieveDatei::KeyDefinition(uint8_t, platform::recordmanager::KeyDef&) const { return false; }
+
+bool tBtrieveDatei::KeyOfLayout(const uint8_t* Blocks, size_t Size, bool NumbersFromLayout, uint8_t KeyNo,
+                                platform::recordmanager::KeyDef& Key) {
+  namespace rm = platform::recordmanager;
+  int number = 0;
+  for (size_t at = 0; at + rm::kSegmentBlockSize <= Size; ++number) {
+    std::vector<rm::KeyDef> keys;
+    uint32_t used = 0;
+    if (rm::ParseKeys(Blocks + at, static_cast<uint32_t>(Size - at), 1, NumbersFromLayout, keys, used) != 0 ||
+        used == 0)
+      return false;
+    if (!NumbersFromLayout) keys[0].number = static_cast<uint8_t>(number);
+    if (keys[0].number == KeyNo) {
+      Key = std::move(keys[0]);
+      return true;
+    }
+    at += used;
+  }
+  return false;
+}
+
+QString tBtrieveDatei::RecordAt(uint32_t Position) const {
+  return QStringLiteral("der Datensatz an Position %1").arg(Position);
+}
+
+QString tBtrieveDatei::DamageText(const QString& Detail) const {
+  return QStringLiteral("Fehlerhafter Datensatz in der Datei %1: %2. Er wurde übergangen.").arg(FileName, Detail);
+}
+
+void tBtrieveDatei::ReportDamagedOnce(uint32_t Position, const QString& Detail) {
+  if (!ReportedDamage.insert(Position).second) return;
+  ShowError(DamageText(Detail));
+}
+
+std::vector<uint8_t> tBtrieveDatei::NavigateStep(int Op, uint16_t Size, uint16_t& DataLen) {
+  uint16_t op;
+  switch (Op) {
+    case 0: op = kOpGetFirst; break;
+    case 1: case 2: op = kOpGetNext; break;
+    case 5: op = kOpGetLast; break;
+    default: op = kOpGetPrevious; break;
+  }
+  const bool step = Op != 0 && Op != 5;
+  // When no call on the file came since the last read saved its position, the record manager
+  // still stands on the entry that read it: the step goes on from there.
+  const bool exact = step && PositionValid && SavedAtCall == CallCount && SavedKeyNumber == KeyNumber;
+  if (step && !exact) RestorePosition();
+  std::vector<uint8_t> fromKey;
+  if (step) fromKey = KeyBuffer;
+  auto stepOnce = [&](uint16_t o) {
+    DataLen = Size;
+    Execute(o, RecordBuffer.data(), DataLen, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+    return Status == 0 || Status == kStatusDataBufferTooShort;
+  };
+  platform::recordmanager::KeyDef key;
+  const bool check = step && PositionValid && KeyDefinition(KeyNumber, key) && key.Length() <= KeyBuffer.size();
+  if (!stepOnce(op) || !check) return fromKey;
+  // Places in the walk: the record's key value in the key's order, then its position.
+  struct tPlace {
+    std::string Key;
+    uint32_t Position = 0;
+  };
+  const bool forward = op == kOpGetNext;
+  auto beyond = [&](const tPlace& a, const tPlace& b) {
+    int c = a.Key.compare(b.Key);
+    if (c == 0) c = a.Position < b.Position ? -1 : a.Position > b.Position ? 1 : 0;
+    return forward ? c > 0 : c < 0;
+  };
+  auto here = [&] { return tPlace{key.Encode(KeyBuffer.data()), CurrentPosition()}; };
+  auto report = [&](uint32_t Position, const QString& Record) {
+    ReportDamagedOnce(Position, Record + QStringLiteral(" steht im Schlüssel %1 nicht an seiner Stelle").arg(KeyNumber));
+  };
+  const tPlace from{key.Encode(fromKey.data()), SavedPosition};
+  tPlace at = here();
+  for (;;) {
+    if (beyond(at, from)) return fromKey;
+    const QString record = RecordAt(at.Position);
+    if (exact) {
+      // The step met a record that does not lie beyond the one it came from: one of the two is
+      // out of its place. The record after it tells which.
+      if (!stepOnce(op)) {
+        report(at.Position, record);
+        return fromKey;
+      }
+      const tPlace after = here();
+      if (!beyond(after, from) && beyond(after, at)) {
+        // The record the walk came from was out of place: the one met is the next.
+        report(from.Position, tBtrieveDatei::RecordAt(from.Position));
+        stepOnce(forward ? kOpGetPrevious : kOpGetNext);
+        return fromKey;
+      }
+      report(at.Position, record);
+      at = after;
+      continue;
+    }
+    // The walk went on from the place the record's bytes name; the record met lies out of its
+    // key's place. The next step goes on from the record manager's place in the key, past it.
+    report(at.Position, record);
+    if (!stepOnce(op)) return fromKey;
+    at = here();
+  }
 }

@@ -76,6 +76,9 @@ class tIndexDb : public tBtrieveDatei {
  protected:
   friend class tBtrieveDatei;
   tIndexDb(const QString& DatabaseFileName, std::unique_ptr<tIndexList> IndexList, int8_t OpenMode);
+  // Keys 0 and 1 as the file was made, an index by its definition.
+  bool KeyDefinition(uint8_t KeyNo, platform::recordmanager::KeyDef& Key) const override;
+  QString RecordAt(uint32_t Position) const override;
 
  private:
   // Raises for an entry whose index number lies outside 10..68 (a damaged index file).
