@@ -1,6 +1,7 @@
 #include "study/zyklus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/stream/streamregistry.h"
 #include "study/mpliste.h"
@@ -41,6 +42,12 @@ void tZyklus::Load(tTVStream& s) {
   Berechnet = s.ReadU8();
   Undo = s.ReadU8();
   EpsilonCache = s.ReadSingle();
+  // A cached epsilon that is no number is worked out again (the program stores only finite ones;
+  // n' may be infinite for a target of 0 and reads as 0).
+  if (!std::isfinite(EpsilonCache)) {
+    EpsilonCache = 0.0f;
+    Berechnet = 0;
+  }
   LetzterWert = s.ReadI32();
   NStrich = s.ReadSingle();
   Zeiten.Load(s);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "base/lang/languagetexts.h"
@@ -13,7 +14,12 @@
 #include "base/stream/streamdirectory.h"
 #include "common/testsupport.h"
 #include "samplestudies.h"
+#include "study/ablaufabschnitt.h"
+#include "study/aktdaten.h"
 #include "study/aplatz.h"
+#include "study/protokollitem.h"
+#include "study/protokollliste.h"
+#include "study/zuszeiten.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 #include "study/zeitstudie.h"
@@ -196,6 +202,58 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
       EXPECT_EQ(testsupport::presenter().texts(), quiet ? QStringList() : QStringList{box});
     }
   }
+}
+
+TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) {
+  // AKs and BZMs of the point, the section, the current data and a protocol item, and a
+  // surcharge time: stored as NaN or an infinity, the study is refused with the box for an
+  // invalid number and nothing of it is handed on.
+  const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
+  struct Fall {
+    const char* name;
+    std::function<void(tZeitstudie&, float)> set;
+  } faelle[] = {
+      {"point AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
+      {"section AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
+      {"section BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
+      {"current AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
+      {"current BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
+      {"protocol AK",
+       [](tZeitstudie& z, float v) {
+         tAAKey alt{}, neu{};
+         alt.AANr = neu.AANr = 1;
+         alt.AK = neu.BZM = alt.BZM = 1.0f;
+         neu.AK = v;
+         z.GetProtokoll().Add(std::make_unique<tProtokollItemAA>(1, 100, 0, alt, neu));
+       }},
+      {"surcharge time",
+       [](tZeitstudie& z, float v) {
+         z.GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Zuschlag"), v, QString()));
+       }},
+  };
+  const float werte[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 2.5f};
+  for (const Fall& f : faelle)
+    for (float wert : werte) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(wert));
+      auto z = samplestudies::KleineStudie();
+      f.set(*z, wert);
+      const QString name = dir.filePath(QStringLiteral("zahl.nvo"));
+      ASSERT_TRUE(WriteStudienDatei(name, StoreBytes(*z)));
+      testsupport::presenter().clear();
+      textReaderCalls = 0;
+      bool ok = false;
+      auto geladen = LoadZeitstudie(name, false, ok);
+      EXPECT_EQ(textReaderCalls, 0);
+      if (std::isfinite(wert)) {
+        EXPECT_TRUE(ok && geladen);
+        EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+        continue;
+      }
+      EXPECT_FALSE(geladen);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(testsupport::presenter().texts(), QStringList{box});
+    }
 }
 
 }  // namespace
