@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <random>
@@ -625,5 +626,42 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
       if (v1 != v0 || (!start.count(id) && untouchedThere)) expected[id] = v1;
     }
     EXPECT_EQ(readState(), expected) << readAll(path()).toStdString();
+  }
+}
+
+// Random settings files made of section heads, keys, second forms, comments and stray bytes,
+// read and merged by a write-back into another such file: every step ends, and what the write
+// made reads back as written where this process changed it. Bounded in time (TALU_FUZZ_ITERATIONS
+// runs that many without the bound).
+TEST_F(IniFileTest, RandomFilesReadAndMergeWithoutFault) {
+  int iterations = 300;
+  const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");
+  if (!bounded) iterations = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::mt19937 random(4711);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const pieces[] = {"[S]", "[s]", "[T]", "[", "]", "A=1", "a=2", "B=", "A_UTF8=%CE%A9", "A_UTF8=%",
+                                "b_utf8=%CE%A3%CE%A3", "B=??", ";x=y", " = ", "==", "\r", "\n", "\r\n", "\x81", "\xA6"};
+  const auto randomFile = [&] {
+    QByteArray bytes;
+    for (int n = pick(12); n > 0; --n) {
+      bytes += pieces[pick(static_cast<int>(std::size(pieces)))];
+      if (pick(2) == 0) bytes += "\r\n";
+    }
+    return bytes;
+  };
+  for (int run = 0; run < iterations; ++run) {
+    if (bounded && std::chrono::steady_clock::now() > deadline) break;
+    SCOPED_TRACE(run);
+    writeAll(path(), randomFile());
+    TIniFile ini(path());
+    for (const QString& sec : ini.ReadSections()) {
+      ini.ReadSectionValues(sec);
+      for (const QString& key : ini.ReadSection(sec)) ini.ReadString(sec, key, {});
+    }
+    const QByteArray theirs = randomFile();
+    const QString mine = pick(2) == 0 ? QStringLiteral("ΩΩ") : QStringLiteral("7");
+    writeBackAtExit(path(), {{"S/A", "1"}}, [&](TIniFile&) { writeAll(path(), theirs); }, {{"S/A", mine}});
+    EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), mine) << theirs.toStdString();
   }
 }

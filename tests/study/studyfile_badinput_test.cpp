@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
@@ -254,6 +257,45 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
       EXPECT_FALSE(ok);
       EXPECT_EQ(testsupport::presenter().texts(), QStringList{box});
     }
+}
+
+// Mutated studies, from a fixed seed and bounded in time (TALU_FUZZ_ITERATIONS runs that many
+// without the bound): bytes flipped and floats put in as NaN or infinities anywhere. Each load
+// ends with a study or with none, and a study that loaded holds no float that is no number
+// where the points' times come from.
+TEST_F(StudienDateiDefekt, MutatedStudiesLoadOrAreRefused) {
+  int iterations = 400;
+  const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");
+  if (!bounded) iterations = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::mt19937 rng(20261214);
+  const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(rng() % static_cast<uint32_t>(n)); };
+  const float besondere[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+  int geladen = 0;
+  for (int run = 0; run < iterations; ++run) {
+    if (bounded && std::chrono::steady_clock::now() > deadline) break;
+    QByteArray d = daten;
+    for (int k = 1 + static_cast<int>(pick(3)); k > 0; --k) {
+      if (pick(2) == 0) {
+        d[pick(d.size())] = static_cast<char>(rng());
+      } else {
+        const float f = besondere[pick(3)];
+        std::memcpy(d.data() + pick(d.size() - 4), &f, 4);
+      }
+    }
+    bool ok = true;
+    auto z = Lade(d, ok);
+    EXPECT_EQ(ok, z != nullptr) << run;
+    if (!z) continue;
+    ++geladen;
+    tMPListe* punkte = z->GetAktAPlatz() ? z->GetAktAPlatz()->GetMPListe() : nullptr;
+    for (int i = 1; punkte && i <= punkte->Count(); ++i) {
+      EXPECT_TRUE(std::isfinite(punkte->GetMesspunkt(i)->GetAK())) << run;
+      EXPECT_TRUE(std::isfinite(punkte->GetMesspunkt(i)->GetBZM())) << run;
+    }
+  }
+  EXPECT_GT(geladen, 0);
 }
 
 }  // namespace
