@@ -170,7 +170,8 @@ class TIniFileSnapshot {
 // every key of `base` that is gone is removed (with every line of it), a key the file lacks is
 // added, a section held more than once in `base` and once here keeps only its first copy, and all
 // other keys keep the file's present value, so that a change of another process made in between
-// is not lost.
+// is not lost: a key of the file as read that another process removed stays removed. A key and its
+// UTF-8 second form count as one.
 class TIniFileBatch {
  public:
   explicit TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base = {});
