@@ -213,14 +213,14 @@ int16_t tAblaufabschnitt::SearchText(const QString& text, bool ignoreCase) {
 // ------------------------------------------------------------------ the series
 
 void tAblaufabschnitt::AddWert(int32_t value) {
-  SummeAlle += value;
+  SummeAlle = Add32(SummeAlle, value);
   LetzterWert = value;
   tEpsilon::AddWert(value);
 }
 
 void tAblaufabschnitt::UndoWert() {
   if (!IsUndoErlaubt()) return;
-  SummeAlle -= LetzterWert;
+  SummeAlle = Sub32(SummeAlle, LetzterWert);
   tEpsilon::UndoWert();
 }
 
@@ -303,7 +303,7 @@ void tAblaufabschnitt::AddMesspunkt(int k) {
   AddWert(e);
   MPListe.Add(static_cast<uint16_t>(k));
   if (p->GetKennung() == 0) {
-    SummeOhneKennung += e;
+    SummeOhneKennung = Add32(SummeOhneKennung, e);
     OhneKennung.Add(static_cast<uint16_t>(k));
   }
 }

@@ -302,8 +302,7 @@ TEST_F(TraxpadKonvertierung, AStrayByteInAPeriodLineStillGivesAStudyThatSavesAnd
   // it, the byte it lacks as '?'.
   QByteArray kopf = Kopf();
   kopf[11] = kStoerbyte[0];
-  auto z = Konvertiere({kopf, "07:00:0" + kStoerbyte + " 05.03 09:30:0" + kStoerbyte, Periode(), Block(1),
-                        Gruppe(10, 10)});
+  auto z = Konvertiere({kopf, "07:00:0" + kStoerbyte + " 05.03 09:30:0" + kStoerbyte, Block(1), Gruppe(10, 10)});
   ASSERT_NE(z, nullptr);
   EXPECT_TRUE(info.AkkuMeldung);
   EXPECT_EQ(z->GetDeckblatt().GetFeld(12), QStringLiteral("07:00:0?"));
