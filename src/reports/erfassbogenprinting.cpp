@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text/fileroutines.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
@@ -50,10 +51,7 @@ QString tErfassbogenPrinting::PageText(int32_t pageNo) {
 }
 
 QString tErfassbogenPrinting::FileText() const {
-  QString name = FileName;
-  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-  if (cut >= 0) name = name.mid(cut + 1);
-  return DelphiFormat(GetLanguageText(878), {name});
+  return DelphiFormat(GetLanguageText(878), {FileNameWithoutFolder(FileName)});
 }
 
 void tErfassbogenPrinting::SetOrigin(int32_t paperX, int32_t paperY) {

@@ -156,6 +156,13 @@ uint16_t ShortStrProblem(const QString& text, bool convertOem) {
   return shortStrBytesProblem(ansi, convertOem, nullptr);
 }
 
+QString StorableShortStrText(const QString& text, bool convertOem) {
+  QString out = text;
+  for (QChar& c : out)
+    if (ShortStrProblem(QString(c), convertOem) != 0) c = u'?';
+  return out;
+}
+
 QString ShortStrProblemText(uint16_t problem) {
   switch (problem) {
     case streaminfo::ShortStrTooLong: return QStringLiteral("Der Text ist länger als 255 Zeichen.");

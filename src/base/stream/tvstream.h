@@ -41,6 +41,10 @@ inline bool ShortStrFits(const QString& text, bool convertOem = true) {
 }
 // The German reason for a problem of ShortStrProblem (empty for 0).
 QString ShortStrProblemText(uint16_t problem);
+// The text with every character a short string cannot hold (in the code pages as above) as '?',
+// the mark the code-page tables give a character they lack: for texts taken over from outside
+// (a device's lines) that must be storable. The length is not changed.
+QString StorableShortStrText(const QString& text, bool convertOem = true);
 
 // Longest long string that can be read back; longer ones are refused on write (status -4).
 inline constexpr int32_t kMaxLongStrLength = 999999;
