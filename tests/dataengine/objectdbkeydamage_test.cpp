@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -234,8 +235,9 @@ TEST_F(ObjectDbKeyDamage, AGrownKeyAnswers21OnInsertWithTheFileAndKeyNamed) {
       OpenHere();
       ADD_FAILURE() << "the damaged file was opened";
     } catch (const EBtrieveException& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Fehler 2 () beim Öffnen der Datei %1.\rDie Datei %1 ist beschädigt: %2")
-                                 .arg(name, QString::fromUtf8(c.atOpen)));
+      EXPECT_EQ(e.Message(),
+                QStringLiteral("Fehler 2 () beim Öffnen der Datei %1.\rOrdner: \"%2\". Die Datei %1 ist beschädigt: %3")
+                    .arg(name, QFileInfo(name).absolutePath(), QString::fromUtf8(c.atOpen)));
     }
     BtrvReset();
   }
