@@ -335,6 +335,25 @@ void BM_GetEqual(benchmark::State& state) {
 }
 BENCHMARK(BM_GetEqual)->ArgName("server")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One bare round trip to the server (`SELECT 1` on one libpq connection), the floor under the
+// server engine's get-equal: the look-up is one such round trip plus the server's index read.
+void BM_ServerBareRoundTrip(benchmark::State& state) {
+  if (!EngineReady(state, true)) return;
+  PGconn* conn = PQconnectdb(ServerConnection().toUtf8().constData());
+  if (PQstatus(conn) != CONNECTION_OK) {
+    state.SkipWithError(PQerrorMessage(conn));
+    PQfinish(conn);
+    return;
+  }
+  for (auto _ : state) {
+    PGresult* r = PQexec(conn, "SELECT 1");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) std::abort();
+    PQclear(r);
+  }
+  PQfinish(conn);
+}
+BENCHMARK(BM_ServerBareRoundTrip)->Unit(benchmark::kMicrosecond);
+
 // Updates of the server engine with the file's write guard (guard:1) and without it (guard:0, its
 // triggers dropped after the open): 200 get-equal and update pairs of a 1000-record file, each
 // update alone (trans:0) or the 200 in one transaction (trans:1).

@@ -10,20 +10,23 @@ include of an otherwise empty unit.
 
 The merge base is taken with the ref given (or TALU_INCLUDE_CHECK_BASE), else with origin/main or
 main; on that branch itself (a clone of main, as in CI) it is the last commit's parent, so the check
-covers what the last commit changed. Uncommitted and new files count as changed.
+covers what the last commit changed. Uncommitted and new files count as changed. Besides the
+changed files it checks every header of src/ that includes a changed header, directly or through
+other headers: a header that no longer includes what another, unchanged header took from it breaks
+that one.
 
---landed (what CI runs) takes as base the state before the newest merge: the first parent of the
-newest merge commit on HEAD's first-parent line. It so covers the branch that merge brought in and
-every commit after it, whatever the last commit changed (a clone whose last commit touched only a
-document still checks the work that landed before it). Without a merge commit in the history (a
-shallow clone, a history without merges) it checks every header of src/ and the units changed by
-the last commit. --headers checks every header of src/ besides the changed units; --all checks
-every unit and header of src/.
+--landed (what CI runs) takes as base HEAD's ancestor 50 commits back on its first-parent line
+(TALU_INCLUDE_CHECK_COMMITS sets another count): everything that differs from that state, however
+it landed (one merge or several, a branch fast-forwarded onto main, commits made on main itself,
+then a commit that touched only a document). A clone that holds fewer commits (a shallow clone, a
+young history) checks every header of src/ and the units changed by the last commit. --headers
+checks every header of src/ besides the changed units; --all checks every unit and header of src/.
 
 Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -59,15 +62,39 @@ def changed_files(base):
     return sorted({os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))})
 
 
-def newest_merge_base():
-    """The first parent of the newest merge commit on HEAD's first-parent line, or "" when the
-    history (as far as the clone holds it) has none."""
-    out = git("rev-list", "--first-parent", "--merges", "-n", "1", "HEAD")
-    merge = out.stdout.strip()
-    if out.returncode != 0 or not merge:
-        return ""
-    parent = git("rev-parse", "--verify", "-q", merge + "^1")
-    return parent.stdout.strip() if parent.returncode == 0 else ""
+def landed_base(commits):
+    """HEAD's ancestor `commits` steps back on its first-parent line, or "" when the clone does not
+    hold it. The tree of HEAD differs from it in everything that landed since, whichever way: the
+    first-parent line of a branch fast-forwarded onto main is the branch's own line, and a merge of
+    main into it brings main's work along."""
+    out = git("rev-parse", "--verify", "-q", f"HEAD~{commits}^{{commit}}")
+    return out.stdout.strip() if out.returncode == 0 else ""
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def including_headers(changed):
+    """The headers of src/ that include one of the `changed` headers, directly or through other
+    headers of src/ (a quoted include is looked up beside the file, then under src/)."""
+    included_by = {}
+    for path in all_files((".h",)):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            names = INCLUDE.findall(f.read())
+        for name in names:
+            for candidate in (os.path.join(os.path.dirname(path), name), os.path.join(SRC, name)):
+                candidate = os.path.normpath(candidate)
+                if os.path.isfile(candidate):
+                    included_by.setdefault(candidate, set()).add(path)
+                    break
+    found = set()
+    todo = [p for p in changed if p.endswith(".h")]
+    while todo:
+        for user in included_by.get(todo.pop(), ()):
+            if user not in found and user not in changed:
+                found.add(user)
+                todo.append(user)
+    return sorted(found)
 
 
 def all_files(suffixes=(".cpp", ".h")):
@@ -137,19 +164,25 @@ def main():
         print("Include check left out: not a git checkout.")
         return 0
     landed = ""
+    commits = int(os.environ.get("TALU_INCLUDE_CHECK_COMMITS", "50"))
     if "--landed" in sys.argv:
-        landed = newest_merge_base()
+        landed = landed_base(commits)
         if landed:
             base = landed
         else:
-            print("Include check: no merge commit in the history, every header of src/ is checked.")
+            print(f"Include check: the clone holds fewer than {commits} commits on HEAD's first-parent line, "
+                  "every header of src/ is checked.")
             sys.argv.append("--headers")
+    dependents = []
     if "--all" in sys.argv:
         files = all_files()
     else:
         files = [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
         if "--headers" in sys.argv:
             files = sorted(set(files) | set(all_files((".h",))))
+        else:
+            dependents = including_headers(set(files))
+            files = sorted(set(files) | set(dependents))
     flags = target_flags(build)
     jobs = []
     for path in files:
@@ -167,8 +200,10 @@ def main():
                 failed += 1
                 print(f"--- {rel} does not compile on its own:\n{err}")
     if landed:
-        print(f"Include check: the units and headers of src/ changed since {landed[:12]} "
-              "(main before its newest merge).")
+        print(f"Include check: the units and headers of src/ changed since {landed[:12]} ({commits} commits "
+              f"back on HEAD's first-parent line) and the {len(dependents)} headers that include a changed one.")
+    elif dependents:
+        print(f"Include check: with the {len(dependents)} headers that include a changed one.")
     print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
           f"{time.monotonic() - start:.0f} s, {failed} failed.")
     return 1 if failed else 0

@@ -41,11 +41,20 @@ sock="$home/socket"
 log="$home/server.log"
 tls="$home/tls"
 
-bindir=""
-for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
-  if [ -x "$d/initdb" ]; then bindir="$d"; break; fi
-done
-if [ -z "$bindir" ] && command -v initdb >/dev/null 2>&1; then bindir="$(dirname "$(command -v initdb)")"; fi
+# TALU_PGTEST_BINDIR names the folder of the server's programs (initdb, pg_ctl, ...); else the newest
+# of /usr/lib/postgresql/*/bin, else the one on the PATH.
+bindir="${TALU_PGTEST_BINDIR:-}"
+if [ -n "$bindir" ]; then
+  if [ ! -x "$bindir/initdb" ]; then
+    echo "pgtestserver: no PostgreSQL server in $bindir (TALU_PGTEST_BINDIR): $bindir/initdb is missing" >&2
+    exit 1
+  fi
+else
+  for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V -r); do
+    if [ -x "$d/initdb" ]; then bindir="$d"; break; fi
+  done
+  if [ -z "$bindir" ] && command -v initdb >/dev/null 2>&1; then bindir="$(dirname "$(command -v initdb)")"; fi
+fi
 if [ -z "$bindir" ]; then
   echo "pgtestserver: no PostgreSQL server found (Debian: apt-get install postgresql-15)" >&2
   exit 1

@@ -2,7 +2,9 @@
 # The sanitizer run: builds the libraries, the program, its tools and the test programs of every
 # folder with the address and undefined-behaviour sanitizers, then runs their tests (through
 # tools/runtests.sh, so the server-engine tests run too) with leak checking on. Any sanitizer
-# report ends the test program with a failure, and so fails the run.
+# report ends the test program with a failure, and so fails the run. Under CI (CI=true) the rule of
+# tools/runtests.sh holds here too: no test server, or a skipped case not on
+# tests/ci-allowed-skips.txt, fails the run.
 # TALU_SANITIZER_FOLDERS="platform;base;study" builds only those folders' test programs (test_<folder>)
 # and what they need, and runs only their tests: a shorter run for a machine with less time.
 # Usage: tools/sanitizertests.sh [build folder] [ctest arguments...]
@@ -22,7 +24,7 @@ selection=()
 if [ "$folders" = "$every" ]; then
   cmake --build "$build"
 else
-  targets=()
+  targets=(talu_language_files)  # the German texts some tests read from the program folder
   labels=""
   for folder in ${folders//;/ }; do
     targets+=("test_$folder")

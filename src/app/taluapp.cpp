@@ -80,10 +80,7 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QString OhneVerzeichnis(const QString& fileName) {
-  const qsizetype cut = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
-  return fileName.mid(cut + 1);
-}
+QString OhneVerzeichnis(const QString& fileName) { return FileNameWithoutFolder(fileName); }
 
 QString VerzeichnisTeil(const QString& path) {
   const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));

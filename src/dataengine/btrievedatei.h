@@ -14,10 +14,14 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
+#include <set>
 #include <vector>
 
 #include "base/stream/exceptions.h"
+#include "platform/recordmanager/keylayout.h"
 
 class tStreamable;
 
@@ -48,7 +52,9 @@ class tBtrieveDatei {
   virtual bool IsEOF() const { return AtEOF; }
 
   // One call on this file: remembers Op, clears the BOF/EOF flags, keeps the status and
-  // the returned length. Does not check the status.
+  // the returned length. Does not check the status. KeyLen is the size of the key buffer
+  // (see BtrvCall); the form without it takes the file's own key buffer (KeyBuffer) or none.
+  int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint8_t KeyLen, int8_t KeyNum);
   int16_t Execute(uint16_t Op, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum);
   // How many record-manager calls this file made so far.
   uint64_t GetCallCount() const { return CallCount; }
@@ -90,12 +96,54 @@ class tBtrieveDatei {
   void RestorePosition();
   bool IsPositionValid() const { return PositionValid; }
 
+  // Shows the damage of the record at Position once for this file (Detail names the record
+  // and what is wrong with it); a damage met again, in a later walk too, is not shown again.
+  void ReportDamagedOnce(uint32_t Position, const QString& Detail);
+
  protected:
   tBtrieveDatei(const QString& FileName, int8_t OpenMode);
   // Steps 2 to 4 of the creation: create when missing, open, select key 0, record buffer.
   void Open();
   void* PosBlockPtr() { return PosBlock.data(); }
   QByteArray EncodedFileName() const;  // the name in the file system's encoding
+
+  // The segments of a key: (position from 1, length) each, in key order.
+  using tKeySegments = std::vector<std::pair<uint16_t, uint16_t>>;
+  // Part of the open, once the file is open: checks that the file stores the keys this class
+  // builds its key buffers and values for (nothing here; see ExpectKeys).
+  virtual void CheckKeyDefinitions() {}
+  // The keys the file stores, by key number (from the file statistics).
+  std::map<uint8_t, tKeySegments> StoredKeys();
+  // Refuses the open as a damaged file (status 2; the message names the file and the key) when
+  // a key of `Expected` is missing from `Stored` (StoredKeys) or stored with other segments.
+  void ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected, const std::map<uint8_t, tKeySegments>& Stored);
+  // The segments of the key definitions in a create's layout (16-byte blocks; key number at 14).
+  static std::map<uint8_t, tKeySegments> KeysOfLayout(const uint8_t* Blocks, size_t Count);
+  // The definition of key KeyNo as the file was made with it, to compare key values in the
+  // file's order; false when the file has none to give.
+  virtual bool KeyDefinition(uint8_t KeyNo, platform::recordmanager::KeyDef& Key) const;
+  // Key KeyNo of the segment blocks of a file or index definition (numbered by the blocks'
+  // key-number bytes, or else in their order).
+  static bool KeyOfLayout(const uint8_t* Blocks, size_t Size, bool NumbersFromLayout, uint8_t KeyNo,
+                          platform::recordmanager::KeyDef& Key);
+  // The record the last get left in the record buffer, as a damage report names it.
+  virtual QString RecordAt(uint32_t Position) const;
+  // The text of a damage report (Detail: the record and what is wrong with it).
+  virtual QString DamageText(const QString& Detail) const;
+  // One navigation step into the record buffer, Size bytes at most (Op: 0 first, 1 and 2 next,
+  // 3 and 4 previous, 5 last); the status stays for the caller to check. A step goes on from
+  // the saved position: from the entry that read it when no call on the file came since, else
+  // from the place the record manager finds again from the record's own key value. A record
+  // whose bytes carry another key value than its entry (a copy of another record, or an entry
+  // naming another record) would there send the walk back to a place it passed and round again
+  // without end. A step therefore takes only a record that lies beyond the one it went on from,
+  // in the key's order and then by position; any other is reported once and stepped over
+  // (going on from the entry, the record after it tells whether the one met or the one the
+  // walk came from is out of place). So every walk ends. Answers the key value the step went on
+  // from (empty for first and last).
+  std::vector<uint8_t> NavigateStep(int Op, uint16_t Size, uint16_t& DataLen);
+  // The position of the current record (operation 22); status and operation stay as they were.
+  uint32_t CurrentPosition();
 
   std::array<uint8_t, 128> PosBlock{};
   uint8_t KeyNumber = 0;
@@ -111,9 +159,11 @@ class tBtrieveDatei {
   uint32_t SavedPosition = 0;
   bool PositionValid = false;
   uint8_t SavedKeyNumber = 0;
+  uint64_t SavedAtCall = 0;  // the call count when the position was saved
   std::vector<uint8_t> RecordBuffer;
   std::vector<uint8_t> KeyBuffer;
   bool Opened = false;
+  std::set<uint32_t> ReportedDamage;  // positions of the damaged records already shown
 
   static int TransactionDepth;
   static bool TransactionAborted;

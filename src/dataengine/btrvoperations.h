@@ -18,12 +18,20 @@ bool BtrvOk();
 void BtrvOpen(void* PosBlock, const QString& FileName, int8_t OpenMode, uint8_t Op);
 void BtrvClose(void* PosBlock);
 // GetKind 0..8: get equal, next, previous, greater, greater or equal, less, less or equal,
-// first, last (operation 5 + GetKind). KeyLen is not used.
+// first, last (operation 5 + GetKind). KeyLen is the size of the key buffer: the engine reads
+// and writes the key only within it (status 21 for a key longer than that).
 void BtrvGet(void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum,
              uint16_t GetKind);
 void BtrvGetKeyEqual(void* PosBlock, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);
 void BtrvInsert(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);
 void BtrvUpdate(void* PosBlock, void* DataBuf, uint16_t DataLen, void* KeyBuf, uint16_t KeyLen, int8_t KeyNum);
+
+// For a box about a record-manager file that could not be made or used: the file's folder and
+// the reason, as far as it is known: the folder does not exist, it is read-only (a create or a
+// refused access), the file is not in it (status 12), and the engine's own message of that call
+// (a server on which only the owner makes files, a server that cannot be reached, two folders on
+// one database, a damaged file). Empty for status 0.
+QString BtrvFileReason(const QString& FileName, int32_t Status);
 
 // Builds and shows the error message of a status and the operation that gave it.
 void ReportBtrvStatus(int32_t Status, int32_t Op);

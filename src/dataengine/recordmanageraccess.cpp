@@ -43,30 +43,37 @@ int16_t CallOwnEngine(uint16_t op, void* posBlock, void* dataBuf, uint32_t* data
   return rm::Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
 }
 
-int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, int8_t KeyNum) {
+int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint8_t KeyLen,
+                 int8_t KeyNum) {
   uint32_t len = DataLen;
-  const int16_t status = EngineEntry() ? EngineEntry()(Op, PosBlock, DataBuf, &len, KeyBuf, 255, KeyNum)
-                                       : rm::Call(Op, PosBlock, DataBuf, &len, KeyBuf, 255, KeyNum);
+  const int16_t status = EngineEntry() ? EngineEntry()(Op, PosBlock, DataBuf, &len, KeyBuf, KeyLen, KeyNum)
+                                       : rm::Call(Op, PosBlock, DataBuf, &len, KeyBuf, KeyLen, KeyNum);
   DataLen = static_cast<uint16_t>(len);
+  // An open that succeeds with a word of the engine's own (the owner's open of a server file whose
+  // unique index cannot be made again, a value being stored twice) shows it: the file is usable,
+  // and the owner learns which records to mend. The engine's message is emptied at every open.
+  if (status == 0 && Op % 100 == rm::opOpen && Op < rm::kConcurrentTransaction &&
+      !rm::LastServerMessage().isEmpty())
+    ShowWarning(rm::LastServerMessage());
   return status;
 }
 
 void BtrvReset() {
   uint16_t len = 0;
-  BtrvCall(rm::opReset, nullptr, nullptr, len, nullptr, 0);
+  BtrvCall(rm::opReset, nullptr, nullptr, len, nullptr, 0, 0);
 }
 
 void BtrvStop() {
   BtrvReset();
   uint16_t len = 0;
-  BtrvCall(rm::opStop, nullptr, nullptr, len, nullptr, 0);
+  BtrvCall(rm::opStop, nullptr, nullptr, len, nullptr, 0, 0);
 }
 
 void BtrvVersion(QString& Text) {
   std::array<uint8_t, rm::kPosBlockSize> posBlock{};
   std::array<uint8_t, 15> data{};
   uint16_t len = static_cast<uint16_t>(data.size());
-  const int16_t status = BtrvCall(rm::opVersion, posBlock.data(), data.data(), len, nullptr, 0);
+  const int16_t status = BtrvCall(rm::opVersion, posBlock.data(), data.data(), len, nullptr, 0, 0);
   Text = QStringLiteral("BTRIEVE");
   if (status != 0) {
     Text += QStringLiteral("  Version X.XX");
@@ -92,9 +99,9 @@ void DoneRecordManagerAccess() {
 void CreateBtrvKey() {
   Trace(QStringLiteral("· CreateBtrvKey ..."), tracelog::kPlain);
   std::array<uint8_t, rm::kPosBlockSize> posBlock{};
-  char name[] = "abcdefgh.ijk";
+  QByteArray name("abcdefgh.ijk");
   uint16_t len = 0;
-  BtrvCall(200, posBlock.data(), nullptr, len, name, rm::kOpenReadOnly);
+  BtrvCall(200, posBlock.data(), nullptr, len, name.data(), NameKeyLength(name), rm::kOpenReadOnly);
   BtrvReset();
   Trace(QStringLiteral("· ... CreateBtrvKey"), tracelog::kPlain);
 }

@@ -4,14 +4,23 @@
 // the engine's settings in the registry at start, and the usable record-buffer size that the
 // object database uses to cut large records into pieces.
 
+#include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
 // The record-manager call. DataLen is widened to 32 bits for the engine and the low 16 bits
-// of the returned length are written back. Never raises; the caller tests the status.
-int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf,
+// of the returned length are written back. KeyLen is the size of the key buffer the caller
+// holds (0 without one): the engine reads and writes a key only within it and answers 21 for a
+// key longer than that. Never raises; the caller tests the status.
+int16_t BtrvCall(uint16_t Op, void* PosBlock, void* DataBuf, uint16_t& DataLen, void* KeyBuf, uint8_t KeyLen,
                  int8_t KeyNum);
+// The key length of an open or create, whose key buffer holds the zero-terminated file name (the
+// engine reads the whole name).
+inline uint8_t NameKeyLength(const QByteArray& Name) {
+  return static_cast<uint8_t>(std::min<qsizetype>(Name.size() + 1, 255));
+}
 
 // Operation 28 with no file: releases every file and lock of this program. Status ignored.
 void BtrvReset();

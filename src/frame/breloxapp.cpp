@@ -27,6 +27,7 @@
 #include "platform/qttranslation.h"
 #include "platform/systemerror.h"
 #include "platform/inifile.h"
+#include "platform/toldfailures.h"
 #include "platform/termination.h"
 
 namespace {

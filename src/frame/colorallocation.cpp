@@ -1,5 +1,6 @@
 #include "frame/colorallocation.h"
 
+#include "base/stream/objectfile.h"
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
@@ -75,14 +76,16 @@ bool tColorAllocations::Add(std::unique_ptr<tColorAllocation>&& allocation) {
 std::unique_ptr<tColorAllocations> LoadColorAllocations(const QString& fileName) {
   tTVFileStream s(fileName, tTVFileStream::ModeRead);
   if (s.Status != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Datei \"%S\"."), {s.Status, fileName}));
+    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Datei \"%S\"."), {s.Status, fileName}) +
+                    u' ' + StreamFailureReason(s.Status, false, fileName));
   const QString header = s.ReadLongStr();
   if (header.compare(QLatin1String(kColorAllocationsHeader), Qt::CaseInsensitive) != 0)
     throw Exception(DelphiFormat(QStringLiteral("Bei der Datei \"%S\" handelt es sich nicht um eine Zuweisungsdatei."),
                                  {fileName}));
   std::unique_ptr<tStreamable> obj = s.Get();
   if (s.Status != 0)
-    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Datei \"%S\"."), {s.Status, fileName}));
+    throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Datei \"%S\"."), {s.Status, fileName}) +
+                    u' ' + StreamFailureReason(s.Status, s.ErrorInfo == streaminfo::EndOfData, fileName));
   auto* allocations = dynamic_cast<tColorAllocations*>(obj.get());
   if (!allocations)
     throw Exception(DelphiFormat(QStringLiteral("Bei der Datei \"%S\" handelt es sich nicht um eine Zuweisungsdatei."),

@@ -31,6 +31,14 @@ QByteArray unicodeFieldBytes(const QString& text) {
   return ShortStrFits(text) ? QByteArray() : text.toUtf8();
 }
 
+// A folder of exactly 255 bytes in its field is what the former writer left of a longer one;
+// a whole folder of that length is repeated in the block, which tells the two apart.
+constexpr int kFormerCutLength = 255;
+bool directoryInBlock(const QString& dir) {
+  return !ShortStrFits(dir) || UnicodeToAnsi(dir).size() == kFormerCutLength;
+}
+QByteArray directoryBlockBytes(const QString& dir) { return directoryInBlock(dir) ? dir.toUtf8() : QByteArray(); }
+
 bool needsUnicodeBlock(const TPathSettingList& list) {
   for (int i = 0; i < list.Count(); ++i) {
     const TPathSetting* setting = list.SettingAt(i);
@@ -38,7 +46,7 @@ bool needsUnicodeBlock(const TPathSettingList& list) {
     if (!ShortStrFits(setting->Name)) return true;
     for (int k = 0; k < setting->GetPathCount(); ++k)
       if (const TNormPath* p = setting->GetPathAt(k))
-        if (!ShortStrFits(p->Directory) || !ShortStrFits(p->Description)) return true;
+        if (directoryInBlock(p->Directory) || !ShortStrFits(p->Description)) return true;
   }
   return false;
 }
@@ -52,7 +60,7 @@ void writeUnicodeBlock(const TPathSettingList& list, tTVStream& s) {
     s.WriteU16(static_cast<uint16_t>(count));
     for (int k = 0; k < count; ++k) {
       const TNormPath* p = setting->GetPathAt(k);
-      s.WriteLongStrBytes(p ? unicodeFieldBytes(p->Directory) : QByteArray());
+      s.WriteLongStrBytes(p ? directoryBlockBytes(p->Directory) : QByteArray());
       s.WriteLongStrBytes(p ? unicodeFieldBytes(p->Description) : QByteArray());
     }
   }
@@ -85,7 +93,10 @@ void readUnicodeBlock(TPathSettingList& list, tTVStream& s) {
       take(dir);
       take(description);
       if (!p) continue;
-      if (!dir.isEmpty()) p->Directory = dir;
+      if (!dir.isEmpty()) {
+        p->Directory = dir;
+        list.NoteWholeDirectory(p);
+      }
       if (!description.isEmpty()) p->Description = description;
     }
   }
@@ -249,22 +260,26 @@ int TPathSettingList::RepairFormerImages(QStringList* lost) {
     if (!setting) continue;
     for (int k = 0; k < setting->GetPathCount(); ++k) {
       TNormPath* p = setting->GetPathAt(k);
-      if (!p || p->Directory.isEmpty() || DirectoryExistsEx(p->Directory)) continue;
+      if (!p || p->Directory.isEmpty()) continue;
       // A path of exactly 255 bytes was cut by the former writer: what followed is gone, so
-      // the program folder plus the kept tail would be a guess (with the whole tail cut, the
-      // program folder itself). Only the kind's default folder, whose image it is, stands in.
-      // (A longer path came whole from the block after the list: its folder is just missing.)
-      const bool cut = UnicodeToAnsi(p->Directory).size() == 255;
+      // the program folder plus the kept tail would be a guess, and a cut that ends right
+      // after a separator names an existing parent (with the whole tail cut, the program
+      // folder itself). So it counts as cut whether or not its folder exists, and only the
+      // kind's default folder, whose image it is, stands in. (A longer path, or one of 255
+      // bytes repeated in the block after the list, came whole.)
+      const bool cut =
+          UnicodeToAnsi(p->Directory).size() == kFormerCutLength && !wholeDirectories_.contains(p);
+      if (!cut && DirectoryExistsEx(p->Directory)) continue;
       const QString defaultDir =
           IsPathKind(p->PathKind) ? DefaultPathInfo(p->PathKind, BaseDir, ProductNo).Directory : QString();
-      const bool isDefaultImage =
-          !defaultDir.isEmpty() && defaultDir != p->Directory && formerStoredImage(defaultDir) == p->Directory;
       if (cut) {
+        if (p->Directory == defaultDir) continue;  // the default folder itself, whole
         const bool used = (p->PathKind & required) != 0;
+        const bool isDefaultImage = !defaultDir.isEmpty() && formerStoredImage(defaultDir) == p->Directory;
         if (isDefaultImage && (DirectoryExistsEx(defaultDir) || !used)) {
           p->Directory = defaultDir;
           ++repaired;
-        } else if (used) {
+        } else {
           // Lost: the folder is left unset for the path dialog, never made from the cut text.
           if (lost)
             lost->append(QStringLiteral("%1 (%2): \"%3…\"").arg(p->Description, setting->Name, p->Directory));
@@ -277,7 +292,7 @@ int TPathSettingList::RepairFormerImages(QStringList* lost) {
       QStringList candidates;
       if (baseImage != BaseDir && p->Directory.startsWith(baseImage))
         candidates << BaseDir + p->Directory.mid(baseImage.size());
-      if (isDefaultImage) candidates << defaultDir;
+      if (!defaultDir.isEmpty()) candidates << defaultDir;
       for (const QString& candidate : candidates) {
         if (candidate != p->Directory && formerStoredImage(candidate) == p->Directory &&
             DirectoryExistsEx(candidate)) {

@@ -2,6 +2,7 @@
 // The search-path settings of the program: any number of named settings, one of them
 // current. Kept in the path file <program directory><application name>.MPE, which holds the
 // list in the collection layout from its first byte (no header, no class id).
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -69,14 +70,18 @@ class TPathSettingList : public tCollection {
   // dialog also when none is missing.
   int32_t CheckPaths(bool allowDialog, const QString& fileName, const QString& note = QString());
 
-  // Paths that a former writer of the path file stored damaged and that no longer exist get
-  // back the folder they stood for where that is known exactly. With letters replaced only:
-  // the folder below the program directory or the kind's default, whichever exists and gives
-  // that image. Cut to 255 bytes: only the kind's default folder, when it exists and gives
-  // that image (a kind the program does not use takes it in any case). A cut path of a kind
-  // the program uses that stays unknown is cleared (never guessed, never made from the cut
-  // text) and named in `lost`. Answers how many were taken back.
+  // Paths that a former writer of the path file stored damaged get back the folder they stood
+  // for where that is known exactly. With letters replaced only (and the folder missing): the
+  // folder below the program directory or the kind's default, whichever exists and gives that
+  // image. Cut to 255 bytes, wherever the cut fell (inside a name, right after a separator,
+  // where an existing parent folder or the program folder is left): only the kind's default
+  // folder, when it exists and gives that image (a kind the program does not use takes it in
+  // any case). Any other cut path is cleared (never guessed, never a parent folder) and named
+  // in `lost`. Answers how many were taken back.
   int RepairFormerImages(QStringList* lost = nullptr);
+  // Notes a path whose folder the file held whole (in the block after the list): a folder of
+  // 255 bytes read that way is no former writer's cut.
+  void NoteWholeDirectory(const TNormPath* path) { wholeDirectories_.insert(path); }
 
   // Writes the list to the file (temporary file, then rename); the stream status (`reason`, when
   // given, gets why a write failed). Texts the fields cannot hold are kept whole in a block
@@ -91,6 +96,7 @@ class TPathSettingList : public tCollection {
 
  private:
   void adoptSettings();
+  QSet<const TNormPath*> wholeDirectories_;
 };
 
 // The one message about the paths RepairFormerImages could not take back (its `lost` lines).

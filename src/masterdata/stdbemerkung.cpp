@@ -63,7 +63,7 @@ bool CreateStdBemerkungDatei(const QString& fileName) {
   QByteArray name = QFile::encodeName(fileName);
   uint16_t len = static_cast<uint16_t>(layout.size());
   // Key number -1: the create fails when the file exists.
-  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), layout.data(), len, name.data(), -1);
+  BtrvLastStatus = BtrvCall(kOpCreate, pb.data(), layout.data(), len, name.data(), NameKeyLength(name), -1);
   return BtrvLastStatus == 0;
 }
 
@@ -178,7 +178,9 @@ QString GetAltBemerkungDatei(const QString& code) {
 
 void ShowStdBemerkungFehler(int code) {
   if (code == 0) return;
-  ShowError(GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1045 + code));
+  // The box names the file's folder and why it could not be made or used.
+  ShowError(GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1045 + code) + u'\r' +
+            BtrvFileReason(GetStdBemerkungDatei(), BtrvLastStatus));
 }
 
 void ShowAltBemerkungFehler(int code) {

@@ -19,13 +19,20 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool Locked() const { return locked_; }
-  // Why the lock was not taken, in German (empty while it is held).
+  // Why the lock was not taken, in German with the system's reason (empty while it is held).
   QString FailureReason() const;
   static QString LockFileName(const QString& fileName) { return fileName + QStringLiteral(".lock"); }
 
  private:
   std::unique_ptr<QLockFile> lock_;
   bool locked_ = false;
+  int systemError_ = 0;  // why the lock file could not be made, when known
 };
+
+namespace filelocktest {
+// While not 0, every lock fails as if making its file had failed with this errno (a full
+// disk, a read-only medium); 0 restores the real locks.
+void SetCreationError(int error);
+}  // namespace filelocktest
 
 }  // namespace platform

@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -88,6 +86,15 @@ bool sameName(const QString& a, const QString& b) {
 bool hasLineBreak(const QString& s) {
   return s.contains(u'\r') || s.contains(u'\n');
 }
+
+// A value the code page cannot hold is stored twice: under its key as the code page holds it
+// (every other character a '?'), which is what an older program reads, and under the key with
+// "_UTF8" appended, percent-encoded UTF-8, as the recent files are kept. The second belongs to
+// the first only while the first still is the code page's form of it: a key written since by a
+// program that knows nothing of the second wins.
+constexpr QLatin1String kUnicodeSuffix("_UTF8");
+
+QString unicodeKey(const QString& key) { return key + kUnicodeSuffix; }
 
 }  // namespace
 
@@ -233,39 +240,6 @@ QString IniFileNotRewritableReason(const QString& fileName) {
   if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
     return QStringLiteral("Die Datei ist schreibgeschützt.");
   return {};
-}
-
-namespace {
-
-struct ToldFailures {
-  std::set<QString> folders;   // no file can be made in them
-  std::set<QString> files;     // they cannot be written over
-  std::set<QString> failures;  // file and reason
-};
-ToldFailures& told() {
-  static ToldFailures t;
-  return t;
-}
-QString absolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
-}  // namespace
-
-void NoteFolderNotWritableTold(const QString& folder) { told().folders.insert(absolutePath(folder)); }
-
-void NoteIniFileNotRewritableTold(const QString& fileName) { told().files.insert(absolutePath(fileName)); }
-
-void NoteIniWriteFailureTold(const QString& fileName, const QString& reason) {
-  told().failures.insert(absolutePath(fileName) + u'\n' + reason);
-}
-
-void ForgetToldIniWriteFailures() { told() = ToldFailures{}; }
-
-bool IniWriteFailureTold(const QString& fileName, const QString& reason) {
-  const QString file = absolutePath(fileName);
-  const QString folder = QFileInfo(file).absolutePath();
-  if (told().folders.count(folder) != 0 && !FolderNotWritableReason(folder).isEmpty()) return true;
-  if (told().files.count(file) != 0 && !IniFileNotRewritableReason(file).isEmpty()) return true;
-  return told().failures.count(file + u'\n' + reason) != 0;
 }
 
 namespace {
@@ -495,11 +469,12 @@ struct KeyMap {
 
 // Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
 // this process set or changed gets its value, a key it removed goes, and every other key keeps
-// what is in the file, whoever wrote it. Lines nobody changed stay as they are. `read` is the
-// file as this process read it (the sections it held more than once).
+// what is in the file, whoever wrote it, or stays away when another process removed it. Lines
+// nobody changed stay as they are. `read` is the file as this process read it (the sections it
+// held more than once, the keys another process can have removed since).
 QStringList mergeLines(const QStringList& read, const QStringList& base, const QStringList& mine,
                        const QStringList& theirs) {
-  const KeyMap b(base), m(mine);
+  const KeyMap b(base), m(mine), r(read);
   QStringList result = theirs;
   // A section this process made single (written whole or erased) is single in the result too,
   // so that no key of a later copy shows once the first is gone.
@@ -515,14 +490,28 @@ QStringList mergeLines(const QStringList& read, const QStringList& base, const Q
     const int left = it == inMine.end() ? 0 : it->second;
     if (n > 1 && left <= 1) dropLaterSections(result, name, findSection(result, name));
   }
+  const auto changedHere = [&](const QString& section, const QString& key) {
+    const KeyMap::Entry* before = b.find(section, key);
+    const KeyMap::Entry* now = m.find(section, key);
+    return !before != !now || (before && before->value != now->value);
+  };
   for (const KeyMap::Entry& e : m.entries) {
-    const KeyMap::Entry* was = b.find(e.section, e.key);
     const KeyMap now(result);
     const KeyMap::Entry* there = now.find(e.section, e.key);
     if (there && there->value == e.value) continue;  // already so: the line stays as it is
-    if (there && was && was->value == e.value) continue;  // not changed here: theirs stays
+    // Not changed here: theirs stays, and so does a removal of a key the file held when read
+    // (a delete, an erased section, a section written whole without it, a code-page value
+    // written over its UTF-8 second form). A key whose second form changed here changed too.
+    if (!changedHere(e.section, e.key) && !changedHere(e.section, unicodeKey(e.key)) &&
+        (there || r.find(e.section, e.key)))
+      continue;
     setValue(result, e.section, e.key, e.value);
   }
+  // A value changed here to one the code page holds has no second form: one that another
+  // process wrote beside the key meanwhile would be read in its place.
+  for (const KeyMap::Entry& e : m.entries)
+    if (changedHere(e.section, e.key) && !m.find(e.section, unicodeKey(e.key)))
+      deleteKey(result, e.section, unicodeKey(e.key));
   for (const KeyMap::Entry& e : b.entries) {
     if (m.find(e.section, e.key)) continue;
     deleteKey(result, e.section, e.key);
@@ -702,15 +691,6 @@ void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
 }
 
 namespace {
-
-// A value the code page cannot hold is stored twice: under its key as the code page holds it
-// (every other character a '?'), which is what an older program reads, and under the key with
-// "_UTF8" appended, percent-encoded UTF-8, as the recent files are kept. The second belongs to
-// the first only while the first still is the code page's form of it: a key written since by a
-// program that knows nothing of the second wins.
-constexpr QLatin1String kUnicodeSuffix("_UTF8");
-
-QString unicodeKey(const QString& key) { return key + kUnicodeSuffix; }
 
 bool fitsCodePage(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)) == value; }
 

@@ -59,18 +59,6 @@ class IniFileError : public std::runtime_error {
   QString fileName_;
 };
 
-// The failed writes of profile files the user was told of in this run, so that each is told
-// once: a later failure of the same file for the same reason is not told again. What a start
-// told covers more: a folder no file can be made in covers every failed write of a file in it, a
-// file that cannot be written over every failed write of that file, as long as that still holds.
-// Main thread only.
-void NoteFolderNotWritableTold(const QString& folder);
-void NoteIniFileNotRewritableTold(const QString& fileName);
-void NoteIniWriteFailureTold(const QString& fileName, const QString& reason);
-bool IniWriteFailureTold(const QString& fileName, const QString& reason);
-// A new run (the application object's start) has told nothing yet.
-void ForgetToldIniWriteFailures();
-
 // Why the profile file, which exists, must not be written over (it cannot be read, or it is
 // read-only), in German; empty when it may (or does not exist).
 QString IniFileNotRewritableReason(const QString& fileName);
@@ -182,7 +170,8 @@ class TIniFileSnapshot {
 // every key of `base` that is gone is removed (with every line of it), a key the file lacks is
 // added, a section held more than once in `base` and once here keeps only its first copy, and all
 // other keys keep the file's present value, so that a change of another process made in between
-// is not lost.
+// is not lost: a key of the file as read that another process removed stays removed. A key and its
+// UTF-8 second form count as one.
 class TIniFileBatch {
  public:
   explicit TIniFileBatch(const QString& fileName, const TIniFileSnapshot& base = {});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/stream/objectfile.h"
 #include "base/text/delphiformat.h"
 #include "base/stream/exceptions.h"
 #include "base/lang/languagetexts.h"
@@ -194,11 +195,13 @@ std::unique_ptr<TCommandList> TCommandList::LoadFromFile(const QString& fileName
   tTVFileStream s(fileName, tTVFileStream::ModeRead);
   if (s.GetStatus() != 0)
     throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Öffnen der Datei \"%S\"."),
-                                 {s.GetStatus(), fileName}));
+                                 {s.GetStatus(), fileName}) +
+                    u' ' + StreamFailureReason(s.GetStatus(), false, fileName));
   auto list = LoadFromStream(&s);
   if (s.GetStatus() != 0)
     throw Exception(DelphiFormat(QStringLiteral("Fehler (%D) beim Lesen der Datei \"%S\"."),
-                                 {s.GetStatus(), fileName}));
+                                 {s.GetStatus(), fileName}) +
+                    u' ' + StreamFailureReason(s.GetStatus(), s.ErrorInfo == streaminfo::EndOfData, fileName));
   return list;
 }
 

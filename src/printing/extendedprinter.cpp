@@ -39,6 +39,17 @@ bool tExtendedPrinter::SetPrinterIndex(int index) {
   return true;
 }
 
+bool tExtendedPrinter::SetPageSizeId(QPageSize::PageSizeId id) {
+  const int32_t l = GetOffsetLeft(), t = GetOffsetTop(), r = GetOffsetRight(), b = GetOffsetBottom();
+  if (!device_->SetPageSizeId(id)) return false;
+  paperChosen_ = true;
+  SetOffsetLeft(l);
+  SetOffsetTop(t);
+  SetOffsetRight(r);
+  SetOffsetBottom(b);
+  return true;
+}
+
 int32_t tExtendedPrinter::GetPhysicalWidth() const { return units(device_->PaperSize().width()); }
 int32_t tExtendedPrinter::GetPhysicalHeight() const { return units(device_->PaperSize().height()); }
 int32_t tExtendedPrinter::GetPageWidth() const { return units(device_->PrintableArea().width()); }

@@ -42,6 +42,11 @@ class tExtendedPrinter {
   void SetOrientation(int orientation);
   // 1 A3, 2 A4, 3 A5, 0 any other.
   uint8_t GetPaperSize() const;
+  QPageSize::PageSizeId GetPageSizeId() const { return device_->PageSizeId(); }
+  // The paper the user chose in the page set-up (keeps the margins where the paper allows them);
+  // from then on a layout made for another paper is printed on it without a warning.
+  bool SetPageSizeId(QPageSize::PageSizeId id);
+  bool PaperChosen() const { return paperChosen_; }
 
   // The job canvas (device pixels, origin at the printable area); null outside a job.
   platform::tDeviceCanvas* GetCanvas() { return device_->Canvas(); }
@@ -96,6 +101,7 @@ class tExtendedPrinter {
  private:
   std::unique_ptr<platform::tPrinterDevice> device_;
   int32_t currentMapMode_ = 2;
+  bool paperChosen_ = false;
 };
 
 void SetPrinterSetupDialogHook(std::function<bool(tExtendedPrinter&, bool enableMargins, bool enablePrinterButton)> hook);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text/fileroutines.h"
 #include "base/stream/exceptions.h"
 #include "platform/hooks.h"
 #include "printing/extendedprinter.h"
@@ -80,9 +81,7 @@ int32_t tPrinting::GetPageRotation(int32_t) { return 0; }
 uint8_t tPrinting::GetPaperSize() { return 2; }
 
 QString tPrinting::GetTitle() {
-  QString t = SourceFileName;
-  const qsizetype cut = std::max(t.lastIndexOf(u'/'), t.lastIndexOf(u'\\'));
-  if (cut >= 0) t = t.mid(cut + 1);
+  QString t = FileNameWithoutFolder(SourceFileName);
   if (t.isEmpty()) t = ApplicationTitle();
   if (t.isEmpty()) t = QStringLiteral("BRELOX Druckauftrag");
   return t;

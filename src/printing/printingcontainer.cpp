@@ -121,6 +121,8 @@ void tPrintingContainer::StretchDrawPage(platform::tDeviceCanvas* canvas, int32_
 }
 
 bool tPrintingContainer::CheckPaperSize() const {
+  // Paper the user chose in the page set-up is what they print on, whatever the layout was made for.
+  if (GetPrinter().PaperChosen()) return true;
   const uint8_t code = GetPrinter().GetPaperSize();
   return std::all_of(documents_.begin(), documents_.end(),
                      [code](const Entry& e) { return e.doc->GetPaperSize() == code; });

@@ -51,6 +51,8 @@ class tPrintingContainer {
   QString GetTitle() const;
   bool SetPrinterSettings(int32_t pageNo);
   void StretchDrawPage(platform::tDeviceCanvas* canvas, int32_t pageNo, const platform::tRect& rect);
+  // Whether every document's paper is the printer's; true once the user chose the printer's
+  // paper in the page set-up.
   bool CheckPaperSize() const;
   void Abort() { Aborted = true; }
 

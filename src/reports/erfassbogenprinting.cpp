@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text/fileroutines.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
@@ -39,15 +40,18 @@ tErfassbogenPrinting::tErfassbogenPrinting(const QString& fileName, bool logo, i
 
 int32_t tErfassbogenPrinting::GetPageRotation(int32_t) { return Rotate180 ? 180 : 0; }
 
+QString tErfassbogenPrinting::GetTitle() {
+  const qsizetype cut = std::max(FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\'));
+  const QString name = FileName.mid(cut + 1);
+  return name.isEmpty() ? tPrinting::GetTitle() : name + QStringLiteral(" Erfassungsbogen");
+}
+
 QString tErfassbogenPrinting::PageText(int32_t pageNo) {
   return DelphiFormat(GetLanguageText(879), {pageNo});
 }
 
 QString tErfassbogenPrinting::FileText() const {
-  QString name = FileName;
-  const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
-  if (cut >= 0) name = name.mid(cut + 1);
-  return DelphiFormat(GetLanguageText(878), {name});
+  return DelphiFormat(GetLanguageText(878), {FileNameWithoutFolder(FileName)});
 }
 
 void tErfassbogenPrinting::SetOrigin(int32_t paperX, int32_t paperY) {

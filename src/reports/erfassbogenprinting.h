@@ -60,6 +60,9 @@ class tErfassbogenPrinting : public tPrinting {
   int32_t X = 0, Y = 0;
 
   int32_t GetPageRotation(int32_t pageNo) override;
+  // The job's title, and so its PDF's name: the study file's name (without its folder) and
+  // " Erfassungsbogen", as the forms print names its job; the program's title without a file.
+  QString GetTitle() override;
 
   // "Seite n" and "Datei: name" (the name without its folder).
   static QString PageText(int32_t pageNo);

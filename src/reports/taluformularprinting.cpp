@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text/fileroutines.h"
 #include "base/stream/exceptions.h"
 #include "base/stream/streamable.h"
 #include "dataengine/forms/printingversion.h"
@@ -92,7 +93,6 @@ int32_t InsertFormularPrintings(tPrintingContainer* container, tZeitstudie* stud
 }
 
 QString FormularJobTitle(const QString& studyFileName) {
-  const qsizetype cut = std::max(studyFileName.lastIndexOf(u'/'), studyFileName.lastIndexOf(u'\\'));
-  const QString name = studyFileName.mid(cut + 1);
+  const QString name = FileNameWithoutFolder(studyFileName);
   return name.isEmpty() ? QString() : name + QStringLiteral(" Formulare");
 }

@@ -15,6 +15,7 @@
 #include "study/mpliste.h"
 #include "study/studyaccess.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 namespace {
 
@@ -92,6 +93,12 @@ void tAblaufabschnitt::LoadKopf(tTVStream& s) {
   Berechnet = s.ReadU8();
   Undo = s.ReadU8();
   EpsilonCache = s.ReadSingle();
+  // A cached epsilon that is no number is worked out again (the program stores only finite ones;
+  // n' may be infinite for a target of 0 and reads as 0).
+  if (!std::isfinite(EpsilonCache)) {
+    EpsilonCache = 0.0f;
+    Berechnet = 0;
+  }
   LetzterWert = s.ReadI32();
   NStrich = s.ReadSingle();
   AANr = s.ReadU16();
@@ -104,14 +111,14 @@ void tAblaufabschnitt::LoadEFG(tTVStream& s) {
     if (s.GetStatus() == 0) s.Status = streamstatus::ReadError;
     return;
   }
-  for (int i = 0; i < count; ++i) EFGWerte.push_back(s.ReadSingle());
+  for (int i = 0; i < count; ++i) EFGWerte.push_back(ReadStudyFloat(s));
   if (count == 0) EFGWerte.assign(kMaxEFGWerte, 0.0f);
 }
 
 void tAblaufabschnitt::Load21006Felder(tTVStream& s) {
   LoadKopf(s);
-  AKKey = s.ReadSingle();
-  BZMKey = s.ReadSingle();
+  AKKey = ReadStudyFloat(s);
+  BZMKey = ReadStudyFloat(s);
   SummeOhneKennung = s.ReadI32();
   MitKennung = s.ReadU8();
   LoadEFG(s);
@@ -129,7 +136,7 @@ void tAblaufabschnitt::Load21006Felder(tTVStream& s) {
 void tAblaufabschnitt::Load20010Felder(tTVStream& s) {
   LoadKopf(s);
   AKKey = s.ReadU16();
-  BZMKey = s.ReadSingle();
+  BZMKey = ReadStudyFloat(s);
   SummeOhneKennung = s.ReadI32();
   MitKennung = s.ReadU8();
   LoadEFG(s);
@@ -151,8 +158,8 @@ void tAblaufabschnitt::Load(tTVStream& s) {
   if (s.GetStatus() != 0) return;
   AKFest = s.ReadU8();
   BZMFest = s.ReadU8();
-  AK = s.ReadSingle();
-  BZM = s.ReadSingle();
+  AK = ReadStudyFloat(s);
+  BZM = ReadStudyFloat(s);
 }
 
 std::unique_ptr<tStreamable> tAblaufabschnitt::Load21006(tTVStream* s) {
@@ -206,14 +213,14 @@ int16_t tAblaufabschnitt::SearchText(const QString& text, bool ignoreCase) {
 // ------------------------------------------------------------------ the series
 
 void tAblaufabschnitt::AddWert(int32_t value) {
-  SummeAlle += value;
+  SummeAlle = Add32(SummeAlle, value);
   LetzterWert = value;
   tEpsilon::AddWert(value);
 }
 
 void tAblaufabschnitt::UndoWert() {
   if (!IsUndoErlaubt()) return;
-  SummeAlle -= LetzterWert;
+  SummeAlle = Sub32(SummeAlle, LetzterWert);
   tEpsilon::UndoWert();
 }
 
@@ -296,7 +303,7 @@ void tAblaufabschnitt::AddMesspunkt(int k) {
   AddWert(e);
   MPListe.Add(static_cast<uint16_t>(k));
   if (p->GetKennung() == 0) {
-    SummeOhneKennung += e;
+    SummeOhneKennung = Add32(SummeOhneKennung, e);
     OhneKennung.Add(static_cast<uint16_t>(k));
   }
 }

@@ -7,6 +7,7 @@
 #include "masterdata/stammapp.h"
 #include "study/zaanteil.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void tAblauftext::Load(tTVStream& s) {
   for (uint8_t& za : Zeitarten) za = s.ReadU8();
   Benutzt = s.ReadU8();
   WertWort = s.ReadU16();
-  Wert = s.ReadSingle();
+  Wert = ReadStudyFloat(s);
   const uint8_t anzahl = s.ReadU8();
   EFGAnzahl = 0;
   EFG = {};

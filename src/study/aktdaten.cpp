@@ -2,6 +2,7 @@
 
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 void tAktDaten::Store(tTVStream& s) const {
   s.WriteU16(APlatzNr);
@@ -26,13 +27,13 @@ void tAktDaten::Load(tTVStream& s) {
   Zeitart = s.ReadU8();
   Byte1 = s.ReadU8();
   Byte2 = s.ReadU8();
-  AK = s.ReadSingle();
+  AK = ReadStudyFloat(s);
   BemerkungNr = s.ReadU16();
-  Wert1 = s.ReadSingle();
+  Wert1 = ReadStudyFloat(s);
   Wort1 = s.ReadU16();
-  Mittelwert = s.ReadSingle();
+  Mittelwert = ReadStudyFloat(s);
   AKAlt = s.ReadU16();
-  BZM = s.ReadSingle();
+  BZM = ReadStudyFloat(s);
   if (AKAlt != 0 && AK == 0.0f) AK = AKAlt;
 }
 

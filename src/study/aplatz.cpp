@@ -8,6 +8,7 @@
 #include "study/ablauftext.h"
 #include "study/zyklusdefinition.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void tAPlatz::LoadFelder(tTVStream& s, bool wertAlsSingle) {
   Nr = s.ReadU16();
   Name = s.ReadStr();
   ReserveByte = s.ReadU8();
-  Wert = wertAlsSingle ? s.ReadSingle() : static_cast<float>(s.ReadU16());
+  Wert = wertAlsSingle ? ReadStudyFloat(s) : static_cast<float>(s.ReadU16());
   ReserveWort = s.ReadU32();
 }
 

@@ -9,6 +9,7 @@
 #include "masterdata/zusatzdaten.h"
 #include "study/studyaccess.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 // ---------------------------------------------------------------- tMesspunkt
 
@@ -144,9 +145,7 @@ void tAkBzmMesspunkt::Load(tTVStream& s) {
   tMesspunkt::Load(s);
   Verkettung = s.ReadI16();
   AK16 = s.ReadU16();
-  BZM = s.ReadSingle();
-  // NaN or an infinity would flow into every time of the point's section.
-  if (s.GetStatus() == 0 && !std::isfinite(BZM)) s.SetError(streamstatus::ReadError, kMPFehlerBZMKeineZahl);
+  BZM = ReadStudyFloat(s);
 }
 
 // ---------------------------------------------------------------- tTaluMesspunkt
@@ -202,7 +201,7 @@ void tTaluMesspunkt::Store(tTVStream& s) const {
 
 void tTaluMesspunkt::Load(tTVStream& s) {
   tAkBzmMesspunkt::Load(s);
-  AK = s.ReadSingle();
+  AK = ReadStudyFloat(s);
   BemerkungNr = s.ReadU16();
   Handeingabekennung = s.ReadU16();
   Kennung = s.ReadU16();

@@ -22,10 +22,6 @@ class tLGEinstellung;
 class tZusatzAAErgaenzung;
 
 inline constexpr uint16_t kTaluMesspunktClassID = 21003;
-// ErrorInfo of the read error a point sets when its stored BZM is not a finite number; the
-// study loader answers it with the text readers' box for an invalid number.
-inline constexpr uint16_t kMPFehlerBZMKeineZahl = 0xFFF1;
-
 inline constexpr uint16_t kMPAANrMask = 0x3FFF;
 inline constexpr uint16_t kMPBitUBB = 0x4000;    // number word: interruption bit B
 inline constexpr uint16_t kMPBitAkBzm = 0x8000;  // number word: point carries AK and BZM

@@ -7,15 +7,6 @@
 
 namespace {
 
-// Differences and sums of FZ values wrap like the 32-bit registers they come from, without
-// the undefined behaviour of a signed overflow.
-int32_t Sub32(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t Add32(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // Memory and file streams read zeros past their end without a status; a list whose count
 // runs past the end of its data must not fill up with such points. True when `count` more
 // bytes are there, else the read error is set.

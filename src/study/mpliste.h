@@ -14,6 +14,16 @@
 #include "base/collections/collection.h"
 #include "study/messpunkt.h"
 
+// Differences and sums of FZ and EZ values (times, sums of times) wrap like the 32-bit registers
+// they come from, without the undefined behaviour of a signed overflow: a damaged study's times
+// give wrong sums, never a fault.
+inline int32_t Sub32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Add32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 inline constexpr uint16_t kMPListeClassID = 20017;
 inline constexpr uint16_t kTaluMPListeClassID = 21004;
 

@@ -13,6 +13,7 @@
 #include "study/messpunkt.h"
 #include "study/studyaccess.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ void WriteZeit(tTVStream& s, const tUhrzeitRec& z) {
 void ReadKey(tTVStream& s, tAAKey& k) {
   k.AANr = s.ReadU16();
   k.BemerkungNr = s.ReadU16();
-  k.BZM = s.ReadSingle();
-  k.AK = s.ReadSingle();
+  k.BZM = ReadStudyFloat(s);
+  k.AK = ReadStudyFloat(s);
 }
 void WriteKey(tTVStream& s, const tAAKey& k) {
   s.WriteU16(k.AANr);

@@ -1,5 +1,8 @@
 #include "study/textdatei.h"
 
+#include <cmath>
+#include <limits>
+
 #include "base/text/pascalstr.h"
 
 namespace {
@@ -104,11 +107,16 @@ bool tTextDatei::ReadInt(int64_t& value) {
   return !Fehler_;
 }
 
+bool StudyReal(const QByteArray& text, long double& value) {
+  return PascalValFloat(QString::fromLatin1(text), value) &&
+         std::fabs(value) <= static_cast<long double>(std::numeric_limits<float>::max());
+}
+
 bool tTextDatei::ReadReal(long double& value) {
   value = 0;
   const QByteArray token = ReadToken();
   if (Fehler_) return false;
-  if (!PascalValFloat(QString::fromLatin1(token), value)) {
+  if (!StudyReal(token, value)) {
     value = 0;
     Fehler_ = true;
   }

@@ -13,6 +13,10 @@
 #include <QString>
 #include <cstdint>
 
+// A real of a text study: a decimal number in the range of the study's floats (the old files'
+// reals never go beyond it; one that did would become an infinity in the study).
+bool StudyReal(const QByteArray& text, long double& value);
+
 class tTextDatei {
  public:
   // Opens the file for reading; a file that cannot be opened is an input error.
@@ -34,6 +38,7 @@ class tTextDatei {
   // A decimal number after blanks, tabs and line ends; a missing or malformed number is an
   // input error (the value is then 0).
   bool ReadInt(int64_t& value);
+  // As StudyReal.
   bool ReadReal(long double& value);
   // Skips the rest of the line and its end.
   void ReadLn();

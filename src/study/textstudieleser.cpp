@@ -52,7 +52,7 @@ void tTextStudieLeser::ReadVZahl(uint8_t key, int64_t& value, bool& ok, int64_t 
 void tTextStudieLeser::ReadVReal(uint8_t key, long double& value, bool& ok) {
   QByteArray zeile = Datei.ReadLine();
   if (VDatei) zeile = VEntschluesseln(zeile, key);
-  if (!PascalValFloat(QString::fromLatin1(TrimZeile(zeile)), value)) {
+  if (!StudyReal(TrimZeile(zeile), value)) {
     value = 0;
     ok = false;
   }

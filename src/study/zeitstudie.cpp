@@ -28,6 +28,7 @@
 #include "study/textstudie.h"
 #include "study/zaanteil.h"
 #include "study/zuszeiten.h"
+#include "study/studyfloat.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
   const uint16_t detail = FehlerDetail(*s);
   s.reset();
   if (detail == 1 || detail == 2) return nullptr;
-  if (detail == kMPFehlerBZMKeineZahl) {
+  if (detail == kStudieFehlerKeineZahl) {
     // A study file whose point holds no number: refused as the text readers refuse one.
     if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228));
     return nullptr;

@@ -3,6 +3,7 @@
 #include "base/stream/streamregistry.h"
 #include "base/text/stringroutines.h"
 #include "base/stream/tvstream.h"
+#include "study/studyfloat.h"
 
 tZusZeiten::tZusZeiten(const QString& text1, float zeit, const QString& text2)
     : Text1(TrimStr(text1)), Text2(TrimStr(text2)), Zeit(zeit) {}
@@ -16,7 +17,7 @@ void tZusZeiten::Store(tTVStream& s) const {
 void tZusZeiten::Load(tTVStream& s) {
   Text1 = s.ReadStr();
   Text2 = s.ReadStr();
-  Zeit = s.ReadSingle();
+  Zeit = ReadStudyFloat(s);
 }
 
 tZusZeiten* tZusZeitenListe::GetZusZeit(int i) const {

@@ -1,6 +1,7 @@
 #include "study/zyklus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/stream/streamregistry.h"
 #include "study/mpliste.h"
@@ -41,6 +42,12 @@ void tZyklus::Load(tTVStream& s) {
   Berechnet = s.ReadU8();
   Undo = s.ReadU8();
   EpsilonCache = s.ReadSingle();
+  // A cached epsilon that is no number is worked out again (the program stores only finite ones;
+  // n' may be infinite for a target of 0 and reads as 0).
+  if (!std::isfinite(EpsilonCache)) {
+    EpsilonCache = 0.0f;
+    Berechnet = 0;
+  }
   LetzterWert = s.ReadI32();
   NStrich = s.ReadSingle();
   Zeiten.Load(s);
@@ -66,7 +73,7 @@ int32_t tZyklus::GetWert(int i) const {
 void tZyklus::AddWert(int32_t value) {
   if (!Unterbrochen) {
     Zeiten.AddInteger(value);
-    Summe += value;
+    Summe = Add32(Summe, value);
     ++Anzahl;
     LetzterWert = value;
     tEpsilon::AddWert(value);
@@ -77,7 +84,7 @@ void tZyklus::AddWert(int32_t value) {
 
 void tZyklus::UndoWert() {
   if (!IsUndoErlaubt() || Anzahl == 0 || Zeiten.Count() == 0) return;
-  Summe -= Zeiten.GetInteger(Zeiten.Count() - 1);
+  Summe = Sub32(Summe, Zeiten.GetInteger(Zeiten.Count() - 1));
   Zeiten.AtDelete(Zeiten.Count() - 1);
   --Anzahl;
   tEpsilon::UndoWert();
@@ -195,7 +202,7 @@ bool tZyklus::SucheVoraus(uint16_t a, int16_t& position, uint16_t& naechste) con
 void tZyklus::AddPunkt(int i, tMPListe* liste) {
   const tMesspunkt* p = liste->GetMesspunkt(i);
   if (p && p->GetKennung() != 0) Unterbrochen = 1;
-  Laufzeit += liste->GetEZKette(i);
+  Laufzeit = Add32(Laufzeit, liste->GetEZKette(i));
   if (Schritt(Position, NaechsteAANr)) AddWert(Laufzeit);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
+#include "base/stream/tvstream.h"
 #include "base/text/codepage.h"
 #include "base/text/datetimerecords.h"
 #include "base/text/pascalstr.h"
@@ -28,6 +29,11 @@ QByteArray Field(const QByteArray& line, int from, int to) {
   if (line.size() < to) throw FormatError{};
   return line.mid(from - 1, to - from + 1);
 }
+
+// A text of the device's lines as the study can store it: a byte the study file's code page
+// cannot hold (a stray byte of a line damaged in transfer) becomes '?', so that the converted
+// study can always be saved.
+QString DeviceText(const QByteArray& bytes) { return StorableShortStrText(AnsiToUnicode(bytes)); }
 
 // Only printable ASCII may stand in a number field; control and high bytes are no digits.
 QString NumberText(const QByteArray& field) {
@@ -84,9 +90,9 @@ void ReadHeaderFields(const QByteArray& line, Header& h) {
                                                static_cast<unsigned char>(c) <= 0x7E;
   if (printable && PascalValInt(QString::fromLatin1(lgField), lg, code) && code == 0 && lg >= 0 && lg <= 255)
     h.standardLG = static_cast<uint8_t>(lg);
-  h.name = AnsiToUnicode(Field(line, 9, 20));
-  h.zeichen = AnsiToUnicode(Field(line, 22, 22));
-  h.name2 = AnsiToUnicode(Field(line, 24, 31));
+  h.name = DeviceText(Field(line, 9, 20));
+  h.zeichen = DeviceText(Field(line, 22, 22));
+  h.name2 = DeviceText(Field(line, 24, 31));
   h.wertA = Float(Field(line, 33, 38));
   h.wertB = Float(Field(line, 40, 44));
 }
@@ -199,8 +205,8 @@ std::unique_ptr<tZeitstudie> KonvertiereTraxpad(const QList<QByteArray>& zeilen,
     }
     if (!fehler) {
       if (studie->GetPerioden().Count() == 0) {
-        deckblatt.SetFeld(12, AnsiToUnicode(line.left(8)));
-        deckblatt.SetFeld(14, AnsiToUnicode(line.mid(15, 8)));
+        deckblatt.SetFeld(12, DeviceText(line.left(8)));
+        deckblatt.SetFeld(14, DeviceText(line.mid(15, 8)));
       }
       try {
         studie->GetPerioden().Insert(ReadPeriod(line, jahr));

@@ -28,8 +28,9 @@ namespace {
 
 constexpr char kProbe[] = "TALU_GERMAN_FORMS_PROBE";
 
-// Runs in the child only: the locale the environment gives, then the program's start-up.
-TEST(GermanForms, Probe) {
+// Runs in the child only (a disabled case, so that a run of the program does not count it as
+// skipped): the locale the environment gives, then the program's start-up.
+TEST(GermanForms, DISABLED_Probe) {
   if (qEnvironmentVariableIsEmpty(kProbe)) GTEST_SKIP() << "runs only as the child of EveryLocale";
   // The test program's main() pins the German locale; a program starts with the environment's.
   QLocale::setDefault(QLocale::system());
@@ -95,7 +96,8 @@ TEST(GermanForms, EveryLocale) {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GermanForms.Probe")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GermanForms.DISABLED_Probe"), QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(child.waitForFinished(testsupport::kChildWaitMs));
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iostream>
 
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -162,11 +160,12 @@ TEST_F(MainWindow, StartsWithTheEmptyStudyWhenTheParameterNamesNoReadableStudy) 
 // A study file the user may not read: the window starts with the empty study. The file holds a
 // readable study, so the case fails if the file is read after all.
 TEST_F(MainWindow, AStudyFileWithoutReadPermissionGivesTheEmptyStudy) {
+  testsupport::WithoutRootFileRights asAnyUser;
   const QString file = tmp.path() + QStringLiteral("/gesperrt.NVO");
   ASSERT_TRUE(QFile::copy(Beispiel(), file));
   ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
-  if (QFile probe(file); probe.open(QIODevice::ReadOnly))
-    GTEST_SKIP() << "this user reads files without read permission (root): the case cannot be shown";
+  QFile probe(file);
+  ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "read without read permission";
   auto w = Start({file});
   ASSERT_TRUE(w->Zeitstudie);
   EXPECT_EQ(w->Dateiname, QStringLiteral("STUDIE.NVO"));
@@ -417,6 +416,7 @@ TEST_F(MainWindow, IdleShowsTheModifiedStudyAndRenamesChangedRawData) {
 // ---------------------------------------------------------------- settings
 
 TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSoOnceWithTheReason) {
+  testsupport::WithoutRootFileRights asAnyUser;
   // A start writes the settings file once; it then holds every section the program knows.
   { auto w = Start(); }
   {
@@ -430,20 +430,15 @@ TEST_F(MainWindow, ASettingsFileThatMayNotBeWrittenOrReadIsKeptAndTheStartSaysSo
   struct Case {
     const char* name;
     QFileDevice::Permissions permissions;
-    bool needsNonRoot;
     QString reason;
   };
-  for (const Case& c : {Case{"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup, false,
+  for (const Case& c : {Case{"read-only", QFileDevice::ReadOwner | QFileDevice::ReadGroup,
                              QStringLiteral("Die Datei ist schreibgeschützt.")},
-                        Case{"unreadable", QFileDevice::WriteOwner, true, platform::SystemErrorText(EACCES)}}) {
+                        Case{"unreadable", QFileDevice::WriteOwner, platform::SystemErrorText(EACCES)}}) {
     const QString message = QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht geschrieben werden.\n%2\n"
                                            "Die Einstellungen dieser Sitzung werden nicht gesichert.")
                                 .arg(Ini(), c.reason);
     SCOPED_TRACE(c.name);
-    if (c.needsNonRoot && ::geteuid() == 0) {
-      std::cout << "[ SKIPPED  ] unreadable settings file: root reads every file\n";
-      continue;
-    }
     ASSERT_TRUE(QFile::setPermissions(Ini(), c.permissions));
     testsupport::presenter().clear();
     {
@@ -887,7 +882,7 @@ TEST_F(MainWindow, OpenStudySetsUpTheDialogLoadsTheChosenStudyAndStoresItsFolder
 }
 
 TEST_F(MainWindow, AStudyThatCannotBeReadIsNamedWithTheReasonAndTheCurrentStudyStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  testsupport::WithoutRootFileRights asAnyUser;
   const QString gesperrt = daten + QStringLiteral("GESPERRT.NVO");
   ASSERT_TRUE(QFile::copy(Beispiel(), gesperrt));
   ASSERT_TRUE(QFile::setPermissions(gesperrt, QFileDevice::WriteOwner));

@@ -936,12 +936,17 @@ TEST_F(Commands, OtherSettingsRebuildEveryWorkPlaceAndWriteBackOnOk) {
 
 TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
   auto w = Start({Beispiel()});
-  QString name1, name2, version, implementation;
-  bool systems = false;
+  QString name1, name2, version, implementation, systemLine;
+  QStringList cut{QStringLiteral("not shown")};
+  bool systems = false, beyondEdge = true;
   {
     DialogScript script({[&](QDialog* d) {
       auto* about = qobject_cast<tDlgAbout*>(d);
       ASSERT_NE(about, nullptr);
+      // Shown in the program's font, every line whole.
+      cut = testsupport::cutTexts(about);
+      systemLine = about->LblSystem->text();
+      beyondEdge = about->LblSystem->geometry().right() >= about->width();
       name1 = about->LblName1->text();
       name2 = about->LblName2->text();
       version = about->LblVersion->text();
@@ -949,7 +954,14 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
       systems = !about->LblSystem->isHidden();
       d->accept();
     }});
+    // The dialog takes the main window's font when it is shown; a larger one than the
+    // dialog was laid out in makes the system line longer than the dialog's first width.
+    const QFont before = w->font();
+    QFont larger(QStringLiteral("DejaVu Sans"));
+    larger.setPixelSize(16);
+    w->setFont(larger);
     w->ActionAbout->trigger();
+    w->setFont(before);
     EXPECT_TRUE(script.Done());
   }
   EXPECT_EQ(name1, QStringLiteral("TALU 7.1"));
@@ -957,6 +969,9 @@ TEST_F(Commands, AboutHelpChangeProtocolPrinterSetupAndTheFrameCommands) {
   EXPECT_TRUE(version.startsWith(QStringLiteral("7.1.02 vom "))) << version.toStdString();
   EXPECT_TRUE(implementation.startsWith(QStringLiteral("Viewer-Version")));
   EXPECT_TRUE(systems);
+  EXPECT_EQ(cut, QStringList());
+  EXPECT_EQ(systemLine, SystemVersionText());
+  EXPECT_FALSE(beyondEdge);
 
   testsupport::presenter().clear();
   w->ActionHilfeInhalt->trigger();

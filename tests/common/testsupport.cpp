@@ -16,7 +16,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cerrno>
+#include <cstring>
+
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/safefile.h"
@@ -70,6 +75,41 @@ bool setChildMayWrite(const QString& folder, bool mayWrite) {
                                QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
   if (mayWrite) p |= QFileDevice::WriteOwner;
   return QFile::setPermissions(folder, p);
+}
+
+namespace {
+constexpr uint32_t kFileRights = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+// The calling thread's capabilities (capget and capset act on one thread).
+bool threadCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capget, &header, data) == 0;
+}
+bool setThreadCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+}  // namespace
+
+WithoutRootFileRights::WithoutRootFileRights() {
+  __user_cap_data_struct data[2]{};
+  if (!threadCapabilities(data)) {
+    ADD_FAILURE() << "capget: " << std::strerror(errno);
+    return;
+  }
+  effective_ = data[0].effective;
+  if ((effective_ & kFileRights) == 0) return;
+  data[0].effective &= ~kFileRights;
+  changed_ = setThreadCapabilities(data);
+  EXPECT_TRUE(changed_) << "capset: " << std::strerror(errno);
+}
+
+WithoutRootFileRights::~WithoutRootFileRights() {
+  if (!changed_) return;
+  __user_cap_data_struct data[2]{};
+  if (!threadCapabilities(data)) return;
+  data[0].effective = effective_;
+  EXPECT_TRUE(setThreadCapabilities(data)) << "capset: " << std::strerror(errno);
 }
 
 ChildRun runChild(const QString& program, const QStringList& args, const QProcessEnvironment& env,

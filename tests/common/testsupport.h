@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -58,6 +59,22 @@ bool runsAsRoot();
 void giveToChildUser(const QString& path, const QString& top = QString());
 // A folder the child may write in (false: only read and enter), whoever the test runs as.
 bool setChildMayWrite(const QString& folder, bool mayWrite);
+// Root reads and writes every file and folder whatever its permissions (the capabilities
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH). While an object of this class lives, the calling thread
+// works without them, so that a file that may not be read or a folder that may not be written is
+// refused to root as to any other user (CI runs as root); for a user without them it changes
+// nothing. Files keep their owner: root still may change the permissions of its own files back.
+class WithoutRootFileRights {
+ public:
+  WithoutRootFileRights();
+  ~WithoutRootFileRights();
+  WithoutRootFileRights(const WithoutRootFileRights&) = delete;
+  WithoutRootFileRights& operator=(const WithoutRootFileRights&) = delete;
+
+ private:
+  uint32_t effective_ = 0;  // the thread's effective capabilities before (the first 32)
+  bool changed_ = false;
+};
 struct ChildRun {
   int exitCode = -1;
   QString output;  // standard output and error, in order

@@ -139,7 +139,7 @@ TEST_F(BtrieveDatei, RefusedOpenNamesTheFileWithoutItsZero) {
   q.write("Fremde Daten");
   q.close();
   const QString msg = MessageOf([&] { Open(name); });
-  EXPECT_EQ(msg, QStringLiteral("Fehler 30 () beim Öffnen der Datei %1.").arg(name));
+  EXPECT_EQ(msg, QStringLiteral("Fehler 30 () beim Öffnen der Datei %1.\rOrdner: \"%2\".").arg(name, dir.path()));
   EXPECT_FALSE(msg.contains(QChar(0)));
   ASSERT_TRUE(q.open(QIODevice::ReadOnly));
   EXPECT_EQ(q.readAll(), QByteArray("Fremde Daten"));

@@ -74,7 +74,8 @@ TEST_F(BtrvOperations, WrappersKeepTheStatusAndReportWhileSwitchedOn) {
   EXPECT_FALSE(BtrvOk());
   EXPECT_EQ(BtrvLastStatus, 12);
   EXPECT_EQ(ops.back(), 200);
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("<1058>\r<1071>  12<1072>  0")});
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("<1058>\r<1071>  12<1072>  0\rDie Datei fehlt im Ordner \"%1\".")
+                                     .arg(QFileInfo(Path("missing.dat")).absolutePath())});
 
   BtrvOpen(pb, file, 0, 200);
   ASSERT_TRUE(BtrvOk());
@@ -133,4 +134,30 @@ TEST_F(BtrvOperations, MessagesWithTheShippedGermanTexts) {
   for (int status : {3, 4, 5, 6, 8, 11, 12, 18, 19, 20, 22, 24, 25, 43, 59, 83, 94})
     EXPECT_FALSE(BuildBtrvStatusMessage(status, 0).startsWith(u'\r')) << status;
   CloseLanguageFile();
+}
+
+// An open that succeeds with a word of the engine's own (the owner's open of a file whose unique
+// index cannot be made again) shows it as a warning; one without shows nothing, and a failed
+// open shows its error box as before.
+TEST_F(BtrvOperations, SuccessfulOpenShowsTheEnginesWord) {
+  const QString file = MakeFile("w.dat");
+  const QString word = QStringLiteral("Die Datei enthält einen Wert eines eindeutigen Schlüssels mehrfach.");
+  SetBtrvEngineEntry([&](uint16_t op, void* pb, void* data, uint32_t* len, void* key, uint8_t keyLen, int8_t keyNum) {
+    const int16_t status = CallOwnEngine(op, pb, data, len, key, keyLen, keyNum);
+    if (op % 100 == 0 && status == 0 && QFile::decodeName(static_cast<const char*>(key)).endsWith(QStringLiteral("w.dat")))
+      rm::SetLastServerMessage(word);
+    return status;
+  });
+  uint8_t pb[128] = {};
+  BtrvOpen(pb, file, 0, 200);
+  ASSERT_TRUE(BtrvOk());
+  EXPECT_EQ(Shown(), QStringList{word});
+  BtrvClose(pb);
+  testsupport::presenter().clear();
+  rm::SetLastServerMessage({});
+  SetBtrvEngineEntry({});
+  BtrvOpen(pb, file, 0, 200);
+  ASSERT_TRUE(BtrvOk());
+  EXPECT_TRUE(Shown().isEmpty());
+  BtrvClose(pb);
 }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "base/fields/classfield.h"
 #include "base/fields/classinfo.h"
@@ -12,6 +11,7 @@
 #include "base/registerclasses.h"
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
+#include "common/testsupport.h"
 #include "dataengine/classdictionary.h"
 #include "dataengine/forms/formularclass.h"
 #include "dataengine/forms/formulartype.h"
@@ -243,7 +243,7 @@ TEST_F(ClassDictionaryTest, WritableCreatesTheFileAndKeepsOtherWritersOut) {
 }
 
 TEST_F(ClassDictionaryTest, AccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  testsupport::WithoutRootFileRights asAnyUser;
   write(dir.path(), {});
   QFile::setPermissions(file(dir.path()), QFileDevice::Permissions());
   EXPECT_EQ(messageOf([&] { tClassDictionary d(dir.path(), false); }),

@@ -102,14 +102,14 @@ TEST_F(SheetData, ScalarFieldsOfEntriesMacrosAndTheSheet) {
     EXPECT_EQ(value->GetText(), QString::fromLatin1(expected));
   }
   // The name without its path, through the field as a printout reads it; "/" separates
-  // folders here (a backslash in a name starting with "/" belongs to the name), backslash
+  // folders here (a backslash in one of this system's names belongs to the name), backslash
   // and drive colon in names from Windows; any other colon belongs to the name.
   auto shortName = fieldtest::Path(kErfassbogenClassID, {MakeFieldID(kErfassbogenClassID, erfbgfield::DateinameOhnePfad)});
   for (auto [name, expected] : {std::pair{"/a/b/STUDIE.NVO", "STUDIE.NVO"}, {"A:STUDIE.NVO", "STUDIE.NVO"},
                                 {"STUDIE.NVO", "STUDIE.NVO"}, {"C:\\x/y\\STUDIE.NVO", "STUDIE.NVO"},
                                 {"/a/b:c/STUDIE.NVO", "STUDIE.NVO"}, {"/home/anna/Studie 10:30.NVO", "Studie 10:30.NVO"},
                                 {"10:30.NVO", "10:30.NVO"}, {"C:\\Daten\\a:b.NVO", "a:b.NVO"},
-                                {"/home/anna/Mess\\ung.NVO", "Mess\\ung.NVO"}, {"/a\\b/c\\d.NVO", "c\\d.NVO"},
+                                {"/home/anna/Mess\\ung.NVO", "Mess\\ung.NVO"}, {"Studien/Mess\\ung.NVO", "Mess\\ung.NVO"}, {"/a\\b/c\\d.NVO", "c\\d.NVO"},
                                 {"\\\\server\\Daten\\S.NVO", "S.NVO"}}) {
     sheet.FileName = QString::fromLatin1(name);
     EXPECT_EQ(Read(shortName.get())->GetText(), QString::fromLatin1(expected)) << name;

@@ -32,17 +32,17 @@ class IndexDb : public ObjectDbFixture {
     uint8_t pos[rm::kPosBlockSize] = {};
     QByteArray name = QFile::encodeName(Path("objekte.dat.idx"));
     uint16_t len = 0;
-    EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
     uint8_t rec[kIndexEntrySize];
     int32_t key = recordNo;
     len = kIndexEntrySize;
-    int16_t st = BtrvCall(rm::opGetEqual, pos, rec, len, &key, 0);
+    int16_t st = BtrvCall(rm::opGetEqual, pos, rec, len, &key, sizeof key, 0);
     while (st == 0 && dbimage::GetI32(rec, 0) == recordNo) {
       r.push_back(dbimage::GetU16(rec, 4));
       len = kIndexEntrySize;
-      st = BtrvCall(rm::opGetNext, pos, rec, len, &key, 0);
+      st = BtrvCall(rm::opGetNext, pos, rec, len, &key, sizeof key, 0);
     }
-    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
     (void)db;
     return r;
   }
@@ -51,12 +51,12 @@ class IndexDb : public ObjectDbFixture {
     uint8_t pos[rm::kPosBlockSize] = {};
     QByteArray name = QFile::encodeName(Path("objekte.dat.idx"));
     uint16_t len = 0;
-    EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
     uint8_t rec[kIndexEntrySize];
     uint8_t key[255] = {};
     len = kIndexEntrySize;
-    const int16_t st = BtrvCall(rm::opGetFirst, pos, rec, len, key, static_cast<int8_t>(number));
-    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+    const int16_t st = BtrvCall(rm::opGetFirst, pos, rec, len, key, sizeof key, static_cast<int8_t>(number));
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
     return st != rm::stInvalidKeyNumber;
   }
 };
@@ -213,14 +213,14 @@ TEST_F(IndexDb, DamagedEntryNumber) {
     uint8_t pos[rm::kPosBlockSize] = {};
     QByteArray name = QFile::encodeName(Path("objekte.dat.idx"));
     uint16_t len = 0;
-    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
     uint8_t rec[kIndexEntrySize];
     int32_t key = 1;
     len = kIndexEntrySize;
-    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec, len, &key, 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec, len, &key, sizeof key, 0), 0);
     dbimage::SetU16(rec, 4, 300);
-    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec, len, &key, 0), 0);
-    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec, len, &key, sizeof key, 0), 0);
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
   }
   o->Code = QStringLiteral("B");
   try {

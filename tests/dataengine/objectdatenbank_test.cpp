@@ -37,13 +37,13 @@ QByteArray Statistics(const QString& file) {
   uint8_t pos[rm::kPosBlockSize] = {};
   QByteArray name = QFile::encodeName(file);
   uint16_t len = 0;
-  EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+  EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
   std::vector<uint8_t> stat(1920, 0);
   uint8_t key[64] = {};
   len = 1920;
-  EXPECT_EQ(BtrvCall(rm::opStat, pos, stat.data(), len, key, 0), 0);
+  EXPECT_EQ(BtrvCall(rm::opStat, pos, stat.data(), len, key, sizeof key, 0), 0);
   uint16_t l2 = 0;
-  BtrvCall(rm::opClose, pos, nullptr, l2, nullptr, 0);
+  BtrvCall(rm::opClose, pos, nullptr, l2, nullptr, 0, 0);
   return QByteArray(reinterpret_cast<const char*>(stat.data()), len);
 }
 
@@ -390,16 +390,16 @@ TEST_F(ObjectDatenbank, DamagedRecords) {
     uint8_t pos[rm::kPosBlockSize] = {};
     QByteArray name = QFile::encodeName(Path("objekte.dat"));
     uint16_t len = 0;
-    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
     std::string rec(4096, '\0');
     int32_t key = no;
     len = 4096;
-    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec.data(), len, &key, 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec.data(), len, &key, sizeof key, 0), 0);
     rec.resize(len);
     change(rec);
     len = static_cast<uint16_t>(rec.size());
-    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec.data(), len, &key, 0), 0);
-    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec.data(), len, &key, sizeof key, 0), 0);
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
   };
   auto expectDamaged = [&](const char* what) {
     ops.clear();

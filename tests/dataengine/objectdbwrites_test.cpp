@@ -29,19 +29,19 @@ std::vector<QByteArray> Records(const QString& file, bool withoutMarks = false) 
   uint8_t pos[rm::kPosBlockSize] = {};
   QByteArray name = QFile::encodeName(file);
   uint16_t len = 0;
-  EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+  EXPECT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
   std::vector<uint8_t> buf(65535);
   uint8_t key[255] = {};
   len = static_cast<uint16_t>(buf.size());
-  int16_t st = BtrvCall(rm::opStepFirst, pos, buf.data(), len, key, 0);
+  int16_t st = BtrvCall(rm::opStepFirst, pos, buf.data(), len, key, sizeof key, 0);
   while (st == 0) {
     QByteArray r(reinterpret_cast<const char*>(buf.data()), len);
     if (!withoutMarks || !IsMark(r)) out.push_back(r);
     len = static_cast<uint16_t>(buf.size());
-    st = BtrvCall(rm::opStepNext, pos, buf.data(), len, key, 0);
+    st = BtrvCall(rm::opStepNext, pos, buf.data(), len, key, sizeof key, 0);
   }
   EXPECT_EQ(st, rm::stEndOfFile);
-  BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+  BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -262,14 +262,14 @@ TEST_F(ObjectDbWrites, ADamagedMarkedRecordBlocksNoWrite) {
     uint8_t pos[rm::kPosBlockSize] = {};
     QByteArray name = QFile::encodeName(Path("objekte.dat"));
     uint16_t len = 0;
-    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opOpen, pos, nullptr, len, name.data(), NameKeyLength(name), 0), 0);
     std::vector<uint8_t> rec(4096);
     int32_t key = 2;
     len = static_cast<uint16_t>(rec.size());
-    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec.data(), len, &key, 0), 0);
+    ASSERT_EQ(BtrvCall(rm::opGetEqual, pos, rec.data(), len, &key, sizeof key, 0), 0);
     dbimage::SetI32(rec.data(), dbimage::StoredLength, 100);
-    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec.data(), len, &key, 0), 0);
-    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0);
+    ASSERT_EQ(BtrvCall(rm::opUpdate, pos, rec.data(), len, &key, sizeof key, 0), 0);
+    BtrvCall(rm::opClose, pos, nullptr, len, nullptr, 0, 0);
   }
   const auto entries = Records(Path("objekte.dat.idx"), true);
   auto c = MakeObj(QStringLiteral("C"));

@@ -94,16 +94,18 @@ TEST_F(RecordManagerAccess, VersionText) {
   EXPECT_EQ(own, QStringLiteral("BTRIEVE /S  Version 1.00"));
 }
 
+// The returned length narrowed to 16 bits; the key buffer's size passed on as the caller declares it.
 TEST_F(RecordManagerAccess, CallNarrowsTheReturnedLengthTo16Bits) {
   SetBtrvEngineEntry([](uint16_t op, void*, void*, uint32_t* len, void*, uint8_t keyLen, int8_t) -> int16_t {
     if (op != 5) return 0;
     EXPECT_EQ(*len, 100u);
-    EXPECT_EQ(keyLen, 255);
+    EXPECT_EQ(keyLen, 6);
     *len = 0x12345;
     return 22;
   });
   uint16_t len = 100;
-  EXPECT_EQ(BtrvCall(5, nullptr, nullptr, len, nullptr, 0), 22);
+  uint8_t key[6] = {};
+  EXPECT_EQ(BtrvCall(5, nullptr, nullptr, len, key, sizeof key, 0), 22);
   EXPECT_EQ(len, 0x2345);
 }
 

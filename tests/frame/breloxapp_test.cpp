@@ -16,6 +16,8 @@
 #include "base/text/stringroutines.h"
 #include "frame/breloxextensionlist.h"
 #include "frame/pathsettinglist.h"
+#include "platform/filelock.h"
+#include "platform/systemerror.h"
 
 namespace {
 const QString kSonstige = QStringLiteral("Sonstige_Einstellungen");
@@ -288,6 +290,31 @@ TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
   // reason.
   EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"") + Use() +
                                  QStringLiteral("\"\rDer Name bezeichnet einen Ordner.")});
+}
+
+// A disk so full that not even the lock files of the settings and user files can be made:
+// both messages at the exit name their file and the disk's reason.
+TEST_F(AppFixture, AFullDiskAtTheExitIsNamedInBothMessages) {
+  Prepare();
+  {
+    auto app = Start();
+    ASSERT_FALSE(app->GetStartFailed());
+    app->GetUserList()->AddNewUser(QStringLiteral("Bernd"), QString());
+    WriteIni(QStringLiteral("Test"), QStringLiteral("Wert"), QStringLiteral("1"));
+    testsupport::presenter().clear();
+    platform::filelocktest::SetCreationError(ENOSPC);
+  }
+  platform::filelocktest::SetCreationError(0);
+  const QStringList shown = Shown();
+  ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+  const QString full = platform::SystemErrorText(ENOSPC);
+  EXPECT_EQ(shown.filter(Ini()).size(), 1) << shown.join(u'|').toStdString();
+  EXPECT_EQ(shown.filter(Use()).size(), 1) << shown.join(u'|').toStdString();
+  for (const QString& m : shown) EXPECT_TRUE(m.contains(full)) << m.toStdString();
+  int16_t status = 0;
+  auto users = LoadUserList(Use(), status);
+  ASSERT_TRUE(users);
+  EXPECT_EQ(users->FindUser(QStringLiteral("Bernd")), nullptr);  // the file as it was
 }
 
 TEST_F(AppFixture, AHeaderTextAndALogoPathOutsideTheCodePageComeBackAfterARestart) {
@@ -689,6 +716,20 @@ TEST_F(AppFixture, DamagedUserPathAndLanguageFilesAreNamedAndThePathFileIsKeptBe
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
     EXPECT_TRUE(message.contains(lang)) << message.toStdString();
   }
+  // A language file cut short: the message says so in words after the code.
+  const QByteArray goodLang = ReadBytes(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"));
+  for (const qsizetype keep : {goodLang.size() / 2, goodLang.size() - 1}) {
+    WriteBytes(lang, goodLang.left(keep));
+    QString message;
+    try {
+      OpenLanguageFile(lang);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(lang)) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.")))
+        << message.toStdString();
+  }
   SetStreamErrorReporter({});
 }
 
@@ -767,5 +808,136 @@ TEST_F(AppFixture, AFormerPathFileOfALongProgramFolderNeverPointsAtTheProgramFol
       EXPECT_FALSE(QFileInfo::exists(medien));
     }
     for (const QString& dir : offered) EXPECT_NE(dir, bin);
+  }
+}
+
+// Path files as the former version wrote them (every path cut to 255 bytes), wherever the cut
+// falls: right after a separator where the program folder (a root of 250 bytes) or its parent
+// (254) is left, both of which exist; inside a name (252); and a user's own studies folder of
+// 305 bytes whose cut leaves its existing parent. A kind gets its default folder where that is
+// the cut's image and exists (a kind the viewer does not use takes it in any case); any other
+// is named in one box and left empty for the dialog. No kind ever points at the program
+// folder or a parent folder, and once the file is written whole it is read back unchanged.
+TEST_F(AppFixture, AFormerPathFileCutAnywhereNeverPointsAtAParentFolder) {
+  struct Case {
+    const char* name;
+    int root;             // bytes of the folder above bin/, 0: the fixture's short one
+    bool dataMissing;     // the program folder's "Daten" folder does not exist
+    bool ownStudies;      // the studies point at a folder of the user's own of 305 bytes
+    int32_t lostKinds;    // the kinds named in the box
+  };
+  const int32_t data = pathkind::Studien | pathkind::Rohdaten | pathkind::Gesamt;
+  const Case cases[] = {
+      {"program folder left whole", 250, false, false, 0},
+      {"program folder left, its Daten missing", 250, true, false, data},
+      {"parent folder left", 254, false, false, 0},
+      {"cut inside a name", 252, false, false, 0},
+      {"own folder cut on a separator", 0, false, true, pathkind::Studien},
+  };
+  const QString tmpPath = tmp.path();
+  char folder = 'a';  // a folder of its own for each case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++folder;
+    testsupport::presenter().clear();
+    const QString root = c.root == 0 ? tmpPath + u'/' + folder
+                                     : tmpPath + u'/' + QString(c.root - tmpPath.size() - 3, u'r') + u'/' + folder;
+    bin = root + QStringLiteral("/bin/");
+    if (c.root != 0) {
+      ASSERT_EQ(root.toUtf8().size(), c.root);
+    }
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile::remove(bin + QStringLiteral("TALUViewer.049"));
+    Prepare();
+    const QString mpe = bin + QStringLiteral("TALUViewer.MPE");
+    QFile::remove(mpe);
+    OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+    std::map<int32_t, QString> expected;
+    QStringList descriptions;
+    for (int32_t kind : AllPathKinds()) {
+      expected[kind] = DefaultPathInfo(kind, bin, kViewerProductNo).Directory;
+      if (c.lostKinds & kind) descriptions << DefaultPathInfo(kind, bin, kViewerProductNo).Description;
+    }
+    if (c.dataMissing) {
+      ASSERT_TRUE(QDir(expected[pathkind::Studien]).removeRecursively());
+    }
+    if (c.ownStudies) {
+      QString own = tmpPath + QStringLiteral("/eigene") + folder + u'/';
+      own += QString(254 - own.size(), u's') + u'/';
+      ASSERT_EQ(own.size(), 255);
+      own += QString(305 - own.size() - 1, u't') + u'/';
+      ASSERT_EQ(own.size(), 305);
+      ASSERT_TRUE(QDir().mkpath(own));
+      expected[pathkind::Studien] = own;
+    }
+    // What the former version wrote.
+    QByteArray former;
+    QString studiesCut;
+    {
+      TPathSettingList list(bin, kViewerProductNo);
+      list.AddDefaultSetting();
+      for (int32_t kind : AllPathKinds()) {
+        TNormPath* p = list.GetDefaultSetting()->GetKindPath(kind);
+        p->Directory = expected[kind].left(255);
+      }
+      studiesCut = list.GetDefaultSetting()->GetKindPath(pathkind::Studien)->Directory;
+      former = framesupport::StoreBytes(list);
+    }
+    CloseLanguageFile();
+    WriteBytes(mpe, former);
+
+    QStringList offered;
+    SetPathCheckDialog([&](TPathSettingList& l, int) {
+      for (int32_t kind : AllPathKinds()) offered << l.GetPath(kind)->Directory;
+      return false;
+    });
+    {
+      auto app = Start();
+      const QStringList shown = Shown();
+      if (c.lostKinds == 0) {
+        ASSERT_FALSE(app->GetStartFailed()) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(offered.isEmpty());
+        for (int32_t kind : AllPathKinds())
+          EXPECT_EQ(app->GetPathSettings()->GetPath(kind)->Directory, expected[kind]) << kind;
+      } else {
+        EXPECT_TRUE(app->GetStartFailed());
+        ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown[0].contains(mpe)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(u'"' + studiesCut + QStringLiteral("…\""))) << shown[0].toStdString();
+        for (const QString& d : descriptions)
+          EXPECT_TRUE(shown[0].contains(d + QStringLiteral(" ("))) << d.toStdString();
+        EXPECT_EQ(shown[0].count(QStringLiteral("…\"")), descriptions.size()) << shown[0].toStdString();
+        EXPECT_EQ(shown[1], GetLanguageText(398) + QStringLiteral("\r\n") + GetLanguageText(389));
+        ASSERT_EQ(offered.size(), kPathKindCount);
+        for (int i = 0; i < kPathKindCount; ++i) {
+          const int32_t kind = AllPathKinds()[static_cast<size_t>(i)];
+          EXPECT_EQ(offered[i], (c.lostKinds & kind) ? QString() : expected[kind]) << kind;
+        }
+        // The cancelled dialog leaves the file as it was.
+        EXPECT_EQ(ReadBytes(mpe), former);
+      }
+    }
+    if (c.ownStudies) {
+      // The folder chosen again in the dialog is written whole.
+      testsupport::presenter().clear();
+      SetPathCheckDialog([&](TPathSettingList& l, int) {
+        l.GetPath(pathkind::Studien)->SetDirectory(expected[pathkind::Studien]);
+        return true;
+      });
+      auto app = Start();
+      EXPECT_FALSE(app->GetStartFailed());
+      EXPECT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+    }
+    if (c.lostKinds == 0 || c.ownStudies) {
+      // Read again, the written file gives the same folders and no box.
+      testsupport::presenter().clear();
+      SetPathCheckDialog({});
+      auto app = Start();
+      EXPECT_FALSE(app->GetStartFailed());
+      EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+      for (int32_t kind : AllPathKinds())
+        EXPECT_EQ(app->GetPathSettings()->GetPath(kind)->Directory, expected[kind]) << kind;
+    }
   }
 }

@@ -103,13 +103,15 @@ TEST_F(ColorFiles, LoadingTheAllocationFile) {
 
   const QString cut = writeFile(QStringLiteral("b.dca"), kColorAllocationsHeader, body.Data().left(16));
   EXPECT_EQ(messageOf([&] { LoadColorAllocations(cut); }),
-            QStringLiteral("Fehler (-3) beim Lesen der Datei \"%1\".").arg(cut));
+            QStringLiteral("Fehler (-3) beim Lesen der Datei \"%1\". Die Datei ist unvollständig: sie endet mitten in "
+                           "ihrem Inhalt.").arg(cut));
 
   const QString missing = tmp.filePath(QStringLiteral("fehlt.dca"));
   EXPECT_TRUE(messageOf([&] { LoadColorAllocations(missing); })
                   .startsWith(QStringLiteral("Fehler (")));
   EXPECT_TRUE(messageOf([&] { LoadColorAllocations(missing); })
-                  .endsWith(QStringLiteral(") beim Öffnen der Datei \"%1\".").arg(missing)));
+                  .endsWith(QStringLiteral(") beim Öffnen der Datei \"%1\". Die Datei oder der Ordner existiert nicht.")
+                                .arg(missing)));
 
   // A set of version 0 holds no collection: look-ups find nothing instead of failing.
   const QString v0 = writeFile(QStringLiteral("v0.dca"), kColorAllocationsHeader, testsupport::fromHex("10 76 00"));

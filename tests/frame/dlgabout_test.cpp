@@ -109,6 +109,29 @@ TEST(DlgAbout, EveryLineShowsWholeOnAScreenOf1280By800) {
   }
 }
 
+// The lines are fitted again for the font the dialog is shown in (the program's, set after
+// Fill): a larger one widens the dialog, never leaves it at the width of the first fit.
+TEST(DlgAbout, EveryLineShowsWholeInTheFontItIsShownIn) {
+  for (const int pixels : {12, 16}) {
+    SCOPED_TRACE(pixels);
+    tDlgAbout dlg;
+    dlg.Fill(info(0x11));
+    const int first = dlg.width();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    dlg.setFont(font);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(testsupport::cutTexts(&dlg), QStringList());
+    EXPECT_EQ(dlg.LblSystem->text(), SystemVersionText());
+    EXPECT_LE(dlg.LblSystem->geometry().right(), dlg.width() - 5);
+    EXPECT_GE(dlg.InfoPanel->geometry().right(), dlg.LblVersion->mapTo(&dlg, QPoint(dlg.LblVersion->width(), 0)).x());
+    if (pixels == 16) {
+      EXPECT_GT(dlg.width(), first);
+    }
+  }
+}
+
 TEST(DlgAbout, ShownModallyF12OpensTheRecordManagerSettingsAndCloseEndsIt) {
   int btrv = 0;
   SetBtrvInfoDialogHook([&] { ++btrv; });

@@ -2,6 +2,7 @@
 // helper `appchild`): the one that ends last must not drop what the other one changed.
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <functional>
 
 #include "appfixture.h"
 #include "frame/userlist.h"
@@ -99,4 +100,50 @@ TEST_F(Instances, AChangeOfTheSameSettingByTheInstanceEndingLastWins) {
   Go(QStringLiteral("goB"));
   ASSERT_EQ(b.Finish(), 0) << b.Output();
   EXPECT_EQ(ReadIni(QStringLiteral("Sonstige_Einstellungen_ANNA"), QStringLiteral("Vorschauzoom")), QStringLiteral("90"));
+}
+
+TEST_F(Instances, ASettingAnotherProcessRemovedWhileThisOneRanStaysRemoved) {
+  // The settings file holds the user's zoom when the instance starts; another process removes
+  // it while the instance runs; the instance, which did not change it, ends: it stays removed.
+  const QString section = QStringLiteral("Sonstige_Einstellungen_ANNA");
+  const QString key = QStringLiteral("Vorschauzoom");
+  struct Case {
+    const char* name;
+    std::function<void(platform::TIniFile&)> remove;
+  } cases[] = {
+      {"DeleteKey", [&](platform::TIniFile& ini) { ini.DeleteKey(section, key); }},
+      {"EraseSection", [&](platform::TIniFile& ini) { ini.EraseSection(section); }},
+      {"WriteSectionValues", [&](platform::TIniFile& ini) {
+         QStringList rest = ini.ReadSectionValues(section);
+         rest.removeIf([&](const QString& line) { return line.startsWith(key + u'=', Qt::CaseInsensitive); });
+         ini.WriteSectionValues(section, rest);
+       }},
+  };
+  Prepare();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Ini());
+    WriteIni(section, key, QStringLiteral("70"));
+    QFile::remove(GoFile(QStringLiteral("go")));
+    Instance b(bin, QStringLiteral("Anna"), GoFile(QStringLiteral("go")));
+    ASSERT_TRUE(b.WaitFor("started")) << b.Output();
+    {
+      platform::TIniFile other(Ini());
+      c.remove(other);
+    }
+    ASSERT_EQ(ReadIni(section, key), QStringLiteral("<none>"));
+    Go(QStringLiteral("go"));
+    ASSERT_EQ(b.Finish(), 0) << b.Output();
+    EXPECT_EQ(ReadIni(section, key), QStringLiteral("<none>"));
+  }
+  // The control case: another process's change is kept.
+  QFile::remove(Ini());
+  WriteIni(section, key, QStringLiteral("70"));
+  QFile::remove(GoFile(QStringLiteral("go")));
+  Instance b(bin, QStringLiteral("Anna"), GoFile(QStringLiteral("go")));
+  ASSERT_TRUE(b.WaitFor("started")) << b.Output();
+  WriteIni(section, key, QStringLiteral("85"));
+  Go(QStringLiteral("go"));
+  ASSERT_EQ(b.Finish(), 0) << b.Output();
+  EXPECT_EQ(ReadIni(section, key), QStringLiteral("85"));
 }

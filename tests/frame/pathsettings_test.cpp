@@ -316,3 +316,42 @@ TEST_F(Paths, FormerDamagedImagesOfTheProgramFolderAreTakenBack) {
     EXPECT_EQ(list.GetPath(pathkind::Vorlagen)->Directory, gone);
   }
 }
+
+// A folder of the user's own of exactly 255 bytes that exists: the writer repeats it in the
+// block, so it is read back whole; the same field from the former writer (no block) may be the
+// existing parent left by a cut and is named as lost, never kept in silence.
+TEST_F(Paths, AWholeFolderOf255BytesIsToldApartFromAFormerCut) {
+  QString own = tmp.path() + QStringLiteral("/eigene/");
+  own += QString(254 - own.size(), u's') + u'/';
+  ASSERT_EQ(own.size(), 255);
+  ASSERT_TRUE(QDir().mkpath(own));
+  const QString file = base + QStringLiteral("TALUViewer.MPE");
+  auto list = TPathSettingList::CreateWithFile(base, kViewerProductNo, file);
+  list->GetPath(pathkind::Studien)->SetDirectory(own);
+  ASSERT_EQ(list->WriteToFile(file), 0);
+  const QByteArray written = readFile(file);
+  const QByteArray former = framesupport::StoreBytes(*list);
+  // The field holds it as before (a former version reads it); the block follows.
+  EXPECT_TRUE(written.startsWith(former));
+  EXPECT_GT(written.size(), former.size());
+
+  for (const bool fromFormer : {false, true}) {
+    SCOPED_TRACE(fromFormer);
+    if (fromFormer) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(former);
+    }
+    int16_t status = -1;
+    auto back = LoadPathSettingList(file, status);
+    ASSERT_NE(back, nullptr);
+    back->SetBaseInfo(base, kViewerProductNo);
+    QStringList lost;
+    EXPECT_EQ(back->RepairFormerImages(&lost), 0);
+    EXPECT_EQ(back->GetPath(pathkind::Studien)->Directory, fromFormer ? QString() : own);
+    EXPECT_EQ(lost.size(), fromFormer ? 1 : 0) << lost.join(u'|').toStdString();
+    if (fromFormer) {
+      EXPECT_TRUE(lost[0].contains(u'"' + own + QStringLiteral("…\""))) << lost[0].toStdString();
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "base/lang/languagetexts.h"
 #include "base/text/codepage.h"
@@ -14,6 +15,8 @@
 #include "frame/scramble.h"
 #include "frame/userlist.h"
 #include "framesupport.h"
+#include "platform/filelock.h"
+#include "platform/systemerror.h"
 
 using testsupport::fromHex;
 using testsupport::hex;
@@ -347,6 +350,17 @@ TEST_F(Users, AFullDiskAtAnyWriteKeepsTheOldUserFileAndReportsTheWriteError) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(names(*back), (QStringList{QStringLiteral("Meier"), QStringLiteral("Schulze")}));
   EXPECT_TRUE(back->FindUser(QStringLiteral("Meier"))->CheckPassword(QStringLiteral("geheim")));
+  // The merged write takes the file's lock first: a lock file the full disk cannot hold gives
+  // the disk's reason, and the file stays as it was.
+  const auto before = testsupport::filesIn(dir.path());
+  tUserListSnapshot base = SnapshotUserList(list);
+  QString reason;
+  platform::filelocktest::SetCreationError(ENOSPC);
+  status = StoreUserListMerged(list, file, base, &reason);
+  platform::filelocktest::SetCreationError(0);
+  EXPECT_EQ(status, streamstatus::WriteError);
+  EXPECT_TRUE(reason.contains(platform::SystemErrorText(ENOSPC))) << reason.toStdString();
+  EXPECT_EQ(testsupport::filesIn(dir.path()), before);
 }
 
 TEST_F(Users, NewUserNamesTheFilesCannotHoldAreRefusedWithAMessageButStoredNamesLoadUnchanged) {

@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <array>
 #include <functional>
 
 #include "base/lang/messages.h"
 #include "base/stream/exceptions.h"
+#include "common/recorddamage.h"
 #include "common/testsupport.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "frame/normpath.h"
@@ -24,6 +26,7 @@
 #include "masterdata/stammapp.h"
 
 using namespace abschnitttest;
+using recorddamage::KopiereSatz;
 using calc::tAblaufabschnitt;
 using calc::tArbeitsplan;
 using calc::tArtikel;
@@ -406,33 +409,6 @@ QByteArray GespeicherteBytes(const QString& Datei) {
   return bytes;
 }
 
-// The damage the fuzzer found: the record stored under Ziel holds a byte copy of record Quelle
-// (its header then carries Quelle's number). Written past the record manager, which keeps the
-// record under Ziel.
-void KopiereSatz(const QString& Datei, int32_t Quelle, int32_t Ziel) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(Datei.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  // The header's record number: 4 bytes little-endian at offset 2.
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "UPDATE rm_records SET data = (SELECT data FROM rm_records WHERE substr(data, 3, 4) = ?1)"
-                               " WHERE substr(data, 3, 4) = ?2",
-                               -1, &s, nullptr),
-            SQLITE_OK);
-  const auto nummer = [](int32_t n) {
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(n) >> (8 * i)) & 0xFF);
-    return b;
-  };
-  const QByteArray q = nummer(Quelle), z = nummer(Ziel);
-  sqlite3_bind_blob(s, 1, q.constData(), 4, SQLITE_TRANSIENT);
-  sqlite3_bind_blob(s, 2, z.constData(), 4, SQLITE_TRANSIENT);
-  EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-  EXPECT_EQ(sqlite3_changes(db), 1);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-}
-
 // Reads every child below Container, depth first; the number of containers read.
 int LiesAlles(tKalkObjectContainer& c) {
   int n = 0;
@@ -769,5 +745,73 @@ TEST_F(KalkProviderDatenbanken, AMasterWhoseChildRefersToItEndsTheUpdateWithACle
   ASSERT_TRUE(m);
   ASSERT_EQ(m->Liste0()->Count(), 2);
   EXPECT_EQ(m->Liste0()->GetEntry(2)->Datensatz, kopie->GetRecordNo());
+  testsupport::presenter().clear();
+}
+
+// The damage of a stored reference among the records of its own master database: in the
+// operation database each of the two references of a level names both references of the next
+// level. A reference below a container of the same database reads in that container's memory,
+// so the read costs what the records stored cost, not what the paths through them do.
+TEST_F(KalkProviderDatenbanken, ReferencesNamingTheNextLevelTwoByTwoReadEachRecordOnce) {
+  { tArbeitsvorgangsDB::Create(0); }
+  provider = std::make_unique<tKlassenProvider>(stamm);
+  tKalkDatenbank* vdb = provider->GetDatenbank(30109);
+  ASSERT_TRUE(vdb);
+  auto master = MakeStreamable<tVorgang>();
+  master->SetCode(QStringLiteral("STD-1"));
+  master->AddChildObject(Hand(4, 12));
+  vdb->InsertObject(master.get(), true);
+  provider->CodeKlassen.InsertValue(30108);
+  auto plan = MakeStreamable<tArbeitsplan>();
+  auto v = MakeStreamable<tVorgang>();
+  tVorgang* ref = v.get();
+  plan->AddChildObject(std::move(v));
+  ref->SetCode(QStringLiteral("STD-1"));
+  ASSERT_TRUE(ref->IsReferenz());
+
+  uint64_t aufrufeVorher = 0;
+  for (const int ebenen : {10, 20, 30}) {
+    SCOPED_TRACE(ebenen);
+    // Two stored copies of the reference per level.
+    std::vector<std::array<int32_t, 2>> nr;
+    for (int k = 0; k < ebenen; ++k) {
+      std::array<int32_t, 2> paar{};
+      for (int32_t& n : paar) {
+        std::unique_ptr<tDbObject> kopie = ref->CreateCopy();
+        vdb->InsertObject(kopie.get(), true);
+        n = kopie->GetRecordNo();
+      }
+      nr.push_back(paar);
+    }
+    for (int k = 0; k < ebenen; ++k)
+      for (const int32_t n : nr[static_cast<size_t>(k)]) {
+        auto o = vdb->GetObject(n, false);
+        auto* r = dynamic_cast<tVorgang*>(o.get());
+        ASSERT_TRUE(r && r->IsReferenz());
+        r->Liste0()->Eintraege.FreeAll();
+        if (k + 1 < ebenen)
+          for (const int32_t next : nr[static_cast<size_t>(k + 1)])
+            r->Liste0()->Eintraege.Insert(MakeStreamable<tKalkObjectIdx>(next, nullptr, vdb));
+        r->Liste0()->SetModified(true);
+        ASSERT_TRUE(vdb->UpdateObject(r, false, false));
+      }
+    testsupport::presenter().clear();
+    const uint64_t vorher = vdb->GetObjectFile().GetCallCount();
+    auto o = vdb->GetObject(nr[0][0], false);
+    auto* oben = dynamic_cast<tVorgang*>(o.get());
+    ASSERT_TRUE(oben);
+    // Each reference below the top is read once: two per level.
+    EXPECT_EQ(LiesAlles(*oben), 2 * (ebenen - 1));
+    // The second reference of each level names records its neighbour read: said once per entry.
+    EXPECT_EQ(testsupport::presenter().texts().size(), 2 * (ebenen - 2));
+    for (const QString& t : testsupport::presenter().texts())
+      EXPECT_TRUE(t.contains(QStringLiteral(" wird mehrfach genannt. Der Verweis von "))) << t.toStdString();
+    // The record-manager calls grow with the records: ten levels more cost the same each time.
+    const uint64_t aufrufe = vdb->GetObjectFile().GetCallCount() - vorher;
+    if (aufrufeVorher) {
+      EXPECT_LE(aufrufe, aufrufeVorher * 5 / 2);
+    }
+    aufrufeVorher = aufrufe;
+  }
   testsupport::presenter().clear();
 }

@@ -13,6 +13,7 @@ using testsupport::fromHex;
 using testsupport::hex;
 
 namespace {
+const QString kCutShort = QStringLiteral("Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.");
 
 struct Parameter : ::testing::Test {
   void SetUp() override {
@@ -467,13 +468,14 @@ TEST_F(Parameter, ZuschlagGloMissingPresentAndDamaged) {
   // Damaged: the read error with status and file name.
   WriteFile(glo(), PutBytes(out).left(20));
   EXPECT_EQ(MessageOf([&] { LoadDefaultParameters(&p); }),
-            QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\".").arg(glo()));
+            QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\". %2").arg(glo(), kCutShort));
   WriteFile(glo(), QByteArray());
   EXPECT_EQ(MessageOf([&] { LoadParameterFile(glo()); }),
-            QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\".").arg(glo()));
+            QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\". Die Datei ist leer.").arg(glo()));
   const QString missing = app.stammPfad + QStringLiteral("fehlt.glo");
   EXPECT_EQ(MessageOf([&] { LoadParameterFile(missing); }),
-            QStringLiteral("Fehler (-1) beim Öffnen der Zuschlagsparameterdatei \"%1\".").arg(missing));
+            QStringLiteral("Fehler (-1) beim Öffnen der Zuschlagsparameterdatei \"%1\". Die Datei oder der Ordner "
+                           "existiert nicht.").arg(missing));
   const QString noFolder = app.stammPfad + QStringLiteral("kein/Ordner.glo");
   EXPECT_EQ(MessageOf([&] { SaveParameter(noFolder, &out); }),
             QStringLiteral("Fehler (-1) beim Anlegen der Zuschlagsparameterdatei \"%1\".").arg(noFolder));
@@ -521,7 +523,8 @@ TEST_F(Parameter, EveryCutOfAParameterFileIsAReadError) {
   for (int n = 0; n < whole.size(); ++n) {
     WriteFile(glo(), whole.left(n));
     EXPECT_EQ(MessageOf([&] { LoadParameterFile(glo()); }),
-              QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\".").arg(glo()))
+              QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\". %2")
+                  .arg(glo(), n == 0 ? QStringLiteral("Die Datei ist leer.") : kCutShort))
         << n;
   }
   WriteFile(glo(), whole);

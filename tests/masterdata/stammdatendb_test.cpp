@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include "common/recorddamage.h"
 #include "dataengine/objectdb/indexdefinition.h"
 #include "masterdata/kalk/stammdatendb.h"
 #include "masterdata/masterdatasupport.h"
@@ -125,4 +126,38 @@ TEST_F(StammdatenDB, WorkMethodsKeepTheirTextsInTheDatabase) {
   EXPECT_EQ(bt->Code, QStringLiteral("AB12345"));
   EXPECT_EQ(bt->ZeitSummen->GetZeit(), 1.25);
   EXPECT_EQ(bt->GetEFG(1)->GetCode(), QStringLiteral("E1"));
+}
+
+// The opening builds the code index when the index list is gone. A record holding another
+// record's bytes, or a record-number entry naming another record, is reported once and left
+// out; the walk ends and the other work methods are indexed.
+TEST_F(StammdatenDB, TheCodeIndexOfADamagedFileIsBuiltAroundTheDamage) {
+  for (auto* schaden : {&recorddamage::KopiereSatz, &recorddamage::UmgelenkterEintrag}) {
+    QFile::remove(Path("Stammdaten.dat"));
+    QFile::remove(Path("Stammdaten.dat.idx"));
+    std::vector<int32_t> nr;
+    {
+      std::unique_ptr<tAVDB> db = tAVDB::Create(0);
+      for (const char* code : {"A1", "B2", "C3", "D4", "E5"}) {
+        auto av = MakeStreamable<tArbeitsverfahren>();
+        av->SetCode(QString::fromLatin1(code));
+        db->InsertObject(av.get(), true);
+        nr.push_back(av->GetRecordNo());
+      }
+    }
+    schaden(Path("Stammdaten.dat"), nr[1], nr[3]);
+    recorddamage::OhneIndexliste(Path("Stammdaten.dat"));
+    testsupport::presenter().clear();
+    std::unique_ptr<tAVDB> db = tAVDB::Create(0);
+    ASSERT_EQ(Shown().size(), 1) << Shown().join(u'\n').toStdString();
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehlerhafter Datensatz in der Datenbank (Stammdaten), Datei ")))
+        << Shown()[0].toStdString();
+    ASSERT_EQ(db->GetIndexList()->Count(), 1);
+    db->SetIndex(128 + 10);
+    QStringList codes;
+    for (auto o = db->Navigate(0); o && codes.size() < 10; o = db->Navigate(1))
+      codes << dynamic_cast<tStammKalkObject&>(*o).GetCode();
+    EXPECT_EQ(codes, (QStringList{"A1", "B2", "C3", "E5"}));
+    testsupport::presenter().clear();
+  }
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/lang/languagetexts.h"
 #include "common/testsupport.h"
@@ -14,6 +20,8 @@
 #include "masterdata/standardliste.h"
 #include "masterdata/stdbemerkung.h"
 #include "masterdatasupport.h"
+#include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
 using namespace masterdatasupport;
@@ -50,6 +58,8 @@ struct StdBemerkung : ::testing::Test {
     TakeMessages();
   }
   QString folder() const { return tmp.path() + u'/'; }
+  // The end of a box about the file in the master-data folder, for a reason no more exact.
+  QString InFolder() const { return QStringLiteral("\rOrdner: \"%1\".").arg(tmp.path()); }
   QString File(const char* name) const { return folder() + QString::fromLatin1(name); }
 
   // An older remark file: records of 790 bytes keyed by a length byte and 5 characters.
@@ -67,9 +77,9 @@ struct StdBemerkung : ::testing::Test {
     tBemerkungDatei pb{};
     QByteArray fn = QFile::encodeName(name);
     uint16_t len = layout.size();
-    ASSERT_EQ(BtrvCall(14, pb.data(), layout.data(), len, fn.data(), -1), 0);
+    ASSERT_EQ(BtrvCall(14, pb.data(), layout.data(), len, fn.data(), NameKeyLength(fn), -1), 0);
     len = 0;
-    ASSERT_EQ(BtrvCall(0, pb.data(), nullptr, len, fn.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(0, pb.data(), nullptr, len, fn.data(), NameKeyLength(fn), 0), 0);
     for (const auto& [key, lines] : records) {
       std::array<uint8_t, 790> rec{};
       rec[0] = 5;
@@ -79,10 +89,10 @@ struct StdBemerkung : ::testing::Test {
         std::memcpy(rec.data() + 11 + 78 * z, lines[z].constData(), lines[z].size());
       }
       uint16_t l = 790;
-      ASSERT_EQ(BtrvCall(2, pb.data(), rec.data(), l, rec.data(), 0), 0);
+      ASSERT_EQ(BtrvCall(2, pb.data(), rec.data(), l, rec.data(), 255, 0), 0);
     }
     len = 0;
-    BtrvCall(1, pb.data(), nullptr, len, nullptr, 0);
+    BtrvCall(1, pb.data(), nullptr, len, nullptr, 0, 0);
   }
 
   QTemporaryDir tmp;
@@ -268,7 +278,8 @@ TEST_F(StdBemerkung, FirstReadOnlyOpenCreatesAndImports) {
   tStdBemerkung w(QStringLiteral("0399"));
   w.SetText(QStringLiteral("x"));
   EXPECT_FALSE(w.Write(pb.data()));
-  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1050)});
+  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1050) +
+                                        InFolder()});
   CloseStdBemerkungDatei(pb.data(), result);
   EXPECT_EQ(result, 0);
 
@@ -298,7 +309,7 @@ TEST_F(StdBemerkung, ForeignRemarkFileIsRefusedAndKept) {
   int result = -1;
   OpenStdBemerkungDatei(-2, pb.data(), result);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QStringLiteral("30") + GetLanguageText(1047)});
+  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QStringLiteral("30") + GetLanguageText(1047) + InFolder()});
   QFile f(File("bemerk.dat"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("fremde Daten"));
@@ -307,8 +318,8 @@ TEST_F(StdBemerkung, ForeignRemarkFileIsRefusedAndKept) {
   SetStammPfad(app, folder() + QStringLiteral("fehlt/"));
   OpenStdBemerkungDatei(-2, pb.data(), result);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(TakeMessages(),
-            QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1046)});
+  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1046) +
+                                        QStringLiteral("\rDer Ordner \"%1fehlt\" existiert nicht.").arg(folder())});
   EXPECT_NE(BtrvLastStatus, 0);
 }
 
@@ -329,5 +340,75 @@ TEST_F(StdBemerkung, UnreadableRemarkIsShownAndDropped) {
   // Closing a closed file is shown with code 3.
   CloseStdBemerkungDatei(pb.data(), result);
   EXPECT_EQ(result, 3);
-  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1048)});
+  EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1045) + QString::number(BtrvLastStatus) + GetLanguageText(1048) +
+                                        InFolder()});
+}
+
+// The box about the remark file names the master-data folder and the reason: a folder that does
+// not exist (above), a read-only folder (mounted read-only in a child process: root writes into
+// any folder otherwise), a server on which only the owner makes files (the engine's words). The
+// companion lock file of the file is gone once the program has closed it.
+TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
+  tBemerkungDatei pb{};
+  int result = -1;
+  OpenStdBemerkungDatei(0, pb.data(), result);
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(QFile::exists(File("bemerk.dat.rmlock")));
+  CloseStdBemerkungDatei(pb.data(), result);
+  BtrvReset();
+  EXPECT_TRUE(QFile::exists(File("bemerk.dat")));
+  EXPECT_FALSE(QFile::exists(File("bemerk.dat.rmlock")));
+  ASSERT_TRUE(QFile::remove(File("bemerk.dat")));
+
+  const QString readOnly = tmp.filePath(QStringLiteral("nurlesen"));
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  SetStammPfad(app, readOnly + u'/');
+  const QString expected = GetLanguageText(1045) + QStringLiteral("25") + GetLanguageText(1046) +
+                           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const QByteArray at = QFile::encodeName(readOnly);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, at.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      _exit(77);
+    TakeMessages();
+    OpenStdBemerkungDatei(-2, pb.data(), result);
+    const QStringList shown = TakeMessages();
+    _exit(result == 1 && shown == QStringList{expected} ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) {
+    if (::geteuid() != 0) {  // without the right to mount, a folder without write permission
+      ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+      OpenStdBemerkungDatei(-2, pb.data(), result);
+      EXPECT_EQ(TakeMessages(), QStringList{expected});
+      QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+  } else {
+    EXPECT_EQ(WEXITSTATUS(status), 0) << expected.toStdString();
+  }
+  EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+  // A folder kept on a server where a workstation's role may not make files.
+  const QString socket = QString::fromLocal8Bit(std::getenv("TALU_PGTEST_SOCKET"));
+  if (socket.isEmpty()) GTEST_SKIP() << "no PostgreSQL test server (tools/pgtestserver.sh)";
+  const QString stamm = tmp.filePath(QFileInfo(tmp.path()).fileName());  // a name of its own on the server
+  ASSERT_TRUE(QDir().mkpath(stamm));
+  ASSERT_TRUE(platform::recordmanager::SetServerFolder(
+      tmp.path(), QStringLiteral("host='%1' port=5432 dbname=talu_test user=talu_ws1").arg(socket)));
+  SetStammPfad(app, stamm + u'/');
+  OpenStdBemerkungDatei(-2, pb.data(), result);
+  EXPECT_EQ(result, 1);
+  const QStringList shown = TakeMessages();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith(GetLanguageText(1045) + QStringLiteral("94") + GetLanguageText(1046) +
+                                  QStringLiteral("\rOrdner: \"%1\". ").arg(stamm)))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(QStringLiteral("legt nur der Eigentümer der Datenbank Dateien an"))) << shown[0].toStdString();
+  EXPECT_TRUE(QDir(stamm).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  BtrvStop();
 }

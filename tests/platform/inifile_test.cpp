@@ -8,10 +8,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
 
 #include "common/testsupport.h"
 #include "common/zahlentexte.h"
 #include "platform/safefile.h"
+#include "platform/toldfailures.h"
 
 using platform::TIniFile;
 
@@ -471,4 +477,191 @@ TEST_F(IniFileTest, AFailedWriteIsToldOnceAndWhatTheStartToldCoversItWhileItHold
   // A new run has told nothing.
   platform::ForgetToldIniWriteFailures();
   EXPECT_FALSE(platform::IniWriteFailureTold(path(), full));
+}
+
+namespace {
+
+// The program's write-back of its settings: the file read at the start, the values this process
+// would write then (`own`), another process's changes in between, and at the end this process's
+// values (`atExit`) written in one batch.
+void writeBackAtExit(const QString& file, const std::vector<std::pair<QString, QString>>& own,
+                     const std::function<void(TIniFile&)>& otherProcess,
+                     const std::vector<std::pair<QString, QString>>& atExit) {
+  auto snapshot = platform::TIniFileSnapshot::Read(file);
+  const auto writeAll = [&](const std::vector<std::pair<QString, QString>>& values) {
+    TIniFile ini(file);
+    for (const auto& [key, value] : values) {
+      const qsizetype slash = key.indexOf(u'/');
+      ini.WriteString(key.left(slash), key.mid(slash + 1), value);
+    }
+  };
+  {
+    platform::TIniFileBatch probe(file);
+    writeAll(own);
+    snapshot.SetOwnValues(probe);
+  }
+  {
+    TIniFile other(file);
+    otherProcess(other);
+  }
+  platform::TIniFileBatch batch(file, snapshot);
+  writeAll(atExit);
+  batch.Commit();
+}
+
+}  // namespace
+
+TEST_F(IniFileTest, AKeyAnotherProcessRemovedStaysRemovedWhenThisProcessDidNotChangeIt) {
+  const std::vector<std::pair<QString, QString>> a1 = {{"S/A", "1"}};
+  struct Case {
+    const char* name;
+    std::function<void(TIniFile&)> other;
+    std::vector<std::pair<QString, QString>> atExit;
+    QByteArray result;
+  } cases[] = {
+      {"DeleteKey", [](TIniFile& o) { o.DeleteKey("S", "A"); }, a1, "[S]\r\nB=2\r\n\r\n[T]\r\nx=1\r\n"},
+      {"EraseSection", [](TIniFile& o) { o.EraseSection("S"); }, a1, "[T]\r\nx=1\r\n"},
+      {"WriteSectionValues", [](TIniFile& o) { o.WriteSectionValues("S", {"B=2"}); }, a1,
+       "[S]\r\nB=2\r\n\r\n[T]\r\nx=1\r\n"},
+      // Another process's change is kept, this process's own change wins.
+      {"changed there", [](TIniFile& o) { o.WriteString("S", "A", "5"); }, a1,
+       "[S]\r\nA=5\r\nB=2\r\n\r\n[T]\r\nx=1\r\n"},
+      {"changed here", [](TIniFile& o) { o.DeleteKey("S", "A"); }, {{"S/A", "3"}},
+       "[S]\r\nB=2\r\nA=3\r\n\r\n[T]\r\nx=1\r\n"},
+      {"erased, changed here", [](TIniFile& o) { o.EraseSection("S"); }, {{"S/A", "3"}},
+       "[T]\r\nx=1\r\n\r\n[S]\r\nA=3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(path(), "[S]\r\nA=1\r\nB=2\r\n\r\n[T]\r\nx=1\r\n");
+    writeBackAtExit(path(), a1, c.other, c.atExit);
+    EXPECT_EQ(readAll(path()), c.result);
+  }
+  // A key the file did not hold at the start is written as before.
+  writeAll(path(), "[S]\r\nB=2\r\n");
+  writeBackAtExit(path(), a1, [](TIniFile& o) { o.WriteString("S", "B", "3"); }, a1);
+  EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nB=3\r\nA=1\r\n"));
+}
+
+TEST_F(IniFileTest, APlainValueAnotherProcessWroteIsNotOverwrittenByAStaleSecondForm) {
+  const QString omega = QStringLiteral("ΩΩ");
+  writeAll(path(), "[S]\r\nA=1\r\n");
+  TIniFile(path()).WriteString("S", "A", omega);
+  ASSERT_EQ(readAll(path()), QByteArray("[S]\r\nA=??\r\nA_UTF8=%CE%A9%CE%A9\r\n"));
+  // The other process writes the code page's form itself, a plain value.
+  writeBackAtExit(path(), {{"S/A", omega}}, [](TIniFile& o) { o.WriteString("S", "A", "??"); }, {{"S/A", omega}});
+  EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nA=??\r\n"));
+  EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), "??");
+  // This process's own new value outside the code page wins over it.
+  TIniFile(path()).WriteString("S", "A", omega);
+  writeBackAtExit(path(), {{"S/A", omega}}, [](TIniFile& o) { o.WriteString("S", "A", "??"); },
+                  {{"S/A", QStringLiteral("ΣΣ")}});
+  EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), QStringLiteral("ΣΣ"));
+}
+
+// Random files, random changes of another process between start and end, random changes of this
+// process: every key reads as this process's value where it changed it, else as the other
+// process left it.
+TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
+  std::mt19937 random(20261214);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const QStringList sections = {"S", "T"}, keys = {"A", "B", "C"};
+  const QStringList values = {"1", "2", QStringLiteral("ΩΩ"), "??", QStringLiteral("ΣΣ")};
+  using State = std::map<QString, QString>;  // "S/A" -> value; absent: no key
+  const auto readState = [&] {
+    State s;
+    TIniFile ini(path());
+    for (const QString& sec : sections)
+      for (const QString& k : keys)
+        if (const QString v = ini.ReadString(sec, k, "-"); v != "-") s[sec + u'/' + k] = v;
+    return s;
+  };
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE(run);
+    QFile::remove(path());
+    {
+      TIniFile ini(path());
+      for (const QString& sec : sections)
+        for (const QString& k : keys)
+          if (pick(3) != 0) ini.WriteString(sec, k, values[pick(values.size())]);
+    }
+    const State start = readState();
+    // This process's keys: at the start what the file holds (else a default), at the end changed
+    // now and then.
+    std::vector<std::pair<QString, QString>> own, atExit;
+    for (const QString& sec : sections)
+      for (const QString& k : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const QString id = sec + u'/' + k;
+        const QString v0 = start.count(id) ? start.at(id) : QStringLiteral("1");
+        own.emplace_back(id, v0);
+        atExit.emplace_back(id, pick(4) == 0 ? values[pick(values.size())] : v0);
+      }
+    State theirs;
+    writeBackAtExit(
+        path(), own,
+        [&](TIniFile& o) {
+          for (int n = pick(3) + 1; n > 0; --n) {
+            const QString sec = sections[pick(sections.size())];
+            switch (pick(4)) {
+              case 0: o.WriteString(sec, keys[pick(keys.size())], values[pick(values.size())]); break;
+              case 1: o.DeleteKey(sec, keys[pick(keys.size())]); break;
+              case 2: o.EraseSection(sec); break;
+              default: {
+                QStringList list;
+                for (const QString& k : keys)
+                  if (pick(2) == 0) list << k + u'=' + values[pick(values.size())];
+                o.WriteSectionValues(sec, list);
+              }
+            }
+          }
+          theirs = readState();
+        },
+        atExit);
+    State expected = theirs;
+    for (size_t i = 0; i < own.size(); ++i) {
+      const auto& [id, v0] = own[i];
+      const QString& v1 = atExit[i].second;
+      // Changed here, or new here and left alone there: this process's value.
+      const bool untouchedThere = start.count(id) == theirs.count(id) && (!start.count(id) || start.at(id) == theirs.at(id));
+      if (v1 != v0 || (!start.count(id) && untouchedThere)) expected[id] = v1;
+    }
+    EXPECT_EQ(readState(), expected) << readAll(path()).toStdString();
+  }
+}
+
+// Random settings files made of section heads, keys, second forms, comments and stray bytes,
+// read and merged by a write-back into another such file: every step ends, and what the write
+// made reads back as written where this process changed it. Bounded in time (TALU_FUZZ_ITERATIONS
+// runs that many without the bound).
+TEST_F(IniFileTest, RandomFilesReadAndMergeWithoutFault) {
+  int iterations = 300;
+  const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");
+  if (!bounded) iterations = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::mt19937 random(4711);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const pieces[] = {"[S]", "[s]", "[T]", "[", "]", "A=1", "a=2", "B=", "A_UTF8=%CE%A9", "A_UTF8=%",
+                                "b_utf8=%CE%A3%CE%A3", "B=??", ";x=y", " = ", "==", "\r", "\n", "\r\n", "\x81", "\xA6"};
+  const auto randomFile = [&] {
+    QByteArray bytes;
+    for (int n = pick(12); n > 0; --n) {
+      bytes += pieces[pick(static_cast<int>(std::size(pieces)))];
+      if (pick(2) == 0) bytes += "\r\n";
+    }
+    return bytes;
+  };
+  for (int run = 0; run < iterations; ++run) {
+    if (bounded && std::chrono::steady_clock::now() > deadline) break;
+    SCOPED_TRACE(run);
+    writeAll(path(), randomFile());
+    TIniFile ini(path());
+    for (const QString& sec : ini.ReadSections()) {
+      ini.ReadSectionValues(sec);
+      for (const QString& key : ini.ReadSection(sec)) ini.ReadString(sec, key, {});
+    }
+    const QByteArray theirs = randomFile();
+    const QString mine = pick(2) == 0 ? QStringLiteral("ΩΩ") : QStringLiteral("7");
+    writeBackAtExit(path(), {{"S/A", "1"}}, [&](TIniFile&) { writeAll(path(), theirs); }, {{"S/A", mine}});
+    EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), mine) << theirs.toStdString();
+  }
 }

@@ -282,19 +282,62 @@ TEST_F(ServerConnection, AStoppedServerProcess) {
     Transaction(rm::opStop);
     EXPECT_LT(Clock::now() - start, kAtOnce);
   }
-  // A new session: its process stopped before the close, which is the first call to meet it.
+  // A new session: its process stopped before the close, which is the first call to meet it. A
+  // close needs no whole bound (giving the server up ends the session and its locks with it): it
+  // returns after a few seconds under the default bound of 20 s.
   rm::SetServerWaitBound({});
   ASSERT_EQ(a.Open(name), 0) << rm::LastServerMessage().toStdString();
   {
     const pid_t backend = EngineBackend();
     ASSERT_GT(backend, 0);
-    rm::SetServerWaitBound(kBound);
     Stopped stop(backend);
     const auto start = Clock::now();
     a.Close();
     Transaction(rm::opStop);
-    EXPECT_LT(Clock::now() - start, kWellBelow);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
   }
+}
+
+// A host list whose first address takes the connection and never answers, the second the test
+// server: the open answers 0 within the bound (the next address is begun after its share of the
+// bound, at most 3 s), under a short bound and under the default one.
+TEST_F(ServerConnection, AMuteFirstAddressLeavesTheSecondReachable) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  const std::string mute = std::to_string(ntohs(a.sin_port));
+  const std::string setting = "host=127.0.0.1,localhost port=" + mute + "," + port +
+                              " dbname=talu_test user=talu_owner sslmode=verify-full sslrootcert='" + root + "'";
+  for (const std::chrono::milliseconds bound : {kBound, std::chrono::milliseconds(20000)}) {
+    SCOPED_TRACE(bound.count());
+    rm::SetServerWaitBound(bound);
+    auto start = Clock::now();
+    PGconn* c = rm::ConnectToServer(setting);
+    EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    EXPECT_LT(Clock::now() - start, bound);
+    EXPECT_EQ(Value(c, "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"), "t");
+    PQfinish(c);
+    PrivateServerFolder files;
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString(setting)));
+    start = Clock::now();
+    const std::string name = files.File("second.dat");
+    ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0)
+        << rm::LastServerMessage().toStdString();
+    EXPECT_LT(Clock::now() - start, bound);
+    Block f;
+    EXPECT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+    f.Close();
+    Transaction(rm::opStop);
+    rm::RemoveServerFolder(files.Folder());
+  }
+  ::close(listener);
 }
 
 // A refused password: the server's own words and the server's name reach the message, the

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,10 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerDamage, testing::Values(EngineKind::Sqlite, EngineKind::Server),
                          EngineName);
 
+// The cases of the server's tables only.
+using RecordManagerDamageOnServer = RecordManagerDamage;
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerDamageOnServer, testing::Values(EngineKind::Server), EngineName);
+
 TEST_P(RecordManagerDamage, EveryOperationThatMeetsDamagedDataAnswers2WithTheFileNamed) {
   int serial = 0;
   for (const Case& c : kCases) {
@@ -248,8 +253,7 @@ TEST_P(RecordManagerDamage, EveryOperationThatMeetsDamagedDataAnswers2WithTheFil
 
 // A status 2 carries only a message of its own: every call starts without the message of an
 // earlier one, and a table of the file gone on the server gives the server's own words.
-TEST_P(RecordManagerDamage, A2CarriesOnlyAMessageOfItsOwn) {
-  if (GetParam() != EngineKind::Server) GTEST_SKIP() << "a failure of the server's tables";
+TEST_P(RecordManagerDamageOnServer, A2CarriesOnlyAMessageOfItsOwn) {
   const std::string file = Path("sound.dat");
   ASSERT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   Block a;
@@ -264,4 +268,117 @@ TEST_P(RecordManagerDamage, A2CarriesOnlyAMessageOfItsOwn) {
   EXPECT_EQ(a.GetDirect(pos, 0), rm::stIoError);
   EXPECT_FALSE(rm::LastServerMessage().contains(QStringLiteral("left from before")));
   EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("rm_records"))) << rm::LastServerMessage().toStdString();
+}
+
+// A key longer than the caller's key buffer: every call that would read the key from the buffer
+// or write it into it answers 21 before it touches the buffer (an insert or update writes
+// nothing), and the message names the file and the key; a key that fits is served. The key
+// buffers are allocated at exactly their declared size, so the sanitizer build reports any byte
+// read or written past them.
+TEST_P(RecordManagerDamage, AKeyLongerThanTheKeyBufferAnswers21WithTheFileAndKeyNamed) {
+  constexpr uint8_t kBuffer = 4;
+  int serial = 0;
+  for (const int length : {1, 3, 4, 5, 8, 26, 132, 255}) {
+    SCOPED_TRACE(length);
+    const std::string file = Path(("long" + std::to_string(++serial) + ".dat").c_str());
+    ASSERT_EQ(Create(file, FileDef(256, 0, 1, {{1, static_cast<uint16_t>(length), rm::kfBinary | rm::kfModifiable}})),
+              0);
+    Block a;
+    ASSERT_EQ(a.Open(file), 0);
+    std::vector<uint8_t> rec(256);
+    for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(i);
+    ASSERT_EQ(a.Insert(rec, -1), 0);
+    const uint32_t pos = a.Position();
+    ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);  // the block on key 0, for get next
+
+    const bool fits = length <= kBuffer;
+    std::vector<uint8_t> data(256);
+    // One call with a key buffer of kBuffer bytes holding the record's first bytes; a get that
+    // is served gives the record's key value in it.
+    const auto call = [&](uint16_t op, int8_t keyNum) {
+      std::unique_ptr<uint8_t[]> key(new uint8_t[kBuffer]);
+      std::memcpy(key.get(), rec.data(), kBuffer);
+      uint32_t len = static_cast<uint32_t>(data.size());
+      rm::SetLastServerMessage({});
+      const int16_t s = rm::Call(op, a.pb, data.data(), &len, key.get(), kBuffer, keyNum);
+      if (s == rm::stOk && keyNum == 0) {
+        EXPECT_TRUE(fits) << "a key longer than the buffer was served";
+        if (op != rm::opUpdate && op != rm::opInsert) {
+          EXPECT_EQ(std::memcmp(key.get(), rec.data(), length), 0);
+        }
+      }
+      return s;
+    };
+    const int16_t expected = fits ? rm::stOk : rm::stKeyBufferTooShort;
+    const auto expectAnswer = [&](const char* op, int16_t status, int16_t want) {
+      SCOPED_TRACE(op);
+      EXPECT_EQ(status, want);
+      if (status != rm::stKeyBufferTooShort) return;
+      const QString message = rm::LastServerMessage();
+      EXPECT_TRUE(message.contains(QString::fromStdString(file))) << message.toStdString();
+      EXPECT_TRUE(message.contains(QStringLiteral("Schlüssel 0"))) << message.toStdString();
+    };
+    expectAnswer("get first", call(rm::opGetFirst, 0), expected);
+    expectAnswer("get last, key only", call(rm::opGetLast + rm::kKeyOnlyBias, 0), expected);
+    expectAnswer("get equal", call(rm::opGetEqual, 0), expected);
+    ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);
+    expectAnswer("get next", call(rm::opGetNext, 0), fits ? rm::stEndOfFile : rm::stKeyBufferTooShort);
+    std::memcpy(data.data(), &pos, 4);
+    expectAnswer("get direct on key 0", call(rm::opGetDirect, 0), expected);
+    std::memcpy(data.data(), &pos, 4);
+    expectAnswer("get direct without a key", call(rm::opGetDirect, rm::kKeyNoCurrencyChange), rm::stOk);
+    ASSERT_EQ(a.GetDirect(pos, -1), 0);
+    data = rec;
+    data[length - 1] ^= 0xFF;  // another key value
+    expectAnswer("update", call(rm::opUpdate, 0), expected);
+    data = rec;
+    data[length - 1] ^= 0x0F;
+    expectAnswer("insert", call(rm::opInsert, 0), expected);
+    EXPECT_EQ(a.RecordCount(), fits ? 2u : 1u);
+    ASSERT_EQ(a.Close(), 0);
+  }
+}
+
+// A key definition that the open would call damaged is never made: create and create index
+// refuse each key flag this engine does not know (45, the message names the file and the flags),
+// and the file stays as it was.
+TEST_P(RecordManagerDamage, CreateAndCreateIndexRefuseUnknownKeyFlags) {
+  int serial = 0;
+  for (const uint16_t flag : {0x0800, 0x1000, 0x2000, 0x4000, 0x8000}) {
+    SCOPED_TRACE(flag);
+    const std::string file = Path(("flags" + std::to_string(++serial) + ".dat").c_str());
+    const uint16_t flags = rm::kfBinary | flag;
+    rm::SetLastServerMessage({});
+    EXPECT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, flags}})), rm::stInconsistentKeyFlags);
+    const QString created = rm::LastServerMessage();
+    EXPECT_TRUE(created.contains(QString::fromStdString(file))) << created.toStdString();
+    EXPECT_TRUE(created.contains(QStringLiteral("die Flags %1 sind ungültig").arg(flags))) << created.toStdString();
+    Block none;
+    EXPECT_EQ(none.Open(file), rm::stFileNotFound);
+
+    ASSERT_EQ(Create(file, FileDef(8, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+    {
+      Block a;
+      ASSERT_EQ(a.Open(file), 0);
+      ASSERT_EQ(a.Insert(Rec(1, 2)), 0);
+      uint8_t seg[16] = {};
+      seg[0] = 5;
+      seg[2] = 4;
+      seg[4] = static_cast<uint8_t>(rm::kfBinary);
+      seg[5] = static_cast<uint8_t>(flag >> 8);
+      uint32_t len = sizeof seg;
+      rm::SetLastServerMessage({});
+      EXPECT_EQ(rm::Call(rm::opCreateIndex, a.pb, seg, &len, nullptr, 0, static_cast<int8_t>(rm::kExplicitKeyNumber + 1)),
+                rm::stInconsistentKeyFlags);
+      const QString indexed = rm::LastServerMessage();
+      EXPECT_TRUE(indexed.contains(QString::fromStdString(file))) << indexed.toStdString();
+      EXPECT_TRUE(indexed.contains(QStringLiteral("sind ungültig"))) << indexed.toStdString();
+      ASSERT_EQ(a.Close(), 0);
+    }
+    Block b;
+    ASSERT_EQ(b.Open(file), 0);  // the file opens as before, with its one key
+    EXPECT_EQ(b.Op(rm::opGetFirst, 1), rm::stInvalidKeyNumber);
+    EXPECT_EQ(b.Op(rm::opGetFirst, 0), 0);
+    ASSERT_EQ(b.Close(), 0);
+  }
 }

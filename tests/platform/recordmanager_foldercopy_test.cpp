@@ -304,6 +304,37 @@ TEST_F(RecordManagerFolderCopy, RefusesToOverwriteAFileOnTheServer) {
   EXPECT_FALSE(unset.ok);
   ASSERT_EQ(unset.report.size(), 1);
   EXPECT_TRUE(unset.report[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet").arg(aside.path())));
+  EXPECT_TRUE(unset.report[0].contains(QStringLiteral("--connection")));
+}
+
+// A local copy of the folder (made on a local disk, set to no server) goes onto the server that
+// --connection names, each file under its name below the copy; the folder set to that server
+// then reads it there.
+TEST_F(RecordManagerFolderCopy, CopiesALocalCopyToTheServerItNames) {
+  MakeLocalFiles();
+  const QMap<QString, QByteArray> before = Contents(files.path());
+  const rm::FolderCopy copy = rm::CopyFolderToServer(files.path(), TestServerConnection());
+  ASSERT_TRUE(copy.ok) << copy.report.join('\n').toStdString();
+  EXPECT_EQ(copy.copied.size(), 4) << copy.copied.join('\n').toStdString();
+  EXPECT_EQ(Contents(files.path()), before);  // the local copy stays as it was
+  // The copy's files move aside; the same folder, now set to the server, reads them there.
+  for (const char* name : {"objekte.dat", "objekte.dat.idx", "bemerk.dat", "KALK/Arbeitsplatz.dat"}) {
+    for (const char* companion : {"", "-wal", "-shm", ".rmlock"}) {
+      const QString from = QString::fromStdString(File(name)) + QLatin1String(companion);
+      if (QFile::exists(from)) {
+        ASSERT_TRUE(QFile::rename(from, aside.filePath(QString::fromLatin1(name).replace('/', '_') +
+                                                       QLatin1String(companion))));
+      }
+    }
+  }
+  ASSERT_TRUE(ToServer());
+  Transaction(rm::opReset);
+  Block remarks;
+  ASSERT_EQ(remarks.Open(File("bemerk.dat")), 0);
+  EXPECT_EQ(WalkIds(remarks, 0, 0), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  Block centres;
+  ASSERT_EQ(centres.Open(File("KALK/Arbeitsplatz.dat")), 0);
+  EXPECT_EQ(WalkIds(centres, 0, 0).size(), 300u);
 }
 
 // The server stops while the second of three files is copied (its session is frozen at its first

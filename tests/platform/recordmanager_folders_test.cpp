@@ -1,6 +1,7 @@
 // Which folders may keep record-manager files, and how a folder is recognised: a SQLite file on a
 // network file system is refused, a folder set to a server is found through every name the
 // system gives it, and the start's check names each folder with a problem.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -152,7 +153,9 @@ TEST_F(RecordManagerFolders, FolderIsMatchedAsTheSystemSeesIt) {
 
 // The same directory mounted at a second name (as a file system that ignores case gives a
 // second spelling of one directory) is the same folder. Needs the right to mount: the mount is
-// made in a child process with a mount namespace of its own.
+// made in a child process with a mount namespace of its own, where a user without that right
+// (root in a container, any other user) gets it in a user namespace of its own, as far as the
+// kernel allows one.
 TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
   const QString stamdat = files.filePath("STAMDAT");
   const QString other = files.filePath("Stamdat");
@@ -160,11 +163,25 @@ TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
   ASSERT_TRUE(QDir().mkpath(other));
   ASSERT_TRUE(rm::SetServerFolder(stamdat, QStringLiteral("host=db dbname=stamm")));
   const std::string used = Path("Stamdat/bemerk.dat");
+  // Made before the fork: the child of a process with threads only makes system calls.
+  const QByteArray from = stamdat.toLocal8Bit(), to = other.toLocal8Bit();
+  const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
+  const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(stamdat.toLocal8Bit().constData(), other.toLocal8Bit().constData(), nullptr, MS_BIND, nullptr) != 0)
+    const auto put = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY);
+      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    const bool ownNamespace =
+        unshare(CLONE_NEWNS) == 0 ||
+        (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
+         put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap));
+    if (!ownNamespace || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
       _exit(77);
     const auto loc = rm::ServerLocationFor(used);
     _exit(loc && loc->relativeName == "bemerk.dat" ? 0 : 1);
@@ -211,6 +228,7 @@ TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" ist einem Datenbankserver zugeordnet, existiert aber nicht").arg(gone)));
   EXPECT_TRUE(all.contains(stamdat + QStringLiteral("/bemerk.dat")));
   EXPECT_TRUE(all.contains(stamdat + QStringLiteral("/sub/kst.dat")));
+  EXPECT_TRUE(all.contains(QStringLiteral("\"rmtoserver\" auf den Server (siehe docs/several-workstations.md")));
   EXPECT_FALSE(all.contains(QStringLiteral("zeitarten")));
   EXPECT_FALSE(all.contains(QStringLiteral("password")));
   EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" liegt auf einem Netzlaufwerk (cifs)").arg(share)));

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "rmengines.h"
@@ -88,7 +91,10 @@ class RecordManagerRoles : public ::testing::Test {
     platform::tRegistry::SetStorageFile(settings.filePath("registry.txt"));
     Transaction(rm::opReset);
   }
-  void TearDown() override { Transaction(rm::opStop); }
+  void TearDown() override {
+    rm::SetServerWaitBound({});
+    Transaction(rm::opStop);
+  }
   QTemporaryDir settings;
 };
 
@@ -547,17 +553,14 @@ TEST_F(RecordManagerRoles, WorkstationDeletesThroughTheFilesFunctions) {
   ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
   ASSERT_NO_FATAL_FAILURE(work(f, 5, 5, 6));
   EXPECT_EQ(ws.Value(mayDelete), "t");  // a workstation's open leaves it so
-  // The owner opens it (the same file through a folder of the owner's) while the workstation has
-  // it open.
+  // The owner opens it (the folder set to the owner's role for a moment, as the administrator's
+  // account has it) while the workstation has it open.
   {
-    PrivateServerFolder ownersView;
-    const QString sub = QFileInfo(QFileInfo(QString::fromStdString(file.name)).path()).fileName();
-    ASSERT_TRUE(QDir(ownersView.Folder()).mkpath(sub));
-    ASSERT_TRUE(rm::SetServerFolder(ownersView.Folder(), OnSocket("talu_owner")));
+    ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
     Block o;
-    ASSERT_EQ(o.Open(QDir(ownersView.Folder()).filePath(sub + "/rows.dat").toStdString()), 0)
-        << rm::LastServerMessage().toStdString();
+    ASSERT_EQ(o.Open(file.name), 0) << rm::LastServerMessage().toStdString();
     o.Close();
+    ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_ws1")));
   }
   EXPECT_EQ(ws.Value(mayDelete), "f");
   EXPECT_EQ(ws.Value("SELECT count(*) FROM pg_proc WHERE pronamespace = '" + schema + "'::regnamespace AND proname"
@@ -567,4 +570,135 @@ TEST_F(RecordManagerRoles, WorkstationDeletesThroughTheFilesFunctions) {
   f.Close();
   Transaction(rm::opStop);
   EXPECT_EQ(Entries(ws, schema), "0:1,0:3,0:4,0:5,0:7,0:8,0:9,0:11,0:12,1:3,1:7,1:11,1:1,1:4,1:5,1:8,1:9,1:12");
+}
+
+// What the owner's functions leave a member of the group that holds the file's write lock: a
+// record is deleted only with every key entry of its own (empty, NULL or partial arrays are
+// refused and change nothing); the engine's own deletes of records with null keys go through.
+// A unique index dropped through the index function while a duplicate value was stored: the
+// owner's next open answers 0, makes the indexes it can, and reports the value's records; the
+// file stays usable and the engine still refuses the value a third time.
+TEST_F(RecordManagerRoles, OwnersFunctionsKeepTheFileWhole) {
+  OwnersFile file;
+  // Key 0 unique; key 1 unique, null when its value is 0 (any segment); key 2 with duplicates,
+  // null when its value is 0 (all segments).
+  ASSERT_NO_FATAL_FAILURE(file.Make(
+      "whole.dat", FileDef(12, 0, 3,
+                           {{1, 4, rm::kfExtendedType, rm::ktInteger},
+                            {5, 4, rm::kfExtendedType | rm::kfNullAnySegment, rm::ktInteger, 0},
+                            {9, 4, rm::kfExtendedType | rm::kfDuplicates | rm::kfNullAllSegments, rm::ktInteger, 0}})));
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  auto record = [](int32_t a, int32_t b, int32_t c) {
+    std::vector<uint8_t> r(12);
+    std::memcpy(r.data(), &a, 4);
+    std::memcpy(r.data() + 4, &b, 4);
+    std::memcpy(r.data() + 8, &c, 4);
+    return r;
+  };
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_ws1")));
+  {
+    Block f;
+    ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+    for (const auto& r : {record(1, 10, 5), record(2, 0, 0), record(3, 30, 0), record(4, 0, 6)})
+      ASSERT_EQ(f.Insert(r), 0) << rm::LastServerMessage().toStdString();
+    for (int32_t id : {2, 3, 4}) {
+      f.SetKey(id);
+      ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+      EXPECT_EQ(f.Delete(), 0) << id << ": " << rm::LastServerMessage().toStdString();
+    }
+  }
+  Transaction(rm::opStop);
+  const std::string rid = ws.Value("SELECT min(rid) FROM " + schema + ".rm_records");
+  const std::string orphans = "SELECT count(*) FROM " + schema + ".rm_keys AS x WHERE NOT EXISTS (SELECT 1 FROM " +
+                              schema + ".rm_records AS r WHERE r.rid = x.rid)";
+  const std::string entriesOfRecord = "SELECT count(*) FROM " + schema + ".rm_keys WHERE rid = " + rid;
+  ASSERT_EQ(ws.Value(entriesOfRecord), "3");
+  for (const std::string& arrays :
+       {std::string("'{}', '{}'"), std::string("ARRAY[NULL]::int8[], ARRAY[NULL]::bytea[]"),
+        "ARRAY[0::int8], ARRAY[(SELECT k FROM " + schema + ".rm_keys WHERE keyno = 0 AND rid = " + rid + ")]",
+        "(SELECT array_agg(0::int8) FROM " + schema + ".rm_keys WHERE rid = " + rid + "), (SELECT array_agg(k) FROM " +
+            schema + ".rm_keys WHERE rid = " + rid + ")"}) {
+    SCOPED_TRACE(arrays);
+    ASSERT_EQ(ws.Value("BEGIN"), "");
+    ASSERT_EQ(ws.Value(takeLock), "");
+    EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_delete_record(" + rid + ", " + arrays + ")"), "E:22023");
+    ASSERT_EQ(ws.Value("COMMIT"), "");
+    EXPECT_EQ(ws.Value(orphans), "0");
+    EXPECT_EQ(ws.Value(entriesOfRecord), "3");
+  }
+
+  // Key 1's unique index dropped (keep the keys below 1) and record 1's value of it stored again.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  ASSERT_EQ(ws.Value("SELECT " + schema + ".rm_match_unique_indexes(1)"), "");
+  const std::string twin =
+      ws.Value("WITH r AS (INSERT INTO " + schema + ".rm_records(data) SELECT overlay(data PLACING '\\x09'::bytea FROM 1"
+               " FOR 1) FROM " + schema + ".rm_records WHERE rid = " + rid + " RETURNING rid, data) INSERT INTO " +
+               schema + ".rm_keys(keyno, k, rid, data) SELECT x.keyno, CASE WHEN x.keyno = 0 THEN overlay(x.k PLACING"
+               " '\\x89'::bytea FROM 4 FOR 1) ELSE x.k END, r.rid, r.data FROM " + schema + ".rm_keys AS x, r WHERE"
+               " x.rid = " + rid + " RETURNING rid");
+  ASSERT_FALSE(twin.empty());
+  ASSERT_EQ(twin.rfind("E:", 0), std::string::npos) << twin;
+  ASSERT_EQ(ws.Value("COMMIT"), "");
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
+  Block f;
+  ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  const QString report = rm::LastServerMessage();
+  EXPECT_TRUE(report.contains(QString::fromStdString(file.name)) && report.contains(QStringLiteral("Schlüssel 1")) &&
+              report.contains(QStringLiteral("Datensätze %1, %2").arg(QString::fromStdString(rid), QString::fromStdString(twin))))
+      << report.toStdString();
+  EXPECT_EQ(owner.Value("SELECT count(*) FROM pg_class WHERE relkind = 'i' AND relname LIKE 'rm\\_keys\\_unique\\_%'"
+                        " AND relnamespace = '" + schema + "'::regnamespace"),
+            "1");
+  EXPECT_EQ(f.Insert(record(5, 50, 0)), 0) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(f.Insert(record(6, 10, 0)), rm::stDuplicateKey);
+  EXPECT_EQ(f.RecordCount(), 3u);
+}
+
+// The owner's open of a file made before the files' functions, while a workstation's transaction
+// holds the file's write lock: the conversion waits for the lock within the bound; a transaction
+// that ends in time leaves the file converted at that open, one that outlasts the bound has the
+// open refused (85) with one message saying that the conversion waits for the next open, and the
+// old rights stay until then.
+TEST_F(RecordManagerRoles, OwnersOpenConvertsWhileAWorkstationWrites) {
+  OwnersFile file;
+  ASSERT_NO_FATAL_FAILURE(file.Make("convert.dat", TwoKeys()));
+  const Conn &owner = *file.owner, &ws = *file.ws;
+  const std::string& schema = file.schema;
+  const std::string tables = schema + ".rm_file, " + schema + ".rm_keyseg, " + schema + ".rm_records, " + schema +
+                             ".rm_keys";
+  ASSERT_EQ(owner.Value("DROP FUNCTION " + schema + ".rm_delete_record, " + schema + ".rm_delete_keys, " + schema +
+                        ".rm_delete_key; REVOKE UPDATE ON " + tables + " FROM talu_workstations; GRANT UPDATE, DELETE ON " +
+                        tables + " TO talu_workstations"),
+            "");
+  const std::string mayDelete = "SELECT has_table_privilege('talu_workstations', '" + schema + ".rm_keys', 'DELETE')";
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
+  rm::SetServerWaitBound(std::chrono::milliseconds(2000));
+  // Held past the bound.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  {
+    Block f;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(f.Open(file.name), rm::stFileLocked);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(rm::LastServerMessage().contains(QStringLiteral("wartet auf das nächste Öffnen")) &&
+                rm::LastServerMessage().contains(QString::fromStdString(file.name)))
+        << rm::LastServerMessage().toStdString();
+  }
+  EXPECT_EQ(ws.Value(mayDelete), "t");
+  // Ended within the bound.
+  rm::SetServerWaitBound(std::chrono::milliseconds(6000));
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ws.Value("COMMIT");
+  });
+  Block f;
+  const int16_t opened = f.Open(file.name);
+  commit.join();
+  EXPECT_EQ(opened, 0) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(ws.Value(mayDelete), "f");
 }

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -226,6 +227,90 @@ TEST_F(RecordManagerServer, SettingsRefuseAPasswordAndMapOnlyTheirFolders) {
   }
   rm::RemoveServerFolder(files.filePath("sub"));
   EXPECT_EQ(rm::ServerLocationFor(Path("sub/d.dat"))->connection, "host=db dbname=stamm");
+}
+
+// Which settings name one database: the same server (host or socket folder, port) and database
+// name, libpq's defaults filled in, host names in any case, in either form; the role does not
+// count.
+TEST_F(RecordManagerServer, SettingsNamingOneDatabase) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"host=db port=5432 dbname=stamm user=ws1", "postgresql://owner@DB/stamm", true},
+      {"host=db dbname=stamm", "host=db port=5433 dbname=stamm", false},
+      {"host=db dbname=stamm", "host=db dbname=kalk", false},
+      {"host=db dbname=stamm", "host=other,db dbname=stamm", true},
+      {"host=/run/postgresql/ dbname=stamm", "host=/var/run/postgresql dbname=stamm", true},
+      {"host=localhost dbname=stamm", "hostaddr=127.0.0.1 dbname=stamm", true},
+      {"host=db dbname=stamm user=talu", "host=db user=talu", false},
+      {"host=db user=stamm", "host=db dbname=stamm", true},  // the database named as the role
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    const auto a = rm::DatabasesOf(QString::fromLatin1(c.a)), b = rm::DatabasesOf(QString::fromLatin1(c.b));
+    const bool shared = std::any_of(a.begin(), a.end(), [&](const std::string& d) {
+      return std::find(b.begin(), b.end(), d) != b.end();
+    });
+    EXPECT_EQ(shared, c.same);
+  }
+}
+
+// Two folders set to one database (the master data and the calculation folder, both with a
+// "share.dat"): the first keeps it; the second is refused at open, create and the start's check
+// with one message naming both folders and the database, and the start writes no marker into it.
+// Once it has a database of its own, its files are its own.
+TEST_F(RecordManagerServer, TwoFoldersNeverShareOneDatabase) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  const QString connection = StartPrivateServer();
+  ASSERT_FALSE(connection.isEmpty());
+  const QString stamm = files.filePath("STAMDAT"), kalk = files.filePath("KALK");
+  ASSERT_TRUE(QDir().mkpath(stamm) && QDir().mkpath(kalk));
+  ASSERT_TRUE(rm::SetServerFolder(stamm, connection));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, connection + QStringLiteral(" application_name=kalk")));
+  const std::string mine = (stamm + QStringLiteral("/share.dat")).toStdString();
+  const std::string theirs = (kalk + QStringLiteral("/share.dat")).toStdString();
+  const auto def = FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}});
+  ASSERT_EQ(Create(mine, def), 0) << rm::LastServerMessage().toStdString();
+  {
+    Block f;
+    ASSERT_EQ(f.Open(mine), 0);
+    ASSERT_EQ(f.Insert(Id(7)), 0);
+  }
+  auto refusedNamingBoth = [&](const QString& message) {
+    EXPECT_TRUE(message.contains(stamm) && message.contains(kalk) && message.contains(QStringLiteral("/talu_test")) &&
+                message.contains(QStringLiteral("eine eigene Datenbank")))
+        << message.toStdString();
+  };
+  Block other;
+  EXPECT_EQ(other.Open(theirs), rm::stPermission);
+  refusedNamingBoth(rm::LastServerMessage());
+  EXPECT_EQ(Create(theirs, def), rm::stPermission);
+  refusedNamingBoth(rm::LastServerMessage());
+  EXPECT_FALSE(rm::IsRecordManagerFile(theirs));
+  const QStringList problems = rm::CheckRecordManagerFolders({stamm.toStdString(), kalk.toStdString()});
+  ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+  refusedNamingBoth(problems[0]);
+  // A start: the markers go into the first folder only.
+  Transaction(rm::opStop);
+  QFile::remove(QString::fromStdString(mine));
+  uint8_t pb[128] = {}, version[5];
+  uint32_t len = sizeof version;
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, version, &len, nullptr, 255, 0), 0);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(mine)));
+  EXPECT_TRUE(QDir(kalk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_EQ(other.Open(theirs), rm::stPermission);
+  // Its own database: its "share.dat" is another file.
+  PGconn* admin = PQconnectdb(connection.toUtf8().constData());
+  ASSERT_EQ(QueryValue(admin, "CREATE DATABASE talu_kalk"), "");
+  PQfinish(admin);
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QString(connection).replace(QStringLiteral("talu_test"), QStringLiteral("talu_kalk"))));
+  EXPECT_EQ(other.Open(theirs), rm::stFileNotFound);
+  ASSERT_EQ(Create(theirs, def), 0) << rm::LastServerMessage().toStdString();
+  ASSERT_EQ(other.Open(theirs), 0);
+  EXPECT_EQ(other.RecordCount(), 0u);
+  EXPECT_TRUE(rm::CheckRecordManagerFolders({stamm.toStdString(), kalk.toStdString()}).isEmpty());
 }
 
 // The server stops (as in a crash) inside a transaction: the call reports it, nothing of the

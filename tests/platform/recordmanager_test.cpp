@@ -84,6 +84,10 @@ std::vector<int32_t> Walk(Block& f, int8_t keyNo, size_t idOffset = 0) {
 INSTANTIATE_TEST_SUITE_P(Engines, RecordManager,
                          testing::Values(EngineKind::Sqlite, EngineKind::Server, EngineKind::Workstation), EngineName);
 
+// The cases of the embedded engine's own files only.
+using RecordManagerEmbedded = RecordManager;
+INSTANTIATE_TEST_SUITE_P(Engines, RecordManagerEmbedded, testing::Values(EngineKind::Sqlite), EngineName);
+
 // Each key type orders as its values do, not as its bytes happen to lie.
 TEST_P(RecordManager, OrdersByEachKeyType) {
   using rm::kfExtendedType;
@@ -364,9 +368,8 @@ TEST_P(RecordManager, TransactionsCommitOrLeaveNothingBehind) {
 // The files of a transaction commit in the order of their first write (a file only read
 // comes last); a failed commit rolls back that file and those after it and ends the
 // transaction. A write the file-size limit refuses is a full disk (18).
-TEST_P(RecordManager, FilesCommitInTheOrderOfTheirFirstWrite) {
+TEST_P(RecordManagerEmbedded, FilesCommitInTheOrderOfTheirFirstWrite) {
   // The commit hook and the file-size limit reach the embedded engine's own files.
-  if (OnServer()) GTEST_SKIP() << "the commit order of the embedded engine";
   const std::string a = Path("fa.dat"), b = Path("fb.dat");
   ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
   ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);

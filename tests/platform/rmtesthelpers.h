@@ -113,7 +113,7 @@ struct Block {
     std::vector<uint8_t> st(1920);
     uint32_t l = 1920;
     uint8_t k[64] = {};
-    if (rm::Call(rm::opStat, pb, st.data(), &l, k, 255, 0) != 0) return 0xFFFFFFFF;
+    if (rm::Call(rm::opStat, pb, st.data(), &l, k, sizeof k, 0) != 0) return 0xFFFFFFFF;
     uint32_t n;
     std::memcpy(&n, st.data() + 6, 4);
     return n;

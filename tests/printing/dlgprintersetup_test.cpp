@@ -1,12 +1,12 @@
 // The printer-setup dialog, driven offscreen through its controls.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,7 +198,7 @@ TEST_F(DlgPrinterSetup, PrinterOptionsShowTheNewOrientationAndKeepWhatThePrinter
   dlg.ReadNewOffset(3);
   EXPECT_EQ(dlg.Model().Margins[3], 2500);  // fits the portrait height
   int runs = 0;
-  dlg.RunPlatformSetup = [&](tExtendedPrinter& p) {
+  dlg.RunPageSetup = [&](tExtendedPrinter& p) {
     ++runs;
     p.SetOrientation(1);
   };
@@ -221,18 +221,64 @@ TEST_F(DlgPrinterSetup, ListsThePlatformPrintersWithThePdfPrinterLast) {
   EXPECT_EQ(box->currentIndex(), qtPrinter.GetPrinterIndex());
   EXPECT_EQ(Child<QLabel>(&dlg, QStringLiteral("LblPrinter"))->text(), qtPrinter.GetPrinterName());
 
-  // "Optionen" opens Qt's page-setup dialog for that printer; landscape chosen there shows.
+  // "Optionen" opens the program's page set-up for that printer; landscape and Letter chosen
+  // there show, and the printer keeps them.
   bool seen = false;
   OnNextModal([&](QDialog* d) {
-    seen = qobject_cast<QPageSetupDialog*>(d) != nullptr;
-    if (auto* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"))) landscape->click();
-    d->accept();
+    seen = qobject_cast<tDlgPageSetup*>(d) != nullptr;
+    Child<QRadioButton>(d, QStringLiteral("RBtnLandscape"))->click();
+    auto* paper = Child<QComboBox>(d, QStringLiteral("CBoxPaper"));
+    paper->setCurrentIndex(paper->findText(QStringLiteral("Letter"), Qt::MatchStartsWith));
+    QTest::mouseClick(Child<QPushButton>(d, QStringLiteral("BtnOk")), Qt::LeftButton);
   });
   QTest::mouseClick(Child<QPushButton>(&dlg, QStringLiteral("BtnSettings")), Qt::LeftButton);
   EXPECT_TRUE(seen);
   EXPECT_EQ(qtPrinter.GetOrientation(), 1);
+  EXPECT_EQ(qtPrinter.GetPageSizeId(), QPageSize::Letter);
   EXPECT_FALSE(Child<QLabel>(&dlg, QStringLiteral("ImgOffsetsL"))->isHidden());
   EXPECT_EQ(Edit(&dlg, "EditLeft")->text(), QStringLiteral("2,00"));
+}
+
+// One page set-up and one margin unit: "Optionen" opens the program's page set-up (paper and
+// orientation, no margins of its own), Cancel there changes nothing; after Letter was chosen
+// there the margins show in centimetres as before, and the preview of an A4 layout prints on the
+// chosen Letter without the paper warning.
+TEST_F(DlgPrinterSetup, OptionsChooseThePaperWithoutSecondMarginsOrAPaperWarning) {
+  tPrintingContainer container;
+  container.Insert(MakePrinting<TextDocument>(std::vector<int32_t>{1}));
+  tDlgPrinterSetup dlg(true, true, printer.get());
+  const QString left = Edit(&dlg, "EditLeft")->text();
+  EXPECT_EQ(left, QStringLiteral("2,00"));
+  auto choose = [&](const char* button) {
+    QString title;
+    int numberFields = -1;
+    OnNextModal([&, button](QDialog* d) {
+      title = d->windowTitle();
+      numberFields = static_cast<int>(d->findChildren<QLineEdit*>().size() + d->findChildren<QAbstractSpinBox*>().size());
+      auto* paper = Child<QComboBox>(d, QStringLiteral("CBoxPaper"));
+      EXPECT_EQ(paper->currentText(), QStringLiteral("A4 (210 × 297 mm)"));
+      paper->setCurrentIndex(paper->findText(QStringLiteral("Letter"), Qt::MatchStartsWith));
+      QTest::mouseClick(Child<QPushButton>(d, QString::fromLatin1(button)), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(&dlg, QStringLiteral("BtnSettings")), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Seite einrichten"));
+    EXPECT_EQ(numberFields, 0) << "the page set-up shows margins of its own";
+  };
+  choose("BtnCancel");
+  EXPECT_EQ(printer->GetPageSizeId(), QPageSize::A4);
+  EXPECT_FALSE(printer->PaperChosen());
+  choose("BtnOk");
+  EXPECT_EQ(printer->GetPageSizeId(), QPageSize::Letter);
+  EXPECT_EQ(printer->GetPhysicalWidth(), 2159);
+  EXPECT_EQ(Edit(&dlg, "EditLeft")->text(), left);
+  for (const char* unit : {"EditLeftUnit", "EditTopUnit", "EditRightUnit", "EditBottomUnit"})
+    EXPECT_EQ(Child<QLabel>(&dlg, QString::fromLatin1(unit))->text(), QStringLiteral("cm"));
+  QTest::mouseClick(Child<QPushButton>(&dlg, QStringLiteral("BtnOk")), Qt::LeftButton);
+  EXPECT_EQ(printer->GetOffsetLeft(), 200);
+
+  testsupport::presenter().clear();
+  tDlgPreviewEx preview(&container);
+  EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
 }
 
 TEST_F(DlgPrinterSetup, TheStartUpInstallsItForThePreviewsSetupButton) {

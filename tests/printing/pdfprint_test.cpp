@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,7 +22,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/testsupport.h"
 
@@ -219,7 +221,7 @@ TEST(PdfPrint, AFolderThatCannotBeMadeNamesThePathAndTheReason) {
 }
 
 TEST(PdfPrint, AnUnwritableFolderNamesThePathAndKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; the folder case above covers root";
+  testsupport::WithoutRootFileRights asAnyUser;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
@@ -402,25 +404,46 @@ TEST(PdfPrint, AFullDiskNamesTheNewFileAndTheReason) {
   }
 }
 
+// The first bytes of a PDF as this program's PDF writer starts it: what a print killed early
+// leaves in its part file.
+QByteArray pdfWriterStart(const QString& folder) {
+  const QString file = folder + QStringLiteral("/start.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setDocName(QStringLiteral("GROSS"));
+    QPainter p(&printer);
+    p.drawText(100, 100, QStringLiteral("Seite 1"));
+  }
+  const QByteArray start = ReadAll(file).left(1500);
+  QFile::remove(file);
+  return start;
+}
+
 // Part files that killed prints of this program left behind go when the next print starts:
 // those whose name carries the program's name and the id of a process that has ended, and that
-// no job holds. Part files of running processes, held ones and every file of another program
-// stay, however old and whatever their name looks like.
+// no job holds; and those of the earlier name pattern (".<name>.pdf.XXXXXX.part", from a
+// version before) that hold the start of this program's PDF and are older than the run. Part
+// files of running processes, held ones and every file of another program stay, however old
+// and whatever their name looks like.
 TEST(PdfPrint, OnlyStalePartFilesOfThisProgramAreRemoved) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   DocumentsAt at(home.path());
   const QString docs = home.filePath(QStringLiteral("Documents"));
   ASSERT_TRUE(QDir().mkpath(docs));
-  auto make = [&](const QString& name) {
+  const QByteArray ours = pdfWriterStart(home.path());
+  ASSERT_TRUE(ours.startsWith("%PDF-")) << ours.left(40).toStdString();
+  auto make = [&](const QString& name, const QByteArray& content = "%PDF-1.4 cut", int age = -3600) {
     const QString path = docs + u'/' + name;
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4 cut");
+    f.write(content);
     f.close();
     QFile t(path);
     EXPECT_TRUE(t.open(QIODevice::ReadWrite));
-    EXPECT_TRUE(t.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    EXPECT_TRUE(t.setFileTime(QDateTime::currentDateTime().addSecs(age), QFileDevice::FileModificationTime));
     return path;
   };
   // The id of a process that has ended.
@@ -444,15 +467,34 @@ TEST(PdfPrint, OnlyStalePartFilesOfThisProgramAreRemoved) {
       QStringLiteral("Bericht.pdf.%1-%2.aB3dE9.part").arg(program, gone),
   };
   for (const QString& name : kept) make(name);
+  // The earlier name pattern: this program's PDF start, older than the run.
+  make(QStringLiteral(".GROSS.NVO.pdf.k7Lm2Q.part"), ours);
+  make(QStringLiteral(".Bericht.pdf.Zz0011.part"), ours.left(300));
+  const QString heldEarlier = make(QStringLiteral(".Bericht.pdf.HHHHHH.part"), ours);
+  QByteArray otherWriter = ours;
+  otherWriter.replace(QByteArray("\xFE\xFF\0Q\0t", 6), QByteArray("\xFE\xFF\0L\0O", 6));
+  const QStringList keptEarlier = {
+      heldEarlier,                                                                   // held by a running job
+      make(QStringLiteral(".Bericht.pdf.NeU123.part"), ours, 5),                     // written during this run
+      make(QStringLiteral(".Bericht.pdf.LeEr00.part"), QByteArray()),               // nothing of ours in it
+      make(QStringLiteral(".Bericht.pdf.Xy12Ab.part"), otherWriter),                // another writer's PDF
+      make(QStringLiteral(".Bericht.pdf.Zz0011.part.alt"), ours),                   // another name
+  };
   const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const int fdEarlier = ::open(QFile::encodeName(heldEarlier).constData(), O_RDONLY);
+  ASSERT_GE(fdEarlier, 0);
+  ASSERT_EQ(::flock(fdEarlier, LOCK_EX | LOCK_NB), 0);
   testsupport::presenter().clear();
   ASSERT_TRUE(PrintReportToPdf());
   ::close(fd);
+  ::close(fdEarlier);
   QStringList expected = kept;
+  for (const QString& path : keptEarlier) expected << QFileInfo(path).fileName();
   expected << QStringLiteral("Bericht.pdf");
   expected.sort();
+  expected.removeDuplicates();
   EXPECT_EQ(FilesIn(docs), expected);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,6 +21,12 @@ using namespace erfassbogensupport;
 namespace {
 
 class SheetPdf : public SheetTest {};
+
+// A sheet kind: family/layout of the factory, with time kinds, turned.
+struct Kind {
+  int family, zl, tp;
+  bool timeKind, rotate;
+};
 
 bool Dark(const QImage& img, int x, int y) { return img.pixelColor(x, y).lightness() < 160; }
 // Dark within one pixel of (x, y): lines land a pixel apart after turning at a low resolution.
@@ -43,10 +50,6 @@ TEST_F(SheetPdf, EverySheetKindRendersAndTheTurnedSheetIsUpsideDown) {
   printer = std::make_unique<tExtendedPrinter>(std::move(dev));
   SetApplicationPrinter(printer.get());
 
-  struct Kind {
-    int family, zl, tp;
-    bool timeKind, rotate;
-  };
   // Family/layout of the factory; the first sheet again, turned, at the end.
   const Kind kinds[] = {{0, 0, 0, true, false},  {0, 1, 0, false, false}, {0, 2, 0, true, false},
                         {0, 3, 0, false, false}, {0, 4, 0, true, false},  {0, 5, 0, false, false},
@@ -117,4 +120,21 @@ TEST_F(SheetPdf, EverySheetKindRendersAndTheTurnedSheetIsUpsideDown) {
   QDir().mkpath(keep);
   QFile::remove(keep + QStringLiteral("/erfassbogen.pdf"));
   QFile::copy(pdf, keep + QStringLiteral("/erfassbogen.pdf"));
+}
+
+// A blank sheet's job, and so its PDF, is named after the study and the sheet, as the forms
+// print's is ("<study> Formulare"); without a study file it keeps the program's title.
+TEST_F(SheetPdf, TheSheetsPdfIsNamedAfterTheStudyAndTheSheet) {
+  platform::tQtPrinterDevice pdf;
+  pdf.SetPrinterIndex(static_cast<int>(pdf.PrinterNames().size()) - 1);
+  for (const Kind& k : {Kind{0, 0, 0, true, false}, Kind{1, 0, 4, false, false}, Kind{2, 0, 0, false, false}}) {
+    tPrintingContainer container;
+    container.Insert(CreateErfassbogenPrinting(k.family, k.zl, k.tp, QStringLiteral("/daten/BEISPIEL.NVO"),
+                                               quellen.Info(30, 11, 30, 10), false, k.timeKind, 1, k.rotate));
+    pdf.SetTitle(container.GetTitle());
+    EXPECT_EQ(QFileInfo(pdf.PdfFileName()).fileName(), QStringLiteral("BEISPIEL.NVO Erfassungsbogen.pdf"))
+        << k.family << "/" << k.tp;
+  }
+  auto unnamed = CreateErfassbogenPrinting(2, 0, 0, QString(), quellen.Info(30, 11, 30, 10), false, false, 1, false);
+  EXPECT_FALSE(unnamed->GetTitle().contains(QStringLiteral("Erfassungsbogen")));
 }

@@ -339,7 +339,7 @@ TEST_F(TPSheet, StandardRemarksAndAnUnreadableOne) {
     std::vector<uint8_t> record(5000, 'x');
     std::copy_n(probe.Satz().begin(), 8, record.begin());
     uint16_t len = static_cast<uint16_t>(record.size());
-    ASSERT_EQ(BtrvCall(2, pb.data(), record.data(), len, record.data(), 0), 0);
+    ASSERT_EQ(BtrvCall(2, pb.data(), record.data(), len, record.data(), 255, 0), 0);
   }
   CloseStdBemerkungDatei(pb.data(), result);
   testsupport::presenter().clear();

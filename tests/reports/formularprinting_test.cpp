@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <tuple>
 
 #include "base/stream/exceptions.h"
 #include "dataengine/formprint/formdatetexts.h"
@@ -367,6 +368,24 @@ TEST_F(StudyForms, SampleStudyPrintsToPdf) {
   QFile::copy(pdf, keep + QStringLiteral("/studienformulare.pdf"));
 }
 
+// Every clipped text of a page lies whole inside its clip (the box of the field it was drawn
+// into), horizontally; answers how many texts were checked.
+size_t ExpectEveryTextInItsBox(const std::vector<platform::tDrawOp>& ops) {
+  size_t boxed = 0;
+  for (const platform::tDrawOp& op : ops) {
+    if (op.kind != platform::tDrawOp::Text || !op.clipped || op.text.trimmed().isEmpty()) continue;
+    ++boxed;
+    const QRectF clip = op.clip.normalized();
+    QString shown = op.text;  // trailing blanks draw nothing
+    while (!shown.isEmpty() && shown.back().isSpace()) shown.chop(1);
+    const double right = op.pos.x() + QFontMetricsF(op.font).horizontalAdvance(shown);
+    EXPECT_TRUE(op.pos.x() >= clip.left() - 0.5 && right <= clip.right() + 0.5)
+        << op.text.toStdString() << " runs past its field: " << op.pos.x() << ".." << right << " in "
+        << clip.left() << ".." << clip.right();
+  }
+  return boxed;
+}
+
 // The shipped sample layout, as the program prints it for the sample study on A4 and on Letter:
 // its heading's texts (title, date, "Seite n/m") are drawn and no filled shape is drawn over a
 // text afterwards; every label has its value on its row; nothing lies within 10 mm of the
@@ -442,7 +461,7 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
 
     // Every label of the study's fields has its value right of it on its row.
     for (const char* label : {"Arbeitsplatz:", "Datum der Studie:", "Beginn:", "Ende:", "Erfassungstyp:",
-                              "LG-Füllmodus:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
+                              "LG-Füllmodus:", "Auftragsmenge m:", "te [HM]:", "tg [HM]:", "Zeitgrad:", "Aufgabe:"}) {
       const Text* l = find(QString::fromUtf8(label));
       ASSERT_NE(l, nullptr) << label;
       bool value = false;
@@ -450,6 +469,27 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
         value |= t.index != l->index && t.box.left() > l->box.right() && std::abs(t.box.center().y() - l->box.center().y()) < 20;
       EXPECT_TRUE(value) << label << " without a value";
     }
+
+    // Every text lies whole inside the box it was drawn into: no value is cut at its field's edge.
+    EXPECT_GT(ExpectEveryTextInItsBox(ops), 30u);
+
+    // The table's time column names its unit, and its sum stands right-aligned under its values.
+    const Text* head = find(QStringLiteral("te bzw. tr [HM]"));
+    const Text* sumLabel = find(QStringLiteral("Summe te bzw. tr [HM]"));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(sumLabel, nullptr);
+    double valuesRight = 0;
+    const Text* sum = nullptr;
+    for (const Text& t : texts) {
+      if (t.box.left() < head->box.left() - 300) continue;
+      if (t.box.center().y() > head->box.bottom() && t.box.center().y() < sumLabel->box.top())
+        valuesRight = std::max(valuesRight, t.box.right());
+      if (std::abs(t.box.center().y() - sumLabel->box.center().y()) < 20 && t.index != sumLabel->index) sum = &t;
+    }
+    ASSERT_NE(sum, nullptr);
+    EXPECT_GT(valuesRight, 0);
+    EXPECT_NEAR(sum->box.right(), valuesRight, 2.0) << sum->text.toStdString();
+    EXPECT_NEAR(head->box.right(), valuesRight, 2.0);
 
     // Nothing near the paper's edge (the recording starts at the printable corner).
     const QRectF inside(100, 100, paper.size.width() - 200, paper.size.height() - 200);
@@ -528,6 +568,43 @@ TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) dark += img.pixelColor(x, y).lightness() < 160;
   EXPECT_GT(dark, 20);
+}
+
+// The large sample through the same layout, every page on A4 and on Letter: every value whole
+// inside its field.
+TEST_F(StudyForms, TheLargeSamplesFormPagesDrawEveryValueWhole) {
+  LoadDictionary(sampledictionary::BuildSampleDictionary());
+  auto studie = samplestudies::GrosseStudie();
+  ASSERT_TRUE(studie && studie->GetAktAPlatz());
+  auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+  for (const auto& [name, size, id] : {std::tuple{"A4", QSizeF(2100, 2970), QPageSize::A4},
+                                       std::tuple{"Letter", QSizeF(2159, 2794), QPageSize::Letter}}) {
+    SCOPED_TRACE(name);
+    auto dev = std::make_unique<platform::tLoggingPrinterDevice>(size);
+    dev->SizeId = id;
+    tExtendedPrinter onPaper(std::move(dev));
+    ApplyPrinterMargins(onPaper, tPrinterMargins{});
+    SetApplicationPrinter(&onPaper);
+    tVersionInfos infos;
+    infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+    ASSERT_EQ(infos.All().size(), 1u);
+    infos.All().front()->Selected = true;
+    {
+      tPrintingContainer c;
+      InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
+      ASSERT_EQ(c.GetCount(), 1);
+      tPrinting& job = *c.GetPrinting(0);
+      ASSERT_GE(job.GetPageCount(), 1);
+      for (int32_t page = 1; page <= job.GetPageCount(); ++page) {
+        SCOPED_TRACE(page);
+        job.WritePage(page);
+        tPage* p = job.Recorder->FindPage(page);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GT(ExpectEveryTextInItsBox(p->Metafile.Ops), 10u);
+      }
+    }
+    SetApplicationPrinter(printer.get());
+  }
 }
 
 }  // namespace

@@ -5,15 +5,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 
 #include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
 #include "base/stream/streamdirectory.h"
 #include "common/testsupport.h"
 #include "samplestudies.h"
+#include "study/ablaufabschnitt.h"
+#include "study/aktdaten.h"
 #include "study/aplatz.h"
+#include "study/protokollitem.h"
+#include "study/protokollliste.h"
+#include "study/zuszeiten.h"
 #include "study/messpunkt.h"
 #include "study/mpliste.h"
 #include "study/zeitstudie.h"
@@ -196,6 +205,97 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
       EXPECT_EQ(testsupport::presenter().texts(), quiet ? QStringList() : QStringList{box});
     }
   }
+}
+
+TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) {
+  // AKs and BZMs of the point, the section, the current data and a protocol item, and a
+  // surcharge time: stored as NaN or an infinity, the study is refused with the box for an
+  // invalid number and nothing of it is handed on.
+  const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
+  struct Fall {
+    const char* name;
+    std::function<void(tZeitstudie&, float)> set;
+  } faelle[] = {
+      {"point AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
+      {"section AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
+      {"section BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
+      {"current AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
+      {"current BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
+      {"protocol AK",
+       [](tZeitstudie& z, float v) {
+         tAAKey alt{}, neu{};
+         alt.AANr = neu.AANr = 1;
+         alt.AK = neu.BZM = alt.BZM = 1.0f;
+         neu.AK = v;
+         z.GetProtokoll().Add(std::make_unique<tProtokollItemAA>(1, 100, 0, alt, neu));
+       }},
+      {"surcharge time",
+       [](tZeitstudie& z, float v) {
+         z.GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Zuschlag"), v, QString()));
+       }},
+  };
+  const float werte[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 2.5f};
+  for (const Fall& f : faelle)
+    for (float wert : werte) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(wert));
+      auto z = samplestudies::KleineStudie();
+      f.set(*z, wert);
+      const QString name = dir.filePath(QStringLiteral("zahl.nvo"));
+      ASSERT_TRUE(WriteStudienDatei(name, StoreBytes(*z)));
+      testsupport::presenter().clear();
+      textReaderCalls = 0;
+      bool ok = false;
+      auto geladen = LoadZeitstudie(name, false, ok);
+      EXPECT_EQ(textReaderCalls, 0);
+      if (std::isfinite(wert)) {
+        EXPECT_TRUE(ok && geladen);
+        EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
+        continue;
+      }
+      EXPECT_FALSE(geladen);
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(testsupport::presenter().texts(), QStringList{box});
+    }
+}
+
+// Mutated studies, from a fixed seed and bounded in time (TALU_FUZZ_ITERATIONS runs that many
+// without the bound): bytes flipped and floats put in as NaN or infinities anywhere. Each load
+// ends with a study or with none, and a study that loaded holds no float that is no number
+// where the points' times come from.
+TEST_F(StudienDateiDefekt, MutatedStudiesLoadOrAreRefused) {
+  int iterations = 400;
+  const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");
+  if (!bounded) iterations = qEnvironmentVariableIntValue("TALU_FUZZ_ITERATIONS");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::mt19937 rng(20261214);
+  const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(rng() % static_cast<uint32_t>(n)); };
+  const float besondere[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+  int geladen = 0;
+  for (int run = 0; run < iterations; ++run) {
+    if (bounded && std::chrono::steady_clock::now() > deadline) break;
+    QByteArray d = daten;
+    for (int k = 1 + static_cast<int>(pick(3)); k > 0; --k) {
+      if (pick(2) == 0) {
+        d[pick(d.size())] = static_cast<char>(rng());
+      } else {
+        const float f = besondere[pick(3)];
+        std::memcpy(d.data() + pick(d.size() - 4), &f, 4);
+      }
+    }
+    bool ok = true;
+    auto z = Lade(d, ok);
+    EXPECT_EQ(ok, z != nullptr) << run;
+    if (!z) continue;
+    ++geladen;
+    tMPListe* punkte = z->GetAktAPlatz() ? z->GetAktAPlatz()->GetMPListe() : nullptr;
+    for (int i = 1; punkte && i <= punkte->Count(); ++i) {
+      EXPECT_TRUE(std::isfinite(punkte->GetMesspunkt(i)->GetAK())) << run;
+      EXPECT_TRUE(std::isfinite(punkte->GetMesspunkt(i)->GetBZM())) << run;
+    }
+  }
+  EXPECT_GT(geladen, 0);
 }
 
 }  // namespace

@@ -329,6 +329,9 @@ TEST_F(TextStudie, MessagesOfTheSections) {
       {"fault byte", [](tTalu6a& d) { d.Punkte[0].Kennung = "300"; }, T(1227) + QLatin1Char('\r') + T(1228)},
       {"time kind", [](tTalu6a& d) { d.Punkte[0].Zeitarten = "x 0 0"; }, T(1229)},
       {"workers", [](tTalu6a& d) { d.Abschnitte[0].AK = "zwei"; }, T(1227) + QLatin1Char('\r') + T(1230)},
+      // A number beyond the study's floats would be stored as an infinity: no number either.
+      {"BZM beyond a float", [](tTalu6a& d) { d.Punkte[0].BZM = "1E39"; }, T(1227) + QLatin1Char('\r') + T(1228)},
+      {"workers beyond a float", [](tTalu6a& d) { d.Abschnitte[0].AK = "-1E300"; }, T(1227) + QLatin1Char('\r') + T(1230)},
       // More sections than the points made: the section's read error, no missing section used.
       {"sections", [](tTalu6a& d) { d.Abschnitte.append(tTalu6a::tAbschnitt{"4 0 0", "3"}); }, T(1231)},
       {"section count", [](tTalu6a& d) { d.AbschnittAnzahl = "2147483648"; }, T(1231)},

@@ -409,6 +409,31 @@ TEST_F(TraxpadDialog, AStudyTransferIsConvertedAndSaved) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("TRAX.sav")});
 }
 
+TEST_F(TraxpadDialog, AStrayByteInAPeriodLineGivesAStudyThatIsSavedOnceAndLoadsBack) {
+  // The period line came damaged: the battery message, then one save of a study that loads
+  // again with "?" for the byte the study file's code page lacks.
+  sim.SetDSR(true);
+  const QString datei = dir.filePath(QStringLiteral("STOER.sav"));
+  host.answers = {datei};
+  Open();
+  Start({}, "\x11\x11");
+  QList<QByteArray> zeilen = StudienZeilen();
+  zeilen[1] = QByteArray("07:00:0\xA6 05.03 09:30:00");
+  QByteArray alles;
+  for (const QByteArray& z : zeilen) alles += z + "\r\n";
+  sim.Write(alles + "\x1B@");
+  ASSERT_TRUE(Until([this] { return !dlg->Receiving; }));
+  EXPECT_EQ(testsupport::presenter().texts(), QStringList{TraxpadAkkuMeldung()});
+  EXPECT_EQ(host.requests.size(), 1u);
+  ASSERT_TRUE(host.current);
+  bool ok = false;
+  auto geladen = LoadZeitstudie(datei, true, ok);
+  ASSERT_TRUE(geladen);
+  EXPECT_EQ(geladen->GetDeckblatt().GetFeld(12), QStringLiteral("07:00:0?"));
+  EXPECT_EQ(geladen->GetAktAPlatz()->GetMPListe()->Count(), 3);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("STOER.sav")});
+}
+
 TEST_F(TraxpadDialog, ABadTransferSavesNothing) {
   sim.SetDSR(true);
   Open();

@@ -2,12 +2,16 @@
 // field as the device sends them.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 
 #include "common/testsupport.h"
 #include "common/zahlentexte.h"
 #include "base/lang/languagetexts.h"
+#include "base/stream/tvstream.h"
+#include "platform/safefile.h"
 #include "masterdata/lgeinstellung.h"
 #include "study/agendaitem.h"
 #include "study/aplatz.h"
@@ -284,3 +288,55 @@ TEST_F(TraxpadKonvertierung, DamagedLinesNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stray byte of a damaged period line: a character the study file's DOS code page lacks.
+const QByteArray kStoerbyte("\xA6");
+
+}  // namespace
+
+TEST_F(TraxpadKonvertierung, AStrayByteInAPeriodLineStillGivesAStudyThatSavesAndLoadsBack) {
+  // The period line fills the cover sheet's fields 12 and 14 before it is read as a period, and
+  // the header its names: every text of the device's lines is stored as the code page can hold
+  // it, the byte it lacks as '?'.
+  QByteArray kopf = Kopf();
+  kopf[11] = kStoerbyte[0];
+  auto z = Konvertiere({kopf, "07:00:0" + kStoerbyte + " 05.03 09:30:0" + kStoerbyte, Block(1), Gruppe(10, 10)});
+  ASSERT_NE(z, nullptr);
+  EXPECT_TRUE(info.AkkuMeldung);
+  EXPECT_EQ(z->GetDeckblatt().GetFeld(12), QStringLiteral("07:00:0?"));
+  EXPECT_EQ(z->GetDeckblatt().GetFeld(14), QStringLiteral("09:30:0?"));
+  EXPECT_EQ(z->GetDeckblatt().GetFeld(5), QStringLiteral("STU?IE 4711"));
+  QTemporaryDir dir;
+  const QString name = dir.filePath(QStringLiteral("STOER.SAV"));
+  ASSERT_EQ(z->Speichern(name), 0);
+  bool ok = false;
+  auto geladen = LoadZeitstudie(name, true, ok);
+  ASSERT_TRUE(ok && geladen);
+  EXPECT_EQ(geladen->GetDeckblatt().GetFeld(12), QStringLiteral("07:00:0?"));
+  EXPECT_EQ(Punkte(*geladen).Count(), 1);
+}
+
+TEST_F(TraxpadKonvertierung, ASaveThatFailsLeavesNoEmptyFileAndTheOlderFileWhole) {
+  auto z = Konvertiere({Kopf(), Periode(), Block(1), Gruppe(10, 10)});
+  ASSERT_NE(z, nullptr);
+  QTemporaryDir dir;
+  const QString neu = dir.filePath(QStringLiteral("NEU.SAV"));
+  // A text the file cannot hold fails the save before a byte is written; a full disk fails it
+  // at any write: a new name is never made, an older file keeps its bytes.
+  z->GetDeckblatt().SetFeld(3, QStringLiteral("Ω"));
+  EXPECT_EQ(z->Speichern(neu), streamstatus::WriteError);
+  EXPECT_FALSE(QFileInfo::exists(neu));
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList());
+  z->GetDeckblatt().SetFeld(3, QString());
+  {
+    platform::safefiletest::Scope voll({1, false, 16});
+    EXPECT_EQ(z->Speichern(neu), streamstatus::WriteError);
+  }
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList());
+  const QString alt = dir.filePath(QStringLiteral("ALT.SAV"));
+  ASSERT_EQ(z->Speichern(alt), 0);
+  z->GetDeckblatt().SetFeld(5, QStringLiteral("GEÄNDERT"));
+  testsupport::expectFullDiskKeepsFile(alt, [&] { return z->Speichern(alt) != 0; }, 4096);
+}

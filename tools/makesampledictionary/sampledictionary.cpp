@@ -164,14 +164,17 @@ void AddHeading(tPrintingVersion* v, int32_t top) {
   v->Insert(std::move(line));
 }
 
-// The study's fields, a label and its value a row, from top on; answers the y below them.
-int32_t AddStudyFields(tPrintingVersion* v, int32_t top) {
+// The study's fields, a label and its value a row, from top on; answers the y below them. A
+// value reaches the right margin on the rows from `wideFrom` down (below the picture beside the
+// first rows), so that a long value (the fill mode's text) is drawn whole; above it the value
+// ends left of the picture. Durations are in HM, as their labels say.
+int32_t AddStudyFields(tPrintingVersion* v, int32_t top, int32_t wideFrom) {
   static const struct {
     const char* label;
     uint16_t nr;
   } kZeilen[] = {{"Arbeitsplatz:", 4},    {"Datum der Studie:", 5}, {"Beginn:", 6},
                  {"Ende:", 7},            {"Erfassungstyp:", 2},    {"LG-Füllmodus:", 8},
-                 {"Auftragsmenge m:", 21}, {"te:", 22},             {"tg:", 15},
+                 {"Auftragsmenge m:", 21}, {"te [HM]:", 22},        {"tg [HM]:", 15},
                  {"Zeitgrad:", 67}};
   int32_t y = top;
   bool erste = true;
@@ -183,7 +186,7 @@ int32_t AddStudyFields(tPrintingVersion* v, int32_t top) {
       erste = false;
     }
     v->Insert(std::move(label));
-    v->Insert(PrintField(v, {kWertLinks, y, kWertRechts, y + 60}, z.nr));
+    v->Insert(PrintField(v, {kWertLinks, y, y >= wideFrom ? kRechts : kWertRechts, y + 60}, z.nr));
     y += 75;
   }
   return y;
@@ -201,10 +204,11 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   v->HeaderHeading = QStringLiteral("Zeitstudie");
   v->HeaderTitle = QStringLiteral("Übersicht");
   AddHeading(v.get(), 200);
-  int32_t y = AddStudyFields(v.get(), 520);
+  constexpr int32_t kBildUnten = 800;
+  int32_t y = AddStudyFields(v.get(), 520, kBildUnten);
 
   // The picture (the customer's logo beside the program, when there is one) right of the values.
-  auto image = Placed<tPrintingImage>(v.get(), {1450, 520, kRechts, 800});
+  auto image = Placed<tPrintingImage>(v.get(), {1450, 520, kRechts, kBildUnten});
   image->FileName = QStringLiteral("logo.png");
   image->NaturalSize = 1;
   v->Insert(std::move(image));
@@ -217,13 +221,17 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   v->Insert(std::move(aufgabe));
   y += 160;
 
-  // The sequence sections: number, text and te a row, under a header; the footer sums te.
+  // The sequence sections: number, text and "te bzw. tr" (the per-unit time, or the set-up time
+  // of a set-up section, in HM) a row, under a header; the footer sums that column, its sum
+  // right-aligned under the values.
   const int32_t top = y, bottom = 2470;
   auto table = Placed<tPrintingTableObject>(v.get(), {kLinks, top, kRechts, bottom});
   table->Header->Bounds = table->Header->DragRect = {kLinks, top, kRechts, top + 70};
   table->Header->AddChild(PrintText(v.get(), {kLinks + 20, top + 5, 420, top + 65}, "Nr."));
   table->Header->AddChild(PrintText(v.get(), {440, top + 5, 1350, top + 65}, "Ablaufabschnitt"));
-  table->Header->AddChild(PrintText(v.get(), {1400, top + 5, kRechts - 20, top + 65}, "te"));
+  auto kopfTe = PrintText(v.get(), {1400, top + 5, kRechts - 20, top + 65}, "te bzw. tr [HM]");
+  kopfTe->HorzAlign = 2;
+  table->Header->AddChild(std::move(kopfTe));
   const int32_t row = top + 80;
   table->Row->Bounds = table->Row->DragRect = {kLinks, row, kRechts, row + 60};
   table->Row->Spacing = 10;
@@ -231,8 +239,9 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
   table->Row->AddChild(PrintField(v.get(), {440, row, 1350, row + 60}, AbschnittPath(4)));
   table->Row->AddChild(PrintField(v.get(), {1400, row, kRechts - 20, row + 60}, AbschnittPath(16)));
   table->Footer->Bounds = table->Footer->DragRect = {kLinks, bottom - 80, kRechts, bottom};
-  table->Footer->AddChild(PrintText(v.get(), {440, bottom - 70, 1350, bottom - 10}, "Summe te"));
+  table->Footer->AddChild(PrintText(v.get(), {440, bottom - 70, 1350, bottom - 10}, "Summe te bzw. tr [HM]"));
   auto summe = SystemField(v.get(), {1400, bottom - 70, kRechts - 20, bottom - 10}, 14);
+  summe->HorzAlign = 2;
   summe->SumPath = AbschnittPath(16);
   summe->SumAttributes = MakeStreamable<tDataFieldAttributes>(summe->SumPath->GetClassField(), nullptr);
   table->Footer->AddChild(std::move(summe));
@@ -251,7 +260,7 @@ std::unique_ptr<tPrintingVersion> PrintLayout(int extraBlocks) {
 
   for (int i = 0; i < extraBlocks; ++i) {
     AddHeading(v.get(), 3000 + i * 700);
-    AddStudyFields(v.get(), 3300 + i * 700);
+    AddStudyFields(v.get(), 3300 + i * 700, 0);
   }
   return v;
 }

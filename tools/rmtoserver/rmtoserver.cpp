@@ -1,5 +1,6 @@
 // Copies the record-manager files of a folder that the settings set to a database server onto
-// that server (see platform/recordmanager/foldercopy.h and README.md).
+// that server, or those of a local copy of it onto the server that --connection names (see
+// platform/recordmanager/foldercopy.h and docs/several-workstations.md).
 //   rmtoserver [--connection "<libpq parameters>"] <folder>
 #include <QCoreApplication>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "base/stream/exceptions.h"
 #include "base/text/pascalstr.h"
 #include "platform/hooks.h"
+#include "platform/toldfailures.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ int16_t tCachedStream::GetStatus() const {
 
 int32_t tCachedStream::Read(void* buffer, int32_t count) {
   const int32_t got = tTVMemoryStream::Read(buffer, count);
-  if (count > 0 && got < count && Status == 0) Status = streamstatus::ReadError;
+  if (count > 0 && got < count && Status == 0) SetError(streamstatus::ReadError, streaminfo::EndOfData);
   return got;
 }
 

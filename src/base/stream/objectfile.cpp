@@ -1,5 +1,11 @@
 #include "base/stream/objectfile.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
 #include "base/stream/cachedstream.h"
 #include "base/stream/exceptions.h"
 #include "platform/safefile.h"
@@ -31,7 +37,10 @@ tObjectFileResult loadFrom(tTVStream& s, const tObjectFileLayout& layout,
       return fail(tObjectFileStep::Header, 0);
   }
   r.Root = layout.ReadRoot ? layout.ReadRoot(s) : s.Get();
-  if (s.GetStatus() != 0) return fail(tObjectFileStep::Read, s.GetStatus());
+  if (s.GetStatus() != 0) {
+    r.EndedEarly = s.GetStatus() == streamstatus::ReadError && s.ErrorInfo == streaminfo::EndOfData;
+    return fail(tObjectFileStep::Read, s.GetStatus());
+  }
   if (!r.Root || !isClass(*r.Root)) return fail(tObjectFileStep::Class, 0);
   return r;
 }
@@ -72,6 +81,33 @@ tObjectFileResult LoadObjectFile(const QString& fileName, const tObjectFileLayou
   return r;
 }
 
+QString StreamFailureReason(int16_t status, bool endedEarly, const QString& fileName) {
+  switch (status) {
+    case streamstatus::Ok: return QString();
+    case streamstatus::OpenError: {
+      const QFileInfo info(fileName);
+      if (info.isDir()) return platform::SystemErrorText(EISDIR);
+      if (::access(QFile::encodeName(fileName).constData(), R_OK) != 0) return platform::SystemErrorText(errno);
+      return QStringLiteral("Die Datei lässt sich nicht öffnen.");
+    }
+    case streamstatus::ReadError:
+      if (const QFileInfo info(fileName); info.isFile() && info.size() == 0) return QStringLiteral("Die Datei ist leer.");
+      return endedEarly ? QStringLiteral("Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.")
+                        : QStringLiteral("Der Inhalt der Datei ist beschädigt.");
+    case streamstatus::UnregisteredClass:
+      return QStringLiteral("Die Datei enthält Daten einer unbekannten Art: sie ist beschädigt oder stammt von "
+                            "einer anderen Programmversion.");
+    case streamstatus::ChecksumError:
+      return QStringLiteral("Die Prüfsumme stimmt nicht: die Datei ist beschädigt oder unvollständig.");
+    default: return QStringLiteral("Die Datei lässt sich nicht lesen.");
+  }
+}
+
+QString ObjectFileFailureReason(const tObjectFileResult& result, const QString& fileName) {
+  if (result.Failed != tObjectFileStep::Open && result.Failed != tObjectFileStep::Read) return QString();
+  return StreamFailureReason(result.Status, result.EndedEarly, fileName);
+}
+
 QString tObjectFileMessages::Text(const tObjectFileResult& result, const QString& fileName) const {
   QString text;
   switch (result.Failed) {
@@ -82,7 +118,9 @@ QString tObjectFileMessages::Text(const tObjectFileResult& result, const QString
     case tObjectFileStep::Read: text = Read; break;
     case tObjectFileStep::Class: text = Class.isEmpty() ? Header : Class; break;
   }
-  return fillIn(text, result.Status, fileName);
+  text = fillIn(text, result.Status, fileName);
+  const QString reason = ObjectFileFailureReason(result, fileName);
+  return reason.isEmpty() ? text : text + u' ' + reason;
 }
 
 void tObjectFileMessages::Check(const tObjectFileResult& result, const QString& fileName) const {

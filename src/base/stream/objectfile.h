@@ -43,8 +43,16 @@ struct tObjectFileResult {
   std::unique_ptr<tStreamable> Root;
   tObjectFileStep Failed = tObjectFileStep::None;
   int16_t Status = 0;
+  bool EndedEarly = false;  // the file ended inside what was being read (cut short)
   bool Ok() const { return Failed == tObjectFileStep::None; }
 };
+
+// Why a stored-object file could not be opened or read, in words (empty for the other steps):
+// the system's reason for an open, a file cut short, damaged contents, a wrong checksum.
+QString ObjectFileFailureReason(const tObjectFileResult& result, const QString& fileName);
+// The same for a stream status of a reader of its own (`endedEarly`: the file ended inside
+// what was being read).
+QString StreamFailureReason(int16_t status, bool endedEarly, const QString& fileName);
 
 // Loads a stored-object file; `isClass` checks the root object's class (nil never passes).
 tObjectFileResult LoadObjectFile(const QString& fileName, const tObjectFileLayout& layout,
@@ -68,7 +76,8 @@ std::unique_ptr<T> TakeRoot(tObjectFileResult& result) {
 
 // The messages of a kind of file, one per failing step. "%D" stands for the status and "%S"
 // for the file name. An empty OldFormat message falls back to Header, an empty Class
-// message to Header.
+// message to Header. The messages of the Open and Read steps are followed by the reason in
+// words (ObjectFileFailureReason).
 struct tObjectFileMessages {
   QString Open;
   QString OldFormat;

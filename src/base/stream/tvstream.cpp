@@ -156,6 +156,13 @@ uint16_t ShortStrProblem(const QString& text, bool convertOem) {
   return shortStrBytesProblem(ansi, convertOem, nullptr);
 }
 
+QString StorableShortStrText(const QString& text, bool convertOem) {
+  QString out = text;
+  for (QChar& c : out)
+    if (ShortStrProblem(QString(c), convertOem) != 0) c = u'?';
+  return out;
+}
+
 QString ShortStrProblemText(uint16_t problem) {
   switch (problem) {
     case streaminfo::ShortStrTooLong: return QStringLiteral("Der Text ist länger als 255 Zeichen.");
@@ -336,7 +343,7 @@ QByteArray tTVStream::ReadBytes(int32_t count) {
   QByteArray buf(want, '\0');
   const int32_t got = want > 0 ? Read(buf.data(), want) : 0;
   buf.truncate(got > 0 ? got : 0);
-  if (want < count && GetStatus() == 0) Status = streamstatus::ReadError;
+  if (want < count && GetStatus() == 0) SetError(streamstatus::ReadError, streaminfo::EndOfData);
   return buf;
 }
 
@@ -380,12 +387,16 @@ int32_t tTVFileStream::Read(void* buffer, int32_t count) {
   if (Status != 0 || count <= 0 || Handle < 0) return 0;
   int32_t done = 0;
   auto* p = static_cast<uint8_t*>(buffer);
+  bool ended = false;
   while (done < count) {
     const ssize_t r = ::read(Handle, p + done, static_cast<size_t>(count - done));
-    if (r <= 0) break;
+    if (r <= 0) {
+      ended = r == 0;
+      break;
+    }
     done += static_cast<int32_t>(r);
   }
-  if (done < count) Status = streamstatus::ReadError;
+  if (done < count) SetError(streamstatus::ReadError, ended ? streaminfo::EndOfData : 0);
   return done;
 }
 

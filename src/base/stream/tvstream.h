@@ -29,6 +29,8 @@ inline constexpr int16_t ChecksumError = -10;
 namespace streaminfo {
 inline constexpr uint16_t ShortStrTooLong = 1;   // a short string of more than 255 bytes
 inline constexpr uint16_t TextNotStorable = 2;   // a character without a code in the field
+// ErrorInfo of a read error: the data ended before what was to be read (a file cut short).
+inline constexpr uint16_t EndOfData = 3;
 }  // namespace streaminfo
 
 // Why the text cannot be stored as a short string (one of streaminfo), or 0 when it comes back
@@ -39,6 +41,10 @@ inline bool ShortStrFits(const QString& text, bool convertOem = true) {
 }
 // The German reason for a problem of ShortStrProblem (empty for 0).
 QString ShortStrProblemText(uint16_t problem);
+// The text with every character a short string cannot hold (in the code pages as above) as '?',
+// the mark the code-page tables give a character they lack: for texts taken over from outside
+// (a device's lines) that must be storable. The length is not changed.
+QString StorableShortStrText(const QString& text, bool convertOem = true);
 
 // Longest long string that can be read back; longer ones are refused on write (status -4).
 inline constexpr int32_t kMaxLongStrLength = 999999;

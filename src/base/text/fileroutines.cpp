@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "base/text/codepage.h"
@@ -44,6 +45,13 @@ QString GetParentDir(const QString& path) {
   while (!p.isEmpty() && !IsSeparator(p.back())) p.chop(1);
   if (p.isEmpty() || !DirectoryExistsEx(p)) return path;
   return p;
+}
+
+QString FileNameWithoutFolder(const QString& path) {
+  const bool drive = path.size() >= 2 && path[1] == u':' && path[0].isLetter();
+  if (!drive && !path.startsWith(u'\\')) return path.mid(path.lastIndexOf(u'/') + 1);
+  const qsizetype cut = std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), drive ? qsizetype{1} : qsizetype{-1}});
+  return path.mid(cut + 1);
 }
 
 void FileSizeToStr(bool withUnit, QString& s, int64_t size) {

@@ -12,6 +12,12 @@ bool DirectoryExistsEx(const QString& path);
 // Path with a "/" appended unless it already ends with a separator; "" gives "/".
 QString AddBackslash(const QString& path);
 QString GetParentDir(const QString& path);
+// The file name of a path without its folders. A name taken over from Windows (one that starts
+// with a drive, "C:Studie.nvo", or with a backslash) is cut after its last "/", backslash or
+// drive colon; any other name is one of this system's own, absolute or relative, and is cut
+// after its last "/" only: a backslash or colon in it is part of the file name
+// ("Studien/Mess\ung.NVO" gives "Mess\ung.NVO").
+QString FileNameWithoutFolder(const QString& path);
 void FileSizeToStr(bool withUnit, QString& s, int64_t size);
 // A file's size as the main window and the open dialog show it: whole kilobytes of 1024
 // bytes, rounded up from a ten-thousandth of a kilobyte, and " KB" ("3761 KB").

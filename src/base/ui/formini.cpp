@@ -10,6 +10,7 @@
 #include "base/stream/exceptions.h"
 #include "base/lang/messages.h"
 #include "platform/inifile.h"
+#include "platform/toldfailures.h"
 
 namespace {
 

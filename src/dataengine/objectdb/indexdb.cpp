@@ -1,9 +1,14 @@
 #include "dataengine/objectdb/indexdb.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "base/text/fileroutines.h"
 #include "dataengine/objectdb/objectdatenbank.h"
+#include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
 
 namespace rm = platform::recordmanager;
@@ -45,7 +50,9 @@ uint8_t tIndexDb::GetKeyLength(uint8_t KeyNo) const {
 
 void tIndexDb::SetKeyNumber(uint8_t KeyNo) { tBtrieveDatei::SetKeyNumber(KeyNo % 128); }
 
-void tIndexDb::CreateFile() {
+namespace {
+// The file definition: the file part, then key 0 (record number) and key 1 (index number).
+std::vector<uint8_t> IndexFileLayout() {
   std::vector<uint8_t> layout(48, 0);
   dbimage::SetU16(layout.data(), 0, kIndexEntrySize);
   dbimage::SetU16(layout.data(), 2, 4096);
@@ -60,10 +67,54 @@ void tIndexDb::CreateFile() {
   };
   key(0, 1, 4, 0);
   key(1, 5, 2, 1);
+  return layout;
+}
+
+}  // namespace
+
+bool tIndexDb::KeyDefinition(uint8_t KeyNo, rm::KeyDef& Key) const {
+  if (KeyNo < kMinIndexNumber) {
+    const std::vector<uint8_t> layout = IndexFileLayout();
+    return KeyOfLayout(layout.data() + 16, layout.size() - 16, true, KeyNo, Key);
+  }
+  const tIndexDefinition* d = IndexList->FindDefinition(KeyNo);
+  if (!d) return false;
+  std::vector<uint8_t> layout;
+  int len = 0;
+  try {
+    d->GetKeySpec(layout, len);
+  } catch (const Exception&) {
+    return false;
+  }
+  layout.resize(static_cast<size_t>(std::max(len, 0)));
+  return KeyOfLayout(layout.data(), layout.size(), true, KeyNo, Key);
+}
+
+QString tIndexDb::RecordAt(uint32_t Position) const {
+  return QStringLiteral("der Eintrag an Position %1 (Datensatz %2)").arg(Position).arg(EntryRecordNo());
+}
+
+void tIndexDb::CreateFile() {
+  std::vector<uint8_t> layout = IndexFileLayout();
   QByteArray name = EncodedFileName();
   uint16_t len = static_cast<uint16_t>(layout.size());
-  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
+  Execute(rm::opCreate, layout.data(), len, name.data(), NameKeyLength(name), -1);
   CheckStatus();
+}
+
+void tIndexDb::CheckKeyDefinitions() {
+  std::map<uint8_t, tKeySegments> expected = {{0, {{1, 4}}}, {1, {{5, 2}}}};
+  const std::map<uint8_t, tKeySegments> stored = StoredKeys();
+  for (int i = 0; i < IndexList->Count(); ++i) {
+    const int n = IndexList->IndexNumberAt(i);
+    const tIndexDefinition* d = IndexList->FindDefinition(n);
+    if (!d || !stored.count(static_cast<uint8_t>(n))) continue;  // not made yet: the engine answers 6
+    std::vector<uint8_t> layout;
+    int layoutLen = 0;
+    d->GetKeySpec(layout, layoutLen);
+    expected.merge(KeysOfLayout(layout.data(), static_cast<size_t>(layoutLen) / 16));
+  }
+  ExpectKeys(expected, stored);
 }
 
 void tIndexDb::CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) {
@@ -265,22 +316,46 @@ void tIndexDb::FindByKeys(int GetOp, const void* const* Values, int Count) {
 }
 
 void tIndexDb::Navigate(int Op) {
-  uint16_t op;
-  switch (Op) {
-    case 0: op = rm::opGetFirst; break;
-    case 1: case 2: op = rm::opGetNext; break;
-    case 5: op = rm::opGetLast; break;
-    default: op = rm::opGetPrevious; break;
-  }
-  if (Op != 0 && Op != 5) RestorePosition();
-  std::vector<uint8_t> before;
-  if (Op == 2 || Op == 4) before = KeyBuffer;
-  uint16_t len = kIndexEntrySize;
-  Execute(op, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  uint16_t len = 0;
+  const std::vector<uint8_t> before = NavigateStep(Op, kIndexEntrySize, len);
   if (Status == 0 && (Op == 2 || Op == 4) && before != KeyBuffer) Status = rm::stKeyNotFound;
   CheckStatus();
   if (Status == 0) SavePosition();
 }
+
+namespace {
+
+// The record numbers a walk over the record-number key read, with the positions they were
+// read at. In a whole file they come in rising order and are kept in a sorted list; any other
+// is kept apart.
+class tGeleseneNummern {
+ public:
+  // Empty when the record (Number, read at Position) is new; else what is wrong with it.
+  QString Add(int32_t Number, uint32_t Position) {
+    const QString record = QStringLiteral("der Datensatz an Position %1").arg(Position);
+    if (Number < 1) return record + QStringLiteral(" trägt die ungültige Nummer %1").arg(Number);
+    if (InOrder.empty() || Number > InOrder.back().first) {
+      InOrder.emplace_back(Number, Position);
+      return {};
+    }
+    std::optional<uint32_t> before;
+    const auto at = std::lower_bound(InOrder.begin(), InOrder.end(), std::make_pair(Number, uint32_t{0}));
+    if (at != InOrder.end() && at->first == Number) before = at->second;
+    if (auto other = Apart.find(Number); other != Apart.end()) before = other->second;
+    if (!before) {
+      Apart.emplace(Number, Position);
+      return {};
+    }
+    if (*before == Position) return QStringLiteral("der Datensatz %1 (Position %2) ist mehrfach eingetragen").arg(Number).arg(Position);
+    return record + QStringLiteral(" trägt die Nummer %1 wie der Datensatz an Position %2").arg(Number).arg(*before);
+  }
+
+ private:
+  std::vector<std::pair<int32_t, uint32_t>> InOrder;
+  std::map<int32_t, uint32_t> Apart;
+};
+
+}  // namespace
 
 void tIndexDb::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, tObjectDb& ObjectFile,
                            const tIndexProgress& Progress) {
@@ -314,15 +389,24 @@ void tIndexDb::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, tObje
       begun = true;
       const int32_t count = static_cast<int32_t>(ObjectFile.GetRecordCount(0));
       if (Progress) Progress(0, count, QStringLiteral("Neuer Index wird erzeugt"));
-      int32_t recNo = 0;
-      std::unique_ptr<tDbObject> o = ObjectFile.FindObject(5, &recNo);
+      // The records are read in the order of their record-number entries, each step going on
+      // from the entry the last one was read under. A damaged record (one without a valid
+      // number, one whose number a record read before carries, or a record its entries name
+      // twice) is reported once and enters no index; the walk goes on past it, so it ends and
+      // every whole record is indexed.
+      tGeleseneNummern gelesen;
+      int32_t first = 0;
+      std::unique_ptr<tDbObject> o = ObjectFile.FindObject(5, &first);
       while (o) {
-        if (o->GetRecordNo() < 1) throw Exception(QStringLiteral("Ungültiges Objekt bei IndexDB.CreateIndex."));
-        InsertEntry(position, o.get());
-        recNo = o->GetRecordNo();
+        const QString damage = gelesen.Add(o->GetRecordNo(), o->GetRecordPos());
+        if (damage.isEmpty()) {
+          InsertEntry(position, o.get());
+          if (Progress) Progress(1, 1, QString());
+        } else {
+          ObjectFile.ReportDamagedOnce(o->GetRecordPos(), damage);
+        }
         o.reset();
-        if (Progress) Progress(1, 1, QString());
-        o = ObjectFile.FindObject(1, &recNo);
+        o = ObjectFile.NextObject();
       }
       EndTransaction();
     } catch (...) {

@@ -30,6 +30,9 @@ class tIndexDb : public tBtrieveDatei {
   // Takes the key number modulo 128, so an access path with bit 7 can be passed unchanged.
   void SetKeyNumber(uint8_t KeyNo) override;
   void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;
+  // At open: keys 0 and 1 as CreateFile makes them, and each index of the list that the file
+  // stores as its definition gives it (the key buffers and values rely on it).
+  void CheckKeyDefinitions() override;
 
   void InsertEntry(int Position, const tStreamable* Object);
   void InsertEntries(const tDbObject* Object, const std::bitset<256>& Done);
@@ -73,6 +76,9 @@ class tIndexDb : public tBtrieveDatei {
  protected:
   friend class tBtrieveDatei;
   tIndexDb(const QString& DatabaseFileName, std::unique_ptr<tIndexList> IndexList, int8_t OpenMode);
+  // Keys 0 and 1 as the file was made, an index by its definition.
+  bool KeyDefinition(uint8_t KeyNo, platform::recordmanager::KeyDef& Key) const override;
+  QString RecordAt(uint32_t Position) const override;
 
  private:
   // Raises for an entry whose index number lies outside 10..68 (a damaged index file).

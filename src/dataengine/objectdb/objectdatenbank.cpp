@@ -106,7 +106,9 @@ uint8_t tObjectDb::GetKeyLength(uint8_t KeyNo) const {
   }
 }
 
-void tObjectDb::CreateFile() {
+namespace {
+// The file definition: the file part, then the four keys' segments.
+std::vector<uint8_t> ObjectFileLayout() {
   std::vector<uint8_t> layout(96, 0);
   SetU16(layout.data(), 0, kRecordImageSize);
   SetU16(layout.data(), 2, 2048);
@@ -124,10 +126,20 @@ void tObjectDb::CreateFile() {
   segment(2, 15, 2, 0x0216, 0);   // key 2: class-info id ...
   segment(3, 3, 4, 0x0206, 0);    //        ... and record number
   segment(4, 11, 4, 14, 0);       // key 3: control number
+  return layout;
+}
+}  // namespace
+
+void tObjectDb::CreateFile() {
+  std::vector<uint8_t> layout = ObjectFileLayout();
   QByteArray name = EncodedFileName();
   uint16_t len = static_cast<uint16_t>(layout.size());
-  Execute(rm::opCreate, layout.data(), len, name.data(), -1);
+  Execute(rm::opCreate, layout.data(), len, name.data(), NameKeyLength(name), -1);
   CheckStatus();
+}
+
+void tObjectDb::CheckKeyDefinitions() {
+  ExpectKeys({{0, {{3, 4}}}, {1, {{7, 4}}}, {2, {{15, 2}, {3, 4}}}, {3, {{11, 4}}}}, StoredKeys());
 }
 
 void tObjectDb::CheckStatus() {
@@ -156,6 +168,21 @@ QString tObjectDb::DatabaseName() const { return Database ? Database->GetName() 
 void tObjectDb::RaiseDamaged(const QString& detail) const {
   throw EBtrieveException(
       QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1): %2.").arg(DatabaseName(), detail));
+}
+
+bool tObjectDb::KeyDefinition(uint8_t KeyNo, rm::KeyDef& Key) const {
+  const std::vector<uint8_t> layout = ObjectFileLayout();
+  return KeyOfLayout(layout.data() + 16, layout.size() - 16, false, KeyNo, Key);
+}
+
+QString tObjectDb::RecordAt(uint32_t Position) const {
+  return QStringLiteral("der Datensatz an Position %1 (Nummer %2)")
+      .arg(QString::number(Position), QString::number(GetI32(RecordBuffer.data(), RecordNo)));
+}
+
+QString tObjectDb::DamageText(const QString& Detail) const {
+  return QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1), Datei %2: %3. Er wurde übergangen.")
+      .arg(DatabaseName(), FileName, Detail);
 }
 
 void tObjectDb::GetDirect(uint32_t Position) {
@@ -261,19 +288,31 @@ std::unique_ptr<tDbObject> tObjectDb::ReadCurrent() {
   return result;
 }
 
+std::unique_ptr<tDbObject> tObjectDb::ReadFound(uint16_t Length) {
+  if (AtBOF || AtEOF) return nullptr;
+  if (Length < kRecordImageSize) RaiseDamaged(QStringLiteral("Datensatzlänge %1").arg(Length));
+  std::unique_ptr<tDbObject> o = ReadCurrent();
+  SavePosition();
+  o->SetDatenbank(Database);
+  return o;
+}
+
 std::unique_ptr<tDbObject> tObjectDb::FindObject(int GetOp, void* Key) {
   if (Key) std::memcpy(KeyBuffer.data(), Key, KeyBuffer.size());
   uint16_t len = kRecordImageSize;
   Execute(GetOpCode(GetOp), RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
   if (Status == rm::stKeyNotFound) return nullptr;
   CheckStatus();
-  if (AtBOF || AtEOF) return nullptr;
-  if (len < kRecordImageSize) RaiseDamaged(QStringLiteral("Datensatzlänge %1").arg(len));
-  std::unique_ptr<tDbObject> o = ReadCurrent();
-  SavePosition();
-  o->SetDatenbank(Database);
-  if (Key) std::memcpy(Key, KeyBuffer.data(), KeyBuffer.size());
+  std::unique_ptr<tDbObject> o = ReadFound(len);
+  if (o && Key) std::memcpy(Key, KeyBuffer.data(), KeyBuffer.size());
   return o;
+}
+
+std::unique_ptr<tDbObject> tObjectDb::NextObject() {
+  uint16_t len = kRecordImageSize;
+  Execute(rm::opGetNext, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  CheckStatus();
+  return ReadFound(len);
 }
 
 bool tObjectDb::KeyExists(int GetOp, void* Key) {
@@ -287,26 +326,11 @@ bool tObjectDb::KeyExists(int GetOp, void* Key) {
 }
 
 std::unique_ptr<tDbObject> tObjectDb::Navigate(int Op) {
-  uint16_t op;
-  switch (Op) {
-    case 0: op = rm::opGetFirst; break;
-    case 1: case 2: op = rm::opGetNext; break;
-    case 5: op = rm::opGetLast; break;
-    default: op = rm::opGetPrevious; break;
-  }
-  if (Op != 0 && Op != 5) RestorePosition();
-  std::vector<uint8_t> before;
-  if (Op == 2 || Op == 4) before = KeyBuffer;
-  uint16_t len = kRecordImageSize;
-  Execute(op, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  uint16_t len = 0;
+  const std::vector<uint8_t> before = NavigateStep(Op, kRecordImageSize, len);
   CheckStatus();
   if ((Op == 2 || Op == 4) && before != KeyBuffer) return nullptr;
-  if (AtBOF || AtEOF) return nullptr;
-  if (len < kRecordImageSize) RaiseDamaged(QStringLiteral("Datensatzlänge %1").arg(len));
-  std::unique_ptr<tDbObject> o = ReadCurrent();
-  SavePosition();
-  o->SetDatenbank(Database);
-  return o;
+  return ReadFound(len);
 }
 
 std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
@@ -315,12 +339,15 @@ std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
   const uint32_t saved = SavedPosition;
   const bool valid = PositionValid;
   const uint8_t savedKey = SavedKeyNumber;
+  const uint64_t savedAt = SavedAtCall;
   auto restore = [&] {
     SetKeyNumber(key);
     KeyBuffer = keyBuffer;
     SavedPosition = saved;
     PositionValid = valid;
     SavedKeyNumber = savedKey;
+    // The record manager's place moved: the walk's next step finds it again.
+    SavedAtCall = savedAt;
   };
   std::unique_ptr<tDbObject> o;
   try {
@@ -337,7 +364,7 @@ std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
 int32_t tObjectDb::NextRecordNumber() {
   uint8_t key[4] = {};
   uint16_t len = kRecordImageSize;
-  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, 0);
+  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key, 0);
   if (Status == rm::stEndOfFile) return 1;
   CheckStatus();
   return GetI32(key, 0) + 1;

@@ -62,6 +62,8 @@ class tObjectDb : public tBtrieveDatei {
   // Status 22 (the record is longer than its fixed part) is success.
   void CheckStatus() override;
   void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;
+  // At open: keys 0 to 3 stored as CreateFile makes them (the key buffers and values rely on it).
+  void CheckKeyDefinitions() override;
 
   // GetOp: 0 equal, 1 greater, 2 greater or equal, 3 less, 4 less or equal, 5 first,
   // other last. Key holds at least the current key's length; the found key is copied back.
@@ -70,6 +72,9 @@ class tObjectDb : public tBtrieveDatei {
   // Op: 0 first, 1 next, 2 next with the same key, 3 previous, 4 previous with the same
   // key, 5 last.
   std::unique_ptr<tDbObject> Navigate(int Op);
+  // The record after the one the last get read, in the current key's entries (a walk that
+  // made no other get on the file since); nothing at the end.
+  std::unique_ptr<tDbObject> NextObject();
   int32_t NextRecordNumber();
   // The object with that record number, or nothing; the current key, its buffer and the
   // saved position stay as they were, so a walk goes on undisturbed.
@@ -106,10 +111,15 @@ class tObjectDb : public tBtrieveDatei {
  protected:
   friend class tBtrieveDatei;
   tObjectDb(const QString& FileName, tObjectDatenbank* Database, int8_t OpenMode);
+  bool KeyDefinition(uint8_t KeyNo, platform::recordmanager::KeyDef& Key) const override;
+  QString RecordAt(uint32_t Position) const override;
+  QString DamageText(const QString& Detail) const override;
 
  private:
   // Reads the object whose fixed part the last get left in the record buffer.
   std::unique_ptr<tDbObject> ReadCurrent();
+  // The object a get found (Length bytes read), with its position saved; nothing at either end.
+  std::unique_ptr<tDbObject> ReadFound(uint16_t Length);
   // Get direct at a record position with the current key into the record buffer.
   void GetDirect(uint32_t Position);
   // Writes the stream's bytes from From to its end onto the current record, in chunks.
@@ -146,6 +156,9 @@ class tObjectDatenbank {
   // at the key's bytes, on an index path text items take a QString.
   std::unique_ptr<tDbObject> FindObject(int GetOp, const void* const* Values, int Count);
   std::unique_ptr<tDbObject> Navigate(int Op);
+  // The record after the one the last get read, in the current key's entries (a walk that
+  // made no other get on the file since); nothing at the end.
+  std::unique_ptr<tDbObject> NextObject();
   void InsertObject(tDbObject* Object, bool SetStamps);
   // False when OnlyIfUnchanged and someone changed the record meanwhile: nothing written.
   bool UpdateObject(tDbObject* Object, bool SetChangeStamp, bool OnlyIfUnchanged);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text/fileroutines.h"
 #include "base/fields/classinfo.h"
 #include "base/fields/fieldpath.h"
 #include "base/stream/exceptions.h"
@@ -111,18 +112,7 @@ bool tErfassbogen::TransferFieldData(tFieldPath* path, tDataValue* value, bool t
 
 QString tErfassbogen::GetDateiname() { return {}; }
 
-QString tErfassbogen::GetDateinameOhnePfad() {
-  // Names of this system's own files start with "/" and carry "/" between folders; a
-  // backslash or colon in them is an ordinary character of a file name. Names taken over
-  // from Windows carry a backslash or a drive colon ("C:Studie.nvo") as well; any other
-  // colon is part of the name there too.
-  const QString name = GetDateiname();
-  if (name.startsWith(QLatin1Char('/'))) return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-  const qsizetype drive = name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter() ? 1 : -1;
-  const qsizetype cut =
-      std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')), drive});
-  return name.mid(cut + 1);
-}
+QString tErfassbogen::GetDateinameOhnePfad() { return FileNameWithoutFolder(GetDateiname()); }
 
 QString tErfassbogen::GetCode(int32_t) { return {}; }
 QString tErfassbogen::GetText(int32_t) { return {}; }

@@ -28,6 +28,7 @@ std::function<void()>& btrvHook() {
 }
 
 constexpr int kWidth = 400;
+constexpr int kLineRight = 5;  // the margin right of the system and engine lines
 constexpr int kPanelBottom = 165;
 constexpr int kHeightWithSystem = 255;
 
@@ -84,9 +85,9 @@ tDlgAbout::tDlgAbout(QWidget* owner) : QDialog(owner) {
   CapImplementation = makeLabel(InfoPanel, "CapImplementation", QStringLiteral("Ausführung"), QRect(10, 130, 110, 18));
   LblImplementation = makeLabel(InfoPanel, "LblImplementation", QString(), QRect(125, 130, 255, 18));
   CapSystem = makeLabel(this, "CapSystem", QStringLiteral("Betriebssystem"), QRect(15, 0, 110, 18));
-  LblSystem = makeLabel(this, "LblSystem", QString(), QRect(130, 0, 265, 18));
+  LblSystem = makeLabel(this, "LblSystem", QString(), QRect(130, 0, kWidth - kLineRight - 130, 18));
   CapEngines = makeLabel(this, "CapEngines", QStringLiteral("Datenhaltung"), QRect(15, 0, 110, 18));
-  LblEngines = makeLabel(this, "LblEngines", QString(), QRect(130, 0, 265, 18));
+  LblEngines = makeLabel(this, "LblEngines", QString(), QRect(130, 0, kWidth - kLineRight - 130, 18));
   BtnClose = new QPushButton(QStringLiteral("Schließen"), this);
   BtnClose->setObjectName(QStringLiteral("BtnClose"));
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -135,31 +136,42 @@ void tDlgAbout::Fill(const tAboutInfo& info) {
 }
 
 void tDlgAbout::FitWidth() {
-  // The system and engine lines are shown whole: the dialog grows as wide as they need, as
-  // far as the screen allows. Only beyond that is the system line shortened; its whole text
-  // stays in the tooltip.
+  // Every line is shown whole in the dialog's font: the captions' column as wide as the widest
+  // caption (at least the designed 110 px), the values after it, and the dialog as wide as the
+  // longest line needs, as far as the screen allows. Only beyond that is the system line
+  // shortened; its whole text stays in the tooltip. It runs again for the font the dialog is
+  // shown in, from the texts (never from the widths an earlier font gave).
+  const QList<QLabel*> captions{CapVersion, CapImplementation, CapSystem, CapEngines};
+  int captionWidth = 110;
+  for (QLabel* c : captions) captionWidth = std::max(captionWidth, c->sizeHint().width());
+  for (QLabel* c : captions) c->resize(captionWidth, c->height());
+  for (QLabel* l : {LblVersion, LblImplementation}) l->move(CapVersion->x() + captionWidth + 5, l->y());
+  for (QLabel* l : {LblSystem, LblEngines}) l->move(CapSystem->x() + captionWidth + 5, l->y());
+  if (!SystemText.isEmpty()) LblSystem->setText(SystemText);
+
+  // The panel's lines end 10 px inside it, the panel 5 px inside the dialog.
+  const QList<QLabel*> panelLines{LblName1, LblName2, LblSystems, LblVersion, LblImplementation};
+  const QList<QLabel*> systemLines{LblSystem, LblEngines};
+  const int panelRight = 5 + 10 + 5;
   int width = kWidth;
-  const int right = kWidth - (LblSystem->x() + LblSystem->width());  // the margin beside the lines
-  if (!SystemText.isEmpty()) {
-    LblSystem->setText(SystemText);
-    const int need = std::max(LblSystem->sizeHint().width(), LblEngines->sizeHint().width());
-    width = std::max(width, LblSystem->x() + need + right);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) width = std::min(width, std::max(kWidth, screen->availableGeometry().width()));
-    for (QLabel* l : {LblSystem, LblEngines}) l->resize(width - right - l->x(), l->height());
-    if (LblSystem->sizeHint().width() > LblSystem->width())
-      LblSystem->setText(LblSystem->fontMetrics().elidedText(SystemText, Qt::ElideRight, LblSystem->width()));
-  }
+  for (QLabel* l : panelLines) width = std::max(width, l->x() + l->sizeHint().width() + panelRight);
+  if (!SystemText.isEmpty())
+    for (QLabel* l : systemLines) width = std::max(width, l->x() + l->sizeHint().width() + kLineRight);
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen) width = std::min(width, std::max(kWidth, screen->availableGeometry().width()));
+  for (QLabel* l : panelLines) l->resize(width - panelRight - l->x(), l->height());
+  for (QLabel* l : systemLines) l->resize(width - kLineRight - l->x(), l->height());
+  if (!SystemText.isEmpty() && LblSystem->sizeHint().width() > LblSystem->width())
+    LblSystem->setText(LblSystem->fontMetrics().elidedText(SystemText, Qt::ElideRight, LblSystem->width()));
   InfoPanel->resize(width - 10, InfoPanel->height());
-  BtnClose->setGeometry((width - 90) / 2, Height - 35, 90, 25);
+  const int buttonWidth = std::max(90, BtnClose->fontMetrics().horizontalAdvance(BtnClose->text()) + 16);
+  BtnClose->setGeometry((width - buttonWidth) / 2, Height - 35, buttonWidth, 25);
   setFixedSize(width, Height);
 }
 
 void tDlgAbout::showEvent(QShowEvent* event) {
-  if (BreloxApp()) {
-    BreloxApp()->AdjustFormFont(this);
-    FitWidth();  // the texts' widths follow the program's font
-  }
+  if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
+  FitWidth();  // the texts' widths follow the font the dialog is shown in (the program's)
   QDialog::showEvent(event);
 }
 

@@ -137,8 +137,8 @@ class tKalkObjectContainer : public tKalkObject {
   bool HasKSTKostenListe() const { return KSTKostenListe != nullptr; }
 
   // The records read through the child lists of this container and of the containers below
-  // it that read the same database (not through references, which open their own): a record
-  // is read once, and a second entry naming it gives no child. Kept in memory only; emptied
+  // it that read the same database (a reference reading its master's database opens its own):
+  // a record is read once, and a second entry naming it gives no child. Kept in memory only; emptied
   // when the lists are replaced (Load, Assign).
   bool IsGelesen(const tObjectDatenbank* Db, int32_t Nr) const { return GeleseneSaetze.count({Db, Nr}) != 0; }
   void MerkeGelesen(const tObjectDatenbank* Db, int32_t Nr) { GeleseneSaetze.insert({Db, Nr}); }

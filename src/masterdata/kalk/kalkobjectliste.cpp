@@ -37,11 +37,15 @@ void tKalkObjectIdx::ClearModified() {
 namespace {
 
 // The container that remembers the records read for an entry of Container reading Db: the
-// outermost container above it whose lists read the same database, stopping at a reference
-// (a reference shows its master's records, which every reference to that master reads anew).
+// outermost container above it whose lists read the same database. A reference reads its
+// master's database, which the container above a sound reference does not read (an operation
+// of a plan shows the records of the operation database): so every reference to a master reads
+// the master's records anew. A reference below a container of the same database (a reference
+// among the records of its own master database) reads in that container's memory: references
+// naming each other two by two would otherwise read their records once for every path.
 tKalkObjectContainer* Lesebereich(tKalkObject* Container, const tObjectDatenbank* Db) {
   tKalkObject* a = Container;
-  while (a && a->Parent && !a->IsReferenz()) {
+  while (a && a->Parent) {
     auto* p = dynamic_cast<tKalkObjectContainer*>(a->Parent);
     if (!p || !p->Liste0() || p->Liste0()->Datenbank != Db) break;
     a = p;

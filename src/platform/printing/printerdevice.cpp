@@ -39,6 +39,14 @@ tLoggingPrinterDevice::tLoggingPrinterDevice(QSizeF paper, double marginLeft, do
 
 tLoggingPrinterDevice::~tLoggingPrinterDevice() = default;
 
+bool tLoggingPrinterDevice::SetPageSizeId(QPageSize::PageSizeId id) {
+  const QSizeF mm = QPageSize(id).size(QPageSize::Millimeter);
+  if (printing_ || mm.isEmpty()) return false;
+  SizeId = id;
+  paper_ = mm * 10.0;
+  return true;
+}
+
 QSizeF tLoggingPrinterDevice::PaperSize() const {
   return orientation_ ? paper_.transposed() : paper_;
 }

@@ -42,6 +42,9 @@ class tPrinterDevice {
   virtual double DpiY() const = 0;
   virtual int NumColors() const = 0;
   virtual QPageSize::PageSizeId PageSizeId() const = 0;
+  // Sets the paper by its size; the device keeps it across a change of printer. False during a
+  // job or for a size the device cannot take.
+  virtual bool SetPageSizeId(QPageSize::PageSizeId id) = 0;
 
   // 0 portrait, 1 landscape. During a job the change applies from the next page on.
   virtual int Orientation() const = 0;
@@ -100,6 +103,8 @@ class tLoggingPrinterDevice : public tPrinterDevice {
   double DpiY() const override { return dpi_; }
   int NumColors() const override { return Colors; }
   QPageSize::PageSizeId PageSizeId() const override { return SizeId; }
+  // The paper becomes the size's (portrait, 0.1 mm); the margins stay.
+  bool SetPageSizeId(QPageSize::PageSizeId id) override;
   int Orientation() const override { return orientation_; }
   bool SetOrientation(int orientation) override;
   void SetTitle(const QString& title) override { title_ = title; }

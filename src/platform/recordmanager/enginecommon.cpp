@@ -6,7 +6,8 @@
 
 namespace platform::recordmanager::common {
 
-void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
+void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
+            int8_t keyNum) {
   uint16_t o = op;
   if (o >= kConcurrentTransaction) o = static_cast<uint16_t>(o - kConcurrentTransaction);
   r.lock = static_cast<uint16_t>((o / 100) * 100);
@@ -20,6 +21,7 @@ void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* da
   r.data = static_cast<uint8_t*>(dataBuf);
   r.len = dataLen ? dataLen : &r.noLength;
   r.key = static_cast<uint8_t*>(keyBuf);
+  r.keyLen = keyBuf ? keyLen : 0;
   r.keyNum = keyNum;
 }
 
@@ -42,7 +44,8 @@ std::optional<uint64_t> PositionBlockId(const void* posBlock, const char (&magic
   return U64(p + 8);
 }
 
-int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out) {
+int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out, std::string& problem) {
+  problem.clear();
   if (!data || len < kFileHeaderSize) return stDataBufferTooShort;
   out.recordLength = static_cast<uint16_t>(data[0] | (data[1] << 8));
   out.pageSize = static_cast<uint16_t>(data[2] | (data[3] << 8));
@@ -57,7 +60,10 @@ int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& ou
   if (s != stOk) return s;
   std::set<uint8_t> numbers;
   for (const auto& k : out.keys) {
-    if ((s = ValidateKey(k, out.recordLength)) != stOk) return s;
+    if ((s = ValidateKey(k, out.recordLength)) != stOk) {
+      problem = KeyProblem(k, out.recordLength);
+      return s;
+    }
     if (k.number > 118 || !numbers.insert(k.number).second) return stInvalidKeyNumber;
   }
   return stOk;
@@ -67,10 +73,6 @@ namespace {
 
 std::string Num(int64_t v) { return std::to_string(v); }
 
-constexpr int64_t kKnownKeyFlags = kfDuplicates | kfModifiable | kfBinary | kfNullAllSegments | kfSegmented |
-                                   kfAltCollating | kfDescending | kfSupplemental | kfExtendedType |
-                                   kfNullAnySegment | kfCaseInsensitive;
-
 // The checks of one stored segment on its own (the `n`th of its key, from 1).
 std::string SegmentProblem(const StoredSegment& r, size_t n, uint16_t recordLength) {
   const std::string where = "Schlüssel " + Num(r.keyNo) + ", Segment " + Num(static_cast<int64_t>(n));
@@ -78,7 +80,7 @@ std::string SegmentProblem(const StoredSegment& r, size_t n, uint16_t recordLeng
   if (r.position < 1 || r.position + r.length - 1 > recordLength)
     return where + ": Position " + Num(r.position) + " mit " + Num(r.length) +
            " Bytes liegt nicht im Satz (Satzlänge " + Num(recordLength) + ")";
-  if (r.flags < 0 || (r.flags & ~kKnownKeyFlags) != 0) return where + ": die Flags " + Num(r.flags) + " sind ungültig";
+  if (r.flags < 0 || (r.flags & ~int64_t{kKnownKeyFlags}) != 0) return where + ": die Flags " + Num(r.flags) + " sind ungültig";
   if (r.extType < 0 || r.extType > 255) return where + ": der Typ " + Num(r.extType) + " ist ungültig";
   if (r.nullValue < 0 || r.nullValue > 255) return where + ": der Nullwert " + Num(r.nullValue) + " ist ungültig";
   return {};
@@ -117,19 +119,27 @@ std::string KeysFromStore(const std::vector<StoredSegment>& rows, uint16_t recor
     seg.nullValue = static_cast<uint8_t>(r.nullValue);
     k.segments.push_back(seg);
   }
-  for (const auto& [no, k] : keys) {
-    const std::string where = "Schlüssel " + Num(no);
-    int64_t length = 0;  // summed wide: many segments would wrap KeyDef::Length()
-    for (const auto& seg : k.segments) length += seg.length;
-    if (length > 255) return where + " ist " + Num(length) + " Bytes lang (höchstens 255)";
-    switch (ValidateKey(k, recordLength)) {
-      case stOk: break;
-      case stInconsistentKeyFlags: return where + ": die Flags der Segmente passen nicht zusammen";
-      case stInvalidKeyType: return where + ": ein Segment hat einen Typ, der zu seiner Länge nicht passt";
-      default: return where + ": die Definition ist ungültig";
-    }
-  }
+  for (const auto& [no, k] : keys)
+    if (std::string problem = KeyProblem(k, recordLength); !problem.empty()) return problem;
   return {};
+}
+
+std::string KeyProblem(const KeyDef& k, uint16_t recordLength) {
+  const std::string where = "Schlüssel " + Num(k.number);
+  for (size_t i = 0; i < k.segments.size(); ++i) {
+    const KeySegment& s = k.segments[i];
+    const StoredSegment stored{k.number, s.position, s.length, s.flags, s.extType, s.nullValue};
+    if (std::string problem = SegmentProblem(stored, i + 1, recordLength); !problem.empty()) return problem;
+  }
+  int64_t length = 0;  // summed wide: many segments would wrap KeyDef::Length()
+  for (const auto& seg : k.segments) length += seg.length;
+  if (length > 255) return where + " ist " + Num(length) + " Bytes lang (höchstens 255)";
+  switch (ValidateKey(k, recordLength)) {
+    case stOk: return {};
+    case stInconsistentKeyFlags: return where + ": die Flags der Segmente passen nicht zusammen";
+    case stInvalidKeyType: return where + ": ein Segment hat einen Typ, der zu seiner Länge nicht passt";
+    default: return where + ": die Definition ist ungültig";
+  }
 }
 
 std::string RecordProblem(uint16_t recordLength, bool variable, int64_t rid, size_t size) {
@@ -200,13 +210,17 @@ int16_t ReturnRecord(Request& r, const uint8_t* data, size_t size) {
   return n < size ? stDataBufferTooShort : stOk;
 }
 
-void ReturnKey(Request& r, const KeyDef& k, const uint8_t* record) {
-  if (!r.key) return;
+int16_t ReturnKey(Request& r, const KeyDef& k, const uint8_t* record) {
+  if (!r.key) return stOk;
+  size_t room = r.keyLen;
   uint8_t* out = r.key;
   for (const auto& seg : k.segments) {
-    std::memcpy(out, record + seg.position - 1, seg.length);
-    out += seg.length;
+    const size_t n = std::min<size_t>(room, seg.length);
+    if (n) std::memcpy(out, record + seg.position - 1, n);
+    out += n;
+    room -= n;
   }
+  return KeyBufferFits(r, k) ? int16_t{stOk} : int16_t{stKeyBufferTooShort};
 }
 
 int16_t ReturnPosition(Request& r, int64_t rid) {
@@ -243,7 +257,9 @@ void WriteStat(uint8_t* out, uint16_t recordLength, uint16_t pageSize, uint16_t 
   }
 }
 
-int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out) {
+int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out,
+                    std::string& problem) {
+  problem.clear();
   if (!r.data || *r.len < kSegmentBlockSize) return stDataBufferTooShort;
   std::vector<KeyDef> parsed;
   uint32_t used = 0;
@@ -261,7 +277,9 @@ int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uin
     seg.flags |= kfSupplemental;
   }
   if (out.number > 118 || keys.count(out.number)) return stInvalidKeyNumber;
-  return ValidateKey(out, recordLength);
+  const int16_t s = ValidateKey(out, recordLength);
+  if (s != stOk) problem = KeyProblem(out, recordLength);
+  return s;
 }
 
 DropTarget DropIndexTarget(int8_t keyNum) {
@@ -275,7 +293,7 @@ DropTarget DropIndexTarget(int8_t keyNum) {
 namespace {
 
 bool ReadRectangle(const uint8_t* d, uint32_t len, ChunkRectangle& rect) {
-  if (len < 28 || U32(d) != kChunkRectangleIndirect) return false;
+  if (len < kChunkWriteDescriptorSize || U32(d) != kChunkRectangleIndirect) return false;
   rect.rows = U32(d + 4);
   rect.offset = U32(d + 8);
   rect.bytesPerRow = U32(d + 12);

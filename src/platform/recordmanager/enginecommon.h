@@ -47,11 +47,17 @@ struct Request {
   uint8_t* data = nullptr;
   uint32_t* len = nullptr;  // never null: a call without a length gets `noLength`
   uint8_t* key = nullptr;
+  uint8_t keyLen = 0;  // the size of the caller's key buffer (0 without one)
   int8_t keyNum = 0;
   uint32_t noLength = 0;
 };
 
-void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
+void Decode(Request& r, uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
+            int8_t keyNum);
+
+// Whether the caller's key buffer holds a value of key `k` (a call without a key buffer reads
+// and gets none).
+inline bool KeyBufferFits(const Request& r, const KeyDef& k) { return !r.key || r.keyLen >= k.Length(); }
 
 // The zero-terminated file name in a key buffer.
 std::string NameOf(const uint8_t* key);
@@ -117,7 +123,8 @@ struct FileDefinition {
   uint16_t fileFlags = 0;
   std::vector<KeyDef> keys;
 };
-int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out);
+// `problem`: for a key refused, what is wrong with it (the text KeyProblem gives).
+int16_t ReadFileDefinition(const uint8_t* data, uint32_t len, FileDefinition& out, std::string& problem);
 
 // What a store reads back of a file is checked before it is used: its header, its key
 // definitions, the length of each record and of each key entry. Each check gives empty when the
@@ -133,6 +140,9 @@ struct StoredSegment {
 // segments chained by the segmented flag.
 std::string KeysFromStore(const std::vector<StoredSegment>& rows, uint16_t recordLength,
                           std::map<uint8_t, KeyDef>& keys);
+// What is wrong with one key (its segments, its length, ValidateKey): the same text for a key a
+// create or create index is given as for one read from a file; empty when it is sound.
+std::string KeyProblem(const KeyDef& k, uint16_t recordLength);
 // A record of `size` bytes: a fixed-length file's records have the record length, a variable
 // one's at least that.
 std::string RecordProblem(uint16_t recordLength, bool variable, int64_t rid, size_t size);
@@ -150,15 +160,18 @@ enum Nav { navEqual, navGreater, navGreaterEq, navLess, navLessEq, navFirst, nav
 Nav NavOf(uint16_t base);
 
 // The checks of a get by key, in their order: the key number (6), then, after `join()` (the file
-// joins the client's transaction), for get next / previous a position on a key (8) on that very
-// key (7), for the gets by value a key buffer (4). `key`, `nav` and `search` (the encoded value
+// joins the client's transaction, which may read its key list anew: the key is looked up again),
+// a key buffer that holds the key (21), for get next / previous a position on a key (8) on that
+// very key (7), for the gets by value a key buffer (4). `key`, `nav` and `search` (the encoded value
 // of the gets by value) are what the store's search needs.
 template <class Block, class FindKey, class Join>
 int16_t CheckKeyGet(const Request& r, const Block& h, FindKey&& findKey, Join&& join, const KeyDef*& key, Nav& nav,
                     std::string& search) {
+  if (!findKey(static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
+  join();
   key = findKey(static_cast<uint8_t>(r.keyNum));
   if (!key) return stInvalidKeyNumber;
-  join();
+  if (!KeyBufferFits(r, *key)) return stKeyBufferTooShort;
   nav = NavOf(r.base);
   if (nav == navNext || nav == navPrev) {
     if (!h.logical) return stInvalidPositioning;
@@ -171,8 +184,8 @@ int16_t CheckKeyGet(const Request& r, const Block& h, FindKey&& findKey, Join&& 
 }
 
 // The checks of an insert (`positioned` false) or update (true), in their order: a file open for
-// writing (46), a current record for an update (8), a record (22) of a length the file takes (21),
-// a key number for the currency that the file has (6).
+// writing (46), a current record for an update (8), a record (22) of a length the file takes (22),
+// a key number for the currency that the file has (6) whose value the key buffer holds (21).
 template <class Block, class FindKey>
 int16_t CheckRecordWrite(const Request& r, const Block& h, bool positioned, uint16_t recordLength, bool variable,
                          FindKey&& findKey) {
@@ -180,8 +193,10 @@ int16_t CheckRecordWrite(const Request& r, const Block& h, bool positioned, uint
   if (positioned && !h.rid) return stInvalidPositioning;
   if (!r.data) return stDataBufferTooShort;
   if (int16_t s = CheckLength(recordLength, variable, *r.len)) return s;
-  if (r.keyNum != kKeyNoCurrencyChange && !findKey(static_cast<uint8_t>(r.keyNum))) return stInvalidKeyNumber;
-  return stOk;
+  if (r.keyNum == kKeyNoCurrencyChange) return stOk;
+  const KeyDef* k = findKey(static_cast<uint8_t>(r.keyNum));
+  if (!k) return stInvalidKeyNumber;
+  return KeyBufferFits(r, *k) ? int16_t{stOk} : int16_t{stKeyBufferTooShort};
 }
 
 // A key entry a write changes: its value before and after (none: a null key, no entry).
@@ -198,15 +213,15 @@ int16_t ChangedKeys(const std::map<uint8_t, KeyDef>& keys, const uint8_t* record
 
 bool SameKey(const KeyDef& a, const KeyDef& b);
 
-// Replies: the record (9 when the buffer is too short, filled as far as it goes), the raw key
-// value in the key buffer, the position.
+// Replies: the record (22 when the buffer is too short, filled as far as it goes), the raw key
+// value in the key buffer (never past its size: 21 when the key is longer), the position.
 int16_t ReturnRecord(Request& r, const uint8_t* data, size_t size);
 inline int16_t ReturnRecord(Request& r, const std::string& d) {
   return ReturnRecord(r, reinterpret_cast<const uint8_t*>(d.data()), d.size());
 }
-void ReturnKey(Request& r, const KeyDef& k, const uint8_t* record);
-inline void ReturnKey(Request& r, const KeyDef& k, const std::string& record) {
-  ReturnKey(r, k, reinterpret_cast<const uint8_t*>(record.data()));
+int16_t ReturnKey(Request& r, const KeyDef& k, const uint8_t* record);
+inline int16_t ReturnKey(Request& r, const KeyDef& k, const std::string& record) {
+  return ReturnKey(r, k, reinterpret_cast<const uint8_t*>(record.data()));
 }
 int16_t ReturnPosition(Request& r, int64_t rid);
 
@@ -235,7 +250,7 @@ int16_t ServeKeyRow(Request& r, Block& h, const KeyDef& k, int64_t rid, const ui
   h.key.assign(reinterpret_cast<const char*>(key), keyLength);
   h.keyRid = rid;
   h.rid = rid;
-  ReturnKey(r, k, record);
+  if (int16_t s = ReturnKey(r, k, record)) return s;
   if (r.keyOnly) return stOk;
   return ReturnRecord(r, record, size);
 }
@@ -306,7 +321,8 @@ int16_t ReadLocked(const Request& r, int64_t rid, bool lockExistingOnly, std::op
 
 // Get direct: the record at the position in the data buffer, with the block's currency on it
 // and, for a key number, its place in that key's order (status 82 for a null value there).
-// `findKey(number)`: the file's key of that number or null.
+// `findKey(number)`: the file's key of that number or null; a read may read the key list anew,
+// so the key is looked up again after it.
 template <class Block, class FindKey, class Read, class Lock, class Unlock>
 int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lock&& lock, Unlock&& unlock) {
   if (!r.data || *r.len < 4) return stDataBufferTooShort;
@@ -315,12 +331,16 @@ int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lo
   if (r.keyNum != kKeyNoCurrencyChange) {
     k = findKey(static_cast<uint8_t>(r.keyNum));
     if (!k) return stInvalidKeyNumber;
+    if (!KeyBufferFits(r, *k)) return stKeyBufferTooShort;
   }
   if (!rid) return stInvalidRecordAddress;
   std::optional<std::string> data;
   if (int16_t s = ReadLocked(r, rid, false, data, read, lock, unlock)) return s;
   h.rid = rid;
   if (!k) return ReturnRecord(r, *data);
+  k = findKey(static_cast<uint8_t>(r.keyNum));
+  if (!k) return stInvalidKeyNumber;
+  if (!KeyBufferFits(r, *k)) return stKeyBufferTooShort;
   auto enc = k->EncodeRecord(reinterpret_cast<const uint8_t*>(data->data()));
   if (!enc) {
     h.logical = false;
@@ -330,7 +350,7 @@ int16_t GetDirectRecord(Request& r, Block& h, FindKey&& findKey, Read&& read, Lo
   h.keyNo = k->number;
   h.key = std::move(*enc);
   h.keyRid = rid;
-  ReturnKey(r, *k, *data);
+  if (int16_t s = ReturnKey(r, *k, *data)) return s;
   return ReturnRecord(r, *data);
 }
 
@@ -355,8 +375,10 @@ size_t StatSize(const std::map<uint8_t, KeyDef>& keys);
 void WriteStat(uint8_t* out, uint16_t recordLength, uint16_t pageSize, uint16_t fileFlags,
                const std::map<uint8_t, KeyDef>& keys, int64_t records, const std::map<uint8_t, int64_t>& unique);
 
-// Create index: the key the call defines, numbered and checked against the file's keys.
-int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out);
+// Create index: the key the call defines, numbered and checked against the file's keys (`problem`:
+// what is wrong with a key refused, see KeyProblem).
+int16_t NewIndexKey(const Request& r, const std::map<uint8_t, KeyDef>& keys, uint16_t recordLength, KeyDef& out,
+                    std::string& problem);
 // Drop index: the key number; `renumber` when the keys after it move down.
 struct DropTarget {
   uint8_t number = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The two engines behind the record-manager call and what decides between them. A file opened
 // or created below a folder that the settings point at a server is kept on that server
-// (serverengine.cpp); every other file is a SQLite file (recordmanager.cpp). The call itself
+// (serverengine.cpp); every other file is a SQLite file (sqlitestore.cpp). The call itself
 // (enginedispatch.cpp) sends each operation to the engine that holds the position block;
 // transactions, reset and stop go to both.
 

@@ -160,6 +160,7 @@ QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFol
   std::error_code ec;
   for (const auto& [name, connection] : ServerFolders()) {
     const fs::path folder(name.toStdString());
+    if (const QString refused = SharedDatabaseRefusal(name); !refused.isEmpty()) problems << refused;
     if (!fs::is_directory(folder, ec)) {
       problems << QStringLiteral(
                       "Der Ordner \"%1\" ist einem Datenbankserver zugeordnet, existiert aber nicht. Legen Sie ihn "
@@ -174,7 +175,7 @@ QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFol
       problems << QStringLiteral(
                       "Der Ordner \"%1\" ist einem Datenbankserver zugeordnet, enthält aber lokale Datenbankdateien, "
                       "die das Programm dort nicht mehr liest: %2. Bringen Sie sie mit \"rmtoserver\" auf den "
-                      "Server (siehe README.md).")
+                      "Server (siehe docs/several-workstations.md, \"Moving a folder onto the server\").")
                       .arg(name, names.join(QStringLiteral(", ")));
     }
   }

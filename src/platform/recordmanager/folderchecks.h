@@ -40,7 +40,8 @@ QString NetworkFolderRefusal(const std::string& fileName);
 std::vector<std::filesystem::path> LocalRecordManagerFiles(const std::filesystem::path& folder);
 
 // The program's start check of the folders that keep record-manager files: each folder set to
-// a server must exist and hold no local record-manager file; each of `programFolders` (the
+// a server must exist, hold no local record-manager file and have its database to itself
+// (SharedDatabaseRefusal); each of `programFolders` (the
 // program's folders with record-manager files) that is not set to a server must not lie on a
 // network file system, and must not be a folder set to a server spelt in another case. One
 // line per problem, each naming its folder; empty when all is well.

@@ -225,23 +225,33 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
     return result;
   }
   const auto folderLocation = ServerLocationFor((folder / "x").string());
-  if (!folderLocation) {
+  const bool named = !connectionOverride.trimmed().isEmpty();
+  if (!folderLocation && !named) {
     result.report << QStringLiteral("Der Ordner \"%1\" ist keinem Datenbankserver zugeordnet (Einstellungen, "
-                                    "\"Server Folders\").")
+                                    "\"Server Folders\"); nennen Sie den Server mit --connection.")
                          .arg(shown);
     return result;
   }
-  std::string connection = folderLocation->connection;
-  // Each file's name on the server is its name below the folder set to the server.
+  if (folderLocation && !folderLocation->refusal.isEmpty()) {
+    result.report << folderLocation->refusal;
+    return result;
+  }
+  std::string connection = folderLocation ? folderLocation->connection : std::string();
+  // Each file's name on the server is its name below the folder set to the server; a folder not
+  // set to one (a local copy, its server named by the caller) stands for that folder itself.
   struct Item {
     fs::path local;
     std::string relative;
   };
   std::vector<Item> items;
   for (const fs::path& f : LocalRecordManagerFiles(folder)) {
-    if (const auto loc = ServerLocationFor(f.string())) items.push_back({f, loc->relativeName});
+    if (!folderLocation) {
+      items.push_back({f, f.lexically_relative(folder).generic_string()});
+    } else if (const auto loc = ServerLocationFor(f.string())) {
+      items.push_back({f, loc->relativeName});
+    }
   }
-  if (!connectionOverride.trimmed().isEmpty()) {
+  if (named) {
     const QString why = CheckConnectionParameters(connectionOverride);
     if (!why.isEmpty()) {
       result.report << why;
@@ -329,6 +339,11 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
     result.copied << QStringLiteral("%1 (%2 Sätze)").arg(Q(item.local)).arg(records);
   }
   result.ok = true;
+  if (!folderLocation) {
+    // A local copy: its files lie at no name the program reads from the server.
+    result.report << QStringLiteral("Alle Dateien sind auf dem Server.");
+    return result;
+  }
   result.report << QStringLiteral(
       "Alle Dateien sind auf dem Server. Verschieben Sie die lokalen Dateien (mit ihren Begleitdateien -wal, -shm "
       "und .rmlock) aus dem Ordner, bevor das Programm wieder startet: an ihrer Stelle legt es kleine "

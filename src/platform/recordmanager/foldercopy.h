@@ -28,8 +28,11 @@ struct FolderCopy {
 };
 
 // Copies the record-manager files below `folder` (set to a server in the settings) onto that
-// server. The engine is reset before and after (every file this process has open is closed). `connection`, when not empty, replaces the folder's connection parameters (the same
-// database reached as another role, say the owner); it may carry no password.
+// server. The engine is reset before and after (every file this process has open is closed).
+// `connection`, when not empty, replaces the folder's connection parameters (the same database
+// reached as another role, say the owner); it may carry no password. A folder not set to a server
+// is copied only with `connection`: it stands for the folder set to that server (a local copy of
+// it), each file keeping its name below it.
 FolderCopy CopyFolderToServer(const QString& folder, const QString& connection = {});
 
 }  // namespace platform::recordmanager

@@ -197,6 +197,7 @@ int16_t ValidateKey(const KeyDef& key, uint16_t recordLength) {
   for (const auto& s : key.segments) {
     if (s.length == 0) return stKeyLength;
     if (s.position == 0 || s.position + s.length - 1 > recordLength) return stKeyPosition;
+    if (s.flags & ~kKnownKeyFlags) return stInconsistentKeyFlags;
     if (s.flags & kfAltCollating) return stInconsistentKeyFlags;  // no collating tables
     if ((s.flags & (kfDuplicates | kfModifiable)) != common) return stInconsistentKeyFlags;
     if (!TypeLengthValid(s.Type(), s.length)) return stInvalidKeyType;

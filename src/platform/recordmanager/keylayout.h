@@ -52,7 +52,12 @@ KeySegment ReadSegment(const uint8_t* block);
 // Writes one 16-byte segment block with the given unique-value count.
 void WriteSegment(uint8_t* block, const KeySegment& s, uint32_t uniqueCount);
 
-// Checks a key against the fixed record length; 0 or the status that refuses it.
+// The key flags this engine knows; a segment with any other bit set is refused (45) by create,
+// create index and open alike.
+inline constexpr uint16_t kKnownKeyFlags = 0x07FF;
+
+// Checks a key against the fixed record length; 0 or the status that refuses it. The one check
+// of a key definition for create, create index and open.
 int16_t ValidateKey(const KeyDef& key, uint16_t recordLength);
 
 // Parses `count` keys from consecutive segment blocks (a segment with the segmented flag is

@@ -10,7 +10,28 @@
 #include <QDebug>
 #include <QString>
 
-#include "platform/recordmanager/serverfolders.h"
+
+namespace platform::recordmanager {
+
+namespace {
+QString& LastMessage() {
+  static QString m;
+  return m;
+}
+uint64_t& MessageSerial() {
+  static uint64_t serial = 0;
+  return serial;
+}
+}  // namespace
+
+QString LastServerMessage() { return LastMessage(); }
+void SetLastServerMessage(const QString& message) {
+  LastMessage() = message;
+  ++MessageSerial();
+}
+uint64_t ServerMessageSerial() { return MessageSerial(); }
+
+}  // namespace platform::recordmanager
 
 namespace platform::recordmanager::ops {
 
@@ -37,9 +58,29 @@ void SetStoredKeys(File& f, const std::vector<StoredSegment>& rows) {
   f.keys = std::move(keys);
 }
 
-int16_t Operations::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum) {
+int16_t KeyBufferTooShort(const File& f, const KeyDef& k, uint8_t keyLen) {
+  const QString message = QStringLiteral("Der Schlüsselpuffer (%1 Bytes) ist zu kurz für Schlüssel %2 der Datei %3 "
+                                         "(%4 Bytes).")
+                              .arg(QString::number(keyLen), QString::number(k.number),
+                                   QString::fromLocal8Bit(f.name.c_str()), QString::number(k.Length()));
+  SetLastServerMessage(message);
+  return stKeyBufferTooShort;
+}
+
+namespace {
+
+// Status 21 of a call on a key of the file, with the message naming the file and the key.
+int16_t WithKeyMessage(int16_t s, const Request& r, const File& f, const KeyDef* k) {
+  if (s == stKeyBufferTooShort && k) KeyBufferTooShort(f, *k, r.keyLen);
+  return s;
+}
+
+}  // namespace
+
+int16_t Operations::Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
+                         int8_t keyNum) {
   Request r;
-  Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  Decode(r, op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
   BeforeCall(r.base);
   const uint64_t messages = ServerMessageSerial();
   int16_t status = stOk;
@@ -193,7 +234,14 @@ int16_t Operations::Create(Request& r) {
   const std::string name = NameOf(r.key);
   if (name.empty()) return stInvalidFileName;
   FileDefinition def;
-  if (int16_t s = ReadFileDefinition(r.data, *r.len, def)) return s;
+  std::string problem;
+  if (int16_t s = ReadFileDefinition(r.data, *r.len, def, problem)) {
+    // The key an open would call damaged is never made.
+    if (!problem.empty())
+      SetLastServerMessage(QStringLiteral("Die Datei %1 wird nicht angelegt: %2.")
+                               .arg(QString::fromLocal8Bit(name.c_str()), QString::fromStdString(problem)));
+    return s;
+  }
   return CreateFile(r, name, def);
 }
 
@@ -381,19 +429,30 @@ int16_t Operations::CheckWrite(Block& h) {
 // ---------------------------------------------------------------------------------------
 // The operations on an open file.
 
+// The key of the call's key number, for its message (null for none).
+const KeyDef* Operations::CallKey(File& f, const Request& r) {
+  return r.keyNum == kKeyNoCurrencyChange ? nullptr : FindKey(f, static_cast<uint8_t>(r.keyNum));
+}
+
+// After a write: the written record's key value in the caller's key buffer.
+int16_t Operations::ReturnWrittenKey(Request& r, File& f, const std::string& data) {
+  const KeyDef* k = CallKey(f, r);
+  return k ? WithKeyMessage(ReturnKey(r, *k, data), r, f, k) : int16_t{stOk};
+}
+
 int16_t Operations::Insert(Request& r, Block& h) {
   File& f = *h.file;
-  if (int16_t s = CheckRecordWrite(r, h, false, f.recordLength, f.variable(), FindKeyOf(f))) return s;
+  if (int16_t s = CheckRecordWrite(r, h, false, f.recordLength, f.variable(), FindKeyOf(f)))
+    return WithKeyMessage(s, r, f, CallKey(f, r));
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
   const int16_t s = Change(f, false, [&] { return WriteNew(h, data, r.keyNum); });
-  if (s == stOk && r.keyNum != kKeyNoCurrencyChange)
-    if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum))) ReturnKey(r, *k, data);
-  return s;
+  return s == stOk ? ReturnWrittenKey(r, f, data) : s;
 }
 
 int16_t Operations::Update(Request& r, Block& h) {
   File& f = *h.file;
-  if (int16_t s = CheckRecordWrite(r, h, true, f.recordLength, f.variable(), FindKeyOf(f))) return s;
+  if (int16_t s = CheckRecordWrite(r, h, true, f.recordLength, f.variable(), FindKeyOf(f)))
+    return WithKeyMessage(s, r, f, CallKey(f, r));
   const int64_t rid = h.rid;
   if (HeldByOtherBlock(f, rid, h)) return stRecordLocked;
   const std::string data(reinterpret_cast<const char*>(r.data), *r.len);
@@ -401,8 +460,7 @@ int16_t Operations::Update(Request& r, Block& h) {
   if (s == stOk) {
     auto held = f.locks.find(rid);
     if (held != f.locks.end() && held->second.holder == &h) ReleaseRecordLock(f, rid);  // writing releases it
-    if (r.keyNum != kKeyNoCurrencyChange)
-      if (const KeyDef* k = FindKey(f, static_cast<uint8_t>(r.keyNum))) ReturnKey(r, *k, data);
+    return ReturnWrittenKey(r, f, data);
   }
   return s;
 }
@@ -437,7 +495,8 @@ int16_t Operations::GetByKey(Request& r, Block& h) {
   const KeyDef* kp = nullptr;
   Nav nav = navEqual;
   std::string searchKey;  // the store may read it until EndRead
-  if (int16_t s = CheckKeyGet(r, h, FindKeyOf(f), [&] { JoinTransaction(f); }, kp, nav, searchKey)) return s;
+  if (int16_t s = CheckKeyGet(r, h, FindKeyOf(f), [&] { JoinTransaction(f); }, kp, nav, searchKey))
+    return WithKeyMessage(s, r, f, kp);
   const KeyDef& k = *kp;
   const uint8_t keyNo = static_cast<uint8_t>(r.keyNum);
   const bool walk = nav == navNext || nav == navPrev;
@@ -458,7 +517,7 @@ int16_t Operations::GetByKey(Request& r, Block& h) {
     h.keyNo = keyNo;
   }
   scope.served = true;
-  return ServeKeyRow(r, h, k, row.rid, row.key, row.keyLength, row.data, row.size);
+  return WithKeyMessage(ServeKeyRow(r, h, k, row.rid, row.key, row.keyLength, row.data, row.size), r, f, &k);
 }
 
 int16_t Operations::Step(Request& r, Block& h) {
@@ -488,7 +547,7 @@ int16_t Operations::GetDirect(Request& r, Block& h) {
   const int16_t s = GetDirectRecord(
       r, h, FindKeyOf(f), [&](int64_t rid) { return ReadRecord(f, rid); }, TakeLockFor(r, h), ReleaseFor(f));
   if (r.keyNum != kKeyNoCurrencyChange && h.logical) CurrencyMoved(h);
-  return s;
+  return s == stKeyBufferTooShort ? WithKeyMessage(s, r, f, CallKey(f, r)) : s;
 }
 
 int16_t Operations::ReadChunk(Request& r, Block& h) {
@@ -532,7 +591,14 @@ int16_t Operations::CreateIndex(Request& r, Block& h) {
   File& f = *h.file;
   if (int16_t s = CheckWrite(h)) return s;
   KeyDef k;
-  if (int16_t s = NewIndexKey(r, f.keys, f.recordLength, k)) return s;
+  std::string problem;
+  if (int16_t s = NewIndexKey(r, f.keys, f.recordLength, k, problem)) {
+    // The key an open would call damaged is never added.
+    if (!problem.empty())
+      SetLastServerMessage(QStringLiteral("Der Index wird in der Datei %1 nicht angelegt: %2.")
+                               .arg(QString::fromLocal8Bit(f.name.c_str()), QString::fromStdString(problem)));
+    return s;
+  }
   int64_t version = -1;
   const int16_t s = Change(f, true, [&] { return AddIndex(f, k, version); });
   if (s == stOk) {

@@ -52,6 +52,9 @@ struct File;
 // Damaged and leaves the list empty and marked to be read again, so every operation on the file
 // fails until it reads sound.
 void SetStoredKeys(File& f, const std::vector<common::StoredSegment>& rows);
+// A key longer than the caller's key buffer (`keyLen` bytes): the engine's message names the
+// file and the key; status 21.
+int16_t KeyBufferTooShort(const File& f, const KeyDef& k, uint8_t keyLen);
 
 // A record lock of this process: the block that holds it; `session`: the store's own lock on the
 // record was taken for it (else the record is locked in the store by its write in the
@@ -130,7 +133,8 @@ class Operations {
   Operations& operator=(const Operations&) = delete;
 
   // The record-manager call for the files of this store.
-  int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, int8_t keyNum);
+  int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
+               int8_t keyNum);
   bool Holds(const void* posBlock) const { return HandleOf(posBlock) != nullptr; }
 
  protected:
@@ -233,6 +237,10 @@ class Operations {
 
   Block* HandleOf(const void* posBlock) const;
   const KeyDef* FindKey(File& f, uint8_t keyNo);
+  // The key of the call's key number (none for kKeyNoCurrencyChange or a number the file lacks).
+  const KeyDef* CallKey(File& f, const Request& r);
+  // After an insert or update: the record's value of the call's key in the caller's key buffer.
+  int16_t ReturnWrittenKey(Request& r, File& f, const std::string& data);
   void JoinTransaction(File& f);
   int16_t Change(File& f, bool partial, const WriteBody& body);
   void FailTransaction(int16_t status);

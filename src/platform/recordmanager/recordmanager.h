@@ -11,6 +11,7 @@
 // for the whole process. Two position blocks on one file share one connection and so see
 // each other's writes at once; other processes see them after commit.
 
+#include <QString>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,7 @@ enum Status : int16_t {
   stFileNotFound = 12,
   stDiskFull = 18,
   stInactive = 20,  // the record manager is not active (a server that cannot be reached)
+  stKeyBufferTooShort = 21,
   stDataBufferTooShort = 22,
   stPageSize = 24,
   stCreateIoError = 25,
@@ -154,6 +156,9 @@ enum Status : int16_t {
 };
 
 // The record-manager call. `dataLen` is 32 bits here; the program's wrapper narrows it.
+// `keyLen` is the size of the key buffer the caller holds: a key value is read from it and
+// written into it only within that size, whatever key the file stores; a key longer than it
+// answers 21 before anything is written (the engine's message names the file and the key).
 // The key buffer of an open or create holds the zero-terminated file name (the whole name,
 // whatever `keyLen` says); the name is a local path in the file system's encoding.
 int16_t Call(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf,
@@ -196,6 +201,14 @@ inline constexpr char kEnginePlatform = 'S';
 // Whether the file at `path` is a record-manager file of ours (used by callers that must
 // not touch foreign files; open refuses them with status 30 itself).
 bool IsRecordManagerFile(const std::filesystem::path& path);
+
+// The engine's message of its last failure that has one (kept by the operation layer,
+// operations.cpp): a failed or lost server connection (names the server), a refused folder, a
+// damaged file (names the file; status 2), a file that may not be made or used where it lies.
+QString LastServerMessage();
+void SetLastServerMessage(const QString& message);
+// Raised by every SetLastServerMessage: whether a call gave a message of its own.
+uint64_t ServerMessageSerial();
 
 // The engine's settings key in the registry (HKEY_LOCAL_MACHINE): written with the
 // engine's defaults when the engine starts (its first call, or the first after a stop)

@@ -1,7 +1,9 @@
 // How the engine connects to a database server (see serverconnect.h).
 #include "platform/recordmanager/serverconnect.h"
 
+#include <netdb.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <vector>
 
 namespace platform::recordmanager {
@@ -24,6 +27,9 @@ std::atomic<long long> waitBoundMs{kDefaultWaitBound.count()};
 constexpr const char* kKeepalivesIdle = "10";
 constexpr const char* kKeepalivesInterval = "3";
 constexpr const char* kKeepalivesCount = "3";
+// A way to the server (an address of a host) that has not answered after this long, or after its
+// share of the bound, has the next one begun beside it.
+constexpr std::chrono::seconds kNextWayAfter{3};
 
 // The setting's own parameters (either form); empty when it cannot be read.
 struct SettingParameters {
@@ -89,11 +95,187 @@ ServerCallBound::ServerCallBound() {
   if (callDepth++ == 0) callDeadline = std::chrono::steady_clock::now() + ServerWaitBound();
 }
 
-ServerCallBound::~ServerCallBound() { --callDepth; }
+ServerCallBound::ServerCallBound(std::chrono::milliseconds within) {
+  const auto until = std::chrono::steady_clock::now() + std::min(within, ServerWaitBound());
+  if (callDepth++ == 0) {
+    callDeadline = until;
+    return;
+  }
+  outer_ = callDeadline;
+  shortened_ = true;
+  callDeadline = std::min(callDeadline, until);
+}
+
+ServerCallBound::~ServerCallBound() {
+  if (shortened_) callDeadline = outer_;
+  --callDepth;
+}
 
 std::chrono::steady_clock::time_point ServerDeadline() {
   return callDepth > 0 ? callDeadline : std::chrono::steady_clock::now() + ServerWaitBound();
 }
+
+namespace {
+
+// One way to the server: a host of the setting's list at one of its addresses (empty: as the
+// setting says, for a socket folder or an address given).
+struct Way {
+  std::string host, hostaddr, port;
+  bool own = false;  // host, hostaddr and port are set here, over the setting's
+};
+
+// The ways of a setting in the order libpq would try them: each host of its list, a name at each
+// of its addresses (the name stays the host, so that TLS checks the certificate against it).
+std::vector<Way> WaysOf(const std::string& setting) {
+  std::string host, hostaddr, port;
+  PQconninfoOption* opts = PQconninfoParse(setting.c_str(), nullptr);
+  if (opts) {
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+      if (!o->val) continue;
+      if (std::strcmp(o->keyword, "host") == 0) host = o->val;
+      else if (std::strcmp(o->keyword, "hostaddr") == 0) hostaddr = o->val;
+      else if (std::strcmp(o->keyword, "port") == 0) port = o->val;
+    }
+    PQconninfoFree(opts);
+  }
+  if (host.empty()) host = Env("PGHOST");
+  if (hostaddr.empty()) hostaddr = Env("PGHOSTADDR");
+  if (port.empty()) port = Env("PGPORT");
+  auto split = [](const std::string& list) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t to; (to = list.find(',', from)) != std::string::npos; from = to + 1) out.push_back(list.substr(from, to - from));
+    out.push_back(list.substr(from));
+    return out;
+  };
+  const std::vector<std::string> addrs = split(hostaddr), ports = split(port);
+  // An address list alone stands for the hosts.
+  const std::vector<std::string> hosts = host.empty() && !hostaddr.empty() ? std::vector<std::string>(addrs.size())
+                                                                           : split(host);
+  // Lists libpq would refuse, or a setting that names no host (the default socket): libpq
+  // connects as the setting says.
+  const size_t n = hosts.size();
+  if (!opts || (host.empty() && hostaddr.empty()) || (!hostaddr.empty() && addrs.size() != n) ||
+      (ports.size() != 1 && ports.size() != n))
+    return {Way{}};
+  std::vector<Way> ways;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string h = hosts[i];
+    const std::string p = ports.size() == 1 ? ports[0] : ports[i];
+    const std::string given = hostaddr.empty() ? std::string() : addrs[i];
+    if (!given.empty() || h.empty() || h[0] == '/' || h[0] == '@') {
+      ways.push_back({h, given, p, true});
+      continue;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(h.c_str(), nullptr, &hints, &found) != 0 || !found) {
+      ways.push_back({h, "", p, true});  // libpq says why it cannot be found
+      continue;
+    }
+    std::set<std::string> seen;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+      char text[NI_MAXHOST];
+      if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
+      if (seen.insert(text).second) ways.push_back({h, text, p, true});
+    }
+    ::freeaddrinfo(found);
+    if (seen.empty()) ways.push_back({h, "", p, true});
+  }
+  return ways;
+}
+
+// One try under way.
+struct Attempt {
+  PGconn* conn = nullptr;
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  bool done() const { return state == PGRES_POLLING_OK || state == PGRES_POLLING_FAILED; }
+};
+
+// Connects over the setting's ways, all by one moment. libpq's own connect_timeout holds for each
+// address in turn, so one that takes the connection and never answers would spend the whole bound
+// on its own: here each way is a connection of its own, the next begun when the one before failed
+// or has not answered within its share of the bound (and at least kNextWayAfter is left for it
+// otherwise), while those begun before go on. The first made is kept; the others are ended.
+PGconn* ConnectEach(const std::string& setting, const std::vector<const char*>& keys,
+                    const std::vector<const char*>& values) {
+  const auto deadline = ServerDeadline();
+  const std::vector<Way> ways = WaysOf(setting);
+  const auto start = std::chrono::steady_clock::now();
+  const auto share = std::min<std::chrono::steady_clock::duration>(
+      kNextWayAfter, (deadline - start) / static_cast<long>(std::max<size_t>(ways.size(), 1)));
+  std::vector<Attempt> tries;
+  size_t next = 0;
+  auto begin = [&]() {
+    const Way& w = ways[next++];
+    std::vector<const char*> k = keys, v = values;
+    if (w.own) {
+      for (const auto& [key, value] : {std::pair{"host", &w.host}, std::pair{"hostaddr", &w.hostaddr}, std::pair{"port", &w.port}}) {
+        k.push_back(key);
+        v.push_back(value->c_str());
+      }
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    Attempt a;
+    a.conn = PQconnectStartParams(k.data(), v.data(), 1);
+    if (!a.conn || PQstatus(a.conn) == CONNECTION_BAD) a.state = PGRES_POLLING_FAILED;
+    tries.push_back(a);
+  };
+  auto nextAt = start;
+  PGconn* made = nullptr;
+  while (!made) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool running = std::any_of(tries.begin(), tries.end(), [](const Attempt& a) { return !a.done(); });
+    if (next < ways.size() && (now >= nextAt || !running)) {
+      begin();
+      nextAt = std::chrono::steady_clock::now() + share;
+      continue;
+    }
+    if (!running || now >= deadline) break;
+    std::vector<pollfd> fds;
+    std::vector<size_t> which;
+    for (size_t i = 0; i < tries.size(); ++i) {
+      if (tries[i].done()) continue;
+      fds.push_back({PQsocket(tries[i].conn), static_cast<short>(tries[i].state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0});
+      which.push_back(i);
+    }
+    auto until = deadline;
+    if (next < ways.size()) until = std::min(until, nextAt);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    const bool noSocket = std::any_of(fds.begin(), fds.end(), [](const pollfd& f) { return f.fd < 0; });
+    const int n = noSocket ? 1 : ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(left, 0, 60000)));
+    if (n < 0 && errno != EINTR) break;
+    for (size_t j = 0; j < fds.size() && n > 0; ++j) {
+      if (fds[j].fd >= 0 && fds[j].revents == 0) continue;
+      Attempt& a = tries[which[j]];
+      a.state = PQconnectPoll(a.conn);
+      if (a.state == PGRES_POLLING_OK) {
+        made = a.conn;
+        break;
+      }
+    }
+  }
+  // The one kept: the one made; else one still under way (ConnectFailure then says the server did
+  // not answer in time); else the last that failed, with libpq's words.
+  PGconn* kept = made;
+  if (!kept) {
+    for (const Attempt& a : tries)
+      if (!a.done()) {
+        kept = a.conn;
+        break;
+      }
+  }
+  if (!kept && !tries.empty()) kept = tries.back().conn;
+  for (const Attempt& a : tries)
+    if (a.conn != kept) PQfinish(a.conn);
+  if (kept && PQstatus(kept) == CONNECTION_OK) PQsetnonblocking(kept, 1);
+  return kept;
+}
+
+}  // namespace
 
 PGconn* ConnectToServer(const std::string& setting) {
   const SettingParameters p = Read(setting);
@@ -127,25 +309,7 @@ PGconn* ConnectToServer(const std::string& setting) {
   add("fallback_application_name", application);
   add("dbname", setting);
   add("options", options);
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  // libpq's own connect_timeout holds for each address in turn (a host with two addresses waits
-  // twice): the connection is made step by step here, up to one moment for all of it.
-  const auto deadline = ServerDeadline();
-  PGconn* c = PQconnectStartParams(keys.data(), values.data(), 1);
-  if (!c || PQstatus(c) == CONNECTION_BAD) return c;
-  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return c;  // still under way: ConnectFailure says so
-    pollfd p{PQsocket(c), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    const int n = p.fd < 0 ? 1 : ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60000)));
-    if (n < 0 && errno != EINTR) break;
-    if (n > 0) state = PQconnectPoll(c);
-  }
-  if (PQstatus(c) == CONNECTION_OK) PQsetnonblocking(c, 1);
-  return c;
+  return ConnectEach(setting, keys, values);
 }
 
 QString ConnectFailure(PGconn* c) {

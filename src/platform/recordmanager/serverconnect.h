@@ -33,16 +33,26 @@ void SetServerWaitBound(std::chrono::milliseconds bound);
 class ServerCallBound {
  public:
   ServerCallBound();
+  // A part of a call (or a call) that needs no whole bound: its waits end `within` from now at
+  // the latest (the call's moment holds when it comes first); the call's moment comes back after.
+  explicit ServerCallBound(std::chrono::milliseconds within);
   ~ServerCallBound();
   ServerCallBound(const ServerCallBound&) = delete;
   ServerCallBound& operator=(const ServerCallBound&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point outer_;
+  bool shortened_ = false;
 };
 // When the present wait for a server ends: the call's moment, or the bound from now outside a
 // call.
 std::chrono::steady_clock::time_point ServerDeadline();
 
 // Connects with the engine's parameters beside the setting, waiting until ServerDeadline() at
-// most (whatever the number of the host's addresses). The connection is returned even when it
+// most, whatever the number of hosts and addresses: each address is a try of its own, the next
+// begun beside it when one has not answered within its share of the bound (3 s at most), so an
+// address that takes the connection and never answers does not keep a later one from being
+// reached. The connection is returned even when it
 // failed (PQstatus says so); null only when there is no memory. A connection made is in
 // nonblocking mode: what it sends is sent by the caller's bounded waits.
 PGconn* ConnectToServer(const std::string& setting);

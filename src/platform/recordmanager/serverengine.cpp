@@ -482,14 +482,19 @@ int16_t Engine::RemoveIndex(File& file, uint8_t number, bool renumber, int64_t& 
 
 using serverstore::TheEngine;
 
-int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
+int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
                          int8_t keyNum) {
   // The writes after a failure inside the client's transaction, and its end, answer that
   // failure's status without a word to the server: they repeat its message too.
   static QString failure;
   serverstore::Engine& e = TheEngine();
+  // A close ends what the file holds on the server (its locks): a server that does not answer it
+  // is given up after a short bound, which ends the session and with it those locks. Inside the
+  // client's transaction a close may first send the transaction's inserts: the whole bound holds.
+  std::optional<ServerCallBound> closeBound;
+  if (op == opClose && !e.InClientTransaction()) closeBound.emplace(serverstore::kCloseBound);
   const int16_t failedWith = e.TransactionFailure();
-  const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
   if (failedWith != stOk && status == failedWith && LastServerMessage().isEmpty() && !failure.isEmpty())
     SetLastServerMessage(failure);
   if (e.TransactionFailure() == stOk)

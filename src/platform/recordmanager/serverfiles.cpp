@@ -62,7 +62,8 @@ void Engine::WriteMarkersOf(Server& s) {
     }
     Result names = Query(s, sql, none);
     for (const auto& [folder, connection] : ServerFolders()) {
-      if (connection.toStdString() != s.connection) continue;
+      // A folder refused its database (one that serves another folder) gets none of its markers.
+      if (connection.toStdString() != s.connection || !SharedDatabaseRefusal(folder).isEmpty()) continue;
       const fs::path base(folder.toStdString());
       for (int i = 0; i < names.Rows(); ++i) {
         const std::string relative = names.Bytes(i, 0);
@@ -81,9 +82,17 @@ void Engine::WriteMarkersOf(Server& s) {
   }
 }
 
+// A folder that may not use its database (it serves another folder): the status of a file that
+// may not be used there, and the message naming both folders and the database.
+int16_t Refused(const ServerLocation& loc) {
+  if (loc.refusal.isEmpty()) return stOk;
+  SetLastServerMessage(loc.refusal);
+  return stPermission;
+}
+
 bool Engine::IsFile(const std::string& name) {
   const auto loc = ServerLocationFor(name);
-  if (!loc) return false;
+  if (!loc || !loc->refusal.isEmpty()) return false;
   try {
     Server& s = ServerFor(loc->connection);
     const std::string schema = SchemaName(loc->relativeName);
@@ -99,6 +108,7 @@ bool Engine::IsFile(const std::string& name) {
 int16_t Engine::LocateFile(const std::string& name, std::string& id) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stFileNotFound;
+  if (const int16_t refused = Refused(*loc)) return refused;
   Server& s = ServerFor(loc->connection);
   Connect(s);
   id = s.connection + '\n' + SchemaName(loc->relativeName);
@@ -108,6 +118,7 @@ int16_t Engine::LocateFile(const std::string& name, std::string& id) {
 int16_t Engine::OpenFile(const std::string& name, const std::string& id, bool exclusive, std::shared_ptr<File>& out) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stFileNotFound;
+  if (const int16_t refused = Refused(*loc)) return refused;
   std::shared_ptr<SharedFile> f;
   if (int16_t st = OpenShared(ServerFor(loc->connection), SchemaName(loc->relativeName), loc->relativeName, exclusive,
                               fs::path(name), f))
@@ -128,7 +139,7 @@ bool Engine::TakeExclusiveOpen(File& file) {
 }
 
 void Engine::Opened(const std::string& name) {
-  if (const auto loc = ServerLocationFor(name)) WriteMarker(fs::path(name), loc->relativeName);
+  if (const auto loc = ServerLocationFor(name); loc && loc->refusal.isEmpty()) WriteMarker(fs::path(name), loc->relativeName);
 }
 
 int16_t Engine::OpenShared(Server& s, const std::string& schemaName, const std::string& relative, bool exclusive,
@@ -213,6 +224,7 @@ void Engine::ExclusiveOpenEnded(File& file) {
 int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefinition& def) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stCreateIoError;
+  if (const int16_t refused = Refused(*loc)) return refused;
   // The local folder holds the file's marker: it must exist, as for a local file.
   const fs::path local(name);
   std::error_code ec;
@@ -344,54 +356,115 @@ void Engine::CheckCopiesAfterTransaction(Server& s) {
   }
 }
 
+// The start of a conversion of a file at its open, in a server transaction of its own (a
+// savepoint inside the client's): the file's write lock, waited for up to what is left of the
+// call's bound (a workstation's transaction that wrote the file holds it to its end).
+std::string Engine::BeginConversion(SharedFile& f, const char* savepoint) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ServerDeadline() - Clock::now()).count();
+  const long long wait = std::max<long long>(100, left - 500);
+  return (f.server->inTransaction ? std::string("SAVEPOINT ") + savepoint + ";" : std::string("BEGIN;")) +
+         " SET LOCAL lock_timeout = " + std::to_string(wait) + "; SELECT pg_advisory_xact_lock(" +
+         std::to_string(LockKey(kWriteLock, f.oid)) + ");";
+}
+
+// The end of it: committed, or (`undo`) rolled back. Inside the client's transaction the lock
+// wait of the engine's own writes holds again.
+std::string Engine::EndConversion(SharedFile& f, const char* savepoint, bool undo) {
+  if (!f.server->inTransaction) return undo ? "ROLLBACK" : "COMMIT";
+  const std::string sp(savepoint);
+  return (undo ? "ROLLBACK TO " + sp + "; RELEASE " + sp : "RELEASE " + sp) + "; SET LOCAL lock_timeout='" +
+         kLockTimeoutSetting + "'";
+}
+
+// A conversion that did not get the file's write lock within the bound (a workstation's
+// transaction holds it): the open answers that the file is locked, with a message saying so; the
+// next open converts it.
+void ConversionWaits(SharedFile& f, const ServerError& e) {
+  if (e.status != stFileLocked) return;
+  SetLastServerMessage(QStringLiteral("Die Datei %1 wird gerade von einem Arbeitsplatz geschrieben. Sie wird beim "
+                                      "Öffnen durch den Eigentümer auf den Stand dieser Programmversion gebracht; "
+                                      "das wartet auf das nächste Öffnen. Öffnen Sie die Datei erneut, wenn die "
+                                      "Arbeitsplätze ihre Änderungen abgeschlossen haben.")
+                           .arg(QString::fromLocal8Bit(f.name.c_str())));
+  throw e;
+}
+
 // A file made before every key entry carried its record gets the copies (under the file's
 // write lock, once: the column's absence is checked again under the lock).
 void Engine::AddRecordsToKeys(SharedFile& f) {
   Server& s = *f.server;
   const bool nested = s.inTransaction;
   try {
-    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
-                std::to_string(LockKey(kWriteLock, f.oid)) + ");"
+    Exec(s, BeginConversion(f, "rm_upgrade") +
                 " ALTER TABLE " + f.schema + ".rm_keys ADD COLUMN IF NOT EXISTS data bytea;"
                 " UPDATE " + f.schema + ".rm_keys AS x SET data=r.data FROM " + f.schema +
                 ".rm_records AS r WHERE r.rid=x.rid AND x.data IS NULL;"
                 " ALTER TABLE " + f.schema + ".rm_keys ALTER COLUMN data SET NOT NULL;" +
-                (nested ? "RELEASE rm_upgrade" : "COMMIT"));
+                EndConversion(f, "rm_upgrade", false));
     if (nested) f.copiesInTransaction = true;
-  } catch (const ServerError&) {
-    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+  } catch (const ServerError& e) {
+    RawExec(s, EndConversion(f, "rm_upgrade", true));
+    ConversionWaits(f, e);
     throw;
   }
 }
 
 // A file made before unique keys had unique indexes on the server gets them at its first open,
 // under the file's write lock: the indexes of the unique keys are made, others of that name
-// dropped. Best effort: a file that cannot take them now (a role that may not change its tables,
-// a value stored twice past the record manager, another workstation's write lock held past the
-// wait) opens without them, and a later open tries again.
+// dropped. A role that may not change the file's tables (a workstation's) leaves that to the
+// owner's open. A value stored twice past the record manager (while the index was missing) keeps
+// its key's index from being made: the others are made, the file opens (the engine checks the
+// key's values itself), and the open reports the value's records by their addresses in the
+// engine's message and the program's log. A workstation's write lock held past the bound: the
+// open answers that the file is locked, and says that the conversion waits (ConversionWaits).
 void Engine::MatchUniqueIndexes(SharedFile& f) {
   Server& s = *f.server;
-  const bool nested = s.inTransaction;
+  Params none;
+  Result owner = Query(s, "SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class AS c WHERE c.relnamespace=" +
+                              std::to_string(f.oid) + " AND c.relname='rm_keys'", none);
+  if (owner.Rows() != 1 || !owner.Bool(0, 0)) return;
+  QStringList twice;
   try {
-    Exec(s, std::string(nested ? "SAVEPOINT rm_upgrade;" : "BEGIN;") + " SELECT pg_advisory_xact_lock(" +
-                std::to_string(LockKey(kWriteLock, f.oid)) + ")");
-    Params none;
+    Exec(s, BeginConversion(f, "rm_upgrade"));
     Result have = Query(s, "SELECT relname FROM pg_class WHERE relnamespace=" + std::to_string(f.oid) +
                                " AND relkind='i' AND relname LIKE 'rm\\_keys\\_unique\\_%'", none);
     std::string sql;
+    std::set<std::string> present;
     for (int i = 0; i < have.Rows(); ++i) {
       const std::string name = have.Text(i, 0);
       const auto k = f.keys.find(static_cast<uint8_t>(std::atoi(name.c_str() + std::strlen(kUniqueIndexPrefix))));
       if (k == f.keys.end() || k->second.Duplicates() || UniqueIndexName(k->first) != name)
         sql += "DROP INDEX " + f.schema + "." + QuoteIdent(name) + ";";
+      else
+        present.insert(name);
     }
-    for (const auto& [no, k] : f.keys)
-      if (!k.Duplicates()) sql += CreateUniqueIndex(f.schema, no);
-    Exec(s, sql + (nested ? "RELEASE rm_upgrade" : "COMMIT"));
-  } catch (const ServerError&) {
-    RawExec(s, nested ? "ROLLBACK TO rm_upgrade; RELEASE rm_upgrade" : "ROLLBACK");
+    for (const auto& [no, k] : f.keys) {
+      if (k.Duplicates() || present.count(UniqueIndexName(no))) continue;
+      Params key;
+      key.Int(no);
+      Result dup = Query(s, "SELECT string_agg(rid::text, ', ' ORDER BY rid) FROM (SELECT rid, count(*) OVER"
+                            " (PARTITION BY k) AS n FROM " + f.schema + ".rm_keys WHERE keyno=$1) AS x WHERE n > 1",
+                         key);
+      if (dup.Rows() == 1 && !dup.Null(0, 0))
+        twice << QStringLiteral("Schlüssel %1: Datensätze %2").arg(no).arg(QString::fromStdString(dup.Text(0, 0)));
+      else
+        sql += CreateUniqueIndex(f.schema, no);
+    }
+    Exec(s, sql + EndConversion(f, "rm_upgrade", false));
+  } catch (const ServerError& e) {
+    RawExec(s, EndConversion(f, "rm_upgrade", true));
     if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
+    ConversionWaits(f, e);
+    return;
   }
+  if (twice.isEmpty()) return;
+  const QString message =
+      QStringLiteral("Die Datei %1 enthält einen Wert eines eindeutigen Schlüssels mehrfach (%2). Der eindeutige "
+                     "Index des Datenbankservers kann erst wieder angelegt werden, wenn die doppelten Datensätze "
+                     "berichtigt oder gelöscht sind; bis dahin prüft das Programm die Eindeutigkeit selbst.")
+          .arg(QString::fromLocal8Bit(f.name.c_str()), twice.join(QStringLiteral("; ")));
+  SetLastServerMessage(message);
+  qWarning().noquote() << message;
 }
 
 void Engine::LoadKeys(File& file) {

@@ -2,8 +2,14 @@
 #include "platform/recordmanager/serverfolders.h"
 
 #include <libpq-fe.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/recordmanager/serverconnect.h"
@@ -17,15 +23,6 @@ const char* const kServerFoldersKey =
 namespace {
 
 namespace fs = std::filesystem;
-
-QString& LastMessage() {
-  static QString m;
-  return m;
-}
-uint64_t& MessageSerial() {
-  static uint64_t serial = 0;
-  return serial;
-}
 
 // The absolute, lexically normal form of a path without a trailing separator.
 fs::path Normal(const std::string& p) {
@@ -63,7 +60,98 @@ bool SameFolder(const FolderIdentity& a, const FolderIdentity& b) {
   return a.text == b.text;
 }
 
+// Splits a libpq list ("a,b,c"); an empty text is one empty entry.
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (true) {
+    const size_t to = list.find(',', from);
+    out.push_back(list.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  return out;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// The refusal of the folder at `index` of `folders` (see SharedDatabaseRefusal).
+QString RefusalAmong(const std::vector<std::pair<QString, QString>>& folders, size_t index) {
+  if (index >= folders.size()) return {};
+  const std::vector<std::string> mine = DatabasesOf(folders[index].second);
+  for (size_t i = 0; i < index; ++i) {
+    if (folders[i].first.isEmpty() || folders[i].second.trimmed().isEmpty()) continue;
+    for (const std::string& db : DatabasesOf(folders[i].second)) {
+      if (std::find(mine.begin(), mine.end(), db) == mine.end()) continue;
+      return QStringLiteral("Die Ordner \"%1\" und \"%2\" sind derselben Datenbank %3 zugeordnet. Eine Datenbank "
+                            "dient nur einem Ordner: die Dateien des Ordners \"%2\" werden nicht geöffnet und nicht "
+                            "angelegt. Ordnen Sie jedem Ordner eine eigene Datenbank zu "
+                            "(docs/several-workstations.md).")
+          .arg(folders[i].first, folders[index].first, QString::fromStdString(db));
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::string> DatabasesOf(const QString& setting) {
+  PQconninfoOption* opts = PQconninfoParse(setting.toUtf8().constData(), nullptr);
+  if (!opts) return {};
+  std::string host, hostaddr, port, dbname, user;
+  for (PQconninfoOption* o = opts; o->keyword; ++o) {
+    if (!o->val) continue;
+    if (std::strcmp(o->keyword, "host") == 0) host = o->val;
+    else if (std::strcmp(o->keyword, "hostaddr") == 0) hostaddr = o->val;
+    else if (std::strcmp(o->keyword, "port") == 0) port = o->val;
+    else if (std::strcmp(o->keyword, "dbname") == 0) dbname = o->val;
+    else if (std::strcmp(o->keyword, "user") == 0) user = o->val;
+  }
+  PQconninfoFree(opts);
+  // libpq's defaults: the environment, then a socket in the system's folder, port 5432, the
+  // database named as the user, the user named as the system's login.
+  if (host.empty() && hostaddr.empty()) host = EnvOr("PGHOST", "");
+  if (hostaddr.empty()) hostaddr = EnvOr("PGHOSTADDR", "");
+  if (port.empty()) port = EnvOr("PGPORT", "5432");
+  if (user.empty()) user = EnvOr("PGUSER", "");
+  if (user.empty()) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    user = pw && pw->pw_name ? pw->pw_name : "";
+  }
+  if (dbname.empty()) dbname = EnvOr("PGDATABASE", user);
+  const std::vector<std::string> hosts = SplitList(host.empty() ? hostaddr : host);
+  const std::vector<std::string> addrs = SplitList(hostaddr);
+  const std::vector<std::string> ports = SplitList(port);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    std::string h = hosts[i];
+    // An address given beside a name is where the name is reached.
+    if (!host.empty() && i < addrs.size() && !addrs[i].empty()) h = addrs[i];
+    if (h.empty()) h = "/var/run/postgresql";
+    if (h[0] == '/') {
+      h = fs::path(h).lexically_normal().string();
+      if (h.size() > 1 && h.back() == '/') h.pop_back();
+      if (h == "/run/postgresql") h = "/var/run/postgresql";
+    } else {
+      std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (h == "localhost" || h == "::1") h = "127.0.0.1";
+    }
+    const std::string p = ports.size() == 1 ? ports[0] : i < ports.size() ? ports[i] : "5432";
+    out.push_back(h + ":" + (p.empty() ? std::string("5432") : p) + "/" + dbname);
+  }
+  return out;
+}
+
+QString SharedDatabaseRefusal(const QString& folder) {
+  const auto folders = ServerFolders();
+  const fs::path wanted = Normal(folder.toStdString());
+  for (size_t i = 0; i < folders.size(); ++i)
+    if (folders[i].first == folder || Normal(folders[i].first.toStdString()) == wanted) return RefusalAmong(folders, i);
+  return {};
+}
 
 std::vector<std::pair<QString, QString>> ServerFolders() {
   std::vector<std::pair<QString, QString>> out;
@@ -85,11 +173,14 @@ std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
   struct Configured {
     FolderIdentity id;
     std::string connection;
+    size_t index;  // in the stored order
   };
   std::vector<Configured> configured;
-  for (const auto& [folder, connection] : ServerFolders()) {
+  const auto folders = ServerFolders();
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const auto& [folder, connection] = folders[i];
     if (folder.isEmpty() || connection.trimmed().isEmpty()) continue;
-    configured.push_back({IdentityOf(Normal(folder.toStdString())), connection.toStdString()});
+    configured.push_back({IdentityOf(Normal(folder.toStdString())), connection.toStdString(), i});
   }
   if (configured.empty()) return std::nullopt;
   // The folders above the file, the nearest first: the nearest configured folder keeps it. The
@@ -98,7 +189,8 @@ std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
   for (fs::path folder = file.parent_path(); !relative.empty(); folder = folder.parent_path()) {
     const FolderIdentity here = IdentityOf(folder);
     for (const Configured& c : configured) {
-      if (SameFolder(c.id, here)) return ServerLocation{c.id.text.string(), c.connection, relative.generic_string()};
+      if (SameFolder(c.id, here))
+        return ServerLocation{c.id.text.string(), c.connection, relative.generic_string(), RefusalAmong(folders, c.index)};
     }
     if (folder == folder.parent_path()) break;
     relative = folder.filename() / relative;
@@ -184,12 +276,5 @@ bool TestServerConnection(const QString& connection, QString* message) {
   PQfinish(c);
   return ok;
 }
-
-QString LastServerMessage() { return LastMessage(); }
-void SetLastServerMessage(const QString& message) {
-  LastMessage() = message;
-  ++MessageSerial();
-}
-uint64_t ServerMessageSerial() { return MessageSerial(); }
 
 }  // namespace platform::recordmanager

@@ -7,7 +7,6 @@
 // kept there: libpq takes it from the user's password file (~/.pgpass) or service file.
 
 #include <QString>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +20,8 @@ struct ServerLocation {
   std::string folder;        // the configured folder, normalised
   std::string connection;    // libpq connection parameters
   std::string relativeName;  // the file's path relative to the folder ('/' separated)
+  // Not empty when the folder may not use its database (see SharedDatabaseRefusal): the message.
+  QString refusal;
 };
 
 // The server that keeps the file `fileName` (the longest configured folder that contains it),
@@ -29,6 +30,19 @@ std::optional<ServerLocation> ServerLocationFor(const std::string& fileName);
 
 // Every configured folder with its connection, in stored order.
 std::vector<std::pair<QString, QString>> ServerFolders();
+
+// One database serves one folder: two folders set to one database would reach each other's files
+// of the same relative name (both "share.dat"), and each start would write the markers of every
+// file of the database into both. A setting names a database by its server (each host of its
+// list, or socket folder, with its port) and the database's name, filled in with libpq's defaults
+// and compared without regard to the case of host names. Of the folders whose settings name one
+// database, the first in stored order keeps it; each later one is refused: its files are neither
+// opened nor made, no markers are written into it, and the start's folder check names it. The
+// message names both folders and the database; empty when `folder` (as configured) is not refused.
+QString SharedDatabaseRefusal(const QString& folder);
+// The databases a setting names, one "host:port/database" per host of its list; empty when the
+// setting cannot be read.
+std::vector<std::string> DatabasesOf(const QString& setting);
 // Points `folder` at a server. False (and nothing written) when the parameters cannot be read
 // or carry a password, or the key file cannot be written; `message` says why.
 bool SetServerFolder(const QString& folder, const QString& connection, QString* message = nullptr);
@@ -45,12 +59,5 @@ bool ConnectionUnencrypted(const QString& setting);
 QString ConnectionForDisplay(const QString& connection);
 // Connects once: true, or false with the server's (or libpq's) message.
 bool TestServerConnection(const QString& connection, QString* message);
-
-// The engine's message of its last failure that has one: a failed or lost server connection
-// (names the server), a refused folder, a damaged file (names the file; status 2).
-QString LastServerMessage();
-void SetLastServerMessage(const QString& message);
-// Raised by every SetLastServerMessage: whether a call gave a message of its own.
-uint64_t ServerMessageSerial();
 
 }  // namespace platform::recordmanager

@@ -46,6 +46,24 @@ constexpr const char* kKnowsItsFile = "DECLARE\n"
                                       "  r record;\n"
                                       "BEGIN\n";
 
+// The part of the function that deletes a record which checks, after the entries named were
+// deleted (`n` of them), that they were every key entry the record has: one for each key of the
+// file whose value in the record is not null (a key is null when one of its segments flagged
+// "null in any segment" holds only its null value, or when it has a segment flagged "null in all
+// segments" and every segment holds only its null value), each of another key. Otherwise the call
+// is refused (and so undone): a record is never deleted with an entry of its own left behind.
+constexpr const char* kEveryEntryOfTheRecord =
+    "  IF EXISTS (SELECT 1 FROM rm_records WHERE rid = rec) AND (n <> (SELECT pg_catalog.count(*) FROM ("
+    "SELECT g.keyno, pg_catalog.bool_or(g.flags & 512 <> 0 AND g.isnull) AS anynull,"
+    " pg_catalog.bool_or(g.flags & 8 <> 0) AS allflag, pg_catalog.bool_and(g.isnull) AS allnull"
+    " FROM (SELECT s.keyno, s.flags, pg_catalog.substr(r.data, s.position::int4, s.length::int4) ="
+    " pg_catalog.decode(pg_catalog.repeat(pg_catalog.lpad(pg_catalog.to_hex(s.null_value), 2, '0'),"
+    " s.length::int4), 'hex') AS isnull FROM rm_keyseg AS s, rm_records AS r WHERE r.rid = rec) AS g"
+    " GROUP BY g.keyno) AS k WHERE NOT (k.anynull OR (k.allflag AND k.allnull)))"
+    " OR n <> (SELECT pg_catalog.count(DISTINCT u) FROM unnest(keynos) AS u)) THEN\n"
+    "    RAISE EXCEPTION 'record % is deleted only with every key entry of its own', rec USING ERRCODE = '22023';\n"
+    "  END IF;\n";
+
 // Raises `code` with `message` unless this session holds the file's write lock in exclusive mode
 // (the advisory lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key; a shared hold of
 // the same key is no write lock). The lock is then taken once more for the transaction, which the
@@ -61,7 +79,7 @@ std::string WriteLockRequired(const char* code, const char* message) {
 }
 
 // Marks the functions' bodies of this layout: an open by the owner makes older ones again.
-constexpr const char* kFunctionsVersion = "-- rm functions 3\n";
+constexpr const char* kFunctionsVersion = "-- rm functions 4\n";
 // How many functions carry it.
 constexpr int64_t kFunctionCount = 5;
 
@@ -184,7 +202,7 @@ std::string CreateRowFunctions(const std::string& schema) {
   return "CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKeys + "(rec int8, keynos int8[], keys bytea[])" +
          head + entriesChecked + deleteEntries + end +
          " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteRecord + "(rec int8, keynos int8[], keys bytea[])" +
-         head + entriesChecked + deleteEntries + "  DELETE FROM rm_records WHERE rid = rec;\n"
+         head + entriesChecked + deleteEntries + kEveryEntryOfTheRecord + "  DELETE FROM rm_records WHERE rid = rec;\n"
          "  GET DIAGNOSTICS n = ROW_COUNT;\n" + end +
          " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKey + "(dropped int8)" + head +
          "  IF dropped IS NULL OR dropped < 0 OR dropped >= " + std::to_string(kAllKeys) + " THEN\n"
@@ -213,7 +231,8 @@ static std::string RowFunctionSignature(const std::string& nspname) {
 
 // Whether the file has its functions (and the guard its triggers); an open by a role that may
 // create them there gives them to an older file (best effort: a failure leaves the file as it
-// was). That open takes the file's write lock first and raises the key version with the new
+// was; a workstation's write lock held past the bound refuses the open, see ConversionWaits).
+// That open takes the file's write lock first and raises the key version with the new
 // rights: a workstation that has the file open reads the version under the lock before its next
 // write and then deletes through the functions (CheckRowFunctions), as its direct deletes are
 // refused from then on.
@@ -240,20 +259,20 @@ void Engine::ProvideFunctions(SharedFile& f) {
   const bool current = have.Int(0, 4) == kFunctionCount;
   const bool guarded = have.Int(0, 2) == static_cast<int64_t>(std::size(kGuardedTables)) && have.Bool(0, 3);
   if ((f.indexFunction && guarded && current) || !have.Bool(0, 1)) return;
-  const bool nested = s.inTransaction;
   try {
-    Exec(s, std::string(nested ? "SAVEPOINT rm_function; " : "BEGIN; ") + "SELECT pg_advisory_xact_lock(" +
-                std::to_string(LockKey(kWriteLock, f.oid)) + "); " +
+    Exec(s, BeginConversion(f, "rm_function") + " " +
                 (f.indexFunction && current ? "" : CreateIndexFunction(f.schema)) +
                 (guarded && current ? "" : CreateWriteGuard(f.schema)) +
                 (current ? "" : CreateRowFunctions(f.schema) + " UPDATE " + f.schema +
                                     ".rm_file SET keys_version = keys_version + 1 WHERE id = 1;") +
-                (nested ? " RELEASE rm_function" : " COMMIT"));
+                EndConversion(f, "rm_function", false));
     f.indexFunction = true;
     f.rowFunctions = true;
-  } catch (const ServerError&) {
-    RawExec(s, nested ? "ROLLBACK TO rm_function; RELEASE rm_function" : "ROLLBACK");
+  } catch (const ServerError& e) {
+    RawExec(s, EndConversion(f, "rm_function", true));
     if (!s.conn || PQstatus(s.conn) != CONNECTION_OK) throw;
+    // Another workstation's write lock held past the bound: said, and the open is refused (85).
+    ConversionWaits(f, e);
   }
 }
 

@@ -32,11 +32,13 @@
 // Beside each file the engine keeps a small marker file at the file's local name, so that the
 // callers' "does the file exist" tests see the files that live on the server; each server's first
 // connection after the engine's start writes the markers of every file it keeps (the start, the
-// version call, connects to every configured server for that).
+// version call, connects to every configured server for that), never into a folder refused its
+// database because it serves another folder (serverfolders.h, SharedDatabaseRefusal).
 
 #include <libpq-fe.h>
 
 #include <QDebug>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,6 +84,8 @@ constexpr const char* kChannel = "talu_rm";
 // a record lock, before 85 / 84 (as the SQLite engine).
 constexpr auto kLockWait = std::chrono::milliseconds(2000);
 constexpr const char* kLockTimeoutSetting = "2s";
+// How long a close (outside the client's transaction) waits for the server's answer.
+constexpr std::chrono::milliseconds kCloseBound{3000};
 // How long an open waits for a create that is replacing the file at that moment.
 constexpr auto kOpenWait = std::chrono::milliseconds(200);
 // Read-ahead of get next / previous: the first batch and the largest.
@@ -499,6 +503,8 @@ void WriteMarker(const fs::path& p, const std::string& relative);
 // ---------------------------------------------------------------------------------------
 
 void ReleaseOpenLock(SharedFile& f);
+// A conversion at an open that waited past the bound for the file's write lock (serverfiles.cpp).
+void ConversionWaits(SharedFile& f, const ServerError& e);
 
 // The server store.
 class Engine final : public ops::Operations {
@@ -518,6 +524,7 @@ class Engine final : public ops::Operations {
   void WriteMarkers();
   // The status a failure inside the client's transaction left (0: none).
   int16_t TransactionFailure() const { return transactionFailed_; }
+  bool InClientTransaction() const { return transaction_; }
 
  protected:
   // The connection (serverconnection.cpp).
@@ -552,6 +559,8 @@ class Engine final : public ops::Operations {
   int16_t CreateFile(const Req& r, const std::string& name, const FileDefinition& def) override;
   void Refresh(File& f) override;
   void CheckCopiesAfterTransaction(Server& s);
+  std::string BeginConversion(SharedFile& f, const char* savepoint);
+  std::string EndConversion(SharedFile& f, const char* savepoint, bool undo);
   void AddRecordsToKeys(SharedFile& f);
   void MatchUniqueIndexes(SharedFile& f);
   // The file's own functions: the one that keeps its unique indexes, the guard of its tables

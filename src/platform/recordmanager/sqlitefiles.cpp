@@ -140,14 +140,19 @@ int BusyHandler(void* arg, int count) {
 
 // Takes the companion's open byte: shared for a normal open (waiting briefly for a create
 // that replaces the file), exclusive for an exclusive open (no wait).
-bool LockForOpen(LockFile& lock, bool exclusive) {
-  if (exclusive) return lock.TryLock(LockFile::kOpenByte, true);
+// A companion removed by the last process that had the file open before the byte was had is
+// opened again (LockFile::AtItsPath).
+bool LockForOpen(LockFile& lock, const std::string& file, bool exclusive) {
   const auto until = Clock::now() + kOpenWait;
-  while (!lock.TryLock(LockFile::kOpenByte, false)) {
-    if (Clock::now() >= until) return false;
+  for (;;) {
+    if (lock.TryLock(LockFile::kOpenByte, exclusive)) {
+      if (lock.AtItsPath()) return true;
+      lock.Open(file);
+      continue;
+    }
+    if (exclusive || Clock::now() >= until) return false;
     Pause(std::chrono::milliseconds(1));
   }
-  return true;
 }
 
 int16_t Connect(SharedFile& file, bool immutable);
@@ -161,7 +166,7 @@ int16_t OpenShared(const fs::path& p, bool exclusive, std::shared_ptr<SharedFile
   f->name = f->path;
   f->writable = ::access(p.c_str(), W_OK) == 0 && ::access(p.parent_path().c_str(), W_OK) == 0;
   f->lock.Open(f->path);
-  if (!LockForOpen(f->lock, exclusive)) return stFileLocked;
+  if (!LockForOpen(f->lock, f->path, exclusive)) return stFileLocked;
   int16_t s = Connect(*f, false);
   // A file in a folder we may not write to cannot get the log index SQLite needs for reading
   // a write-ahead-log file. When no log is beside it, nobody writes it: it is read as a file
@@ -249,7 +254,11 @@ int16_t PlaceCreatedFile(const fs::path& tmp, const fs::path& p, bool mustBeNew)
   const auto until = Clock::now() + kOpenWait;
   for (;;) {
     if (mustBeNew && fs::exists(p, ec)) return stFileExists;
-    if (lock.TryLock(LockFile::kOpenByte, true)) break;
+    if (lock.TryLock(LockFile::kOpenByte, true)) {
+      if (lock.AtItsPath()) break;
+      lock.Open(p.string());  // removed meanwhile by the last process that had the file open
+      continue;
+    }
     if (Clock::now() >= until) return stFileLocked;  // open in another process: kept
     Pause(std::chrono::milliseconds(1));
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The SQLite store (what recordmanager.cpp and sqlitefiles.cpp share): each record-manager file
+// The SQLite store (what sqlitestore.cpp and sqlitefiles.cpp share): each record-manager file
 // is one SQLite database at the file name the caller gives, with the tables rm_file (record
 // length, page size, flags), rm_keyseg (the key segments), rm_records (the records by address)
 // and rm_keys (the key entries: key number, order-preserving key bytes, record address), so that
@@ -72,7 +72,10 @@ inline void Pause(std::chrono::microseconds d) { std::this_thread::sleep_for(d);
 // every process that has the file open (exclusively by an exclusive open and by a create that
 // replaces the file); byte kWaitByte is held shared by a process waiting for the write lock.
 // Without a companion (a folder we may not write to and none there) locks stay within this
-// process and every operation re-reads the key list.
+// process and every operation re-reads the key list. The last process that has the file open
+// removes the companion when it closes the file (Close); one that opened the companion meanwhile
+// sees, once it holds the open byte, that it is no longer at its name and opens it again
+// (AtItsPath), so every process that has the file open shares one companion.
 class LockFile {
  public:
   static constexpr off_t kPageSize = 4096;
@@ -90,7 +93,10 @@ class LockFile {
   // The companion gets the access rights of the file itself (as SQLite's own companions do),
   // so everyone who may write the file may lock in it. A link in its place is not followed.
   void Open(const std::string& file) {
-    const std::string path = PathFor(file);
+    Close();
+    path_ = PathFor(file);
+    pid_ = ::getpid();
+    const std::string& path = path_;
     struct stat st {};
     const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0644;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -116,8 +122,21 @@ class LockFile {
   void Close() {
     if (map_) ::munmap(map_, kPageSize);
     map_ = nullptr;
-    if (fd_ >= 0) ::close(fd_);  // releases every lock of this file description
+    if (fd_ >= 0) {
+      // Nobody else has the file open when the open byte can be had exclusively: the companion
+      // goes. (Not in a child process: the locks of a description it inherited are its parent's.)
+      if (writable_ && pid_ == ::getpid() && Set(kOpenByte, F_WRLCK) && AtItsPath()) ::unlink(path_.c_str());
+      ::close(fd_);  // releases every lock of this file description
+    }
     fd_ = -1;
+  }
+  // Whether the companion open here is the one at its name (false when the last process that had
+  // the file open removed it meanwhile: open it again then).
+  bool AtItsPath() const {
+    if (fd_ < 0) return true;
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) != 0 || ::lstat(path_.c_str(), &named) != 0) return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
   }
   bool Usable() const { return fd_ >= 0; }
 
@@ -164,6 +183,8 @@ class LockFile {
 
   int fd_ = -1;
   bool writable_ = false;
+  std::string path_;
+  pid_t pid_ = 0;  // the process that opened it
   void* map_ = nullptr;
   uint64_t private_ = 0;
 };
@@ -345,7 +366,7 @@ class Store final : public ops::Operations {
   void SetCommitHook(CommitHook hook) { commitHook_ = std::move(hook); }
 
  protected:
-  // Calls, open, create (recordmanager.cpp; the files themselves: sqlitefiles.cpp).
+  // Calls, open, create (sqlitestore.cpp; the files themselves: sqlitefiles.cpp).
   void BeforeCall(uint16_t base) override;
   void ClientReset(bool stop) override;
   bool AnswersVersion() const override { return true; }

@@ -46,6 +46,43 @@ QString DisplayText(const QString& text) {
   return out;
 }
 
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+  if (width <= 0) return text;
+  QString out;
+  out.reserve(text.size() + 8);
+  for (int i = 0; i < text.size();) {
+    if (text[i].isSpace()) {
+      out += text[i++];
+      continue;
+    }
+    int end = i;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    QString word = text.mid(i, end - i);
+    i = end;
+    while (word.size() > 1 && metrics.horizontalAdvance(word) > width) {
+      // The longest head that fits (at least one letter), found by halving.
+      int low = 1, high = static_cast<int>(word.size()) - 1;
+      while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(word.left(mid)) <= width) low = mid;
+        else high = mid - 1;
+      }
+      int cut = low;
+      for (int k = low; k > low / 2; --k) {
+        if (word[k - 1] == u'/' || word[k - 1] == u'\\') {
+          cut = k;
+          break;
+        }
+      }
+      if (cut > 1 && word[cut].isLowSurrogate()) --cut;  // never inside a letter
+      out += word.left(cut) + u'\n';
+      word = word.mid(cut);
+    }
+    out += word;
+  }
+  return out;
+}
+
 MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(parent) {
   helpContext_ = r.helpContext;
   setWindowTitle(r.title);
@@ -74,7 +111,7 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
 
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                          : QRect(0, 0, 800, 600);
-  const QString text = DisplayText(r.text);
+  const QString text = BreakLongWords(DisplayText(r.text), fm, screen.width() / 2);
   const QRect textRect = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0),
                                          Qt::TextWordWrap | Qt::TextExpandTabs, text);
   bool hasIcon = false;

@@ -6,6 +6,7 @@
 
 #include "platform/messagepresenter.h"
 
+class QFontMetrics;
 class QLabel;
 class QCheckBox;
 class QPushButton;
@@ -47,6 +48,11 @@ class InfoNoLongerForm : public QDialog {
 
 // Message texts break lines at CR, LF or CR LF; the labels want LF alone.
 QString DisplayText(const QString& text);
+
+// The text with every word wider than `width` in `metrics` (a path without blanks) broken
+// into lines that fit, after a path separator where one falls in the line's second half;
+// word wrapping breaks only at blanks, so such a word would make a box wider than the screen.
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width);
 
 // The caption width, in pixels, measured once per button name for the rest of the run.
 int MeasuredButtonWidth(const QString& name);

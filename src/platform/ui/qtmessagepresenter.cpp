@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/messagepresenter.h"
 #include "platform/termination.h"
@@ -37,7 +39,7 @@ class QtPresenter : public MessagePresenter {
     if (!r.systemBox && !r.checkBoxText.isEmpty()) {
       InfoNoLongerForm form(QApplication::activeWindow());
       form.setWindowTitle(r.title.isEmpty() ? form.windowTitle() : r.title);
-      form.LblText->setText(DisplayText(r.text));
+      form.LblText->setText(BreakLongWords(DisplayText(r.text), form.LblText->fontMetrics(), form.LblText->width()));
       form.CBoxNoLonger->setText(r.checkBoxText);
       form.CBoxNoLonger->setChecked(r.checkBoxChecked);
       const int result = form.exec();
@@ -59,7 +61,10 @@ class QtPresenter : public MessagePresenter {
       case MessageKind::Custom: box.setIcon(QMessageBox::NoIcon); break;
     }
     box.setWindowTitle(r.title);
-    box.setText(DisplayText(r.text));
+    // The plain box wraps its text at about half the screen (at most 500 px).
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int wrapWidth = std::min(500, screen ? screen->availableGeometry().width() / 2 : 400);
+    box.setText(BreakLongWords(DisplayText(r.text), QFontMetrics(QApplication::font("QMessageBox")), wrapWidth));
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (const MessageButton& b : r.buttons) {
       QPushButton* pb = box.addButton(b.caption, QMessageBox::ActionRole);

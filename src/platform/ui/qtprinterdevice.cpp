@@ -1,6 +1,7 @@
 #include "platform/ui/qtprinterdevice.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,16 +54,40 @@ qint64 PartFileProcess(const QString& name) {
   return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
+// When this run began: a part file of the earlier name pattern changed since then is not a
+// left-over of an ended run.
+const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
+
+// The earlier versions named a part file ".<name>.pdf.XXXXXX.part", without the program's mark.
+// Such a file is this program's own only when it holds the start of a PDF from its PDF writer:
+// the header Qt writes, with the writer's name ("Qt ...", UTF-16) as the producer. Any other
+// file of that name (empty, or another program's) is left alone.
+bool IsEarlierPartFile(const QFileInfo& entry) {
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.pdf\\.[A-Za-z0-9]{6}\\.part$"));
+  if (!pattern.match(entry.fileName()).hasMatch() || entry.lastModified().toUTC() >= kRunStart) return false;
+  QFile f(entry.absoluteFilePath());
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(4096);
+  static const QByteArray kStart("%PDF-1.4\n%\xC3\xA2\xC3\xA3\n1 0 obj\n<<\n/Title (");
+  static const QByteArray kProducer("\n/Producer (\xFE\xFF\0Q\0t\0 ", 20);
+  return head.startsWith(kStart) && head.contains(kProducer);
+}
+
 // Removes the part files in the folder that a print of this program left behind when its
 // process ended without cleaning up (killed): the process named in the file name no longer
-// runs, and no job holds the file's lock. Files of other programs are never touched.
+// runs (for the earlier name pattern: the file is older than this run and holds this
+// program's PDF start), and no job holds the file's lock. Files of other programs are never
+// touched.
 void RemoveStalePartFiles(const QString& folder) {
   const QFileInfoList entries =
       QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   for (const QFileInfo& entry : entries) {
     const qint64 pid = PartFileProcess(entry.fileName());
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    if (pid == 0 && !IsEarlierPartFile(entry)) continue;
+    if (pid != 0) {
+      if (pid < 0 || pid > std::numeric_limits<pid_t>::max() || pid == QCoreApplication::applicationPid()) continue;
+      if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    }
     const QByteArray path = QFile::encodeName(entry.absoluteFilePath());
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
@@ -177,12 +202,13 @@ void tQtPrinterDevice::MakePrinter() {
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (IsPdfPrinter()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+    printer_->setPageLayout(QPageLayout(QPageSize(pageSize_ == QPageSize::Custom ? QPageSize::A4 : pageSize_),
                                         orientation_ ? QPageLayout::Landscape : QPageLayout::Portrait,
                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     printer_->setFullPage(true);
   } else {
     printer_->setPrinterName(names_.value(index_));
+    if (pageSize_ != QPageSize::Custom) printer_->setPageSize(QPageSize(pageSize_));
     QPageLayout l = printer_->pageLayout();
     l.setOrientation(orientation_ ? QPageLayout::Landscape : QPageLayout::Portrait);
     l.setUnits(QPageLayout::Millimeter);
@@ -222,6 +248,13 @@ int tQtPrinterDevice::NumColors() const {
 
 QPageSize::PageSizeId tQtPrinterDevice::PageSizeId() const {
   return printer_->pageLayout().pageSize().id();
+}
+
+bool tQtPrinterDevice::SetPageSizeId(QPageSize::PageSizeId id) {
+  if (printing_ || id == QPageSize::Custom) return false;
+  pageSize_ = id;
+  MakePrinter();
+  return PageSizeId() == id;
 }
 
 int tQtPrinterDevice::Orientation() const {

@@ -45,6 +45,7 @@ class tQtPrinterDevice : public tPrinterDevice {
   double DpiY() const override;
   int NumColors() const override;
   QPageSize::PageSizeId PageSizeId() const override;
+  bool SetPageSizeId(QPageSize::PageSizeId id) override;
   int Orientation() const override;
   bool SetOrientation(int orientation) override;
   void SetTitle(const QString& title) override { title_ = title; }
@@ -87,6 +88,8 @@ class tQtPrinterDevice : public tPrinterDevice {
   bool printing_ = false;
   bool pageOpen_ = false;
   int orientation_ = 0;
+  // The paper the user chose (QPageSize::Custom: none; the PDF printer takes A4, a printer its own).
+  QPageSize::PageSizeId pageSize_ = QPageSize::Custom;
 };
 
 void InstallQtPrinterDevice();

@@ -9,15 +9,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "base/lang/messages.h"
 #include "frame/breloxapp.h"
-#include "platform/ui/qtprinterdevice.h"
 #include "printing/extendedprinter.h"
 #include "printing/printingtexts.h"
 
@@ -151,14 +153,9 @@ tDlgPrinterSetup::tDlgPrinterSetup(bool enableMargins, bool enablePrinterButton,
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(BtnSettings, &QPushButton::clicked, this, [this] { BtnSettingsClick(); });
 
-  RunPlatformSetup = [this](tExtendedPrinter& p) {
-    auto* device = dynamic_cast<platform::tQtPrinterDevice*>(&p.Device());
-    if (!device) return;
-    QPageSetupDialog dlg(&device->Printer(), this);
-    if (dlg.exec() == QDialog::Accepted)
-      // The orientation chosen there becomes the device's own, so that it survives a change
-      // of printer.
-      device->SetOrientation(device->Orientation());
+  RunPageSetup = [this](tExtendedPrinter& p) {
+    tDlgPageSetup dlg(p, this);
+    dlg.exec();
   };
 
   SetTexts();
@@ -219,7 +216,7 @@ void tDlgPrinterSetup::CBoxPrinterChange(int index) {
 }
 
 void tDlgPrinterSetup::BtnSettingsClick() {
-  if (RunPlatformSetup) RunPlatformSetup(*model_.Printer);
+  if (RunPageSetup) RunPageSetup(*model_.Printer);
   PrinterChanged();
 }
 
@@ -254,6 +251,86 @@ bool tDlgPrinterSetup::eventFilter(QObject* watched, QEvent* event) {
     break;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// tDlgPageSetup
+
+namespace {
+
+QString PaperName(QPageSize::PageSizeId id) {
+  switch (id) {
+    case QPageSize::A3: return QStringLiteral("A3 (297 × 420 mm)");
+    case QPageSize::A4: return QStringLiteral("A4 (210 × 297 mm)");
+    case QPageSize::A5: return QStringLiteral("A5 (148 × 210 mm)");
+    case QPageSize::Letter: return QStringLiteral("Letter (216 × 279 mm)");
+    case QPageSize::Legal: return QStringLiteral("Legal (216 × 356 mm)");
+    default: return QPageSize(id).name();
+  }
+}
+
+}  // namespace
+
+const std::vector<QPageSize::PageSizeId>& tDlgPageSetup::Papers() {
+  static const std::vector<QPageSize::PageSizeId> papers{QPageSize::A4, QPageSize::A3, QPageSize::A5,
+                                                         QPageSize::Letter, QPageSize::Legal};
+  return papers;
+}
+
+tDlgPageSetup::tDlgPageSetup(tExtendedPrinter& printer, QWidget* parent)
+    : QDialog(parent), printer_(printer), papers_(Papers()) {
+  setObjectName(QStringLiteral("DlgPageSetup"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowTitle(QStringLiteral("Seite einrichten"));
+  auto* top = new QVBoxLayout(this);
+  auto* paperBox = new QGroupBox(QStringLiteral(" Papier "), this);
+  auto* paperRow = new QVBoxLayout(paperBox);
+  CBoxPaper = new QComboBox(paperBox);
+  CBoxPaper->setObjectName(QStringLiteral("CBoxPaper"));
+  const QPageSize::PageSizeId current = printer.GetPageSizeId();
+  if (std::find(papers_.begin(), papers_.end(), current) == papers_.end() && current != QPageSize::Custom)
+    papers_.push_back(current);
+  for (QPageSize::PageSizeId id : papers_) CBoxPaper->addItem(PaperName(id));
+  const auto at = std::find(papers_.begin(), papers_.end(), current);
+  CBoxPaper->setCurrentIndex(at == papers_.end() ? 0 : static_cast<int>(at - papers_.begin()));
+  paperRow->addWidget(CBoxPaper);
+  top->addWidget(paperBox);
+  auto* orientationBox = new QGroupBox(QStringLiteral(" Ausrichtung "), this);
+  auto* orientationRow = new QHBoxLayout(orientationBox);
+  RBtnPortrait = new QRadioButton(QStringLiteral("&Hochformat"), orientationBox);
+  RBtnPortrait->setObjectName(QStringLiteral("RBtnPortrait"));
+  RBtnLandscape = new QRadioButton(QStringLiteral("&Querformat"), orientationBox);
+  RBtnLandscape->setObjectName(QStringLiteral("RBtnLandscape"));
+  (printer.GetOrientation() == 1 ? RBtnLandscape : RBtnPortrait)->setChecked(true);
+  orientationRow->addWidget(RBtnPortrait);
+  orientationRow->addWidget(RBtnLandscape);
+  top->addWidget(orientationBox);
+  auto* hint = new QLabel(QStringLiteral("Die Ränder stellen Sie unter \"Drucker einrichten\" ein."), this);
+  hint->setObjectName(QStringLiteral("LblMargins"));
+  top->addWidget(hint);
+  auto* buttons = new QHBoxLayout;
+  BtnOk = new QPushButton(QStringLiteral("&OK"), this);
+  BtnOk->setObjectName(QStringLiteral("BtnOk"));
+  BtnOk->setDefault(true);
+  BtnCancel = new QPushButton(PrintingText(27, QStringLiteral("&Abbruch")), this);
+  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+  BtnCancel->setAutoDefault(false);
+  buttons->addStretch();
+  buttons->addWidget(BtnOk);
+  buttons->addWidget(BtnCancel);
+  top->addLayout(buttons);
+  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void tDlgPageSetup::BtnOkClick() {
+  const int i = CBoxPaper->currentIndex();
+  if (i >= 0 && i < static_cast<int>(papers_.size()) && !printer_.SetPageSizeId(papers_[static_cast<size_t>(i)])) {
+    ShowError(QStringLiteral("Der Drucker nimmt das Papierformat \"%1\" nicht an.").arg(CBoxPaper->currentText()));
+    return;
+  }
+  printer_.SetOrientation(RBtnLandscape->isChecked() ? 1 : 0);
+  accept();
 }
 
 void InstallPrinterSetupDialog() {

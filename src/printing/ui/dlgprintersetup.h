@@ -1,10 +1,13 @@
 #pragma once
 // The printer-setup dialog: the printer to print on (the CUPS printers and "PDF-Datei"), its
-// own options in Qt's page-setup dialog, and the user's four margins in centimetres. The
-// working state and the checks live in tPrinterSetupModel; this form shows and drives it.
+// paper and orientation in the page set-up ("Optionen"), and the user's four margins in
+// centimetres. The working state and the checks live in tPrinterSetupModel; this form shows and
+// drives it. The margins live in this dialog only: the page set-up has none of its own.
 #include <QDialog>
+#include <QPageSize>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "printing/printersetupmodel.h"
 
@@ -13,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class tExtendedPrinter;
 
@@ -29,10 +33,9 @@ class tDlgPrinterSetup : public QDialog {
   tExtendedPrinter* Printer() const { return model_.Printer; }
   const tPrinterSetupModel& Model() const { return model_; }
 
-  // The platform's printer-setup dialog for the chosen printer (Qt's page-setup dialog on the
-  // QPrinter behind it). Tests replace it; the default does nothing for a printer that is
-  // not a QPrinter.
-  std::function<void(tExtendedPrinter&)> RunPlatformSetup;
+  // The page set-up of the chosen printer ("Optionen"): tDlgPageSetup by default; tests may
+  // replace it.
+  std::function<void(tExtendedPrinter&)> RunPageSetup;
 
   // Sets the texts from the language file (also after a language change).
   void SetTexts();
@@ -67,6 +70,28 @@ class tDlgPrinterSetup : public QDialog {
   QPushButton* BtnOk;
   QPushButton* BtnCancel;
   QPushButton* BtnSettings;
+};
+
+// The page set-up ("Seite einrichten"): the paper and the orientation of the printer. OK sets
+// both (the paper counts as the user's choice from then on: a layout made for another paper is
+// printed on it without asking); Cancel leaves the printer as it was.
+class tDlgPageSetup : public QDialog {
+  Q_OBJECT
+ public:
+  explicit tDlgPageSetup(tExtendedPrinter& printer, QWidget* parent = nullptr);
+
+  // The papers offered, in the list's order (the printer's own, when another, comes last).
+  static const std::vector<QPageSize::PageSizeId>& Papers();
+  void BtnOkClick();
+
+ private:
+  tExtendedPrinter& printer_;
+  std::vector<QPageSize::PageSizeId> papers_;
+  QComboBox* CBoxPaper;
+  QRadioButton* RBtnPortrait;
+  QRadioButton* RBtnLandscape;
+  QPushButton* BtnOk;
+  QPushButton* BtnCancel;
 };
 
 // Installs the dialog as the printer's setup dialog (tExtendedPrinter::ExecuteSetupDialog).

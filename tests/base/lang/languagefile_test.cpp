@@ -96,7 +96,8 @@ TEST_F(LanguageFileTest, HeaderCaseIsIgnoredAndTheChecksummedFormIsRead) {
 }
 
 TEST_F(LanguageFileTest, RefusedFilesGiveTheirMessages) {
-  EXPECT_EQ(loadError(dir.filePath("missing.049")), "Fehler (-1) beim Öffnen der Datei.");
+  EXPECT_EQ(loadError(dir.filePath("missing.049")),
+            "Fehler (-1) beim Öffnen der Datei. Die Datei oder der Ordner existiert nicht.");
   EXPECT_EQ(loadError(write("old.049", QByteArray("FBPR") + QByteArray(40, 'x'))),
             "Bei der Datei handelt es sich um eine Sprachdatei im alten Format.");
   const QString notOne = "Bei der Datei handelt es sich nicht um eine Sprachdatei.";
@@ -106,9 +107,12 @@ TEST_F(LanguageFileTest, RefusedFilesGiveTheirMessages) {
   EXPECT_EQ(loadError(write("other.049", fromHex("13 00 00 00") + QByteArray("BRELOX Rangefile!!!") +
                                              fromHex("34 C9 00"))),
             notOne);
-  // A file cut off inside the text list.
+  // A file cut off inside the text list: said in words, wherever the cut falls.
   const QByteArray full = fromHex(kThreeTexts);
-  EXPECT_EQ(loadError(write("cut.049", full.left(full.size() - 3))), "Fehler (-3) beim Lesen der Datei.");
+  for (int keep = 28; keep < full.size(); ++keep)
+    EXPECT_EQ(loadError(write("cut.049", full.left(keep))),
+              "Fehler (-3) beim Lesen der Datei. Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.")
+        << keep;
   // A root object that is no language file.
   EXPECT_EQ(loadError(write("coll.049", fromHex("13 00 00 00") + QByteArray("BRELOX Languagefile") +
                                             fromHex("32 00 00 00 0A 00 05 00"))),
@@ -157,7 +161,7 @@ TEST_F(LanguageFileTest, TextLookupByNumber) {
     OpenLanguageFile(missing);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), QString::fromUtf8("Fehler beim Öffnen der Sprachdatei \"%1\".\rFehler (-1) beim Öffnen der Datei.").arg(missing));
+    EXPECT_EQ(e.Message(), QString::fromUtf8("Fehler beim Öffnen der Sprachdatei \"%1\".\rFehler (-1) beim Öffnen der Datei. Die Datei oder der Ordner existiert nicht.").arg(missing));
   }
   EXPECT_FALSE(IsLanguageFileOpen());
   EXPECT_EQ(GetLanguageText(1), "");

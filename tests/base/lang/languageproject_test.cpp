@@ -109,7 +109,7 @@ TEST_F(LanguageProjectTest, ProjectFilesOfBothVersionsLoad) {
     LoadLanguageProject(write("cut.dlp", header + fromHex("31 C9 02") + lists.left(20)));
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Fehler (-3) beim Lesen der Datei.");
+    EXPECT_EQ(e.Message(), "Fehler (-3) beim Lesen der Datei. Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt.");
   }
   EXPECT_THROW(LoadLanguageProject(dir.filePath("none.dlp")), Exception);
 }

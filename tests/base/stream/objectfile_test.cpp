@@ -115,10 +115,27 @@ TEST_F(ObjectFileTest, MessagesNameStatusAndFileOnce) {
   EXPECT_NO_THROW(m.Check(r, QStringLiteral("a")));
   r.Failed = tObjectFileStep::Open;
   r.Status = -1;
-  EXPECT_EQ(m.Text(r, QStringLiteral("/x/100%D%S.dat")), QStringLiteral("Fehler (-1) beim Öffnen der Datei \"/x/100%D%S.dat\"."));
+  EXPECT_EQ(m.Text(r, QStringLiteral("/x/100%D%S.dat")),
+            QStringLiteral("Fehler (-1) beim Öffnen der Datei \"/x/100%D%S.dat\". Die Datei oder der Ordner existiert nicht."));
+  // The reason follows the code in words.
   r.Failed = tObjectFileStep::Read;
-  r.Status = -3;
-  EXPECT_EQ(m.Text(r, QStringLiteral("a")), QStringLiteral("Fehler (-3) beim Lesen der Datei."));
+  const struct {
+    int16_t status;
+    bool endedEarly;
+    const char* reason;
+  } reads[] = {
+      {-3, true, "Die Datei ist unvollständig: sie endet mitten in ihrem Inhalt."},
+      {-3, false, "Der Inhalt der Datei ist beschädigt."},
+      {-5, false, "Die Datei enthält Daten einer unbekannten Art: sie ist beschädigt oder stammt von einer anderen Programmversion."},
+      {-10, false, "Die Prüfsumme stimmt nicht: die Datei ist beschädigt oder unvollständig."},
+  };
+  for (const auto& c : reads) {
+    r.Status = c.status;
+    r.EndedEarly = c.endedEarly;
+    EXPECT_EQ(m.Text(r, QStringLiteral("a")),
+              QStringLiteral("Fehler (%1) beim Lesen der Datei. ").arg(c.status) + QString::fromUtf8(c.reason));
+  }
+  r.EndedEarly = false;
   // Old format and class fall back to the header's message.
   r.Status = 0;
   for (tObjectFileStep step : {tObjectFileStep::Header, tObjectFileStep::OldFormat, tObjectFileStep::Class}) {

@@ -71,6 +71,21 @@ TEST(FileRoutines, PathParts) {
   EXPECT_EQ(QDir::currentPath(), cwd);  // nothing switched the current directory
 }
 
+TEST(FileRoutines, AFileNameWithoutFolderKeepsABackslashOfThisSystemsNames) {
+  // This system's names, absolute or relative, are cut at "/" only; names from Windows (a drive
+  // or a leading backslash) at "/", backslash and the drive colon.
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/anna/Mess\\ung.NVO", "Mess\\ung.NVO"}, {"Studien/Mess\\ung.NVO", "Mess\\ung.NVO"},
+      {"Mess\\ung.NVO", "Mess\\ung.NVO"},           {"/a\\b/c\\d.NVO", "c\\d.NVO"},
+      {"Studie 10:30.NVO", "Studie 10:30.NVO"},       {"STUDIE.NVO", "STUDIE.NVO"},
+      {"/a/b/", ""},                                  {"C:\\x/y\\STUDIE.NVO", "STUDIE.NVO"},
+      {"A:STUDIE.NVO", "STUDIE.NVO"},                 {"\\\\server\\Daten\\S.NVO", "S.NVO"},
+      {"C:\\Daten\\a:b.NVO", "a:b.NVO"},
+  };
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(FileNameWithoutFolder(QString::fromLatin1(path)), QString::fromLatin1(name)) << path;
+}
+
 TEST(FileRoutines, FileSizeToStr) {
   SetDecimalSeparator(u',');  // the text keeps its point whatever the separator
   const std::pair<int64_t, const char*> cases[] = {

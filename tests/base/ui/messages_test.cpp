@@ -59,6 +59,13 @@ void onModal(std::function<void(QWidget*)> action) {
   safety().start(30000);
 }
 
+// The width of a word-wrapping label's text as it is drawn in the label's width.
+int wrappedWidth(const QLabel* label) {
+  return label->fontMetrics()
+      .boundingRect(QRect(0, 0, label->width(), 0), Qt::TextWordWrap | Qt::TextExpandTabs, label->text())
+      .width();
+}
+
 }  // namespace
 
 TEST_F(MessagesTest, BuiltInTitlesAndButtonsWithoutLanguageFile) {
@@ -208,6 +215,48 @@ TEST_F(MessagesTest, LongMessagesWrapAtHalfTheScreen) {
   auto small = CreateMessageForm("kurz", mtCustom, MsgButton(mbOK));
   EXPECT_EQ(small->findChild<QLabel*>("Image"), nullptr);
   EXPECT_EQ(small->windowTitle(), QCoreApplication::applicationName());
+}
+
+// A path without blanks is broken into lines that fit (after a separator where one is near),
+// so the box stays on the screen; no letter is lost or split.
+TEST_F(MessagesTest, APathWithoutBlanksWrapsInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QString deep = QStringLiteral("/home/anwender/") + QString(120, u'a') + u'/' + QString(150, u'b') +
+                       QStringLiteral("/Daten/Studien/Werk-Nord/2024/");
+  const QString emoji = QString(90, u'x') + QStringLiteral("\U0001F600").repeated(60);
+  for (const QString& word : {deep, QString(400, u'x'), emoji}) {
+    SCOPED_TRACE(word.left(20).toStdString());
+    const QString text = QStringLiteral("Diese Verzeichnisse lassen sich nicht wiederherstellen:\rStudien: \"") + word + u'"';
+    auto form = CreateMessageForm(text, mtWarning, MsgButton(mbOK));
+    auto* label = form->findChild<QLabel*>("Message");
+    EXPECT_LE(label->width(), screen.width() / 2);
+    EXPECT_GE(form->x(), screen.x());
+    EXPECT_LE(form->geometry().right(), screen.right());
+    QString joined = label->text();
+    joined.remove(u'\n');
+    EXPECT_EQ(joined, QString(text).remove(u'\r'));
+    // As the label wraps it (at blanks and the breaks), every line fits.
+    EXPECT_LE(wrappedWidth(label), label->width());
+    for (const QString& line : label->text().split(u'\n'))
+      EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate()) << line.toStdString();
+    if (word == deep) {
+      EXPECT_GE(label->text().count(QStringLiteral("/\n")), 2) << label->text().toStdString();  // after separators
+    }
+  }
+  // The hint box with its fixed text field breaks it at the field's width.
+  platform::setMessagePresenter(nullptr);
+  int labelWidth = 0, widest = 0;
+  onModal([&](QWidget* w) {
+    auto* form = qobject_cast<platform::InfoNoLongerForm*>(w);
+    ASSERT_NE(form, nullptr);
+    labelWidth = form->LblText->width();
+    widest = wrappedWidth(form->LblText);
+    form->BtnOk->click();
+  });
+  bool dont = false;
+  ShowInfoNoLonger(QStringLiteral("Studien: ") + deep, dont);
+  EXPECT_GT(labelWidth, 0);
+  EXPECT_LE(widest, labelWidth);
 }
 
 TEST_F(MessagesTest, OneInformationWindowAtATime) {

@@ -2,9 +2,9 @@
 // are SQLite databases: rows read by address, by key and in stored order, records and key entries
 // written, record locks on the companion file, writes and transactions on the SQLite connection,
 // others' commits noticed by the companion's change counter.
-#include "platform/recordmanager/recordmanager.h"
-
 #include "platform/recordmanager/sqlitestore.h"
+
+#include "platform/recordmanager/recordmanager.h"
 
 namespace platform::recordmanager {
 
@@ -456,9 +456,9 @@ int16_t Store::EndStoreTransaction(bool commit, int16_t result) {
 
 }  // namespace sqlitestore
 
-int16_t SqliteEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t,
+int16_t SqliteEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* dataLen, void* keyBuf, uint8_t keyLen,
                          int8_t keyNum) {
-  return sqlitestore::TheStore().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyNum);
+  return sqlitestore::TheStore().Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
 }
 
 bool SqliteIsRecordManagerFile(const std::filesystem::path& path) { return sqlitestore::IsOurs(path); }
