@@ -34,20 +34,8 @@ else
   echo "No PostgreSQL test server (the server-engine tests skip): $out" >&2
 fi
 
-junit="$(cd "$build" && pwd)/testresults.xml"
-rm -f "$junit"
-ctest --test-dir "$build" --output-on-failure --output-junit "$junit" -j"$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
 status=$?
-# LeakSanitizer's own tracer now and then crashes at the end of a test process whose tests all
-# passed, with no finding behind it (tools/lsantracer.py tells). When that is all that failed, those
-# test processes run once more, and their second run decides.
-if [ "$status" -ne 0 ] && failed="$(python3 "$here/lsantracer.py" "$junit")"; then
-  echo
-  echo "LeakSanitizer's tracer crashed at the end of $(echo $failed) after every test there passed (a fault"
-  echo "of the sanitizer runtime, not a finding); these run once more:"
-  ctest --test-dir "$build" --output-on-failure --rerun-failed -j"$(nproc)"
-  status=$?
-fi
 
 # The skipped cases: "<program>\t<suite>.<case>\t<reason>" lines, one file per test process.
 mapfile -t skipped < <(cat "$skips"/*.txt 2>/dev/null | sort -u)

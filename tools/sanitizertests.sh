@@ -37,7 +37,9 @@ fi
 
 # Leaks are reported at the end of every test process; a use of a returned function's stack
 # (a callback that kept a pointer to a local) is caught only with the fake stack.
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:abort_on_error=0"
+# intercept_tls_get_addr=0: the runtime of g++ 12 misreads dynamic TLS blocks on this glibc and the leak
+# check's tracer then crashes at the end of a process (see docs/testing.md, "Sanitizers").
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/ubsan.supp"
 "$here/runtests.sh" "$build" "${selection[@]}" "$@"

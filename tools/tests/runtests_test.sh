@@ -22,7 +22,6 @@ echo "add_test(skips \"/bin/sh\" \"$work/skips.sh\")" >"$build/CTestTestfile.cma
 # A copy of the script beside a stand-in for the test server that starts at once.
 mkdir -p "$work/tools"
 cp "$here/../runtests.sh" "$work/tools/runtests.sh"
-cp "$here/../lsantracer.py" "$work/tools/lsantracer.py"
 # shellcheck disable=SC2016  # the $1 is the stand-in's own
 printf '#!/bin/sh\n[ "$1" = start ] && echo "export TALU_PGTEST_SOCKET=%s/socket"\nexit 0\n' "$work" >"$work/tools/pgtestserver.sh"
 chmod +x "$work/tools/pgtestserver.sh"
@@ -77,27 +76,4 @@ has "CI, every skip allowed" "Skipped test cases (2):"
 
 run "outside CI, skips" 0 "$work/tools/runtests.sh" TALU_CI_ALLOWED_SKIPS="$list"
 hasnot "outside CI, skips" "not allowed"
-# A test process whose tests passed but whose leak check's tracer crashed runs once more, and the
-# second run decides; a failed case or a sanitizer report beside the crash is not rerun.
-crash="$work/crash.sh"
-cat >"$crash" <<'EOF'
-n="$(cat "$(dirname "$0")/runs" 2>/dev/null || echo 0)"; echo $((n + 1)) >"$(dirname "$0")/runs"
-echo "[  PASSED  ] 3 tests."
-[ "$n" -ge "${TALU_TEST_CRASHES:-1}" ] && exit 0
-[ -n "${TALU_TEST_FINDING:-}" ] && echo "SUMMARY: AddressSanitizer: 16 byte(s) leaked in 1 allocation(s)."
-echo "Tracer caught signal 11: addr=0x1ec0 pc=0x7f30ed0e80f0 sp=0x7f30e2ffdd10"
-echo "==1==LeakSanitizer has encountered a fatal error."
-exit 1
-EOF
-printf 'add_test(crash "/bin/sh" "%s")\n' "$crash" >"$build/CTestTestfile.cmake"
-rm -f "$work/runs"
-run "a tracer crash, then a clean run" 0 "$work/tools/runtests.sh"
-has "a tracer crash, then a clean run" "LeakSanitizer's tracer crashed at the end of crash"
-[ "$(cat "$work/runs")" = 2 ] || { echo "FAILED: a tracer crash: $(cat "$work/runs") runs"; fail=1; }
-rm -f "$work/runs"
-run "a tracer crash twice" fail "$work/tools/runtests.sh" TALU_TEST_CRASHES=2
-rm -f "$work/runs"
-run "a tracer crash beside a leak report" fail "$work/tools/runtests.sh" TALU_TEST_FINDING=1
-hasnot "a tracer crash beside a leak report" "run once more"
-[ "$(cat "$work/runs")" = 1 ] || { echo "FAILED: a leak report was run again"; fail=1; }
 exit "$fail"
