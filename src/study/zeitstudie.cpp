@@ -448,7 +448,9 @@ void tZeitstudie::KehrwertBZM() {
 }
 
 bool tZeitstudie::IstEigenesRohdatenFeld(int nr) {
-  return (nr >= 9 && nr <= 14 && nr != 10 && nr != 11) || nr == 47 || nr == 48;
+  // The recording's dates (9, 12, 14) and recording texts (47, 48). The quantities 13 and 15
+  // describe the work and come over like every other descriptive field.
+  return nr == 9 || nr == 12 || nr == 14 || nr == 47 || nr == 48;
 }
 
 bool tZeitstudie::DatenAusPerioden(bool nurLeere) {

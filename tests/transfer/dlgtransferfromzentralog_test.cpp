@@ -216,17 +216,23 @@ TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
   struct Case {
     uint16_t answer;
     bool receivesStudy;
-    QString box;
+    QStringList boxes;  // each with its kind
+    std::vector<MessageKind> kinds;
     QString status;
   };
+  const QString inkompatibel = QStringLiteral("Gerätesoftware ist inkompatibel!");
+  const QString keinStream = QStringLiteral("Kein Stream verfügbar !");
   const Case cases[] = {
-      {512, true, QString(), kErfolg},
-      {513, true, QString(), kErfolg},
+      {512, true, {}, {}, kErfolg},
+      {513, true, {}, {}, kErfolg},
       {0x8400, false,
-       QStringLiteral("Es wurde eine Gerätesystemdatei empfangen.\rBitte setzen Sie sich mit der Firma Brelox GmbH in "
-                      "Verbindung ..."),
+       {QStringLiteral("Es wurde eine Gerätesystemdatei empfangen.\rBitte setzen Sie sich mit der Firma Brelox GmbH in "
+                       "Verbindung ...")},
+       {MessageKind::Information},
        kErfolg},
-      {514, false, QStringLiteral("Gerätesoftware ist inkompatibel!"), kFehlerhaft},
+      // An incompatible device: its answer, then the failed transfer without a stream.
+      {514, false, {inkompatibel, keinStream}, {MessageKind::Information, MessageKind::Error}, kFehlerhaft},
+      {0x7FFF, false, {inkompatibel, keinStream}, {MessageKind::Information, MessageKind::Error}, kFehlerhaft},
   };
   const QString systemFile = dir.filePath(QStringLiteral("SaveArea.DSD"));
   SetSystemFileSaveDialog([&](QWidget*, const QString&) { return systemFile; });
@@ -263,7 +269,10 @@ TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
       EXPECT_EQ(version, 513);
       EXPECT_FALSE(host.current);
       EXPECT_TRUE(host.requests.empty());
-      EXPECT_EQ(testsupport::presenter().texts(), QStringList{c.box});
+      EXPECT_EQ(testsupport::presenter().texts(), c.boxes);
+      std::vector<MessageKind> kinds;
+      for (const MessageRequest& r : testsupport::presenter().shown()) kinds.push_back(r.kind);
+      EXPECT_EQ(kinds, c.kinds);
     }
     dlg.reset();
   }
@@ -344,9 +353,11 @@ TEST_F(ZentralogDialog, BothTakeOversKeepTheRawDataOwnDatesAndRecordingTexts) {
   roh->GetPerioden().FreeAll();
   for (int nr : {9, 12, 13, 14, 47, 48}) ASSERT_TRUE(roh->GetDeckblatt().GetFeld(nr).isEmpty()) << nr;
   data = studysupport::StoreBytes(*roh);
+  ASSERT_TRUE(roh->GetDeckblatt().GetFeld(15).isEmpty());
   const auto offen = [] {
     auto z = AusgewerteteStudie();
-    z->GetDeckblatt().SetFeld(13, QStringLiteral("05.03.2004 Pause"));
+    z->GetDeckblatt().SetFeld(13, QStringLiteral("120 Stück"));
+    z->GetDeckblatt().SetFeld(15, QStringLiteral("118 Stück"));
     z->GetDeckblatt().SetFeld(47, QStringLiteral("Text 47 der offenen Studie"));
     z->GetDeckblatt().SetFeld(48, QStringLiteral("Text 48 der offenen Studie"));
     return z;
@@ -378,8 +389,11 @@ TEST_F(ZentralogDialog, BothTakeOversKeepTheRawDataOwnDatesAndRecordingTexts) {
     EXPECT_EQ(d.GetFeld(4), QStringLiteral("Bohren von Flanschen"));
     EXPECT_EQ(d.GetFeld(49), QStringLiteral("Flansch DN 50"));
     for (int nr = 16; nr <= 42; ++nr) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    // The start and end quantities describe the work: both come over.
+    EXPECT_EQ(d.GetFeld(13), QStringLiteral("120 Stück"));
+    EXPECT_EQ(d.GetFeld(15), QStringLiteral("118 Stück"));
     // Dates and recording texts stay the raw data's own: empty.
-    for (int nr : {9, 12, 13, 14, 47, 48}) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    for (int nr : {9, 12, 14, 47, 48}) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
     dlg.reset();
   }
 }

@@ -508,7 +508,6 @@ void tDlgTransferFromZentralog::StartTransfer() {
       ComPort->SetConnected(true);
       DelayTicks(18);
       int result = te::NotReady;
-      bool answerShown = false;  // the answer was shown in a box of its own
       requestCode_ = 0;
       version_ = 0;
       if (oldProtocol()) {
@@ -538,9 +537,9 @@ void tDlgTransferFromZentralog::StartTransfer() {
             }
           } else {
             ComPort->ReleaseDevice();
+            // The answer's box, then the failed transfer's box below: no stream arrived.
             ShowInfo(QStringLiteral("Gerätesoftware ist inkompatibel!"));
-            result = -1;
-            answerShown = true;
+            result = te::NoStream;
           }
         }
       }
@@ -557,7 +556,7 @@ void tDlgTransferFromZentralog::StartTransfer() {
         LStatus->setText(QStringLiteral("Letzte Übertragung war fehlerhaft !"));
         if (result > 0)
           TBreloxComPort::ShowTransferError(result);
-        else if (result == te::NoStream && !answerShown)
+        else if (result == te::NoStream)
           ShowError(QStringLiteral("Kein Stream verfügbar !"));
       }
     }
