@@ -228,7 +228,7 @@ for case in 'LOCK TABLE "probe.dat".rm_records IN ACCESS EXCLUSIVE MODE:refused'
   sql="${case%:*}"
   out="$(psql_as anna anna talu_stamm -v ON_ERROR_STOP=1 -c "BEGIN; $sql; ROLLBACK" 2>&1 || true)"
   case "${case##*:}:$out" in
-    "refused:"*"permission denied"* | "taken:ROLLBACK") ;;
+    "refused:"*"permission denied"* | "taken:"*"LOCK TABLE"*ROLLBACK) ;;
     *) echo "trysitesetup: $sql is not ${case##*:} ($out)"; exit 1 ;;
   esac
 done
