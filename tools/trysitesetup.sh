@@ -304,7 +304,7 @@ found="$(typeinto "" "${noclusterenv[@]}" bash -euo pipefail -c "${blocks[12]}")
 echo "$found"
 grep -Eq "^ *$lockpid \| anna .*\"probe.dat\": open lock, exclusive" <<<"$found" ||
   { echo "trysitesetup: the page's query does not name the session $lockpid that holds the open lock"; exit 1; }
-grep -Eq "^ *$holdpid \| anna .*\"lokal.dat\": write lock" <<<"$found" ||
+grep -Eq "^ *$holdpid \| anna .*\"lokal.dat\": write lock, exclusive" <<<"$found" ||
   { echo "trysitesetup: the page's query does not name the session $holdpid that holds a transaction open"; exit 1; }
 [ "$(grep -Ec '^ *[0-9]+ \| anna ' <<<"$found")" = 2 ] ||
   { echo "trysitesetup: the page's query does not give one row for each of anna's two sessions"; exit 1; }
