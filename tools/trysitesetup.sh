@@ -278,8 +278,8 @@ wait_for 20 anna_sessions_are 0 || { echo "trysitesetup: the programs' sessions 
 
 # Sessions that hold a file's locks: one with the file's open lock taken by hand in psql (then every
 # other open answers 85), one of a program with an insert in another file in a transaction left
-# open. The page's query names each in one row, with what it holds; its block ends them; bernd
-# then reads the file.
+# open, one of a program that holds the locks of that file's five records. The page's query names
+# each in one row, with what it holds; its block ends them; bernd then reads the file.
 echo "== blocking sessions found and ended"
 holdout="$work/hold.out"
 in_group runuser -u anna -- "$rmchild" "$(registry_of anna)" hold "$share/STAMDAT/lokal.dat" >"$holdout" 2>&1
@@ -298,6 +298,11 @@ lockpid_now() {
 wait_for 10 lockpid_now || { echo "trysitesetup: the open lock was not taken by hand"; exit 1; }
 holdpid="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c "SELECT pid FROM pg_stat_activity
   WHERE usename = 'anna' AND xact_start IS NOT NULL AND pid <> $lockpid")"
+rids="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c 'SELECT string_agg(rid::text, $$ $$ ORDER BY rid) FROM "lokal.dat".rm_records')"
+# shellcheck disable=SC2086 # the five addresses, one argument each
+in_group runuser -u anna -- "$rmchild" "$(registry_of anna)" lock "$share/STAMDAT/lokal.dat" 423 $rids >"$work/locks.out" 2>&1
+locker=$group
+wait_for 20 grep -qx locked "$work/locks.out" || { echo "trysitesetup: the records were not locked"; cat "$work/locks.out"; exit 1; }
 out="$(runuser -u bernd -- "$rmchild" "$(registry_of bernd)" walk "$share/STAMDAT/probe.dat" 0 || true)"
 [ "$out" = "open 85" ] || { echo "trysitesetup: bernd's open beside the open lock taken by hand: $out"; exit 1; }
 found="$(typeinto "" "${noclusterenv[@]}" bash -euo pipefail -c "${blocks[12]}")"
@@ -306,13 +311,16 @@ grep -Eq "^ *$lockpid \| anna .*\"probe.dat\": open lock, exclusive" <<<"$found"
   { echo "trysitesetup: the page's query does not name the session $lockpid that holds the open lock"; exit 1; }
 grep -Eq "^ *$holdpid \| anna .*\"lokal.dat\": write lock, exclusive" <<<"$found" ||
   { echo "trysitesetup: the page's query does not name the session $holdpid that holds a transaction open"; exit 1; }
-[ "$(grep -Ec '^ *[0-9]+ \| anna ' <<<"$found")" = 2 ] ||
-  { echo "trysitesetup: the page's query does not give one row for each of anna's two sessions"; exit 1; }
+grep -Eq "^ *[0-9]+ \| anna .*\"lokal.dat\": record locks, exclusive \(5\)" <<<"$found" ||
+  { echo "trysitesetup: the page's query does not name the session that holds five records' locks in one row"; exit 1; }
+[ "$(grep -Ec '^ *[0-9]+ \| anna ' <<<"$found")" = 3 ] ||
+  { echo "trysitesetup: the page's query does not give one row for each of anna's three sessions"; exit 1; }
 run "end the sessions of a role" "" "${blocks[13]}"
 left="$(sessions_of anna)"
 [ "$left" = 0 ] || { echo "trysitesetup: anna still has $left sessions"; exit 1; }
 stop_group "$lockholder"
 stop_group "$holder"
+stop_group "$locker"
 
 run "backup" "" "${blocks[8]}"
 share_check 6 "1 2 3 4 5 6 7 8 9 10 "
