@@ -759,6 +759,23 @@ TEST_F(RecordManagerRoles, KeyEntriesOfALiveRecordGoOnlyWithIt) {
   EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_keys AS x WHERE NOT EXISTS (SELECT 1 FROM " + schema +
                      ".rm_records AS r WHERE r.rid = x.rid AND r.data = x.data)"),
             "0");
+  f.Close();
+  Transaction(rm::opStop);
+
+  // A file whose functions are of the layout before the rule (here: the rule's function gone) gets
+  // them at its owner's next open, and the refusal holds again.
+  ASSERT_EQ(file.owner->Value("DROP FUNCTION " + schema + ".rm_record_keys"), "");
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
+  {
+    Block o;
+    ASSERT_EQ(o.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  }
+  Transaction(rm::opStop);
+  EXPECT_EQ(ws.Value(byEntries), ws.Value(byRule));
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_delete_keys(" + rid + ", " + entriesOf("(0)") + ")"), "E:22023");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
 }
 
 // The owner's open of a file made before the files' functions, while a workstation's transaction
