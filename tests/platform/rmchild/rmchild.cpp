@@ -7,6 +7,11 @@
 //                                                               and op, prints "locked", waits
 //   rmchild <registry file> hold <file>                        inserts id 900000 in a transaction
 //                                                               left open, prints "holding", waits
+//   rmchild <registry file> open <file>...                     opens every file named, prints
+//                                                               "open" or the first failure's
+//                                                               status, waits
+//   rmchild <registry file> test <connection>                  "Verbindung testen": connects
+//                                                               once, prints 0 or the message
 //   rmchild <registry file> insert <file> <first id> <count> <go file>
 //                                                               waits for the go file, inserts
 //                                                               without a transaction
@@ -49,6 +54,7 @@
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
 namespace rm = platform::recordmanager;
@@ -120,6 +126,25 @@ int main(int argc, char** argv) {
     const int16_t s = rm::Call(rm::opCreate, f.pb, def.data(), &len, n.data(), 255, -1);
     std::printf("%d\n", s);
     return 0;
+  }
+  if (cmd == "open") {
+    std::vector<File> files(static_cast<size_t>(argc - 3));
+    for (int i = 3; i < argc; ++i)
+      if (const int16_t s = files[static_cast<size_t>(i - 3)].Open(argv[i])) {
+        std::printf("%s: %d %s\n", argv[i], s, rm::LastServerMessage().toLocal8Bit().constData());
+        return 1;
+      }
+    Say("open");
+    WaitForever();
+  }
+  if (cmd == "test") {
+    QString message;
+    if (rm::TestServerConnection(QString::fromLocal8Bit(argv[3]), &message)) {
+      Say("0");
+      return 0;
+    }
+    std::printf("%s\n", message.toLocal8Bit().constData());
+    return 1;
   }
   if (int16_t s = f.Open(name)) {
     std::printf("open %d\n", s);
