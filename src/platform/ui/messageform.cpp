@@ -169,7 +169,6 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
   message->setObjectName(QStringLiteral("Message"));
   message->setWordWrap(true);
   message->setTextFormat(Qt::PlainText);
-  message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const QRect textBox(rtl ? clientWidth - textLeft - textBoxWidth : textLeft, vMargin, textBoxWidth, textBoxHeight);
   if (scrolls) {
     auto* area = new QScrollArea(this);
