@@ -90,11 +90,20 @@ int16_t Refused(const ServerLocation& loc) {
   return stPermission;
 }
 
+// The refusal of a file's folder once its server is connected: the connection found out whether
+// its database is one another folder of this program uses already (Engine::LearnDatabase).
+int16_t RefusedOnceConnected(const std::string& name) {
+  const auto loc = ServerLocationFor(name);
+  return loc ? Refused(*loc) : int16_t{stOk};
+}
+
 bool Engine::IsFile(const std::string& name) {
   const auto loc = ServerLocationFor(name);
   if (!loc || !loc->refusal.isEmpty()) return false;
   try {
     Server& s = ServerFor(loc->connection);
+    Connect(s);
+    if (!ServerLocationFor(name)->refusal.isEmpty()) return false;
     const std::string schema = SchemaName(loc->relativeName);
     Params p;
     p.Bytes(QuoteIdent(schema) + ".rm_file");
@@ -111,6 +120,7 @@ int16_t Engine::LocateFile(const std::string& name, std::string& id) {
   if (const int16_t refused = Refused(*loc)) return refused;
   Server& s = ServerFor(loc->connection);
   Connect(s);
+  if (const int16_t refused = RefusedOnceConnected(name)) return refused;
   id = s.connection + '\n' + SchemaName(loc->relativeName);
   return stOk;
 }
@@ -236,6 +246,7 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
 
   Server& s = ServerFor(loc->connection);
   Connect(s);
+  if (const int16_t refused = RefusedOnceConnected(name)) return refused;
   const std::string schemaName = SchemaName(loc->relativeName);
   const std::string schema = QuoteIdent(schemaName);
   if (IsOpen(s.connection + '\n' + schemaName)) {
