@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/recordmanager/folderchecks.h"
+#include "platform/recordmanager/foldercopy.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -473,6 +474,16 @@ TEST_F(ServerConnection, OneDatabaseHoweverTheSettingIsWritten) {
     rm::RemoveServerFolder(stamm.Folder());
     rm::RemoveServerFolder(kalk.Folder());
   }
+  // Moving a folder onto its server finds it out too (a setting this process never connected).
+  PrivateServerFolder stamm, kalk;
+  ASSERT_TRUE(rm::SetServerFolder(stamm.Folder(), TestServerConnection()));
+  ASSERT_EQ(Create(kalk.File("Stammdaten.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  ASSERT_TRUE(rm::SetServerFolder(kalk.Folder(), QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres "
+                                                                "application_name=moving").arg(link)));
+  Transaction(rm::opStop);
+  const rm::FolderCopy copy = rm::CopyFolderToServer(kalk.Folder());
+  EXPECT_FALSE(copy.ok);
+  EXPECT_TRUE(copy.report.join(u'\n').contains(QStringLiteral("eine eigene Datenbank"))) << copy.report.join(u'\n').toStdString();
 }
 
 // Settings through a service file, as libpq reads them: two services naming two databases serve
