@@ -513,6 +513,14 @@ TEST_F(ServerConnection, ServiceFileSettingsAreReadAsLibpqReadsThem) {
   ASSERT_TRUE(rm::SetServerFolder(stamm.Folder(), QStringLiteral("service=stamm")));
   ASSERT_TRUE(rm::SetServerFolder(kalk.Folder(), QStringLiteral("service=kalk")));
   ASSERT_TRUE(rm::SetServerFolder(again.Folder(), QStringLiteral("service=stamm-again")));
+  // Their words, as libpq reads them: two databases; a service defined nowhere names none.
+  const auto stammDb = rm::DatabasesOf(QStringLiteral("service=stamm"));
+  const auto kalkDb = rm::DatabasesOf(QStringLiteral("service=kalk"));
+  ASSERT_EQ(stammDb.size(), 1u);
+  ASSERT_EQ(kalkDb.size(), 1u);
+  EXPECT_NE(stammDb[0], kalkDb[0]);
+  EXPECT_TRUE(kalkDb[0].ends_with("/talu_service_kalk")) << kalkDb[0];
+  EXPECT_TRUE(rm::DatabasesOf(QStringLiteral("service=nowhere")).empty());
   const auto def = FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}});
   int32_t id = 1;
   for (const PrivateServerFolder* folder : {&stamm, &kalk}) {
@@ -526,9 +534,9 @@ TEST_F(ServerConnection, ServiceFileSettingsAreReadAsLibpqReadsThem) {
     ++id;
   }
   // Each folder's file is in its own database.
-  PGconn* kalkDb = PQconnectdb(("service=kalk"));
-  EXPECT_EQ(Value(kalkDb, "SELECT current_database()"), "talu_service_kalk");
-  PQfinish(kalkDb);
+  PGconn* kalkConnection = PQconnectdb("service=kalk");
+  EXPECT_EQ(Value(kalkConnection, "SELECT current_database()"), "talu_service_kalk");
+  PQfinish(kalkConnection);
   for (const auto& [folder, expected] : {std::pair{&stamm, 1}, std::pair{&kalk, 2}}) {
     Block f;
     ASSERT_EQ(f.Open(folder->File("share.dat")), 0) << rm::LastServerMessage().toStdString();

@@ -248,11 +248,17 @@ void Engine::Connect(Server& s) {
 // database, is what it is.
 void Engine::LearnDatabase(Server& s) {
   static std::mt19937 random{std::random_device{}()};
-  uint32_t mark = 0;
-  while (mark == 0) mark = static_cast<uint32_t>(random());
-  Result own = Exec(s, "SELECT pg_backend_pid(), pg_advisory_lock_shared(" + std::to_string(LockKey(kSessionMark, mark)) + ")");
-  s.mark = mark;
-  s.backend = own.Rows() == 1 ? std::atoi(own.Text(0, 0).c_str()) : 0;
+  // Never waited for: a number someone holds exclusively (by hand) is passed over.
+  for (int tries = 0; tries < 8 && s.mark == 0; ++tries) {
+    const uint32_t mark = static_cast<uint32_t>(random());
+    if (mark == 0) continue;
+    Result own = Exec(s, "SELECT pg_backend_pid(), pg_try_advisory_lock_shared(" +
+                             std::to_string(LockKey(kSessionMark, mark)) + ")");
+    if (own.Rows() != 1 || own.Text(0, 1) != "t") continue;
+    s.mark = mark;
+    s.backend = std::atoi(own.Text(0, 0).c_str());
+  }
+  if (s.mark == 0) return;
   std::vector<const Server*> others;
   for (const auto& [c, t] : servers_)
     if (t.get() != &s && t->conn && t->mark != 0 && t->pid == CurrentPid() && PQstatus(t->conn) == CONNECTION_OK)

@@ -178,8 +178,10 @@ std::map<std::string, std::string> SettingParameters(const QString& setting, boo
     const passwd* pw = ::getpwuid(::geteuid());
     if (pw && pw->pw_dir) userFile = std::string(pw->pw_dir) + "/.pg_service.conf";
   }
-  if (userFile.empty() || !ReadService(userFile, service, out))
-    ReadService(EnvOr("PGSYSCONFDIR", "/etc/postgresql-common") + "/pg_service.conf", service, out);
+  // A service defined nowhere: libpq refuses the setting, and nothing is known of it here.
+  if ((userFile.empty() || !ReadService(userFile, service, out)) &&
+      !ReadService(EnvOr("PGSYSCONFDIR", "/etc/postgresql-common") + "/pg_service.conf", service, out) && readable)
+    *readable = false;
   return out;
 }
 

@@ -54,7 +54,8 @@ std::vector<std::string> DatabasesOf(const QString& setting);
 // A setting's parameters as libpq reads them (keyword -> value, empty values left out): the
 // setting's own, then for the rest those of its service (`service`, else PGSERVICE) in the
 // user's service file (PGSERVICEFILE, else ~/.pg_service.conf) or, when that does not define it,
-// the system's (PGSYSCONFDIR/pg_service.conf). `readable`: whether the setting could be read.
+// the system's (PGSYSCONFDIR/pg_service.conf). `readable`: whether the setting could be read and
+// its service (if it names one) is defined.
 std::map<std::string, std::string> SettingParameters(const QString& setting, bool* readable = nullptr);
 // Points `folder` at a server. False (and nothing written) when the parameters cannot be read
 // or carry a password, or the key file cannot be written; `message` says why.
