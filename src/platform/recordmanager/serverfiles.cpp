@@ -48,11 +48,17 @@ void Engine::WriteMarkers() {
 // Writes the marker of every file on the server whose local folder (of a folder set to this
 // server) exists: once per start, at its first connection.
 void Engine::WriteMarkersOf(Server& s) {
+  // Markers are a side matter of the call that connected: a failure here is not that call's word
+  // (an open that succeeds would show it).
+  const QString before = LastServerMessage();
   try {
     Params none;
     Result schemas = Query(s,
                            "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
-                           " WHERE c.relname='rm_file' AND c.relkind='r'",
+                           " WHERE c.relname='rm_file' AND c.relkind='r'"
+                           // A table this role may not read (no file of the engine's) keeps no
+                           // other file from its marker.
+                           " AND has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT')",
                            none);
     if (schemas.Rows() == 0) return;
     std::string sql;
@@ -79,6 +85,7 @@ void Engine::WriteMarkersOf(Server& s) {
       }
     }
   } catch (const ServerError&) {
+    SetLastServerMessage(before);
   }
 }
 
