@@ -85,7 +85,7 @@ constexpr const char* kChannel = "talu_rm";
 // a record lock, before 85 / 84 (as the SQLite engine).
 constexpr auto kLockWait = std::chrono::milliseconds(2000);
 constexpr const char* kLockTimeoutSetting = "2s";
-// How long a close (outside the client's transaction) waits for the server's answer.
+// How long a close, a reset and a stop (in the client's transaction or not) wait for the server.
 constexpr std::chrono::milliseconds kCloseBound{3000};
 // How long an open waits for a create that is replacing the file at that moment.
 constexpr auto kOpenWait = std::chrono::milliseconds(200);
