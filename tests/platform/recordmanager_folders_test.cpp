@@ -195,7 +195,8 @@ TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
 }
 
 // The start's check: a folder set to a server that does not exist, local record-manager files
-// left in a folder set to a server, a program folder on a network file system. Each message
+// left in a folder set to a server, a program folder on a network file system, a program folder
+// left local beside one on a server. Each message
 // names its folder (and the files); a sound setup gives none.
 TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   const QString stamdat = files.filePath("STAMDAT");
@@ -205,7 +206,29 @@ TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   ASSERT_TRUE(QDir().mkpath(kalk));
   ASSERT_TRUE(QDir().mkpath(share));
   ASSERT_TRUE(rm::SetServerFolder(stamdat, QStringLiteral("host=db dbname=stamm")));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QStringLiteral("host=db dbname=kalk")));
   EXPECT_TRUE(rm::CheckRecordManagerFolders({stamdat.toStdString(), kalk.toStdString()}).isEmpty());
+  // The calculation folder not set to a server beside the master data on one: told, with the
+  // section its line stands in when it was appended below another section of the settings file.
+  rm::RemoveServerFolder(kalk);
+  for (const bool appended : {false, true}) {
+    SCOPED_TRACE(appended ? "line in another section" : "no line");
+    if (appended) {
+      QFile registry(settings.filePath("registry.txt"));
+      ASSERT_TRUE(registry.open(QIODevice::Append));
+      registry.write(QStringLiteral("[HKEY_CURRENT_USER\\SOFTWARE\\Maker\\Settings]\n\"Last\"=\"x\"\n\"%1\"=\"host=db dbname=kalk\"\n")
+                         .arg(kalk)
+                         .toUtf8());
+    }
+    const QStringList told = rm::CheckRecordManagerFolders({stamdat.toStdString(), kalk.toStdString()});
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet, der Ordner \"%2\" aber schon")
+                                     .arg(kalk, stamdat)))
+        << told[0].toStdString();
+    EXPECT_EQ(told[0].contains(QStringLiteral("steht im Abschnitt [HKEY_CURRENT_USER\\SOFTWARE\\Maker\\Settings]")), appended)
+        << told[0].toStdString();
+  }
+  EXPECT_FALSE(rm::ServerLocationFor(Path("KALK/x.dat")).has_value());
 
   // Files made while the folder was local, one of them in a subfolder; other files are no matter.
   rm::RemoveServerFolder(stamdat);

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
@@ -224,7 +226,17 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
     result.report << QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(shown);
     return result;
   }
-  const auto folderLocation = ServerLocationFor((folder / "x").string());
+  auto folderLocation = ServerLocationFor((folder / "x").string());
+  // Whether the folder's database serves another folder of the settings is known once their
+  // servers are connected (as at the program's start): each configured server is connected, in
+  // stored order, before the folder's refusal is read.
+  if (folderLocation && folderLocation->refusal.isEmpty()) {
+    {
+      const ServerCallBound bound;
+      WriteServerFileMarkers();
+    }
+    folderLocation = ServerLocationFor((folder / "x").string());
+  }
   const bool named = !connectionOverride.trimmed().isEmpty();
   if (!folderLocation && !named) {
     result.report << QStringLiteral("Der Ordner \"%1\" ist keinem Datenbankserver zugeordnet (Einstellungen, "
