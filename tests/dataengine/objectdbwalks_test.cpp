@@ -173,6 +173,17 @@ TEST_F(ObjectDbWalks, AWalkKeepsItsPlaceWhateverIsReadBetweenItsSteps) {
       if (backward) std::reverse(expected.begin(), expected.end());
       EXPECT_EQ(met, expected);
     }
+  // An object read by its number on a key that holds no entry of it (key 3 holds the control
+  // records only) is written and deleted on its own record.
+  db->SetIndex(3);
+  std::unique_ptr<tDbObject> fifth = db->GetObject(5, false);
+  ASSERT_TRUE(fifth);
+  dynamic_cast<tTestObj&>(*fifth).Zahl = 55;
+  EXPECT_EQ(db->LockObject(fifth.get()), 0);
+  EXPECT_TRUE(db->UpdateObject(fifth.get(), true, true));
+  EXPECT_EQ(dynamic_cast<tTestObj&>(*db->GetObject(5, false)).Zahl, 55);
+  db->DeleteObject(fifth.get());
+  EXPECT_FALSE(db->GetObject(5, false));
   // Over a record holding an earlier record's bytes the walk with reads ends on every path and
   // reports the record once.
   db.reset();

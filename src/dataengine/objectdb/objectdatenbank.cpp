@@ -200,6 +200,13 @@ void tObjectDb::GetDirect(uint32_t Position) {
   SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
   uint16_t len = kRecordImageSize;
   Execute(rm::opGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  // A record without an entry in the current key (key 3 holds the control records only) is
+  // read by its position alone: the writes on it need the record, not a place in the key.
+  if (Status == rm::stNullKeyPath) {
+    SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+    len = kRecordImageSize;
+    Execute(rm::opGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), rm::kKeyNoCurrencyChange);
+  }
 }
 
 void tObjectDb::ReadObject(tDBMemoryStream* Stream) {
@@ -614,6 +621,12 @@ bool tObjectDb::LockRecord(uint32_t Position) {
   uint16_t len = kRecordImageSize;
   Execute(static_cast<uint16_t>(rm::opGetDirect + rm::kSingleNoWaitLock), RecordBuffer.data(), len, KeyBuffer.data(),
           static_cast<int8_t>(KeyNumber));
+  if (Status == rm::stNullKeyPath) {  // no entry in the current key: locked by its position (see GetDirect)
+    SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+    len = kRecordImageSize;
+    Execute(static_cast<uint16_t>(rm::opGetDirect + rm::kSingleNoWaitLock), RecordBuffer.data(), len, KeyBuffer.data(),
+            rm::kKeyNoCurrencyChange);
+  }
   if (Status == rm::stDataBufferTooShort) Status = 0;
   CheckStatus();
   return Status == 0;
