@@ -696,7 +696,7 @@ void tObjectDatenbank::Open() {
   }
   if (!users) users = MakeStreamable<tDbObjectUserList>();
   UserNumber = users->GetUserNumber(CurrentUserName());
-  if (users->IsModified() && !ControlsDamaged && OpenMode != rm::kOpenReadOnly) {
+  if (users->IsModified() && !ControlsDamaged) {
     try {
       ObjectFile->WriteControlObject(users.get());
     } catch (const EBtrieveException& e) {
