@@ -2,7 +2,10 @@
 // The registry of the platform, for the few record-manager settings the program keeps there:
 // keys under a root, each with named, typed values (texts, integers, binary data). On this
 // platform the keys live in one small per-user key file, written whole (a temporary file
-// renamed over the old one) after every change.
+// renamed over the old one) after every change. Every change reads the file, changes its one
+// key or value and writes it back under the file's lock (platform/filelock.h), so that the
+// processes of the program sharing the file never drop each other's values; a write that fails
+// (the lock, the folder, the file) raises ERegistryException naming the file and the reason.
 //
 // The accessor works like the one the program was written against: open a key read-only or
 // with full access, read and write values by name; names of keys and values compare
