@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/filelock.h"
+#include "platform/inifile.h"
 #include "platform/safefile.h"
 #include "platform/systemerror.h"
 
@@ -167,6 +168,9 @@ bool Update(F change) {
     RaiseWriteError(path, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
   FileLock lock(path);
   if (!lock.Locked()) RaiseWriteError(path, lock.FailureReason());
+  // A key file that is there but cannot be read would be written over with this one change
+  // alone, losing every other value in it.
+  if (const QString why = IniFileNotRewritableReason(path); !why.isEmpty()) RaiseWriteError(path, why);
   Store store = Load();
   if (!change(store)) return false;
   Save(store);

@@ -143,6 +143,7 @@ TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
   }
   const QString file = tRegistry::StorageFile();
   const QString head = QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".\n").arg(file);
+  std::unique_ptr<testsupport::WithoutRootFileRights> rights;
   struct Case {
     const char* name;
     std::function<void()> fault, undo;
@@ -154,6 +155,17 @@ TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
            .arg(platform::FileLock::LockFileName(file), platform::SystemErrorText(EROFS))},
       {"the disk is full", [] { platform::safefiletest::Set({1, false, 0}); }, [] { platform::safefiletest::Reset(); },
        QString()},
+      // Written over, it would hold this one value alone.
+      {"the key file cannot be read",
+       [&] {
+         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+         rights = std::make_unique<testsupport::WithoutRootFileRights>();
+       },
+       [&] {
+         rights.reset();
+         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+       },
+       platform::SystemErrorText(EACCES)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
