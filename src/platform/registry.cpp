@@ -122,9 +122,12 @@ Store Load() {
 }
 
 // A failed write of the key file: the file and why, in German, as the settings file says it.
+QString WriteErrorText(const QString& path, const QString& reason) {
+  return QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".").arg(path) + u'\n' + reason;
+}
+
 [[noreturn]] void RaiseWriteError(const QString& path, const QString& reason) {
-  throw ERegistryException(QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".").arg(path) +
-                           u'\n' + reason);
+  throw ERegistryException(WriteErrorText(path, reason));
 }
 
 void Save(const Store& store) {
@@ -247,7 +250,12 @@ bool tRegistry::OpenKeyReadOnly(const QString& key) {
 }
 
 bool tRegistry::OpenKey(const QString& key, bool canCreate) {
-  if (!StorageWritable()) return false;
+  openFailure_.clear();
+  if (!StorageWritable()) {
+    const QString reason = StorageProblem();
+    openFailure_ = WriteErrorText(StorageFile(), reason.isEmpty() ? QStringLiteral("Die Datei ist schreibgeschützt.") : reason);
+    return false;
+  }
   const QString path = FullPath(key);
   if (!Load().count(path.toUpper())) {
     if (!canCreate) return false;
@@ -258,7 +266,8 @@ bool tRegistry::OpenKey(const QString& key, bool canCreate) {
         k.path = path;
         return true;
       });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+      openFailure_ = e.Message();
       return false;
     }
   }

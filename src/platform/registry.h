@@ -46,6 +46,9 @@ class tRegistry {
   // Opens a key with full access, creating it when `canCreate`. False when the key is
   // missing (and may not be created) or the registry cannot be written.
   bool OpenKey(const QString& key, bool canCreate);
+  // Why the last OpenKey could not write the registry, as the message of a failed write (the key
+  // file and the reason); empty when it did not fail so.
+  QString OpenFailure() const { return openFailure_; }
   void CloseKey();
   bool KeyExists(const QString& key) const;
   QString CurrentPath() const { return current_; }
@@ -78,6 +81,7 @@ class tRegistry {
   RegistryRoot root_;
   QString current_;  // full path of the open key, empty when none
   bool writable_ = false;
+  QString openFailure_;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "common/testsupport.h"
 #include "platform/filelock.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 #include "platform/safefile.h"
 #include "platform/systemerror.h"
@@ -193,6 +194,14 @@ TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
   }
+  // The program's writer of server folders answers the message.
+  QString why;
+  platform::filelocktest::SetCreationError(ENOSPC);
+  EXPECT_FALSE(platform::recordmanager::SetServerFolder(dir.path(), QStringLiteral("host=db dbname=stamm"), &why));
+  platform::filelocktest::SetCreationError(0);
+  EXPECT_EQ(why, head + QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden: %2")
+                            .arg(platform::FileLock::LockFileName(file), platform::SystemErrorText(ENOSPC)));
+  EXPECT_TRUE(platform::recordmanager::ServerFolders().empty());
   // A key file made read-only after the key was opened for writing.
   tRegistry reg(RegistryRoot::LocalMachine);
   ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), false));
@@ -203,4 +212,8 @@ TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
   } catch (const platform::ERegistryException& e) {
     EXPECT_EQ(e.Message(), head + QStringLiteral("Die Datei ist schreibgeschützt."));
   }
+  // An opening for writing that is refused tells why.
+  tRegistry other(RegistryRoot::LocalMachine);
+  EXPECT_FALSE(other.OpenKey(QStringLiteral("\\K"), false));
+  EXPECT_EQ(other.OpenFailure(), head + QStringLiteral("Die Datei ist schreibgeschützt."));
 }
