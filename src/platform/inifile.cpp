@@ -490,9 +490,9 @@ struct ValueMap {
   struct Entry {
     QString section;
     QString key;
-    QString value;                 // as the reads answer it
-    QString plain;                 // the key's line's value
-    std::optional<QString> second; // the second form's line's value, when it belongs to the key
+    QString value;                  // as the reads answer it
+    QString plain;                  // the key's line's value
+    std::optional<QString> second;  // the second form's line's value, when it belongs to the key
   };
   std::vector<Entry> entries;  // in file order
   std::map<QString, size_t> index;
