@@ -15,6 +15,9 @@
 #include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
 #include "base/stream/streamdirectory.h"
+#include "masterdata/grundwerte.h"
+#include "masterdata/loadingscopes.h"
+#include "masterdata/parameter.h"
 #include "common/testsupport.h"
 #include "samplestudies.h"
 #include "study/ablaufabschnitt.h"
@@ -208,9 +211,10 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
 }
 
 TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) {
-  // AKs and BZMs of the point, the section, the current data and a protocol item, and a
-  // surcharge time: stored as NaN or an infinity, the study is refused with the box for an
-  // invalid number and nothing of it is handed on.
+  // AKs and BZMs of the point, the section, the current data and a protocol item, a surcharge
+  // time, the basic quantity of the basic values and the limit and surcharge of a surcharge range:
+  // stored as NaN or an infinity, the study is refused with the box for an invalid number and
+  // nothing of it is handed on.
   const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
   struct Fall {
     const char* name;
@@ -232,6 +236,15 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
       {"surcharge time",
        [](tZeitstudie& z, float v) {
          z.GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Zuschlag"), v, QString()));
+       }},
+      {"basic quantity", [](tZeitstudie& z, float v) { z.GetGrundwerte().MengeVorgabe = v; }},
+      {"range limit",
+       [](tZeitstudie& z, float v) {
+         EXPECT_TRUE(z.GetParameter().Bereiche->Add(tLoadingScope::CreateGrenze(v, 5.0L)));
+       }},
+      {"range surcharge",
+       [](tZeitstudie& z, float v) {
+         EXPECT_TRUE(z.GetParameter().Bereiche->Add(tLoadingScope::CreateGrenze(100.0L, v)));
        }},
   };
   const float werte[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

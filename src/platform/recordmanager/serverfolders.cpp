@@ -325,7 +325,9 @@ bool SetServerFolder(const QString& folder, const QString& connection, QString* 
   tRegistry reg(RegistryRoot::LocalMachine);
   try {
     if (!reg.OpenKey(QString::fromLatin1(kServerFoldersKey), true)) {
-      if (message) *message = QStringLiteral("Die Einstellungen können nicht geschrieben werden.");
+      if (message)
+        *message = reg.OpenFailure().isEmpty() ? QStringLiteral("Die Einstellungen können nicht geschrieben werden.")
+                                               : reg.OpenFailure();
       return false;
     }
     reg.WriteString(QString::fromStdString(Normal(folder.toStdString()).string()), connection);

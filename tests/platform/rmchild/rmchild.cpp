@@ -38,6 +38,13 @@
 //                                                               each write; prints "lost <n>", the
 //                                                               reads that did not give the value
 //                                                               just written
+//   rmchild <registry file> regwrite <prefix> <count> <go file>
+//                                                               waits for the go file, then writes
+//                                                               the integers <prefix>1 .. <prefix>
+//                                                               <count> (value = number) into the
+//                                                               registry key \Test, one open and
+//                                                               write each; prints "done <n>", the
+//                                                               writes that failed
 // Records are 8 bytes: id (int32) and a second int32; key 0 is the id (chunk: any length).
 #include <unistd.h>
 
@@ -110,6 +117,24 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[2];
   const std::string name = argv[3];
   File f;
+  if (cmd == "regwrite" && argc >= 6) {
+    const int count = std::atoi(argv[4]);
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[5])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int i = 1; i <= count; ++i) {
+      platform::tRegistry reg(platform::RegistryRoot::LocalMachine);
+      try {
+        if (!reg.OpenKey(QStringLiteral("\\Test"), true)) throw platform::ERegistryException(QStringLiteral("OpenKey"));
+        reg.WriteInteger(QString::fromStdString(name) + QString::number(i), i);
+      } catch (const platform::ERegistryException& e) {
+        std::printf("write %d: %s\n", i, e.what());
+        ++failures;
+      }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
   if (cmd == "create") {
     if (argc < 5) return 100;
     std::vector<uint8_t> def(32, 0);
