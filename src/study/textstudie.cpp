@@ -354,7 +354,7 @@ std::unique_ptr<tZeitstudie> LeseTextStudie(std::unique_ptr<tZeitstudie> studie,
   try {
     const QByteArray ersteZeile = datei.ReadLine();
     if (ersteZeile.isEmpty()) {
-      if (!quiet) ShowError(GetLanguageText(1239));
+      if (!quiet) ShowError(GetLanguageText(1239) + FileAndReason(fileName, QString()));
       ok = false;
     } else if (!ersteZeile.startsWith(kTalu6a)) {
       ok = LoadTextStudieNIVO(ersteZeile, *studie, datei, quiet) && ok;

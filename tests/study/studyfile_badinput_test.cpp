@@ -202,7 +202,8 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
       }
       EXPECT_FALSE(geladen);
       EXPECT_FALSE(ok);
-      EXPECT_EQ(testsupport::presenter().texts(), quiet ? QStringList() : QStringList{box});
+      EXPECT_EQ(testsupport::presenter().texts(),
+                quiet ? QStringList() : QStringList{box + QStringLiteral("\r\"%1\"").arg(name)});
     }
   }
 }
@@ -210,18 +211,23 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
 TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) {
   // AKs and BZMs of the point, the section, the current data and a protocol item, and a
   // surcharge time: stored as NaN or an infinity, the study is refused with the box for an
-  // invalid number and nothing of it is handed on.
-  const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
+  // invalid number, which names the file and the part that could not be read, and nothing of it
+  // is handed on.
+  const QString points = GetLanguageText(1228);
+  const QString sections = QStringLiteral("Die Ablaufabschnitte können nicht gelesen werden.");
+  const QString current =
+      QStringLiteral("Die aktuellen Erfassungsdaten eines Arbeitsplatzes können nicht gelesen werden.");
   struct Fall {
     const char* name;
+    QString teil;
     std::function<void(tZeitstudie&, float)> set;
   } faelle[] = {
-      {"point AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
-      {"section AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
-      {"section BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
-      {"current AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
-      {"current BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
-      {"protocol AK",
+      {"point AK", points, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
+      {"section AK", sections, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
+      {"section BZM", sections, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
+      {"current AK", current, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
+      {"current BZM", current, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
+      {"protocol AK", QStringLiteral("Das Änderungsprotokoll kann nicht gelesen werden."),
        [](tZeitstudie& z, float v) {
          tAAKey alt{}, neu{};
          alt.AANr = neu.AANr = 1;
@@ -229,7 +235,7 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
          neu.AK = v;
          z.GetProtokoll().Add(std::make_unique<tProtokollItemAA>(1, 100, 0, alt, neu));
        }},
-      {"surcharge time",
+      {"surcharge time", QStringLiteral("Die Zusatzzeiten können nicht gelesen werden."),
        [](tZeitstudie& z, float v) {
          z.GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Zuschlag"), v, QString()));
        }},
@@ -255,7 +261,8 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
       }
       EXPECT_FALSE(geladen);
       EXPECT_FALSE(ok);
-      EXPECT_EQ(testsupport::presenter().texts(), QStringList{box});
+      EXPECT_EQ(testsupport::presenter().texts(),
+                QStringList{GetLanguageText(1227) + QLatin1Char('\r') + f.teil + QStringLiteral("\r\"%1\"").arg(name)});
     }
 }
 
