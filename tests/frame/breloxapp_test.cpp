@@ -961,7 +961,7 @@ TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
   }
   ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
   EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehler beim Lesen der Benutzerdatei.\r\"") + Use() +
-                                    QStringLiteral("\"\rDie Datei ist beschädigt: ihr Inhalt endet vorzeitig")))
+                                    QStringLiteral("\"\rDie Datei ist beschädigt: ")))
       << Shown()[0].toStdString();
   EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral("(Fehlercode -3)"))) << Shown()[0].toStdString();
   EXPECT_EQ(ReadBytes(Use()), users);

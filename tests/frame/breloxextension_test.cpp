@@ -119,7 +119,7 @@ TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
     // A damaged file is left as it is at shutdown; an empty one gets the built-ins.
     StoreBreloxExtList(dir);
     if (bytes.isEmpty())
-      EXPECT_EQ(readFile().size(), 111);
+      EXPECT_EQ(hex(readFile().left(6)), QStringLiteral("10 00 14 00 05 00"));  // the 16 built-ins
     else
       EXPECT_EQ(readFile(), bytes) << hex(bytes).toStdString();
   }

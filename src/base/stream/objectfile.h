@@ -36,7 +36,8 @@ struct tObjectFileLayout {
   // Reads the whole file into memory first (large files: language files, range items).
   bool Cached = false;
   // The root object ends the file: bytes after it (zeros where a copy stopped inside a file
-  // already at its full size, or anything appended) make the file damaged.
+  // already at its full size, or anything appended) make the file damaged, and so does a zero
+  // byte inside a short or long string (such zeros starting inside a text).
   bool WholeFile = false;
   // Reads the root object; without it the stream's Get (class id, then the object).
   std::function<std::unique_ptr<tStreamable>(tTVStream&)> ReadRoot;
@@ -50,6 +51,7 @@ struct tObjectFileResult {
   // WholeFile: the number of bytes after the root object, and whether they are all zeros.
   int64_t TrailingBytes = 0;
   bool TrailingZeros = false;
+  bool ZeroBytesInText = false;  // a string held zero bytes (WholeFile)
   bool Ok() const { return Failed == tObjectFileStep::None; }
 };
 
