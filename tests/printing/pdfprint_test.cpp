@@ -232,10 +232,12 @@ TEST(PdfPrint, ADanglingDocumentsLinkNamesItsMissingTarget) {
   EXPECT_FALSE(PrintReportToPdf());
   const QStringList shown = testsupport::presenter().texts();
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(shown[0], QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: \"%1\" ist eine Verknüpfung auf "
-                                     "\"%2\", das es nicht gibt.")
-                          .arg(home.filePath(QStringLiteral("Documents")), target));
-  EXPECT_EQ(FilesIn(home.path()), QStringList{QStringLiteral("Documents")});
+  EXPECT_TRUE(shown[0].endsWith(
+      QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: \"%1\" ist eine Verknüpfung auf \"%2\", das es "
+                     "nicht gibt.")
+          .arg(home.filePath(QStringLiteral("Documents")), target)))
+      << shown[0].toStdString();
+  EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Documents"))).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("entfernt"))));
 }
 

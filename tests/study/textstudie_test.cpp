@@ -76,14 +76,14 @@ class TextStudie : public ::testing::Test {
   QString Datei(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(alttext::Schreibe(path, bytes));
+    gelesen = path;
     return path;
   }
   std::unique_ptr<tZeitstudie> Lies(const QByteArray& bytes, const QString& name = QStringLiteral("studie.txt"),
                                     bool quiet = false) {
-    gelesen = Datei(name, bytes);
-    return LoadTextStudie(nullptr, gelesen, quiet);
+    return LoadTextStudie(nullptr, Datei(name, bytes), quiet);
   }
-  // The messages without the line that names the file read, which each of them must end with
+  // The messages without the line that names the file last written, which each of them must end with
   // (or name the file in its own words).
   QStringList Meldungen() const {
     QStringList texte;
