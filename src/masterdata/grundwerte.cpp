@@ -56,7 +56,7 @@ void tGrundwerte::Load(tTVStream& s) {
   u16(AnzahlVorgabe);
   // The basic quantity becomes the BZM of new points and the sections' default quantity: NaN
   // or an infinity fails the read (and the quantity stays as it was).
-  const float m = ReadFiniteSingle(s);
+  const float m = ReadFiniteSingle(s, kStreamFehlerKeineZahlGrundwerte);
   if (s.Status == 0) MengeVorgabe = m;
 }
 

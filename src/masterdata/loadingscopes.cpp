@@ -40,8 +40,8 @@ void tLoadingScope::Load(tTVStream& s) {
   if (s.ReadU8() == 0) return;
   // A limit or surcharge that is no number would make every surcharge of the range NaN: it
   // fails the read.
-  ObereGrenze = ReadFiniteExtended(s);
-  Zuschlag = ReadFiniteExtended(s);
+  ObereGrenze = ReadFiniteExtended(s, kStreamFehlerKeineZahlZuschlag);
+  Zuschlag = ReadFiniteExtended(s, kStreamFehlerKeineZahlZuschlag);
 }
 
 QString tLoadingScope::GetClassCaption() const { return QStringLiteral("Tarifzuschlagsbereich"); }

@@ -252,7 +252,14 @@ QString IniFileNotRewritableReason(const QString& fileName) {
   if (::stat(path.constData(), &st) != 0) return {};  // a new file
   const int fd = ::open(path.constData(), O_RDONLY);
   if (fd < 0) return SystemErrorText(errno);
+  // A settings file is text that ends with its last line: a zero byte at its end is what a copy
+  // that stopped inside a file already at its full size leaves (zero bytes inside a line may be
+  // another program's and are kept). Such a file is kept as it is for a repair, never rewritten
+  // from what could be read of it.
+  char last = 1;
+  const bool zeros = st.st_size > 0 && ::lseek(fd, -1, SEEK_END) >= 0 && ::read(fd, &last, 1) == 1 && last == 0;
   ::close(fd);
+  if (zeros) return QStringLiteral("Die Datei ist beschädigt: sie enthält Nullbytes (eine abgebrochene Kopie).");
   if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
     return QStringLiteral("Die Datei ist schreibgeschützt.");
   return {};

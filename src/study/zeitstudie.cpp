@@ -504,9 +504,10 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
   const uint16_t detail = FehlerDetail(*s);
   s.reset();
   if (detail == 1 || detail == 2) return nullptr;
-  if (detail == kStudieFehlerKeineZahl) {
-    // A study file whose point holds no number: refused as the text readers refuse one.
-    if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228));
+  if (const QString teil = KeineZahlTeilText(detail); !teil.isEmpty()) {
+    // A study file with a float that is no number: refused as the text readers refuse one,
+    // saying which part could not be read, and naming the file.
+    if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + teil + FileAndReason(fileName, QString()));
     return nullptr;
   }
   return LoadTextStudie(std::make_unique<tZeitstudie>(true), fileName, quiet);

@@ -710,6 +710,22 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
 // read and merged by a write-back into another such file: every step ends, and what the write
 // made reads back as written where this process changed it. Bounded in time (TALU_FUZZ_ITERATIONS
 // runs that many without the bound).
+// A settings file whose rest is zeros (a copy that stopped inside a file already at its full
+// size) is damaged: named with the reason and never written over from what could be read.
+TEST_F(IniFileTest, ASettingsFileWithZerosIsRefusedAndKeptAsItIs) {
+  const QByteArray good = "[Sonstige_Einstellungen]\r\nDruckkopf=1\r\nLandeskennung=49\r\n";
+  const QByteArray zeroed = good.left(30) + QByteArray(good.size() - 30, '\0');
+  writeAll(path(), zeroed);
+  EXPECT_EQ(platform::IniFileNotRewritableReason(path()),
+            QStringLiteral("Die Datei ist beschädigt: sie enthält Nullbytes (eine abgebrochene Kopie)."));
+  TIniFile ini(path());
+  EXPECT_THROW(ini.WriteString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Druckkopf"), QStringLiteral("2")),
+               platform::IniFileError);
+  EXPECT_EQ(readAll(path()), zeroed);
+  writeAll(path(), good);
+  EXPECT_EQ(platform::IniFileNotRewritableReason(path()), QString());
+}
+
 TEST_F(IniFileTest, RandomFilesReadAndMergeWithoutFault) {
   int iterations = 300;
   const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");

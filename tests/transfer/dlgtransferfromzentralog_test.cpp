@@ -17,6 +17,7 @@
 #include <QThread>
 #include <deque>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <pty.h>
 #include <set>
 #include <termios.h>
@@ -432,12 +433,56 @@ TEST_F(ZentralogDialog, AWriteFailureLeavesNoFileAndKeepsTheData) {
   Open(false);
   EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 512); }), QString());
   ASSERT_EQ(testsupport::presenter().texts().size(), 1);
-  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(QStringLiteral("Die Datei ") + nowhere +
-                                                              QStringLiteral(" konnte nicht gespeichert werden.\r")));
+  EXPECT_EQ(testsupport::presenter().texts()[0],
+            QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\rDie Datei oder der Ordner existiert nicht.")
+                .arg(nowhere));
   EXPECT_FALSE(QFile::exists(nowhere));
   ExpectReceivedStudy(Saved("ROH.KWS"));
   // No temporary file stays behind.
   EXPECT_EQ(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ROH.KWS")});
+}
+
+// The raw data saved into a full folder and into a read-only one (small tmpfs mounts; needs the
+// right to mount): the message names the file and says why in German, a status only after the
+// reason; no English text of the system. The data are kept and saved at the next try.
+TEST_F(ZentralogDialog, ASaveOntoAFullOrReadOnlyFolderSaysWhyInGerman) {
+  const QString full = dir.filePath(QStringLiteral("voll"));
+  const QString readOnly = dir.filePath(QStringLiteral("nurlesen"));
+  ASSERT_TRUE(QDir().mkpath(full));
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    QList<QByteArray> at;
+    ~Unmount() {
+      for (const QByteArray& a : at) ::umount2(a.constData(), MNT_DETACH);
+    }
+  } unmount{{QFile::encodeName(full)}};
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+  unmount.at << QFile::encodeName(readOnly);
+  {
+    QFile filler(full + QStringLiteral("/voll"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+  host.answers = {full + QStringLiteral("/ROH.KWS"), readOnly + QStringLiteral("/ROH.KWS"), Saved("ROH.KWS")};
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrOk);
+  sim.SetDSR(true);
+  Open(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 512); }), QString());
+  EXPECT_EQ(testsupport::presenter().texts(),
+            (QStringList{QStringLiteral("Die Datei \"%1/ROH.KWS\" konnte nicht gespeichert werden.\r"
+                                        "Auf dem Datenträger ist nicht genügend Speicherplatz frei. (Fehlercode -4)")
+                             .arg(full),
+                         QStringLiteral("Die Datei \"%1/ROH.KWS\" konnte nicht gespeichert werden.\r"
+                                        "Der Datenträger ist schreibgeschützt.")
+                             .arg(readOnly)}));
+  // Nothing of the failed tries is left on the full disk.
+  EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("voll")});
+  ExpectReceivedStudy(Saved("ROH.KWS"));
 }
 
 TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {

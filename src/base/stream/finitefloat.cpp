@@ -7,20 +7,20 @@
 
 namespace {
 
-void RefuseNoNumber(tTVStream& s) {
-  if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, kStreamFehlerKeineZahl);
+void RefuseNoNumber(tTVStream& s, uint16_t errorInfo) {
+  if (s.GetStatus() == 0) s.SetError(streamstatus::ReadError, errorInfo);
 }
 
 }  // namespace
 
-float ReadFiniteSingle(tTVStream& s) {
+float ReadFiniteSingle(tTVStream& s, uint16_t errorInfo) {
   const float v = s.ReadSingle();
   if (std::isfinite(v)) return v;
-  RefuseNoNumber(s);
+  RefuseNoNumber(s, errorInfo);
   return 0.0f;
 }
 
-long double ReadFiniteExtended(tTVStream& s) {
+long double ReadFiniteExtended(tTVStream& s, uint16_t errorInfo) {
   // The ten bytes as stored: 64-bit significand with its explicit integer bit, then sign and
   // a 15-bit exponent. All ones in the exponent is an infinity or NaN; a nonzero exponent
   // without the integer bit is an unnormal, which arithmetic treats as NaN.
@@ -29,7 +29,7 @@ long double ReadFiniteExtended(tTVStream& s) {
   const unsigned exponent = static_cast<unsigned>(b[8]) | (static_cast<unsigned>(b[9] & 0x7F) << 8);
   const bool integerBit = (b[7] & 0x80) != 0;
   if (exponent == 0x7FFF || (exponent != 0 && !integerBit)) {
-    RefuseNoNumber(s);
+    RefuseNoNumber(s, errorInfo);
     return 0.0L;
   }
   long double v = 0.0L;

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
+#include "platform/systemerror.h"
 
 namespace platform::recordmanager {
 
@@ -279,9 +281,12 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
 
   // The engine sees only a private folder set to the server: the copies' local names lie there,
   // so the local files stay as they are and their names never reach the server engine.
+  errno = 0;
   QTemporaryDir work;
   if (!work.isValid()) {
-    result.report << QStringLiteral("Kein temporärer Ordner: %1").arg(work.errorString());
+    const int error = errno;
+    result.report << QStringLiteral("Kein temporärer Ordner: %1")
+                         .arg(error != 0 ? SystemErrorText(error) : QStringLiteral("Das System nennt keinen Grund."));
     return result;
   }
   const fs::path root(work.path().toStdString());
