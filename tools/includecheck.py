@@ -22,8 +22,9 @@ however it landed (one merge or several, a branch fast-forwarded onto main, comm
 itself, then a commit that touched only a document): a landing by a merge lies above the merge of
 the landing before it, and a branch fast-forwarded onto main, however many commits it holds, above
 the last merge before it. A clone that holds fewer commits than that (a shallow clone, a young
-history) checks every unit and header of src/. --headers checks every header of src/ besides the
-changed units; --all checks every unit and header of src/.
+history) checks every unit and header of src/, and so does a folder that is no git checkout.
+--headers checks every header of src/ besides the changed units; --all checks every unit and header of
+src/.
 
 Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
@@ -173,12 +174,13 @@ def main():
         sys.exit(__doc__)
     build = argv[0]
     base = argv[1] if len(argv) > 1 else os.environ.get("TALU_INCLUDE_CHECK_BASE", "")
-    if git("rev-parse").returncode != 0:
-        print("Include check left out: not a git checkout.")
-        return 0
     landed = ""
     commits = int(os.environ.get("TALU_INCLUDE_CHECK_COMMITS", "50"))
-    if "--landed" in sys.argv:
+    if git("rev-parse").returncode != 0:
+        # No history to tell what changed (an unpacked archive): everything is checked.
+        print("Include check: not a git checkout, every unit and header of src/ is checked.")
+        sys.argv.append("--all")
+    elif "--landed" in sys.argv:
         landed = landed_base(commits)
         if landed:
             base = landed

@@ -155,6 +155,12 @@ fill 53 "Topic" && doc "the last of the topic"
 g checkout -q main && g merge -q --ff-only topic
 expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
 
+# (h) The same unit in a copy without its history (an unpacked archive): every unit and header.
+repo="$work/h"
+cp -r "$work/f" "$repo" && rm -rf "$repo/.git"
+sed -i "s|$work/f/|$repo/|g" "$repo/build/compile_commands.json"
+expect "a copy that is no git checkout" fails one.cpp "not a git checkout, every unit and header of src/ is checked"
+
 # A clean history in the shape of (c).
 start clean
 g checkout -q -b first && clean_change two && g checkout -q main
