@@ -114,7 +114,7 @@ QByteArray TextBytes(const tStdBemerkung& b) {
 // namespace must keep.
 unsigned long lockedMountFlags(unsigned long st) {
   unsigned long ms = 0;
-  for (const auto [s, m] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
+  for (const auto& [s, m] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
                             {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}})
     if (st & s) ms |= m;
   return ms;
