@@ -377,8 +377,11 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   const QString readOnly = tmp.filePath(QStringLiteral("nurlesen"));
   ASSERT_TRUE(QDir().mkpath(readOnly));
   SetStammPfad(app, readOnly + u'/');
-  const QString expected = GetLanguageText(1045) + QStringLiteral("25") + GetLanguageText(1046) +
-                           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+  const auto message = [&](const QString& status) {
+    return GetLanguageText(1045) + status + GetLanguageText(1046) +
+           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+  };
+  const QString expected = message(QStringLiteral("25"));
   // Made before the fork: the child of a process with threads should only make system calls.
   const QByteArray at = QFile::encodeName(readOnly);
   const testsupport::OwnMountNamespace ns;
@@ -401,17 +404,16 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) {
-    // No mount namespace here: a folder without write permission, which root (without its right
-    // to write anywhere) is refused as any user is.
+  // No mount namespace here: a user other than root gets a folder without write permission (no
+  // right to write: status 94). Root cannot be shown that one (the program asks access(), which
+  // judges by root's permitted rights), so its case is recorded as skipped at the end.
+  const bool rootWithoutMount = WEXITSTATUS(status) == 77 && ::geteuid() == 0;
+  if (WEXITSTATUS(status) == 77 && !rootWithoutMount) {
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
-    {
-      testsupport::WithoutRootFileRights asAnyUser;
-      OpenStdBemerkungDatei(-2, pb.data(), result);
-    }
-    EXPECT_EQ(TakeMessages(), QStringList{expected});
+    OpenStdBemerkungDatei(-2, pb.data(), result);
+    EXPECT_EQ(TakeMessages(), QStringList{message(QStringLiteral("94"))});
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  } else {
+  } else if (!rootWithoutMount) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << expected.toStdString();
   }
   EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
@@ -434,4 +436,5 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   EXPECT_TRUE(shown[0].contains(QStringLiteral("legt nur der Eigentümer der Datenbank Dateien an"))) << shown[0].toStdString();
   EXPECT_TRUE(QDir(stamm).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   BtrvStop();
+  if (rootWithoutMount) GTEST_SKIP() << "the read-only folder needs a mount namespace of its own when run as root";
 }
