@@ -1,9 +1,7 @@
 // Which folders may keep record-manager files, and how a folder is recognised: a SQLite file on a
 // network file system is refused, a folder set to a server is found through every name the
 // system gives it, and the start's check names each folder with a problem.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/mountnamespace.h"
 #include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -165,24 +164,11 @@ TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
   const std::string used = Path("Stamdat/bemerk.dat");
   // Made before the fork: the child of a process with threads only makes system calls.
   const QByteArray from = stamdat.toLocal8Bit(), to = other.toLocal8Bit();
-  const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
-  const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
+  const testsupport::OwnMountNamespace ns;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const auto put = [](const char* file, const std::string& text) {
-      const int fd = ::open(file, O_WRONLY);
-      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      if (fd >= 0) ::close(fd);
-      return ok;
-    };
-    const bool ownNamespace =
-        unshare(CLONE_NEWNS) == 0 ||
-        (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
-         put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap));
-    if (!ownNamespace || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
-      _exit(77);
+    if (!ns.Enter() || mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
     const auto loc = rm::ServerLocationFor(used);
     _exit(loc && loc->relativeName == "bemerk.dat" ? 0 : 1);
   }
