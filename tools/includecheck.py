@@ -15,12 +15,16 @@ changed files it checks every header of src/ that includes a changed header, dir
 other headers: a header that no longer includes what another, unchanged header took from it breaks
 that one.
 
---landed (what CI runs) takes as base HEAD's ancestor 50 commits back on its first-parent line
-(TALU_INCLUDE_CHECK_COMMITS sets another count): everything that differs from that state, however
-it landed (one merge or several, a branch fast-forwarded onto main, commits made on main itself,
-then a commit that touched only a document). A clone that holds fewer commits (a shallow clone, a
-young history) checks every header of src/ and the units changed by the last commit. --headers
-checks every header of src/ besides the changed units; --all checks every unit and header of src/.
+--landed (what CI runs) takes as base an ancestor of HEAD on its first-parent line: 50 commits back
+(TALU_INCLUDE_CHECK_COMMITS sets another count), and further back to the second merge commit on that
+line when that lies further back. HEAD's tree differs from the base in everything that landed since,
+however it landed (one merge or several, a branch fast-forwarded onto main, commits made on main
+itself, then a commit that touched only a document): a landing by a merge lies above the merge of
+the landing before it, and a branch fast-forwarded onto main, however many commits it holds, above
+the last merge before it. A clone that holds fewer commits than that (a shallow clone, a young
+history) checks every unit and header of src/, and so does a folder that is no git checkout.
+--headers checks every header of src/ besides the changed units; --all checks every unit and header of
+src/.
 
 Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
 """
@@ -63,12 +67,22 @@ def changed_files(base):
 
 
 def landed_base(commits):
-    """HEAD's ancestor `commits` steps back on its first-parent line, or "" when the clone does not
-    hold it. The tree of HEAD differs from it in everything that landed since, whichever way: the
-    first-parent line of a branch fast-forwarded onto main is the branch's own line, and a merge of
-    main into it brings main's work along."""
-    out = git("rev-parse", "--verify", "-q", f"HEAD~{commits}^{{commit}}")
-    return out.stdout.strip() if out.returncode == 0 else ""
+    """The base of --landed: HEAD's ancestor `commits` steps back on its first-parent line, or the
+    second merge commit on that line when that one lies further back; "" when the clone does not
+    hold it (a shallow clone, or a history with fewer commits or fewer than two merges). The first
+    merge may be the landing's own (a branch merged --no-ff, then a commit on main); the second is
+    then the merge of the landing before it. A branch fast-forwarded onto main puts its own line on
+    top of main as it was, whose merges lie below the branch's commits; where main was merged into
+    the branch, that merge is the first on the line and the landings' merges below the branch
+    follow it. (A branch fast-forwarded onto main that had merged main into itself twice is checked
+    back to the older of those merges or the count of commits, whichever lies further back.)"""
+    lines = git("rev-list", "--first-parent", "--parents", "HEAD").stdout.split("\n")
+    line = [entry.split() for entry in lines if entry.strip()]
+    merges = [i for i, entry in enumerate(line) if len(entry) > 2]
+    if len(merges) < 2:
+        return ""
+    steps = max(commits, merges[1])
+    return line[steps][0] if steps < len(line) else ""
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
@@ -160,19 +174,20 @@ def main():
         sys.exit(__doc__)
     build = argv[0]
     base = argv[1] if len(argv) > 1 else os.environ.get("TALU_INCLUDE_CHECK_BASE", "")
-    if git("rev-parse").returncode != 0:
-        print("Include check left out: not a git checkout.")
-        return 0
     landed = ""
     commits = int(os.environ.get("TALU_INCLUDE_CHECK_COMMITS", "50"))
-    if "--landed" in sys.argv:
+    if git("rev-parse").returncode != 0:
+        # No history to tell what changed (an unpacked archive): everything is checked.
+        print("Include check: not a git checkout, every unit and header of src/ is checked.")
+        sys.argv.append("--all")
+    elif "--landed" in sys.argv:
         landed = landed_base(commits)
         if landed:
             base = landed
         else:
-            print(f"Include check: the clone holds fewer than {commits} commits on HEAD's first-parent line, "
-                  "every header of src/ is checked.")
-            sys.argv.append("--headers")
+            print(f"Include check: the clone does not hold {commits} commits and two merges on HEAD's first-parent "
+                  "line (a shallow clone or a young history), every unit and header of src/ is checked.")
+            sys.argv.append("--all")
     dependents = []
     if "--all" in sys.argv:
         files = all_files()
@@ -200,7 +215,8 @@ def main():
                 failed += 1
                 print(f"--- {rel} does not compile on its own:\n{err}")
     if landed:
-        print(f"Include check: the units and headers of src/ changed since {landed[:12]} ({commits} commits "
+        back = git("rev-list", "--count", "--first-parent", f"{landed}..HEAD").stdout.strip()
+        print(f"Include check: the units and headers of src/ changed since {landed[:12]} ({back} commits "
               f"back on HEAD's first-parent line) and the {len(dependents)} headers that include a changed one.")
     elif dependents:
         print(f"Include check: with the {len(dependents)} headers that include a changed one.")

@@ -54,7 +54,7 @@ programs=()
 patterns=()
 if [ -f "$allowed" ]; then
   while read -r program pattern reason; do
-    case "$program" in "" | \#*) continue ;; esac
+    case "$program" in "" | \#* | .ci/run) continue ;; esac  # the steps of .ci/run
     if [ -z "$reason" ]; then
       echo "$allowed: \"$program $pattern\" gives no reason, it allows nothing" >&2
       continue

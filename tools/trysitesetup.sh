@@ -3,14 +3,19 @@
 # the page's order against a new PostgreSQL cluster of their own, with the names the page's table
 # says to replace set to this machine's (server dbserver -> localhost, the workstations' network ->
 # samehost, cluster "15 main" -> a new cluster, the share /mnt/talu -> a folder of the run's, the
-# program folder -> the build's). Workstation blocks run as the Unix users anna and bernd (bernd's
-# role is named bernd_ws: login and role named apart), the administrator's as taluadmin; the
-# passwords the page asks for are typed into a terminal of the block's own.
+# program folder and its master data -> the build's). The blocks run with PGCLUSTER naming a cluster
+# that does not exist, so a command that does not name the cluster fails. Workstation blocks run as
+# the Unix users anna and bernd (bernd's role is named bernd_ws: login and role named apart), the
+# administrator's as taluadmin, each on a registry.txt the program's engine has already written;
+# the passwords the page asks for are typed into a terminal of the block's own.
 # It ends with two workstation roles sharing one record-manager file over TLS (verify-full): anna
 # inserts, bernd reads what she stored, before and after the backup is restored in place and into a
 # new database (the workstations' settings and .pgpass changed by the page's block). On the way it
-# moves a local copy's file onto the server as the page's local route says, checks the roles'
-# connection limit, and finds and ends a session that holds a file's locks with the page's queries.
+# moves a local copy's file onto the server as the page's local route says, has the owner make a
+# file in the calculation folder (on its own database), runs two programs of one role on both
+# databases beside "Verbindung testen" and a psql within the roles' connection limit, checks the
+# roles' idle bound, and finds and ends the sessions that hold a file's locks (an open lock taken by
+# hand, a transaction left open) with the page's queries.
 # The cluster, its files and the roles' Unix users are removed at the end.
 # Usage: tools/trysitesetup.sh <build folder>       (exit 0: done; 77: skipped, not root)
 set -euo pipefail
@@ -29,34 +34,44 @@ cluster="talusite$$"
 work="$(mktemp -d /tmp/talusite.XXXXXX)"
 chmod 755 "$work"
 share="$work/share"
-mkdir -p "$share/STAMDAT"
+# The share's folders, writable for the workstation users as the page asks (the page's block makes
+# them where they are missing).
+mkdir -p "$share/STAMDAT" "$share/KALK"
 chmod -R 777 "$share"
 made_users=()
+groups=()
 cleanup() {
+  for g in "${groups[@]}"; do kill -- -"$g" 2>/dev/null || true; done
   pg_dropcluster --stop 15 "$cluster" >/dev/null 2>&1 || true
   for u in "${made_users[@]}"; do userdel -r "$u" >/dev/null 2>&1 || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-for u in anna bernd; do
+# taluadmin is made here (the page's block keeps an account that is there), so that the program can
+# write its settings before the block adds to them.
+for u in anna bernd taluadmin; do
   if ! id "$u" >/dev/null 2>&1; then useradd --create-home --shell /bin/bash "$u"; made_users+=("$u"); fi
 done
-id taluadmin >/dev/null 2>&1 || made_users+=(taluadmin)  # made by the page's own block
 
 pg_createcluster 15 "$cluster" --start >/dev/null
 port="$(pg_lsclusters -h | awk -v c="$cluster" '$2 == c {print $3}')"
-# Debian's client wrappers (createuser, psql, pg_dump, ...) then talk to the run's cluster; psql
-# writes what it shows straight to the block's terminal, without a pager to wait on.
-export PGCLUSTER="15/$cluster" PSQL_PAGER=cat PAGER=cat
+# This script's own commands name the run's cluster; psql writes what it shows straight to the
+# terminal, without a pager to wait on.
+export PSQL_PAGER=cat PAGER=cat
+pgc=(--cluster "15/$cluster")
+# The page's blocks run with a cluster that is not there as the default of Debian's client
+# wrappers (createuser, psql, pg_dump, ...): only a command that names the cluster reaches it.
+noclusterenv=(env PGCLUSTER=15/none-named)
 
 # The page's shell blocks, in order, with the names of its table replaced.
 mapfile -d '' blocks < <(python3 - "$page" "$cluster" "$port" "$share" "$rmtoserver_dir" "$work" <<'PY'
-import re, sys
+import os, re, sys
 page, cluster, port, share, bindir, work = sys.argv[1:]
 text = open(page, encoding="utf-8").read()
 for b in re.findall(r"```sh\n(.*?)```", text, re.S):
     b = (b.replace("/etc/postgresql/15/main", f"/etc/postgresql/15/{cluster}")
-          .replace("15 main", f"15 {cluster}")
+          .replace("15/main", f"15/{cluster}").replace("15 main", f"15 {cluster}")
+          .replace("/opt/talu/STAMDAT", os.path.join(os.path.dirname(bindir), "STAMDAT"))
           .replace("dbserver", "localhost").replace("5432", port)
           .replace("192.168.1.0/24", "samehost").replace("/mnt/talu", share)
           .replace("/opt/talu/bin", bindir).replace("/root/talu_stamm.dump", f"{work}/talu_stamm.dump"))
@@ -94,31 +109,71 @@ PY
 }
 run() {  # run <what> <typed lines> <block>: as root
   echo "== $1"
-  typeinto "$2" bash -euo pipefail -c "$3"
+  typeinto "$2" "${noclusterenv[@]}" bash -euo pipefail -c "$3"
 }
 as_user() {  # as_user <user> <typed lines> <block>
   echo "== workstation block as $1"
-  typeinto "$2" runuser -u "$1" -- bash -euo pipefail -c "cd ~ && $3"
+  typeinto "$2" "${noclusterenv[@]}" runuser -u "$1" -- bash -euo pipefail -c "cd ~ && $3"
+}
+psql_as() {  # psql_as <login> <role> <database> <psql arguments...>: over TLS, as the workstations connect
+  local login="$1" role="$2" db="$3"
+  shift 3
+  runuser -u "$login" -- psql "host=localhost port=$port dbname=$db user=$role sslmode=verify-full" "$@"
+}
+registry_of() { echo "/home/$1/.config/TALUViewer/registry.txt"; }
+sessions_of() {  # sessions_of <role> [database]
+  runuser -u postgres -- psql "${pgc[@]}" -At -c "SELECT count(*) FROM pg_stat_activity WHERE usename = '$1'${2:+ AND datname = '$2'}"
+}
+anna_sessions_are() { [ "$(sessions_of anna)" = "$1" ]; }
+in_group() {  # in_group <command...>: in the background, in a process group of its own (ended by stop_group)
+  setsid "$@" &
+  group=$!
+  groups+=("$group")
+}
+stop_group() { kill -- -"$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+wait_for() {  # wait_for <seconds> <command...>: until the command succeeds
+  local until=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.2
+  done
 }
 
-run "roles and database" "$owner_pw
+run "roles and databases" "$owner_pw
 $owner_pw
 anna-pw
 anna-pw
 " "${blocks[0]}"
-# A second workstation user: the page's line for anna, for the role bernd_ws (used by the Unix login bernd).
+# A second workstation user: the page's lines for anna, for the role bernd_ws (used by the Unix login bernd).
 run "a second workstation role" "bernd-pw
 bernd-pw
-" "cd / && $(printf '%s\n' "${blocks[0]}" | grep -- '--role=talu_workstations' | sed 's/ anna / bernd_ws /')"
+" "cd /
+$(printf '%s\n' "${blocks[0]}" | grep -- ' anna ' | sed 's/ anna / bernd_ws /')"
+# Each role's connection limit and its bound on a session idle inside a transaction.
 for role in anna bernd_ws; do
-  limit="$(runuser -u postgres -- psql -At -c "SELECT rolconnlimit FROM pg_roles WHERE rolname = '$role'")"
-  [ "$limit" = 3 ] || { echo "trysitesetup: role $role has connection limit '$limit', not 3"; exit 1; }
+  got="$(runuser -u postgres -- psql "${pgc[@]}" -At -c "SELECT r.rolconnlimit || ' ' || array_to_string(s.setconfig, ',')
+    FROM pg_roles AS r LEFT JOIN pg_db_role_setting AS s ON s.setrole = r.oid AND s.setdatabase = 0 WHERE r.rolname = '$role'")"
+  [ "$got" = "6 idle_in_transaction_session_timeout=5min" ] ||
+    { echo "trysitesetup: role $role has limit and settings '$got'"; exit 1; }
 done
 run "rights" "" "${blocks[1]}"
 # The change for a server set up before does no harm to a new one.
 run "rights of a server set up before" "" "${blocks[2]}"
-run "TLS and keepalives" "" "${blocks[3]}"
-[ -f "$share/talu-ca.crt" ] || { echo "trysitesetup: the page's block put no talu-ca.crt on the share"; exit 1; }
+run "TLS, keepalives and the share's files" "" "${blocks[3]}"
+[ -f "$share/talu-ca.crt" ] && [ -f "$share/STAMDAT/brelox.ddd" ] ||
+  { echo "trysitesetup: the page's block did not put talu-ca.crt and brelox.ddd on the share"; exit 1; }
+
+# The program's engine writes each user's settings at its start (its section "...\Settings",
+# last in the file): the page's blocks add to a registry.txt such as that.
+for u in anna bernd taluadmin; do
+  runuser -u "$u" -- "$rmchild" "$(registry_of "$u")" walk "$share/STAMDAT/nothing.dat" 0 >/dev/null || true
+  last="$(grep '^\[' "$(registry_of "$u")" | tail -1)"
+  case "$last" in
+    *'\Settings]') ;;
+    *) echo "trysitesetup: the engine wrote no settings for $u ($last)"; exit 1 ;;
+  esac
+done
 as_user anna "anna-pw
 " "${blocks[4]}"
 as_user bernd "bernd-pw
@@ -141,6 +196,17 @@ run "rmtoserver" "" "${blocks[7]}"
 mkdir -p "$work/aside"
 mv "$share/STAMDAT"/probe.dat* "$work/aside/"
 
+# The calculation folder is on a database of its own: the owner's create there makes the file's
+# tables in talu_kalk and leaves a marker in the folder (not a local file).
+runuser -u taluadmin -- "$rmchild" "$(registry_of taluadmin)" create "$share/KALK/kalk.dat" "$go" | grep -qx 0 ||
+  { echo "trysitesetup: the owner could not make KALK/kalk.dat"; exit 1; }
+grep -q 'database server' "$share/KALK/kalk.dat" ||
+  { echo "trysitesetup: KALK/kalk.dat is not a marker of a file on the server"; exit 1; }
+for db in talu_kalk:1 talu_stamm:0; do
+  n="$(runuser -u postgres -- psql "${pgc[@]}" -d "${db%%:*}" -At -c "SELECT count(*) FROM pg_namespace WHERE nspname = 'kalk.dat'")"
+  [ "$n" = "${db##*:}" ] || { echo "trysitesetup: ${db%%:*} holds $n schemas of kalk.dat"; exit 1; }
+done
+
 share_check() {  # anna inserts ids from $1, bernd walks the file ($3, probe.dat) and sees every id so far
   local out seen file="$share/STAMDAT/${3:-probe.dat}"
   out="$(runuser -u anna -- "$rmchild" /home/anna/.config/TALUViewer/registry.txt insert "$file" "$1" 5 "$go" | tail -1)"
@@ -153,51 +219,108 @@ echo "== two workstations share a file over TLS"
 share_check 1 "1 2 3 4 5 "
 # The file the local route brought onto the server, empty, at its name in the share's folder.
 share_check 1 "1 2 3 4 5 " lokal.dat
-# A workstation's role cannot lock a file's table against the others, nor delete its rows.
-for sql in 'LOCK TABLE "probe.dat".rm_records IN ACCESS EXCLUSIVE MODE' 'DELETE FROM "probe.dat".rm_keys'; do
-  out="$(runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=verify-full" \
-           -v ON_ERROR_STOP=1 -c "BEGIN; $sql; ROLLBACK" 2>&1 || true)"
-  case "$out" in
-    *"permission denied"*) ;;
-    *) echo "trysitesetup: a workstation was let do: $sql ($out)"; exit 1 ;;
+# What a workstation's role may do by hand on a file's tables, as the page says: the two weakest
+# table locks, no stronger one, no delete.
+for case in 'LOCK TABLE "probe.dat".rm_records IN ACCESS EXCLUSIVE MODE:refused' \
+            'LOCK TABLE "probe.dat".rm_keys IN SHARE MODE:refused' 'DELETE FROM "probe.dat".rm_keys:refused' \
+            'LOCK TABLE "probe.dat".rm_keys IN ROW EXCLUSIVE MODE:taken' \
+            'LOCK TABLE "probe.dat".rm_records IN ACCESS SHARE MODE:taken'; do
+  sql="${case%:*}"
+  out="$(psql_as anna anna talu_stamm -v ON_ERROR_STOP=1 -c "BEGIN; $sql; ROLLBACK" 2>&1 || true)"
+  case "${case##*:}:$out" in
+    "refused:"*"permission denied"* | "taken:"*"LOCK TABLE"*ROLLBACK) ;;
+    *) echo "trysitesetup: $sql is not ${case##*:} ($out)"; exit 1 ;;
   esac
+done
+# The roles' sessions have the bound on an idle transaction.
+for who in anna:anna bernd:bernd_ws; do
+  got="$(psql_as "${who%%:*}" "${who##*:}" talu_kalk -At -c "SHOW idle_in_transaction_session_timeout")"
+  [ "$got" = 5min ] || { echo "trysitesetup: a session of ${who##*:} has the idle bound '$got'"; exit 1; }
 done
 # Without TLS the server takes no connection, the server machine's own included.
 if runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=disable" -c "SELECT 1" >/dev/null 2>&1; then
   echo "trysitesetup: a connection without TLS was taken"; exit 1
 fi
 
-# A role holds three sessions at most: a fourth is refused.
-echo "== the connection limit"
-sleepers=()
-for i in 1 2 3; do
-  runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=verify-full" -c "SELECT pg_sleep(6)" >/dev/null 2>&1 &
-  sleepers+=($!)
+# The connection limit of the page's set-up: two programs of anna's, each with a file open in the
+# master-data folder and one in the calculation folder (a session on each database), beside them a
+# psql in her role's name and "Verbindung testen"; one session more is refused.
+echo "== two programs of one role, Verbindung testen and a psql"
+programs=()
+for i in 1 2; do
+  in_group runuser -u anna -- "$rmchild" "$(registry_of anna)" open "$share/STAMDAT/probe.dat" "$share/KALK/kalk.dat" \
+    >"$work/program$i.out" 2>&1
+  programs+=("$group")
 done
-sleep 2
-out="$(runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm sslmode=verify-full" -c "SELECT 1" 2>&1 || true)"
+wait_for 60 grep -qx open "$work/program1.out" && wait_for 60 grep -qx open "$work/program2.out" ||
+  { echo "trysitesetup: the two programs did not open their files"; cat "$work"/program*.out; exit 1; }
+echo "sessions of the two programs: $(sessions_of anna talu_stamm) on talu_stamm, $(sessions_of anna talu_kalk) on talu_kalk"
+[ "$(sessions_of anna talu_stamm)" = 2 ] && [ "$(sessions_of anna talu_kalk)" = 2 ] ||
+  { echo "trysitesetup: two programs do not hold one session per database each"; exit 1; }
+in_group runuser -u anna -- psql "host=localhost port=$port dbname=talu_stamm user=anna sslmode=verify-full" \
+  -c "SELECT pg_sleep(300)" >/dev/null 2>&1
+programs+=("$group")
+wait_for 20 anna_sessions_are 5 || { echo "trysitesetup: the psql beside the programs did not connect"; exit 1; }
+out="$(runuser -u anna -- "$rmchild" "$(registry_of anna)" test "host=localhost port=$port dbname=talu_kalk user=anna sslmode=verify-full")"
+[ "$out" = 0 ] || { echo "trysitesetup: Verbindung testen beside two programs and a psql: $out"; exit 1; }
+# Held now (as the test's session for a moment): the sixth session; a seventh is refused.
+in_group runuser -u anna -- psql "host=localhost port=$port dbname=talu_kalk user=anna sslmode=verify-full" \
+  -c "SELECT pg_sleep(300)" >/dev/null 2>&1
+programs+=("$group")
+wait_for 20 anna_sessions_are 6 || { echo "trysitesetup: a sixth session of anna was not taken"; exit 1; }
+out="$(psql_as anna anna talu_stamm -c "SELECT 1" 2>&1 || true)"
 case "$out" in
   *"too many connections for role"*) ;;
-  *) echo "trysitesetup: a fourth session of anna was taken ($out)"; exit 1 ;;
+  *) echo "trysitesetup: a seventh session of anna was taken ($out)"; exit 1 ;;
 esac
-for pid in "${sleepers[@]}"; do wait "$pid" || true; done
+for pid in "${programs[@]}"; do stop_group "$pid"; done
+wait_for 20 anna_sessions_are 0 || { echo "trysitesetup: the programs' sessions did not end"; exit 1; }
 
-# A session that holds a file's locks (an insert in a transaction left open) is found with the
-# page's query and ended with its block; bernd then reads the file again.
-echo "== a blocking session found and ended"
+# Sessions that hold a file's locks: one with the file's open lock taken by hand in psql (then every
+# other open answers 85), one of a program with an insert in another file in a transaction left
+# open, one of a program that holds the locks of that file's five records. The page's query names
+# each in one row, with what it holds; its block ends them; bernd then reads the file.
+echo "== blocking sessions found and ended"
 holdout="$work/hold.out"
-runuser -u anna -- "$rmchild" /home/anna/.config/TALUViewer/registry.txt hold "$share/STAMDAT/probe.dat" >"$holdout" 2>&1 &
-holder=$!
-for _ in $(seq 100); do grep -q holding "$holdout" && break; sleep 0.1; done
-grep -q holding "$holdout" || { echo "trysitesetup: the holding session did not start"; exit 1; }
-found="$(typeinto "" bash -euo pipefail -c "${blocks[12]}")"
+in_group runuser -u anna -- "$rmchild" "$(registry_of anna)" hold "$share/STAMDAT/lokal.dat" >"$holdout" 2>&1
+holder=$group
+wait_for 10 grep -q holding "$holdout" || { echo "trysitesetup: the holding session did not start"; exit 1; }
+printf '%s\n' "SELECT pg_advisory_lock((1::int8 << 32) | '\"probe.dat\"'::regnamespace::oid::int8);" > "$work/openlock.sql"
+chmod 644 "$work/openlock.sql"
+in_group bash -c '{ cat "$1"; sleep 300; } | runuser -u anna -- psql "$2" -q' _ "$work/openlock.sql" \
+  "host=localhost port=$port dbname=talu_stamm user=anna sslmode=verify-full" >/dev/null 2>&1
+lockholder=$group
+lockpid_now() {
+  lockpid="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c "SELECT pid FROM pg_locks WHERE locktype = 'advisory'
+    AND classid = 1 AND objsubid = 1 AND mode = 'ExclusiveLock' AND granted")"
+  [ -n "$lockpid" ]
+}
+wait_for 10 lockpid_now || { echo "trysitesetup: the open lock was not taken by hand"; exit 1; }
+holdpid="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c "SELECT pid FROM pg_stat_activity
+  WHERE usename = 'anna' AND xact_start IS NOT NULL AND pid <> $lockpid")"
+rids="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c 'SELECT string_agg(rid::text, $$ $$ ORDER BY rid) FROM "lokal.dat".rm_records')"
+# shellcheck disable=SC2086 # the five addresses, one argument each
+in_group runuser -u anna -- "$rmchild" "$(registry_of anna)" lock "$share/STAMDAT/lokal.dat" 423 $rids >"$work/locks.out" 2>&1
+locker=$group
+wait_for 20 grep -qx locked "$work/locks.out" || { echo "trysitesetup: the records were not locked"; cat "$work/locks.out"; exit 1; }
+out="$(runuser -u bernd -- "$rmchild" "$(registry_of bernd)" walk "$share/STAMDAT/probe.dat" 0 || true)"
+[ "$out" = "open 85" ] || { echo "trysitesetup: bernd's open beside the open lock taken by hand: $out"; exit 1; }
+found="$(typeinto "" "${noclusterenv[@]}" bash -euo pipefail -c "${blocks[12]}")"
 echo "$found"
-grep -q ' anna ' <<<"$found" || { echo "trysitesetup: the page's query does not show anna's session"; exit 1; }
+grep -Eq "^ *$lockpid \| anna .*\"probe.dat\": open lock, exclusive" <<<"$found" ||
+  { echo "trysitesetup: the page's query does not name the session $lockpid that holds the open lock"; exit 1; }
+grep -Eq "^ *$holdpid \| anna .*\"lokal.dat\": write lock, exclusive" <<<"$found" ||
+  { echo "trysitesetup: the page's query does not name the session $holdpid that holds a transaction open"; exit 1; }
+grep -Eq "^ *[0-9]+ \| anna .*\"lokal.dat\": record locks, exclusive \(5\)" <<<"$found" ||
+  { echo "trysitesetup: the page's query does not name the session that holds five records' locks in one row"; exit 1; }
+[ "$(grep -Ec '^ *[0-9]+ \| anna ' <<<"$found")" = 3 ] ||
+  { echo "trysitesetup: the page's query does not give one row for each of anna's three sessions"; exit 1; }
 run "end the sessions of a role" "" "${blocks[13]}"
-left="$(runuser -u postgres -- psql -At -c "SELECT count(*) FROM pg_stat_activity WHERE usename = 'anna'")"
+left="$(sessions_of anna)"
 [ "$left" = 0 ] || { echo "trysitesetup: anna still has $left sessions"; exit 1; }
-kill "$holder" 2>/dev/null || true
-wait "$holder" 2>/dev/null || true
+stop_group "$lockholder"
+stop_group "$holder"
+stop_group "$locker"
 
 run "backup" "" "${blocks[8]}"
 share_check 6 "1 2 3 4 5 6 7 8 9 10 "
@@ -209,7 +332,7 @@ run "restore into a new database" "" "${blocks[10]}"
 # before, from the backup's state on.
 as_user anna "" "${blocks[11]}"
 as_user bernd "" "$(printf '%s' "${blocks[11]}")"
-runuser -u taluadmin -- bash -euo pipefail -c "cd ~ && ${blocks[11]}"
+"${noclusterenv[@]}" runuser -u taluadmin -- bash -euo pipefail -c "cd ~ && ${blocks[11]}"
 grep -q 'dbname=talu_stamm2 ' /home/bernd/.config/TALUViewer/registry.txt && grep -q ':talu_stamm2:bernd_ws:' /home/bernd/.pgpass ||
   { echo "trysitesetup: bernd's setting or .pgpass does not name the new database"; exit 1; }
 share_check 16 "1 2 3 4 5 16 17 18 19 20 "

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <cerrno>
 
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
@@ -51,6 +52,7 @@
 #include "study/zeitstudie.h"
 #include "transfer/comportstatus.h"
 #include "transfer/transferhelpers.h"
+#include "platform/systemerror.h"
 
 namespace {
 tTaluApp* gTaluApp = nullptr;
@@ -366,8 +368,11 @@ std::unique_ptr<tZeitstudie> tTaluApp::LadeZeitstudie(const QString& fileName) {
   {
     // A file the user may not read is named with the system's reason; the current study stays.
     QFile probe(fileName);
+    errno = 0;
     if (!probe.open(QIODevice::ReadOnly)) {
-      ShowError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(fileName, probe.errorString()));
+      const int error = errno;
+      ShowError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                    .arg(fileName, platform::FileErrorText(error, probe.error())));
       return nullptr;
     }
   }

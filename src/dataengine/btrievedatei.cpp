@@ -182,6 +182,13 @@ std::map<uint8_t, tBtrieveDatei::tKeySegments> tBtrieveDatei::StoredKeys() {
   Execute(kOpStat, stat.data(), len, key.data(), kStatKeyBufferSize, 0);
   CheckStatus();
   const size_t blocks = std::min<size_t>(kMaxKeyBlocks, (std::max<size_t>(len, 16) - 16) / 16);
+  StoredKeyValues.clear();
+  for (size_t i = 0; i < blocks; ++i) {
+    const uint8_t* b = stat.data() + 16 + 16 * i;
+    uint32_t count;
+    std::memcpy(&count, b + 6, 4);
+    StoredKeyValues.emplace(b[14], count);
+  }
   return KeysOfLayout(stat.data() + 16, blocks);
 }
 
@@ -285,6 +292,20 @@ void tBtrieveDatei::RestorePosition() {
   CheckStatus();
 }
 
+tBtrieveDatei::tWalkPlace tBtrieveDatei::GetWalkPlace() const {
+  return {KeyNumber, KeyBuffer, SavedPosition, PositionValid, SavedKeyNumber, SavedAtCall};
+}
+
+void tBtrieveDatei::SetWalkPlace(const tWalkPlace& Place) {
+  if (Place.KeyNumber != KeyNumber || KeyBuffer.size() != Place.KeyBuffer.size()) SetKeyNumber(Place.KeyNumber);
+  KeyBuffer = Place.KeyBuffer;
+  SavedPosition = Place.SavedPosition;
+  PositionValid = Place.PositionValid;
+  SavedKeyNumber = Place.SavedKeyNumber;
+  // After any call in between the next step finds the walk's record again (see NavigateStep).
+  SavedAtCall = Place.SavedAtCall;
+}
+
 uint32_t tBtrieveDatei::CurrentPosition() {
   const int16_t status = Status;
   const uint16_t operation = Operation;
@@ -326,6 +347,13 @@ QString tBtrieveDatei::RecordAt(uint32_t Position) const {
 
 QString tBtrieveDatei::DamageText(const QString& Detail) const {
   return QStringLiteral("Fehlerhafter Datensatz in der Datei %1: %2. Er wurde übergangen.").arg(FileName, Detail);
+}
+
+void tBtrieveDatei::NameFileOfIoError() {
+  if (Status == kStatusIoError && Operation != kOpOpen && Operation != kOpCreate &&
+      platform::recordmanager::LastServerMessage().isEmpty())
+    platform::recordmanager::SetLastServerMessage(
+        QStringLiteral("Die Datei %1 meldet einen Ein-/Ausgabefehler (beschädigt oder nicht zu schreiben).").arg(FileName));
 }
 
 void tBtrieveDatei::ReportDamagedOnce(uint32_t Position, const QString& Detail) {

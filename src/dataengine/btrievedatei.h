@@ -96,6 +96,22 @@ class tBtrieveDatei {
   void RestorePosition();
   bool IsPositionValid() const { return PositionValid; }
 
+  // The place of a walk on this file: the current key, its key buffer and the saved position
+  // of the record its last step read. A read that is no step of the walk (a record by its
+  // number, a control record, an index membership) takes the place before it and puts it back
+  // after it, so the walk's next step goes on from its own record, found again from the saved
+  // position, whatever was read in between.
+  struct tWalkPlace {
+    uint8_t KeyNumber = 0;
+    std::vector<uint8_t> KeyBuffer;
+    uint32_t SavedPosition = 0;
+    bool PositionValid = false;
+    uint8_t SavedKeyNumber = 0;
+    uint64_t SavedAtCall = 0;
+  };
+  tWalkPlace GetWalkPlace() const;
+  void SetWalkPlace(const tWalkPlace& Place);
+
   // Shows the damage of the record at Position once for this file (Detail names the record
   // and what is wrong with it); a damage met again, in a later walk too, is not shown again.
   void ReportDamagedOnce(uint32_t Position, const QString& Detail);
@@ -112,8 +128,10 @@ class tBtrieveDatei {
   // Part of the open, once the file is open: checks that the file stores the keys this class
   // builds its key buffers and values for (nothing here; see ExpectKeys).
   virtual void CheckKeyDefinitions() {}
-  // The keys the file stores, by key number (from the file statistics).
+  // The keys the file stores, by key number (from the file statistics); the number of values
+  // of each key is kept in StoredKeyValues.
   std::map<uint8_t, tKeySegments> StoredKeys();
+  std::map<uint8_t, uint32_t> StoredKeyValues;
   // Refuses the open as a damaged file (status 2; the message names the file and the key) when
   // a key of `Expected` is missing from `Stored` (StoredKeys) or stored with other segments.
   void ExpectKeys(const std::map<uint8_t, tKeySegments>& Expected, const std::map<uint8_t, tKeySegments>& Stored);
@@ -126,6 +144,9 @@ class tBtrieveDatei {
   // key-number bytes, or else in their order).
   static bool KeyOfLayout(const uint8_t* Blocks, size_t Size, bool NumbersFromLayout, uint8_t KeyNo,
                           platform::recordmanager::KeyDef& Key);
+  // A status 2 (I/O error) for which the engine gave no words of its own is shown naming the
+  // file: the files of the object database call it before raising.
+  void NameFileOfIoError();
   // The record the last get left in the record buffer, as a damage report names it.
   virtual QString RecordAt(uint32_t Position) const;
   // The text of a damage report (Detail: the record and what is wrong with it).

@@ -18,6 +18,7 @@
 #include "base/lang/languages.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
+#include "base/stream/objectfile.h"
 #include "base/text/stringroutines.h"
 #include "base/settings/tracelog.h"
 #include "frame/breloxextensionlist.h"
@@ -27,6 +28,7 @@
 #include "platform/qttranslation.h"
 #include "platform/systemerror.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "platform/toldfailures.h"
 #include "platform/termination.h"
 
@@ -238,6 +240,9 @@ void tBreloxApp::Start() {
       }
       trace(QStringLiteral("tBreloxApp.CreateClientImage"), false);
     }
+    // The temporaries of whole-file writes (settings, users, search paths) that a run killed
+    // while it wrote left behind, as the lock files of such a run are taken over.
+    platform::RemoveStaleTemporaries(ExePath);
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), true);
     KonvertINIFiles();
     trace(QStringLiteral("tBreloxApp.KonvertINIFiles"), false);
@@ -552,20 +557,23 @@ void tBreloxApp::ReadUserList() {
   if (FileExistsEx(file)) {
     int16_t status = 0;
     std::unique_ptr<TUserList> list;
-    // The messages name the file; the stream's own detail goes to the trace log.
-    const QString named = QStringLiteral("\r\"%1\"").arg(file);
+    // The messages name the file and the reason in words, the status after it; the stream's own
+    // detail goes to the trace log. A damaged file is refused whole (also one that ends inside
+    // its content or whose rest is zeros), so the exit never writes a part of it back.
+    QString reason;
     try {
       const tStreamErrorsToLog quiet;
-      list = LoadUserList(file, status);
+      list = LoadUserList(file, status, &reason);
       if (!list || status != 0) {
         list.reset();
-        ShowError(GetLanguageText(391) + QString::number(status) + GetLanguageText(385) + named);
+        ShowError(GetLanguageText(391) + GetLanguageText(385) +
+                  FileAndReason(file, ReasonWithCode(reason.isEmpty() ? StreamFailureReason(status, false, file) : reason,
+                                                     status)));
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       list.reset();
-      ShowError((status != 0 ? GetLanguageText(391) + QString::number(status) + GetLanguageText(385)
-                             : GetLanguageText(386)) +
-                named);
+      ShowError((status != 0 ? GetLanguageText(391) + GetLanguageText(385) : GetLanguageText(386)) +
+                FileAndReason(file, ReasonWithCode(errorText(e), status)));
     }
     UserList = std::move(list);
     userBase_ = UserList ? SnapshotUserList(*UserList) : tUserListSnapshot{};
@@ -602,12 +610,13 @@ void tBreloxApp::WriteUserList() {
   QString reason;
   try {
     status = StoreUserListMerged(*UserList, GetUserFileName(), userBase_, &reason);
+    // Texts 391 and 387, the file, and the reason in words with the status after it.
     if (status != 0 && !programFolderReadOnly_)
-      ShowError(GetLanguageText(391) + QStringLiteral(" (") + QString::number(status) + QStringLiteral(") ") +
-                GetLanguageText(387) + FileAndReason(GetUserFileName(), reason));
+      ShowError(GetLanguageText(391) + QStringLiteral(" ") + GetLanguageText(387) +
+                FileAndReason(GetUserFileName(), ReasonWithCode(reason, status)));
   } catch (const std::exception& e) {
-    ShowError(GetLanguageText(391) + QStringLiteral("(") + QString::number(status) + QStringLiteral(")") +
-              GetLanguageText(387) + FileAndReason(GetUserFileName(), errorText(e)));
+    ShowError(GetLanguageText(391) + QStringLiteral(" ") + GetLanguageText(387) +
+              FileAndReason(GetUserFileName(), ReasonWithCode(errorText(e), status)));
   }
 }
 
@@ -627,9 +636,14 @@ QString KeepDamagedFile(const QString& file) {
   return QString();
 }
 
-// The lines that name the damaged file and where its copy was kept.
-QString DamagedFileNote(const QString& file, const QString& kept) {
-  QString note = QStringLiteral("\r\"%1\"").arg(file);
+// The reason of a damaged file in words, where the reader gave none.
+QString orDamaged(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("Der Inhalt der Datei ist beschädigt.") : reason;
+}
+
+// The lines that name the damaged file, why it is damaged and where its copy was kept.
+QString DamagedFileNote(const QString& file, const QString& kept, const QString& reason) {
+  QString note = FileAndReason(file, reason);
   if (!kept.isEmpty()) note += QStringLiteral("\rDie beschädigte Datei wurde als \"%1\" aufbewahrt.").arg(kept);
   return note;
 }
@@ -653,9 +667,10 @@ void tBreloxApp::ReadSuchpfade() {
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
+      QString reason;
       {
         const tStreamErrorsToLog quiet;  // the message below names the file
-        list = LoadPathSettingList(file, status);
+        list = LoadPathSettingList(file, status, &reason);
       }
       if (list && status == 0) {
         list->SetBaseInfo(ExePath, ProductNo);
@@ -671,14 +686,15 @@ void tBreloxApp::ReadSuchpfade() {
           list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
-        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
-                  DamagedFileNote(file, kept));
+        ShowError(QStringLiteral("Fehler beim Lesen der Suchpfadeinstellungen.") +
+                  DamagedFileNote(file, kept, ReasonWithCode(orDamaged(reason), status)));
         list = defaultPathSettings(file);
       }
       list->CompleteAllSettings();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       const QString kept = KeepDamagedFile(file);
-      ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393) + DamagedFileNote(file, kept));
+      ShowError(GetLanguageText(392) + QStringLiteral("\r\n") + GetLanguageText(393) +
+                DamagedFileNote(file, kept, errorText(e)));
       list = defaultPathSettings(file);
     }
   } else {
@@ -740,23 +756,23 @@ void tBreloxApp::EditSuchpfade() {
   if (FileExistsEx(file)) {
     try {
       int16_t status = 0;
+      QString reason;
       {
         const tStreamErrorsToLog quiet;  // the message below names the file
-        list = LoadPathSettingList(file, status);
+        list = LoadPathSettingList(file, status, &reason);
       }
       if (list && status == 0) {
         if (PathSettings) list->SelectSetting(PathSettings->GetCurrentName());
         list->SetBaseInfo(ExePath, ProductNo);
       } else {
         const QString kept = KeepDamagedFile(file);
-        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen. Die Datei mit "
-                                              "den Suchpfadeinstellungen wird neu angelegt."),
-                               {status}) +
-                  DamagedFileNote(file, kept));
+        ShowError(QStringLiteral("Fehler beim Lesen der Suchpfadeinstellungen. Die Datei mit den "
+                                 "Suchpfadeinstellungen wird neu angelegt.") +
+                  DamagedFileNote(file, kept, ReasonWithCode(orDamaged(reason), status)));
         list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
       }
-    } catch (const std::exception&) {
-      ShowError(GetLanguageText(392) + QStringLiteral("\r") + GetLanguageText(393));
+    } catch (const std::exception& e) {
+      ShowError(GetLanguageText(392) + QStringLiteral("\r") + GetLanguageText(393) + FileAndReason(file, errorText(e)));
       list = std::make_unique<TPathSettingList>(ExePath, ProductNo);
       list->AddDefaultSetting();
       list->SelectSetting(QString::fromLatin1(kDefaultSettingName));
@@ -776,8 +792,8 @@ void tBreloxApp::EditSuchpfade() {
     if (status == 0)
       SetPathSettings(std::move(list));
     else
-      ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Speichern der Suchpfadeinstellungen."), {status}) +
-                FileAndReason(file, reason));
+      ShowError(QStringLiteral("Fehler beim Speichern der Suchpfadeinstellungen.") +
+                FileAndReason(file, ReasonWithCode(reason, status)));
   } catch (const std::exception& e) {
     ShowError(GetLanguageText(394) + FileAndReason(file, errorText(e)));
   }

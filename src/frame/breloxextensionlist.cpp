@@ -1,5 +1,7 @@
 #include "frame/breloxextensionlist.h"
 
+#include <QFileInfo>
+
 #include "base/text/codepage.h"
 #include "base/text/fileroutines.h"
 #include "base/stream/objectfile.h"
@@ -9,6 +11,14 @@ namespace {
 std::unique_ptr<tBreloxExtensionList>& registry() {
   static std::unique_ptr<tBreloxExtensionList> list;
   return list;
+}
+
+// The file of the folder could not be read (damaged: cut, zeros after its content, another
+// kind): the session works with the built-ins, and the file is left as it is at shutdown, never
+// replaced by a shorter list.
+bool& damagedFileKept() {
+  static bool kept = false;
+  return kept;
 }
 
 struct BuiltIn {
@@ -32,6 +42,7 @@ QString fileIn(const QString& directory) {
 std::unique_ptr<tBreloxExtensionList> readFile(const QString& fileName) {
   // The file holds the list's fields without a class id.
   tObjectFileLayout layout;
+  layout.WholeFile = true;
   layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
     auto list = std::make_unique<tBreloxExtensionList>(kLoading);
     list->Load(s);
@@ -95,12 +106,14 @@ tBreloxExtensionList* BreloxExtList() { return registry().get(); }
 void LoadBreloxExtList(const QString& directory) {
   auto& reg = registry();
   reg.reset();
+  damagedFileKept() = false;
   if (DirectoryExistsEx(directory)) {
     try {
       reg = readFile(fileIn(directory));
     } catch (const std::exception&) {
       reg.reset();
     }
+    damagedFileKept() = !reg && QFileInfo(fileIn(directory)).isFile() && QFileInfo(fileIn(directory)).size() > 0;
   }
   if (!reg) reg = MakeStreamable<tBreloxExtensionList>();
 }
@@ -109,7 +122,7 @@ void StoreBreloxExtList(const QString& directory) {
   auto& reg = registry();
   if (!reg) return;
   try {
-    if (DirectoryExistsEx(directory)) {
+    if (DirectoryExistsEx(directory) && !(damagedFileKept() && QFileInfo(fileIn(directory)).isFile())) {
       const tBreloxExtensionList& list = *reg;
       SaveStreamFile(fileIn(directory), [&list](tTVStream& s) { list.Store(s); });
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "base/text/codepage.h"
 #include "base/text/delphiformat.h"
@@ -14,6 +15,7 @@
 #include "frame/breloxapp.h"
 #include "frame/filecollection32.h"
 #include "platform/hooks.h"
+#include "platform/systemerror.h"
 
 namespace {
 
@@ -88,7 +90,12 @@ bool tGrepBaseClass32::MatchFile(const QString& fileName) { return FileExistsEx(
 
 void tGrepBaseClass32::writeRaw(const QString& text) {
   const QByteArray bytes = UnicodeToAnsi(text);
-  if (protocol_.write(bytes) != bytes.size()) throw Exception(protocol_.errorString());
+  errno = 0;
+  if (protocol_.write(bytes) != bytes.size()) {
+    const int error = errno;
+    throw Exception(QStringLiteral("Das Protokoll \"%1\" kann nicht geschrieben werden: %2")
+                        .arg(protocol_.fileName(), platform::FileErrorText(error, protocol_.error())));
+  }
 }
 
 void tGrepBaseClass32::WriteProtocol(const QString& text, bool newLine, bool openAndClose) {

@@ -325,9 +325,10 @@ void TPathSettingList::WriteToFileReporting(const QString& fileName) const {
   }
 }
 
-std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status) {
+std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status, QString* reason) {
   // The file holds the list's fields without a class id.
   tObjectFileLayout layout;
+  layout.WholeFile = true;
   layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
     auto list = std::make_unique<TPathSettingList>(kLoading);
     list->Load(s);
@@ -336,5 +337,6 @@ std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, i
   };
   tObjectFileResult r = LoadObjectFileOf<TPathSettingList>(fileName, layout);
   status = r.Status;
+  if (reason && !r.Ok()) *reason = ObjectFileFailureReason(r, fileName);
   return TakeRoot<TPathSettingList>(r);
 }

@@ -103,5 +103,8 @@ class TPathSettingList : public tCollection {
 QString FormerPathsLostText(const QString& fileName, const QStringList& lost);
 
 // Reads a path file. Returns the list (with the settings' owner set and "Grundeinstellungen"
-// selected) or nullptr; `status` receives the stream status (-1 when the file cannot be opened).
-std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status);
+// selected) or nullptr; `status` receives the stream status (-1 when the file cannot be opened)
+// and `reason`, when given, why it failed in German (a file that ends inside its content or
+// whose rest is zeros is damaged).
+std::unique_ptr<TPathSettingList> LoadPathSettingList(const QString& fileName, int16_t& status,
+                                                      QString* reason = nullptr);

@@ -246,9 +246,10 @@ int32_t TUserList::GetOfferedRights() const {
   return 0;
 }
 
-std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status) {
+std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status, QString* reason) {
   // The file holds the list's fields without a class id.
   tObjectFileLayout layout;
+  layout.WholeFile = true;
   layout.ReadRoot = [](tTVStream& s) -> std::unique_ptr<tStreamable> {
     auto list = std::make_unique<TUserList>(kLoading);
     list->Load(s);
@@ -256,6 +257,7 @@ std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status
   };
   tObjectFileResult r = LoadObjectFileOf<TUserList>(fileName, layout);
   status = r.Status;
+  if (reason && !r.Ok()) *reason = ObjectFileFailureReason(r, fileName);
   return TakeRoot<TUserList>(r);
 }
 

@@ -96,10 +96,11 @@ class TUserList : public tSortedCollection {
   uint8_t PasswordCheck = 0;
 };
 
-// The user file: reading (nullptr and the status when it fails; -1 when it cannot be opened)
-// and writing through a temporary file (the stream status; -4 when the file could not be
-// replaced; `reason`, when given, then gets why in German).
-std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status);
+// The user file: reading (nullptr and the status when it fails; -1 when it cannot be opened;
+// `reason`, when given, then gets why in German: a file that ends inside its content or whose
+// rest is zeros is damaged) and writing through a temporary file (the stream status; -4 when
+// the file could not be replaced; `reason`, when given, then gets why in German).
+std::unique_ptr<TUserList> LoadUserList(const QString& fileName, int16_t& status, QString* reason = nullptr);
 int16_t StoreUserList(const TUserList& list, const QString& fileName, QString* reason = nullptr);
 
 // The users as this process read them from the user file: each user's stored bytes by name,

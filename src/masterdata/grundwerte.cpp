@@ -3,6 +3,7 @@
 #include "base/text/fileroutines.h"
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
+#include "base/stream/finitefloat.h"
 #include "masterdata/stammappaccess.h"
 #include "base/stream/tvstream.h"
 
@@ -53,7 +54,9 @@ void tGrundwerte::Load(tTVStream& s) {
   u16(Optionen);
   u16(Wert3);
   u16(AnzahlVorgabe);
-  const float m = s.ReadSingle();
+  // The basic quantity becomes the BZM of new points and the sections' default quantity: NaN
+  // or an infinity fails the read (and the quantity stays as it was).
+  const float m = ReadFiniteSingle(s, kStreamFehlerKeineZahlGrundwerte);
   if (s.Status == 0) MengeVorgabe = m;
 }
 

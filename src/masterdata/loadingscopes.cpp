@@ -1,6 +1,7 @@
 #include "masterdata/loadingscopes.h"
 
 #include "base/stream/exceptions.h"
+#include "base/stream/finitefloat.h"
 #include "masterdata/stammappaccess.h"
 #include "base/stream/tvstream.h"
 
@@ -37,8 +38,10 @@ void tLoadingScope::Store(tTVStream& s) const {
 
 void tLoadingScope::Load(tTVStream& s) {
   if (s.ReadU8() == 0) return;
-  ObereGrenze = s.ReadExtended();
-  Zuschlag = s.ReadExtended();
+  // A limit or surcharge that is no number would make every surcharge of the range NaN: it
+  // fails the read.
+  ObereGrenze = ReadFiniteExtended(s, kStreamFehlerKeineZahlZuschlag);
+  Zuschlag = ReadFiniteExtended(s, kStreamFehlerKeineZahlZuschlag);
 }
 
 QString tLoadingScope::GetClassCaption() const { return QStringLiteral("Tarifzuschlagsbereich"); }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -95,6 +96,21 @@ bool hasLineBreak(const QString& s) {
 constexpr QLatin1String kUnicodeSuffix("_UTF8");
 
 QString unicodeKey(const QString& key) { return key + kUnicodeSuffix; }
+
+bool fitsCodePage(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)) == value; }
+
+QString codePageForm(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)); }
+
+QString unicodeForm(const QString& value) {
+  return QString::fromLatin1(value.toUtf8().toPercentEncoding("/ "));
+}
+
+// The value kept beside `plain` (a key's value as read), when `stored` is its second form.
+std::optional<QString> unicodeValue(const QString& plain, const QString& stored) {
+  const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(stored.toLatin1())).trimmed();
+  if (value.isEmpty() || fitsCodePage(value) || codePageForm(value) != plain) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -236,7 +252,14 @@ QString IniFileNotRewritableReason(const QString& fileName) {
   if (::stat(path.constData(), &st) != 0) return {};  // a new file
   const int fd = ::open(path.constData(), O_RDONLY);
   if (fd < 0) return SystemErrorText(errno);
+  // A settings file is text that ends with its last line: a zero byte at its end is what a copy
+  // that stopped inside a file already at its full size leaves (zero bytes inside a line may be
+  // another program's and are kept). Such a file is kept as it is for a repair, never rewritten
+  // from what could be read of it.
+  char last = 1;
+  const bool zeros = st.st_size > 0 && ::lseek(fd, -1, SEEK_END) >= 0 && ::read(fd, &last, 1) == 1 && last == 0;
   ::close(fd);
+  if (zeros) return QStringLiteral("Die Datei ist beschädigt: sie enthält Nullbytes (eine abgebrochene Kopie).");
   if ((st.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
     return QStringLiteral("Die Datei ist schreibgeschützt.");
   return {};
@@ -467,14 +490,62 @@ struct KeyMap {
   }
 };
 
+// The values of a file as the reads see them: a key and its UTF-8 second form are one value
+// (the second form is no key of its own here); a "_UTF8" line that is no second form of its key
+// is a key like any other.
+struct ValueMap {
+  struct Entry {
+    QString section;
+    QString key;
+    QString value;                  // as the reads answer it
+    QString plain;                  // the key's line's value
+    std::optional<QString> second;  // the second form's line's value, when it belongs to the key
+  };
+  std::vector<Entry> entries;  // in file order
+  std::map<QString, size_t> index;
+  std::map<QString, bool> rawKeys;  // every key line the reads see, second forms included
+
+  explicit ValueMap(const QStringList& lines) {
+    const KeyMap keys(lines);
+    for (const KeyMap::Entry& e : keys.entries) rawKeys[KeyMap::id(e.section, e.key)] = true;
+    for (const KeyMap::Entry& e : keys.entries) {
+      if (e.key.endsWith(kUnicodeSuffix, Qt::CaseInsensitive))
+        if (const KeyMap::Entry* owner = keys.find(e.section, e.key.chopped(kUnicodeSuffix.size()));
+            owner && unicodeValue(owner->value, e.value))
+          continue;  // the second form of `owner`
+      Entry v{e.section, e.key, e.value, e.value, std::nullopt};
+      if (const KeyMap::Entry* u = keys.find(e.section, unicodeKey(e.key)))
+        if (const auto value = unicodeValue(e.value, u->value)) {
+          v.value = *value;
+          v.second = u->value;
+        }
+      index[KeyMap::id(e.section, e.key)] = entries.size();
+      entries.push_back(std::move(v));
+    }
+  }
+  const Entry* find(const QString& section, const QString& key) const {
+    const auto it = index.find(KeyMap::id(section, key));
+    return it == index.end() ? nullptr : &entries[it->second];
+  }
+  bool hasLine(const QString& section, const QString& key) const {
+    return rawKeys.count(KeyMap::id(section, key)) != 0;
+  }
+  // True when the line of `key` is the second form of another key.
+  bool isSecondForm(const QString& section, const QString& key) const {
+    return hasLine(section, key) && !find(section, key);
+  }
+};
+
 // Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
 // this process set or changed gets its value, a key it removed goes, and every other key keeps
 // what is in the file, whoever wrote it, or stays away when another process removed it. Lines
 // nobody changed stay as they are. `read` is the file as this process read it (the sections it
-// held more than once, the keys another process can have removed since).
+// held more than once, the keys another process can have removed since). A key and its UTF-8
+// second form are one value throughout: both lines are taken, kept or removed together, so that
+// no key ends with one process's line and the other's second form.
 QStringList mergeLines(const QStringList& read, const QStringList& base, const QStringList& mine,
                        const QStringList& theirs) {
-  const KeyMap b(base), m(mine), r(read);
+  const ValueMap b(base), m(mine), r(read);
   QStringList result = theirs;
   // A section this process made single (written whole or erased) is single in the result too,
   // so that no key of a later copy shows once the first is gone.
@@ -491,41 +562,44 @@ QStringList mergeLines(const QStringList& read, const QStringList& base, const Q
     if (n > 1 && left <= 1) dropLaterSections(result, name, findSection(result, name));
   }
   const auto changedHere = [&](const QString& section, const QString& key) {
-    const KeyMap::Entry* before = b.find(section, key);
-    const KeyMap::Entry* now = m.find(section, key);
+    const ValueMap::Entry* before = b.find(section, key);
+    const ValueMap::Entry* now = m.find(section, key);
     return !before != !now || (before && before->value != now->value);
   };
-  for (const KeyMap::Entry& e : m.entries) {
-    const KeyMap now(result);
-    const KeyMap::Entry* there = now.find(e.section, e.key);
-    if (there && there->value == e.value) continue;  // already so: the line stays as it is
-    // Not changed here: theirs stays, and so does a removal of a key the file held when read
-    // (a delete, an erased section, a section written whole without it, a code-page value
-    // written over its UTF-8 second form). A key whose second form changed here changed too.
-    if (!changedHere(e.section, e.key) && !changedHere(e.section, unicodeKey(e.key)) &&
-        (there || r.find(e.section, e.key)))
-      continue;
-    setValue(result, e.section, e.key, e.value);
+  for (const ValueMap::Entry& e : m.entries) {
+    const ValueMap now(result);
+    const ValueMap::Entry* there = now.find(e.section, e.key);
+    if (there && there->value == e.value) continue;  // already so: the lines stay as they are
+    // Not changed here: theirs stays, both lines of it, and so does a removal of a key the file
+    // held when read (a delete, an erased section, a section written whole without it).
+    if (!changedHere(e.section, e.key) && (there || r.find(e.section, e.key))) continue;
+    setValue(result, e.section, e.key, e.plain);
+    // The second form goes with it: this process's, or none (one another process wrote beside
+    // the key meanwhile would be read in its place). A "_UTF8" key of its own here is left to
+    // its own turn.
+    const QString second = unicodeKey(e.key);
+    if (e.second)
+      setValue(result, e.section, second, *e.second);
+    else if (!m.hasLine(e.section, second))
+      deleteKey(result, e.section, second);
   }
-  // A value changed here to one the code page holds has no second form: one that another
-  // process wrote beside the key meanwhile would be read in its place.
-  for (const KeyMap::Entry& e : m.entries)
-    if (changedHere(e.section, e.key) && !m.find(e.section, unicodeKey(e.key)))
-      deleteKey(result, e.section, unicodeKey(e.key));
-  for (const KeyMap::Entry& e : b.entries) {
+  for (const ValueMap::Entry& e : b.entries) {
     if (m.find(e.section, e.key)) continue;
-    deleteKey(result, e.section, e.key);
+    // Removed here. A "_UTF8" line that is now the second form of another process's value
+    // belongs to that value and stays.
+    if (!ValueMap(result).isSecondForm(e.section, e.key)) deleteKey(result, e.section, e.key);
+    if (!m.hasLine(e.section, unicodeKey(e.key))) deleteKey(result, e.section, unicodeKey(e.key));
     // A section this process erased goes when nothing else keeps a key in it.
-    if (!m.hasSection(e.section) && !KeyMap(result).hasSection(e.section)) {
-      const qsizetype h = findSection(result, e.section);
-      if (h < 0) continue;
-      const qsizetype end = sectionEnd(result, h);
-      bool empty = true;
-      for (qsizetype i = h + 1; i < end && empty; ++i) empty = result[i].trimmed().isEmpty();
-      if (!empty) continue;
-      result.remove(h, end - h);
-      while (!result.isEmpty() && result.back().trimmed().isEmpty()) result.removeLast();
-    }
+    const auto inSection = [&](const ValueMap::Entry& x) { return sameName(x.section, e.section); };
+    if (std::any_of(m.entries.begin(), m.entries.end(), inSection) || KeyMap(result).hasSection(e.section)) continue;
+    const qsizetype h = findSection(result, e.section);
+    if (h < 0) continue;
+    const qsizetype end = sectionEnd(result, h);
+    bool empty = true;
+    for (qsizetype i = h + 1; i < end && empty; ++i) empty = result[i].trimmed().isEmpty();
+    if (!empty) continue;
+    result.remove(h, end - h);
+    while (!result.isEmpty() && result.back().trimmed().isEmpty()) result.removeLast();
   }
   return result;
 }
@@ -691,21 +765,6 @@ void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
 }
 
 namespace {
-
-bool fitsCodePage(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)) == value; }
-
-QString codePageForm(const QString& value) { return DecodeWindows1252(EncodeWindows1252(value)); }
-
-QString unicodeForm(const QString& value) {
-  return QString::fromLatin1(value.toUtf8().toPercentEncoding("/ "));
-}
-
-// The value kept beside `plain` (a key's value as read), when `stored` is its second form.
-std::optional<QString> unicodeValue(const QString& plain, const QString& stored) {
-  const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(stored.toLatin1())).trimmed();
-  if (value.isEmpty() || fitsCodePage(value) || codePageForm(value) != plain) return std::nullopt;
-  return value;
-}
 
 // The key's value in the section whose header is at `h`, with the second form where it belongs.
 std::optional<QString> readValue(const QStringList& lines, qsizetype h, const QString& ident) {

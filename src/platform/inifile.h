@@ -59,8 +59,9 @@ class IniFileError : public std::runtime_error {
   QString fileName_;
 };
 
-// Why the profile file, which exists, must not be written over (it cannot be read, or it is
-// read-only), in German; empty when it may (or does not exist).
+// Why the profile file, which exists, must not be written over (it cannot be read, it is
+// read-only, or it ends with a zero byte: damaged), in German; empty when it may (or does not
+// exist).
 QString IniFileNotRewritableReason(const QString& fileName);
 
 // Windows-1252 <-> Unicode for the bytes of profile files (and the program's other

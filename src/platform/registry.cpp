@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "platform/filelock.h"
+#include "platform/inifile.h"
 #include "platform/safefile.h"
 #include "platform/systemerror.h"
 
@@ -119,9 +121,17 @@ Store Load() {
   return store;
 }
 
+// A failed write of the key file: the file and why, in German, as the settings file says it.
+QString WriteErrorText(const QString& path, const QString& reason) {
+  return QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".").arg(path) + u'\n' + reason;
+}
+
+[[noreturn]] void RaiseWriteError(const QString& path, const QString& reason) {
+  throw ERegistryException(WriteErrorText(path, reason));
+}
+
 void Save(const Store& store) {
   const QString path = tRegistry::StorageFile();
-  QDir().mkpath(QFileInfo(path).absolutePath());
   QString text;
   for (const auto& [upper, key] : store) {
     text += u'[' + key.path + QStringLiteral("]\n");
@@ -144,8 +154,30 @@ void Save(const Store& store) {
     }
     text += u'\n';
   }
-  if (WriteFileSafely(path, text.toUtf8()) != 0)
-    throw ERegistryException(QStringLiteral("Die Registrierung kann nicht geschrieben werden: %1").arg(path));
+  if (const int error = WriteFileSafely(path, text.toUtf8()); error != 0) RaiseWriteError(path, SystemErrorText(error));
+}
+
+// Reads the key file, lets `change` change it and writes it back, as one step between the
+// processes of the program: under the file's lock (platform/filelock.h), on the file as it is
+// now, so that a value another process wrote meanwhile is kept. `change` answers false when
+// there is nothing to write. A failed lock or write raises ERegistryException naming the file
+// and the reason.
+template <class F>
+bool Update(F change) {
+  const QString path = tRegistry::StorageFile();
+  // The lock file lies beside the key file: its folder is made first.
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder))
+    RaiseWriteError(path, QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(folder));
+  FileLock lock(path);
+  if (!lock.Locked()) RaiseWriteError(path, lock.FailureReason());
+  // A key file that is there but cannot be read would be written over with this one change
+  // alone, losing every other value in it.
+  if (const QString why = IniFileNotRewritableReason(path); !why.isEmpty()) RaiseWriteError(path, why);
+  Store store = Load();
+  if (!change(store)) return false;
+  Save(store);
+  return true;
 }
 
 bool StorageWritable() {
@@ -218,15 +250,24 @@ bool tRegistry::OpenKeyReadOnly(const QString& key) {
 }
 
 bool tRegistry::OpenKey(const QString& key, bool canCreate) {
-  if (!StorageWritable()) return false;
+  openFailure_.clear();
+  if (!StorageWritable()) {
+    const QString reason = StorageProblem();
+    openFailure_ = WriteErrorText(StorageFile(), reason.isEmpty() ? QStringLiteral("Die Datei ist schreibgeschützt.") : reason);
+    return false;
+  }
   const QString path = FullPath(key);
-  Store s = Load();
-  if (!s.count(path.toUpper())) {
+  if (!Load().count(path.toUpper())) {
     if (!canCreate) return false;
-    s[path.toUpper()].path = path;
     try {
-      Save(s);
-    } catch (const ERegistryException&) {
+      Update([&](Store& s) {
+        KeyData& k = s[path.toUpper()];
+        if (!k.path.isEmpty()) return false;  // made by another process meanwhile
+        k.path = path;
+        return true;
+      });
+    } catch (const ERegistryException& e) {
+      openFailure_ = e.Message();
       return false;
     }
   }
@@ -291,20 +332,27 @@ QByteArray tRegistry::ReadBinaryData(const QString& name) const {
 }
 
 void tRegistry::Write(Value v) {
-  if (current_.isEmpty() || !writable_ || !StorageWritable())
+  if (current_.isEmpty() || !writable_)
     throw ERegistryException(QStringLiteral("Fehler beim Setzen der Daten für: '%1'").arg(v.name));
-  Store s = Load();
-  KeyData& k = s[current_.toUpper()];
-  if (k.path.isEmpty()) k.path = current_;
-  bool replaced = false;
-  for (auto& old : k.values)
-    if (old.name.compare(v.name, Qt::CaseInsensitive) == 0) {
-      v.name = old.name;
-      old = v;
-      replaced = true;
-    }
-  if (!replaced) k.values.push_back(std::move(v));
-  Save(s);
+  if (!StorageWritable()) {
+    const QString reason = StorageProblem();
+    RaiseWriteError(StorageFile(), reason.isEmpty() ? QStringLiteral("Die Datei ist schreibgeschützt.") : reason);
+  }
+  // Only this value changes, in the file as it is under the lock: the values other processes
+  // wrote since this one last read it stay.
+  Update([&](Store& s) {
+    KeyData& k = s[current_.toUpper()];
+    if (k.path.isEmpty()) k.path = current_;
+    bool replaced = false;
+    for (auto& old : k.values)
+      if (old.name.compare(v.name, Qt::CaseInsensitive) == 0) {
+        v.name = old.name;
+        old = v;
+        replaced = true;
+      }
+    if (!replaced) k.values.push_back(std::move(v));
+    return true;
+  });
 }
 
 void tRegistry::WriteInteger(const QString& name, int value) {
@@ -341,17 +389,17 @@ void tRegistry::WriteBinaryData(const QString& name, const QByteArray& value) {
 
 bool tRegistry::DeleteValue(const QString& name) {
   if (current_.isEmpty() || !writable_ || !StorageWritable()) return false;
-  Store s = Load();
-  auto it = s.find(current_.toUpper());
-  if (it == s.end()) return false;
-  auto& vals = it->second.values;
-  for (auto v = vals.begin(); v != vals.end(); ++v)
-    if (v->name.compare(name, Qt::CaseInsensitive) == 0) {
-      vals.erase(v);
-      Save(s);
-      return true;
-    }
-  return false;
+  return Update([&](Store& s) {
+    auto it = s.find(current_.toUpper());
+    if (it == s.end()) return false;
+    auto& vals = it->second.values;
+    for (auto v = vals.begin(); v != vals.end(); ++v)
+      if (v->name.compare(name, Qt::CaseInsensitive) == 0) {
+        vals.erase(v);
+        return true;
+      }
+    return false;
+  });
 }
 
 }  // namespace platform

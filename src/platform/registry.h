@@ -2,7 +2,10 @@
 // The registry of the platform, for the few record-manager settings the program keeps there:
 // keys under a root, each with named, typed values (texts, integers, binary data). On this
 // platform the keys live in one small per-user key file, written whole (a temporary file
-// renamed over the old one) after every change.
+// renamed over the old one) after every change. Every change reads the file, changes its one
+// key or value and writes it back under the file's lock (platform/filelock.h), so that the
+// processes of the program sharing the file never drop each other's values; a write that fails
+// (the lock, the folder, the file) raises ERegistryException naming the file and the reason.
 //
 // The accessor works like the one the program was written against: open a key read-only or
 // with full access, read and write values by name; names of keys and values compare
@@ -43,6 +46,9 @@ class tRegistry {
   // Opens a key with full access, creating it when `canCreate`. False when the key is
   // missing (and may not be created) or the registry cannot be written.
   bool OpenKey(const QString& key, bool canCreate);
+  // Why the last OpenKey could not write the registry, as the message of a failed write (the key
+  // file and the reason); empty when it did not fail so.
+  QString OpenFailure() const { return openFailure_; }
   void CloseKey();
   bool KeyExists(const QString& key) const;
   QString CurrentPath() const { return current_; }
@@ -75,6 +81,7 @@ class tRegistry {
   RegistryRoot root_;
   QString current_;  // full path of the open key, empty when none
   bool writable_ = false;
+  QString openFailure_;
 };
 
 }  // namespace platform

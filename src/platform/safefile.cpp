@@ -2,13 +2,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/systemerror.h"
 
 namespace platform {
 
@@ -36,7 +44,62 @@ QString resolveTarget(const QString& fileName) {
   return fileName;
 }
 
+// When this run began: a temporary of the earlier name pattern changed since then may be a write
+// of a process that runs now.
+const QDateTime kRunStart = QDateTime::currentDateTimeUtc();
+
+// A temporary of the earlier name pattern ("<name>.~XXXXXX", six hex digits, without the writer's
+// process id) is taken for left over only when it was last changed over a minute before this
+// run began: a write takes milliseconds (the lock files of the program hold to the same minute).
+constexpr qint64 kEarlierPatternAgeSeconds = 60;
+
+// The process id in the name of a temporary of a safe write ("<name>.~<process id>-XXXXXX");
+// 0 for a temporary of the earlier pattern, -1 for any other file.
+qint64 temporaryProcess(const QString& name) {
+  static const QRegularExpression current(QStringLiteral("^.+\\.~([0-9]{1,10})-[0-9a-f]{6}$"));
+  static const QRegularExpression earlier(QStringLiteral("^.+\\.~[0-9a-f]{6}$"));
+  if (const QRegularExpressionMatch m = current.match(name); m.hasMatch()) return m.captured(1).toLongLong();
+  return earlier.match(name).hasMatch() ? 0 : -1;
+}
+
+// Removes the file when it is a temporary of a safe write that its writer left behind: the
+// name has the pattern, the file belongs to this user, the process named in it no longer runs
+// (for the earlier pattern: it was last changed well before this run) and no writer holds its
+// lock (a writer holds it from the moment it made the file until the rename). True when removed.
+bool removeIfStale(const QFileInfo& entry) {
+  const qint64 pid = temporaryProcess(entry.fileName());
+  if (pid < 0) return false;
+  const QByteArray path = nativePath(entry.absoluteFilePath());
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (pid > 0) {
+    if (pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) return false;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;  // still running
+  } else if (entry.lastModified().toUTC().secsTo(kRunStart) < kEarlierPatternAgeSeconds) {
+    return false;
+  }
+  const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removed = ::unlink(path.constData()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+// The stale temporaries of safe writes into the folder; with `target`, only those of that file.
+int removeStaleTemporaries(const QString& folder, const QString& target) {
+  const QDir dir(folder);
+  int removed = 0;
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+    if (!target.isEmpty() && !entry.fileName().startsWith(target + QStringLiteral(".~"))) continue;
+    if (removeIfStale(entry)) ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
+
+int RemoveStaleTemporaries(const QString& folder) { return removeStaleTemporaries(folder, QString()); }
 
 namespace safefiletest {
 void Set(const Faults& faults) {
@@ -67,18 +130,25 @@ bool SafeFile::fail(int error) {
 }
 
 QString SafeFile::ErrorString() const {
-  return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
+  return error_ == 0 ? QString() : SystemErrorText(error_);
 }
 
 bool SafeFile::Open() {
   if (fd_ >= 0) return true;
   if (error_ != 0) return false;
-  // A unique name beside the target: the rename then stays inside one file system.
+  // What an earlier write of this file left behind when its process was killed goes first.
+  const QFileInfo target(fileName_);
+  removeStaleTemporaries(target.absolutePath(), target.fileName());
+  // A unique name beside the target: the rename then stays inside one file system. The name
+  // carries this process's id, and the file is locked while it exists, so that no other run
+  // takes it for a left-over (RemoveStaleTemporaries).
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QString candidate = fileName_ + QStringLiteral(".~%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF,
-                                                                      6, 16, QChar(u'0'));
+    const QString candidate =
+        fileName_ + QStringLiteral(".~%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6,
+                                                                  16, QChar(u'0'));
     const int fd = ::open(nativePath(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
       fd_ = fd;
       tempName_ = candidate;
       return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that cannot leave a half file behind. The new contents go to a unique
-// temporary file in the folder of the target; every write and the final flush to the disk
+// temporary file in the folder of the target ("<name>.~<process id>-XXXXXX", locked while it
+// exists); every write and the final flush to the disk
 // are checked here (a full disk often shows only there), and only a completely written and
 // synced file is renamed over the old one. On any failure the temporary file is removed,
 // the old file stays as it was, and the failure goes back to the caller.
@@ -38,7 +39,7 @@ class SafeFile {
 
   // The system error number of the first failure (0: none).
   int Error() const { return error_; }
-  // The system's text for Error().
+  // Why Error() happened, in German (SystemErrorText).
   QString ErrorString() const;
 
  private:
@@ -50,6 +51,13 @@ class SafeFile {
   int error_ = 0;
   bool committed_ = false;
 };
+
+// Removes from the folder the temporaries of safe writes that an earlier run left behind when it
+// was killed during a write: only files of the pattern "<name>.~<process id>-XXXXXX" of this
+// user whose process no longer runs and whose lock no writer holds (and the earlier pattern
+// "<name>.~XXXXXX", without a process id, when last changed over a minute before this run).
+// A SafeFile does the same for its own target before it writes. Answers how many were removed.
+int RemoveStaleTemporaries(const QString& folder);
 
 // Writes `data` as the whole new contents of `fileName` through a SafeFile. Returns 0 when
 // the file was replaced, else the system error number (the old file is then unchanged).

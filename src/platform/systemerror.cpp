@@ -1,8 +1,11 @@
 #include "platform/systemerror.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileDevice>
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +35,36 @@ QString SystemErrorText(int error) {
 QString FolderNotWritableReason(const QString& folder) {
   if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0) return {};
   return SystemErrorText(errno);
+}
+
+QString FileWriteFailureReason(const QString& file) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return SystemErrorText(errno);
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  static const char probe[65536] = {};
+  int error = 0;
+  if (!sized || ::lseek(fd, 0, SEEK_END) < 0)
+    error = errno;
+  else if (::write(fd, probe, sizeof probe) < 0 || ::fsync(fd) != 0)
+    error = errno;
+  if (sized) (void)!::ftruncate(fd, st.st_size);
+  ::close(fd);
+  return error != 0 ? SystemErrorText(error) : QStringLiteral("Die Datei wurde nicht vollständig geschrieben.");
+}
+
+QString FileErrorText(int savedErrno, int qtFileError) {
+  if (savedErrno != 0) return SystemErrorText(savedErrno);
+  switch (qtFileError) {
+    case QFileDevice::ReadError: return QStringLiteral("Die Datei kann nicht gelesen werden.");
+    case QFileDevice::WriteError: return QStringLiteral("Die Datei kann nicht geschrieben werden.");
+    case QFileDevice::PermissionsError: return SystemErrorText(EACCES);
+    case QFileDevice::ResourceError: return QStringLiteral("Dem System fehlen Mittel (Speicher oder Platz auf dem Datenträger).");
+    case QFileDevice::RenameError: return QStringLiteral("Die Datei kann nicht umbenannt werden.");
+    case QFileDevice::RemoveError: return QStringLiteral("Die Datei kann nicht entfernt werden.");
+    case QFileDevice::CopyError: return QStringLiteral("Die Datei kann nicht kopiert werden.");
+    default: return QStringLiteral("Die Datei lässt sich nicht öffnen.");
+  }
 }
 
 }  // namespace platform

@@ -231,7 +231,27 @@ tPrinterMargins ReadPrinterMargins(tBreloxCustomIniFile& ini, const tPrinterMarg
           ini.ReadInteger(kSection, QStringLiteral("UntererRand"), d.Bottom)};
 }
 
+namespace {
+const QString kPaperKey = QStringLiteral("Papierformat");
+
+// The paper of a stored name (QPageSize's key, "A4", "Letter", ...); Custom for an unknown one.
+QPageSize::PageSizeId PaperOfKey(const QString& key) {
+  for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+    const auto paper = static_cast<QPageSize::PageSizeId>(id);
+    if (paper != QPageSize::Custom && QPageSize::key(paper).compare(key, Qt::CaseInsensitive) == 0) return paper;
+  }
+  return QPageSize::Custom;
+}
+}  // namespace
+
 void ReadPrinterMargins(tBreloxCustomIniFile& ini, tExtendedPrinter& printer, const tPrinterMargins& defaults) {
+  // The paper first: the margins are kept where its printable area allows them. An unknown name
+  // or a paper the printer refuses leaves the paper as it is.
+  const QString paper = ini.ReadString(kSection, kPaperKey, QString()).trimmed();
+  if (!paper.isEmpty()) {
+    const QPageSize::PageSizeId id = PaperOfKey(paper);
+    if (id != QPageSize::Custom) printer.SetPageSizeId(id);
+  }
   ApplyPrinterMargins(printer, ReadPrinterMargins(ini, defaults));
 }
 
@@ -241,5 +261,7 @@ void WritePrinterMargins(tBreloxCustomIniFile& ini, const tExtendedPrinter& prin
   values.WriteInteger(QStringLiteral("ObererRand"), printer.GetOffsetTop());
   values.WriteInteger(QStringLiteral("RechterRand"), printer.GetOffsetRight());
   values.WriteInteger(QStringLiteral("UntererRand"), printer.GetOffsetBottom());
+  if (printer.PaperChosen() && printer.GetPageSizeId() != QPageSize::Custom)
+    values.WriteString(kPaperKey, QPageSize::key(printer.GetPageSizeId()));
   ini.WriteSectionValues(kSection, values.Lines());
 }

@@ -44,7 +44,7 @@ class tExtendedPrinter {
   uint8_t GetPaperSize() const;
   QPageSize::PageSizeId GetPageSizeId() const { return device_->PageSizeId(); }
   // The paper the user chose in the page set-up (keeps the margins where the paper allows them);
-  // from then on a layout made for another paper is printed on it without a warning.
+  // a chosen paper is kept in the settings with the margins.
   bool SetPageSizeId(QPageSize::PageSizeId id);
   bool PaperChosen() const { return paperChosen_; }
 
@@ -119,8 +119,10 @@ class tBreloxCustomIniFile;
 // The keys LinkerRand, ObererRand, RechterRand and UntererRand of section Druckereinstellungen
 // (per user when the settings file has a user list); a missing key gives its default.
 tPrinterMargins ReadPrinterMargins(tBreloxCustomIniFile& ini, const tPrinterMargins& defaults = {});
-// Reads the margins and gives them to the printer.
+// Gives the printer the paper of key Papierformat (QPageSize's name, "A4", "Letter", ...; when
+// present, known and taken by the printer, it counts as chosen), then the margins.
 void ReadPrinterMargins(tBreloxCustomIniFile& ini, tExtendedPrinter& printer,
                         const tPrinterMargins& defaults = {});
-// Erases the section and writes the printer's four margins from the paper edge.
+// Erases the section and writes the printer's four margins from the paper edge, and the paper
+// as Papierformat when the user chose one in the page set-up (or the settings held one).
 void WritePrinterMargins(tBreloxCustomIniFile& ini, const tExtendedPrinter& printer);

@@ -121,8 +121,8 @@ void tPrintingContainer::StretchDrawPage(platform::tDeviceCanvas* canvas, int32_
 }
 
 bool tPrintingContainer::CheckPaperSize() const {
-  // Paper the user chose in the page set-up is what they print on, whatever the layout was made for.
-  if (GetPrinter().PaperChosen()) return true;
+  // Also after a paper was chosen in the page set-up: a layout made for another paper is cut or
+  // left short on it, and the preview says so.
   const uint8_t code = GetPrinter().GetPaperSize();
   return std::all_of(documents_.begin(), documents_.end(),
                      [code](const Entry& e) { return e.doc->GetPaperSize() == code; });

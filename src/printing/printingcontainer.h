@@ -51,8 +51,8 @@ class tPrintingContainer {
   QString GetTitle() const;
   bool SetPrinterSettings(int32_t pageNo);
   void StretchDrawPage(platform::tDeviceCanvas* canvas, int32_t pageNo, const platform::tRect& rect);
-  // Whether every document's paper is the printer's; true once the user chose the printer's
-  // paper in the page set-up.
+  // Whether every document's paper-size code is the printer's (true without documents); a paper
+  // chosen in the page set-up counts like any other.
   bool CheckPaperSize() const;
   void Abort() { Aborted = true; }
 

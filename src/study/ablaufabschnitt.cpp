@@ -111,14 +111,14 @@ void tAblaufabschnitt::LoadEFG(tTVStream& s) {
     if (s.GetStatus() == 0) s.Status = streamstatus::ReadError;
     return;
   }
-  for (int i = 0; i < count; ++i) EFGWerte.push_back(ReadStudyFloat(s));
+  for (int i = 0; i < count; ++i) EFGWerte.push_back(ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt));
   if (count == 0) EFGWerte.assign(kMaxEFGWerte, 0.0f);
 }
 
 void tAblaufabschnitt::Load21006Felder(tTVStream& s) {
   LoadKopf(s);
-  AKKey = ReadStudyFloat(s);
-  BZMKey = ReadStudyFloat(s);
+  AKKey = ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt);
+  BZMKey = ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt);
   SummeOhneKennung = s.ReadI32();
   MitKennung = s.ReadU8();
   LoadEFG(s);
@@ -136,7 +136,7 @@ void tAblaufabschnitt::Load21006Felder(tTVStream& s) {
 void tAblaufabschnitt::Load20010Felder(tTVStream& s) {
   LoadKopf(s);
   AKKey = s.ReadU16();
-  BZMKey = ReadStudyFloat(s);
+  BZMKey = ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt);
   SummeOhneKennung = s.ReadI32();
   MitKennung = s.ReadU8();
   LoadEFG(s);
@@ -158,8 +158,8 @@ void tAblaufabschnitt::Load(tTVStream& s) {
   if (s.GetStatus() != 0) return;
   AKFest = s.ReadU8();
   BZMFest = s.ReadU8();
-  AK = ReadStudyFloat(s);
-  BZM = ReadStudyFloat(s);
+  AK = ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt);
+  BZM = ReadStudyFloat(s, kStudieFehlerKeineZahlAbschnitt);
 }
 
 std::unique_ptr<tStreamable> tAblaufabschnitt::Load21006(tTVStream* s) {

@@ -80,7 +80,7 @@ void tAblauftext::Load(tTVStream& s) {
   for (uint8_t& za : Zeitarten) za = s.ReadU8();
   Benutzt = s.ReadU8();
   WertWort = s.ReadU16();
-  Wert = ReadStudyFloat(s);
+  Wert = ReadStudyFloat(s, kStudieFehlerKeineZahlAblauftext);
   const uint8_t anzahl = s.ReadU8();
   EFGAnzahl = 0;
   EFG = {};

@@ -27,13 +27,13 @@ void tAktDaten::Load(tTVStream& s) {
   Zeitart = s.ReadU8();
   Byte1 = s.ReadU8();
   Byte2 = s.ReadU8();
-  AK = ReadStudyFloat(s);
+  AK = ReadStudyFloat(s, kStudieFehlerKeineZahlAktDaten);
   BemerkungNr = s.ReadU16();
-  Wert1 = ReadStudyFloat(s);
+  Wert1 = ReadStudyFloat(s, kStudieFehlerKeineZahlAktDaten);
   Wort1 = s.ReadU16();
-  Mittelwert = ReadStudyFloat(s);
+  Mittelwert = ReadStudyFloat(s, kStudieFehlerKeineZahlAktDaten);
   AKAlt = s.ReadU16();
-  BZM = ReadStudyFloat(s);
+  BZM = ReadStudyFloat(s, kStudieFehlerKeineZahlAktDaten);
   if (AKAlt != 0 && AK == 0.0f) AK = AKAlt;
 }
 

@@ -60,7 +60,7 @@ void tAPlatz::LoadFelder(tTVStream& s, bool wertAlsSingle) {
   Nr = s.ReadU16();
   Name = s.ReadStr();
   ReserveByte = s.ReadU8();
-  Wert = wertAlsSingle ? ReadStudyFloat(s) : static_cast<float>(s.ReadU16());
+  Wert = wertAlsSingle ? ReadStudyFloat(s, kStudieFehlerKeineZahlArbeitsplatz) : static_cast<float>(s.ReadU16());
   ReserveWort = s.ReadU32();
 }
 

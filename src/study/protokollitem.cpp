@@ -99,8 +99,8 @@ void WriteZeit(tTVStream& s, const tUhrzeitRec& z) {
 void ReadKey(tTVStream& s, tAAKey& k) {
   k.AANr = s.ReadU16();
   k.BemerkungNr = s.ReadU16();
-  k.BZM = ReadStudyFloat(s);
-  k.AK = ReadStudyFloat(s);
+  k.BZM = ReadStudyFloat(s, kStudieFehlerKeineZahlProtokoll);
+  k.AK = ReadStudyFloat(s, kStudieFehlerKeineZahlProtokoll);
 }
 void WriteKey(tTVStream& s, const tAAKey& k) {
   s.WriteU16(k.AANr);

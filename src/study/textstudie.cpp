@@ -354,7 +354,7 @@ std::unique_ptr<tZeitstudie> LeseTextStudie(std::unique_ptr<tZeitstudie> studie,
   try {
     const QByteArray ersteZeile = datei.ReadLine();
     if (ersteZeile.isEmpty()) {
-      if (!quiet) ShowError(GetLanguageText(1239));
+      if (!quiet) ShowError(GetLanguageText(1239) + FileAndReason(fileName, QString()));
       ok = false;
     } else if (!ersteZeile.startsWith(kTalu6a)) {
       ok = LoadTextStudieNIVO(ersteZeile, *studie, datei, quiet) && ok;
@@ -364,7 +364,8 @@ std::unique_ptr<tZeitstudie> LeseTextStudie(std::unique_ptr<tZeitstudie> studie,
         studie->SetErfassungstyp(static_cast<uint8_t>(ersteZeile[9] - '1'));
       studie->SetUrprotokollOriginal(vDatei);
       if (studie->GetErfassungstyp() == 1) {
-        if (!quiet) ShowInfo(GetLanguageText(1235) + QLatin1Char('\r') + GetLanguageText(1236));
+        if (!quiet)
+          ShowInfo(GetLanguageText(1235) + QLatin1Char('\r') + GetLanguageText(1236) + FileAndReason(fileName, QString()));
         ok = false;
       } else {
         tTalu6aLeser leser(datei, *studie, quiet, vDatei);
@@ -375,7 +376,8 @@ std::unique_ptr<tZeitstudie> LeseTextStudie(std::unique_ptr<tZeitstudie> studie,
     if (ok) NachDemLesen(*studie);
   } catch (const Exception& e) {
     // A part that could not take what the file held (a full list, a value out of its range).
-    if (!quiet) ShowError(e.Message());
+    if (!quiet)
+      ShowError(e.Message().contains(fileName) ? e.Message() : e.Message() + FileAndReason(fileName, QString()));
     ok = false;
   }
   ok = ok && !datei.Fehler();

@@ -15,8 +15,11 @@
 #include "study/textstudie.h"
 #include "study/zeitstudie.h"
 
+// Every box names the file read, on a line of its own after the text (unless the text names it).
 void tTextStudieLeser::Meldung(const QString& text) const {
-  if (!Quiet) ShowError(text);
+  if (Quiet) return;
+  const QString name = Datei.Name();
+  ShowError(text.contains(name) ? text : text + FileAndReason(name, QString()));
 }
 
 void tTextStudieLeser::Meldung(int nr) const { Meldung(GetLanguageText(nr)); }

@@ -448,7 +448,9 @@ void tZeitstudie::KehrwertBZM() {
 }
 
 bool tZeitstudie::IstEigenesRohdatenFeld(int nr) {
-  return (nr >= 9 && nr <= 14 && nr != 10 && nr != 11) || nr == 47 || nr == 48;
+  // The recording's dates (9, 12, 14) and recording texts (47, 48). The quantities 13 and 15
+  // describe the work and come over like every other descriptive field.
+  return nr == 9 || nr == 12 || nr == 14 || nr == 47 || nr == 48;
 }
 
 bool tZeitstudie::DatenAusPerioden(bool nurLeere) {
@@ -502,9 +504,10 @@ std::unique_ptr<tZeitstudie> LoadZeitstudie(const QString& fileName, bool quiet,
   const uint16_t detail = FehlerDetail(*s);
   s.reset();
   if (detail == 1 || detail == 2) return nullptr;
-  if (detail == kStudieFehlerKeineZahl) {
-    // A study file whose point holds no number: refused as the text readers refuse one.
-    if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228));
+  if (const QString teil = KeineZahlTeilText(detail); !teil.isEmpty()) {
+    // A study file with a float that is no number: refused as the text readers refuse one,
+    // saying which part could not be read, and naming the file.
+    if (!quiet) ShowError(GetLanguageText(1227) + QLatin1Char('\r') + teil + FileAndReason(fileName, QString()));
     return nullptr;
   }
   return LoadTextStudie(std::make_unique<tZeitstudie>(true), fileName, quiet);

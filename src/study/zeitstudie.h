@@ -178,7 +178,7 @@ class tZeitstudie : public tStreamable, public tProtokollStudie {
   // The start date and the begin and end texts (fields 9, 12, 14) from the periods; with
   // nurLeere only into empty fields. False when there is no period.
   bool DatenAusPerioden(bool nurLeere);
-  // Fields that describe the raw data themselves (dates 9, 12 to 14; recording texts 47, 48):
+  // Fields that describe the raw data themselves (dates 9, 12, 14; recording texts 47, 48):
   // a cover sheet taken over from another study does not fill them.
   static bool IstEigenesRohdatenFeld(int nr);
   void KehrwertBZM();

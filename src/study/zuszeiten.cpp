@@ -17,7 +17,7 @@ void tZusZeiten::Store(tTVStream& s) const {
 void tZusZeiten::Load(tTVStream& s) {
   Text1 = s.ReadStr();
   Text2 = s.ReadStr();
-  Zeit = ReadStudyFloat(s);
+  Zeit = ReadStudyFloat(s, kStudieFehlerKeineZahlZusatzzeit);
 }
 
 tZusZeiten* tZusZeitenListe::GetZusZeit(int i) const {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/hooks.h"
 #include "base/lang/messages.h"
@@ -10,16 +11,20 @@
 #include "base/text/fileroutines.h"
 #include "platform/messagepresenter.h"
 #include "platform/safefile.h"
+#include "platform/systemerror.h"
 #include "transfer/breloxcomport.h"
 #include "transfer/transferhelpers.h"
 
 namespace {
 
 // Writes the whole file or nothing: a temporary file renamed over the target. A failure is
-// reported with the save message; the caller keeps the data for another try.
+// reported with the save message and the reason in words; the caller keeps the data for
+// another try.
 bool saveWhole(const QString& path, const QByteArray& data) {
-  if (QFileInfo(path).dir().exists() && platform::WriteFileSafely(path, data) == 0) return true;
-  ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path));
+  const int error = QFileInfo(path).dir().exists() ? platform::WriteFileSafely(path, data) : ENOENT;
+  if (error == 0) return true;
+  ShowError(QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\r%2")
+                .arg(path, platform::SystemErrorText(error)));
   return false;
 }
 

@@ -154,7 +154,8 @@ class SampleReport : public ::testing::Test {
 
   // "Drucken > Zeitstudie" with every section box of the dialog ticked that the study lets
   // choose, the forms with the version the dialog takes when none is chosen; the boxes that were
-  // greyed out, with their tooltips, and those that were ticked when printing.
+  // greyed out, with their tooltips, and those that were ticked when printing. "Ablauftexte"
+  // keeps the user's tick while greyed (it prints only with the raw-data protocol).
   QString PrintEverySection(tTaluApp& w, const QString& name, QStringList& greyed, QStringList& ticked) {
     return PrintToPdf(name, [&] {
       OnModal(QStringLiteral("DlgDruckZS"), [&](QDialog* d) {
@@ -165,14 +166,16 @@ class SampleReport : public ::testing::Test {
             dlg->CBoxStartEndTime, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
             dlg->CBoxZAAnteil,   dlg->CBoxVerteilzeit, dlg->CBoxZuszeit,     dlg->CBoxKen,
             dlg->CBoxAendProto,  dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte, dlg->CBoxTextliste};
-        // A greyed box is never ticked, before and after the others are ticked.
+        // A greyed section box is never ticked, before and after the others are ticked.
         for (QCheckBox* b : boxes)
-          EXPECT_FALSE(!b->isEnabled() && b->isChecked()) << b->objectName().toStdString() << " greyed but ticked";
+          EXPECT_FALSE(b != dlg->CBoxAblauftexte && !b->isEnabled() && b->isChecked())
+              << b->objectName().toStdString() << " greyed but ticked";
         for (QCheckBox* b : boxes)
           if (b->isEnabled() && !b->isChecked()) b->click();
         for (QCheckBox* b : boxes) {
           if (!b->isEnabled()) {
-            EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString() << " greyed but ticked";
+            EXPECT_FALSE(b != dlg->CBoxAblauftexte && b->isChecked())
+                << b->objectName().toStdString() << " greyed but ticked";
             greyed << b->objectName() + QStringLiteral(": ") + b->toolTip();
           }
           if (b->isChecked()) ticked << b->objectName();
@@ -266,7 +269,9 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
   EXPECT_EQ(titelFormulare, QString::fromLatin1(samplestudies::kKleineStudie) + QStringLiteral(" Formulare"));
 
   // Every ticked section printed its pages, and no page belongs to a section that was not ticked
-  // (the headings of the language file; the windows, which held it open, are closed by now).
+  // (the headings of the language file; the windows, which held it open, are closed by now). The
+  // hidden times are offered with sequence sections and print the points with a fault mark: the
+  // large sample has none, so its ticked box prints no page.
   const std::pair<const char*, const char*> sections[] = {
       {"CBoxDeckblatt", "Deckblatt"},
       {"CBoxFormular", "Formular"},
@@ -287,13 +292,19 @@ TEST_F(SampleReport, BothSamplesPrintEverySectionAndTheFormsWithAPlausibleZeitgr
         std::tuple{&gross, &tickedGross, samplestudies::kGrosseStudie}}) {
     SCOPED_TRACE(name);
     const QStringList kinds = PageKinds(*text, QString::fromLatin1(name));
-    for (const auto& [box, heading] : sections)
-      EXPECT_EQ(kinds.contains(QString::fromUtf8(heading)), ticked->contains(QString::fromLatin1(box)))
+    const bool istGross = text == &gross;
+    for (const auto& [box, heading] : sections) {
+      const bool leer = istGross && QLatin1String(box) == QLatin1String("CBoxKen");
+      EXPECT_EQ(kinds.contains(QString::fromUtf8(heading)), ticked->contains(QString::fromLatin1(box)) && !leer)
           << box << " / " << heading << " in " << kinds.join(u'|').toStdString();
+    }
   }
-  // Both samples tick "Ablauftexte" with the raw-data protocol only where there is one.
+  EXPECT_TRUE(tickedGross.contains(QStringLiteral("CBoxKen")));
+  // "Ablauftexte" is offered with the raw-data protocol only where there is one.
+  EXPECT_TRUE(tickedKlein.contains(QStringLiteral("CBoxUrprotokoll")));
   EXPECT_TRUE(tickedKlein.contains(QStringLiteral("CBoxAblauftexte")));
-  EXPECT_FALSE(tickedGross.contains(QStringLiteral("CBoxAblauftexte")));
+  EXPECT_FALSE(greyedKlein.join(u'|').contains(QStringLiteral("CBoxAblauftexte:")));
+  EXPECT_TRUE(greyedGross.join(u'|').contains(QStringLiteral("CBoxAblauftexte:")));
   // Every section can be chosen in one of the two samples; a greyed-out box says why.
   for (const QString& g : greyedKlein + greyedGross) EXPECT_FALSE(g.endsWith(QStringLiteral(": "))) << g.toStdString();
   for (const QString& g : greyedKlein) {

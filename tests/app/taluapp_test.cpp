@@ -889,7 +889,7 @@ TEST_F(MainWindow, AStudyThatCannotBeReadIsNamedWithTheReasonAndTheCurrentStudyS
   QFile probe(gesperrt);
   ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
   const QString expected =
-      QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(gesperrt, probe.errorString());
+      QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2").arg(gesperrt, platform::SystemErrorText(EACCES));
   // Named on the command line: the message, then the empty study.
   testsupport::presenter().clear();
   {

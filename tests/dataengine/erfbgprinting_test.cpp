@@ -379,15 +379,15 @@ TEST_F(SheetJob, PrintsToPdfThroughTheContainer) {
   doc.load(pdf);
   EXPECT_EQ(doc.pageCount(), 3);
   EXPECT_GT(doc.pagePointSize(0).height(), doc.pagePointSize(0).width());  // A4 portrait
+  if (qEnvironmentVariableIsSet("TALU_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("TALU_KEEP_PDF"));
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-  if (pdftoppm.isEmpty()) return;
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: the pages were not drawn as pictures";
   QProcess p;
   p.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf,
                      dir.filePath(QStringLiteral("seite"))});
   ASSERT_TRUE(p.waitForFinished(testsupport::kChildWaitMs));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("seite-3.png"))) ||
               QFile::exists(dir.filePath(QStringLiteral("seite-03.png"))));
-  if (qEnvironmentVariableIsSet("TALU_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("TALU_KEEP_PDF"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QStringList>
 
 #include "common/recorddamage.h"
@@ -137,6 +138,131 @@ TEST_F(ObjectDbWalks, NavigationOverARecordCopyEnds) {
   }
 }
 
+// A walk over every access path, each object read again by number (through its index, as a
+// reader of the object's contents does) and the index list read between the steps: each
+// object is met once, in the path's order, both ways.
+TEST_F(ObjectDbWalks, AWalkKeepsItsPlaceWhateverIsReadBetweenItsSteps) {
+  auto db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+  QStringList all;
+  for (int i = 1; i <= 36; ++i) {
+    all << QStringLiteral("%1").arg(37 - i, 2, 10, QLatin1Char('0'));
+    db->InsertObject(MakeObj(all.back()).get(), true);
+  }
+  for (const uint8_t path : {0, 1, 2, 128 + 10})
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "path " << int(path) << (backward ? " backward" : " forward"));
+      db->SetIndex(path);
+      QStringList met;
+      int steps = 0;
+      for (auto o = db->Navigate(backward ? 5 : 0); o && ++steps < 100; o = db->Navigate(backward ? 3 : 1)) {
+        auto* t = dynamic_cast<tTestObj*>(o.get());
+        if (!t) continue;  // the control records lie on the owner and class keys too
+        met << t->Code;
+        const int32_t no = o->GetRecordNo();
+        for (const int32_t other : {no, 37 - no, no % 36 + 1}) {
+          std::unique_ptr<tDbObject> read = db->GetObject(other, true);
+          ASSERT_TRUE(read) << other;
+          EXPECT_EQ(read->GetRecordNo(), other);
+        }
+        db->GetObjectFile().ReadIndexList();
+      }
+      // Key 0, the class key and the code index run in number or code order; the owner key in
+      // the order the records were written.
+      QStringList expected = all;
+      if (path == 128 + 10) std::sort(expected.begin(), expected.end());
+      if (backward) std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(met, expected);
+    }
+  // An object read by its number on a key that holds no entry of it (key 3 holds the control
+  // records only) is written and deleted on its own record.
+  db->SetIndex(3);
+  std::unique_ptr<tDbObject> fifth = db->GetObject(5, false);
+  ASSERT_TRUE(fifth);
+  dynamic_cast<tTestObj&>(*fifth).Zahl = 55;
+  EXPECT_EQ(db->LockObject(fifth.get()), 0);
+  EXPECT_TRUE(db->UpdateObject(fifth.get(), true, true));
+  EXPECT_EQ(dynamic_cast<tTestObj&>(*db->GetObject(5, false)).Zahl, 55);
+  db->DeleteObject(fifth.get());
+  EXPECT_FALSE(db->GetObject(5, false));
+  // Over a record holding an earlier record's bytes the walk with reads ends on every path and
+  // reports the record once.
+  db.reset();
+  QFile::remove(Path("objekte.dat"));
+  QFile::remove(Path("objekte.dat.idx"));
+  Fill();
+  KopiereSatz(Path("objekte.dat"), 2, 5);
+  testsupport::presenter().clear();
+  db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+  for (const uint8_t path : {0, 2, 128 + 10})
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "copy, path " << int(path) << (backward ? " backward" : " forward"));
+      db->SetIndex(path);
+      int steps = 0;
+      for (auto o = db->Navigate(backward ? 5 : 0); o && steps < 100; o = db->Navigate(backward ? 3 : 1)) {
+        ++steps;
+        db->GetObject(o->GetRecordNo(), true);
+        db->GetObject(1, true);
+      }
+      EXPECT_LE(steps, 12);
+    }
+  EXPECT_LE(Shown().size(), 2) << Shown().join(u'\n').toStdString();
+}
+
+// A control record moved to another row (its key entries still name the old one), or one whose
+// bytes cannot be read: the opening shows one message naming the file and the damage, the
+// database is read as far as it is whole, and a new object is inserted and found again.
+TEST_F(ObjectDbWalks, AMovedOrDamagedControlRecordIsReportedAtTheOpening) {
+  const char* control = "(SELECT rid FROM rm_records WHERE substr(data, 11, 4) = ?1 AND substr(data, 3, 4) = x'00000000')";
+  const struct {
+    const char* name;
+    QByteArray sql;
+    int32_t controlNo;
+    const char* detail;
+    bool whole;  // the opening after the next finds nothing wrong
+  } cases[] = {
+      {"index list moved", QByteArray("UPDATE rm_records SET rid = rid + 1000 WHERE rid = ") + control, 1,
+       ": ein im Schlüssel 3 eingetragener Steuersatz ist nicht zu lesen (verschoben oder gelöscht). ", false},
+      {"user list moved", QByteArray("UPDATE rm_records SET rid = rid + 1000 WHERE rid = ") + control, 2,
+       ": ein im Schlüssel 3 eingetragener Steuersatz ist nicht zu lesen (verschoben oder gelöscht). ", false},
+      // The list is written anew over its record.
+      {"index list of an unknown class", QByteArray("UPDATE rm_records SET data = x'3412' || substr(data, 3) WHERE rid = ") + control,
+       1, ": die Indexliste ist nicht zu lesen, Klasse 4660 ist nicht registriert. ", true},
+      {"user list of an unknown class", QByteArray("UPDATE rm_records SET data = x'3412' || substr(data, 3) WHERE rid = ") + control,
+       2, ": der Steuersatz 2 ist nicht zu lesen, Klasse 4660 ist nicht registriert. ", false},
+  };
+  const QStringList all = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(Path("objekte.dat"));
+    QFile::remove(Path("objekte.dat.idx"));
+    Fill();
+    Sql(Path("objekte.dat"), c.sql.constData(), c.controlNo);
+    testsupport::presenter().clear();
+    std::unique_ptr<tCodeDb> db;
+    try {
+      db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+    } catch (const Exception& e) {
+      FAIL() << e.Message().toStdString();
+    }
+    ASSERT_EQ(Shown().size(), 1) << Shown().join(u'\n').toStdString();
+    EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehlerhafter Steuersatz in der Datenbank (Testdaten), Datei ") +
+                                      Path("objekte.dat") + QString::fromUtf8(c.detail)))
+        << Shown()[0].toStdString();
+    EXPECT_TRUE(db->HasDamagedControls());
+    EXPECT_EQ(Walk(*db, 0), all);
+    EXPECT_EQ(Walk(*db, 128 + 10), all);
+    auto neu = MakeObj(QStringLiteral("J"));
+    db->InsertObject(neu.get(), true);
+    EXPECT_EQ(neu->GetRecordNo(), 10);
+    EXPECT_EQ(Walk(*db, 128 + 10), all + QStringList{"J"});
+    db.reset();
+    testsupport::presenter().clear();
+    db = tObjectDatenbank::Make<tCodeDb>(Path("objekte.dat"), QStringLiteral("Testdaten"), 0);
+    EXPECT_EQ(Shown().size(), c.whole ? 0 : 1) << Shown().join(u'\n').toStdString();
+    EXPECT_EQ(Walk(*db, 128 + 10), all + QStringList{"J"});
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -198,7 +324,7 @@ TEST_F(ObjectDbWalks, RandomDamageOfTheTablesEndsEveryWalk) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int64_t>((seed >> 8) % n);
   };
-  int opened = 0, walked = 0;
+  int opened = 0, walked = 0, inserted = 0;
   qsizetype shown = 0;
   for (int round = 0; round < rounds; ++round) {
     for (int f = 0; f < 2; ++f) {
@@ -277,6 +403,24 @@ TEST_F(ObjectDbWalks, RandomDamageOfTheTablesEndsEveryWalk) {
           }
         }
       }
+      // After the opening's index build a new object is stored and found by its number and its
+      // code, or the insert names the file.
+      try {
+        auto neu = MakeObj(QStringLiteral("Z"));
+        db->InsertObject(neu.get(), true);
+        ++inserted;
+        std::unique_ptr<tDbObject> back = db->GetObject(neu->GetRecordNo(), false);
+        EXPECT_TRUE(back && dynamic_cast<tTestObj&>(*back).Code == QStringLiteral("Z")) << round;
+        if (db->GetIndexList()->Count() > 0) {
+          db->SetIndex(128 + 10);
+          const QString z = QStringLiteral("Z");
+          const void* values[] = {&z};
+          std::unique_ptr<tDbObject> found = db->FindObject(0, values, 0);
+          EXPECT_TRUE(found && found->GetRecordNo() == neu->GetRecordNo()) << round;
+        }
+      } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(Path("objekte.dat"))) << round << ": " << e.Message().toStdString();
+      }
       ++opened;
     } catch (const Exception& e) {
       if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "open" << round << e.Message();
@@ -286,6 +430,7 @@ TEST_F(ObjectDbWalks, RandomDamageOfTheTablesEndsEveryWalk) {
   // Most rounds open and walk their records: the damage is not all refused at the opening.
   EXPECT_GT(opened, rounds / 2);
   EXPECT_GT(walked, opened * 20);
+  EXPECT_GT(inserted, opened / 2);
   if (qEnvironmentVariableIsSet("TALU_WALKS_VERBOSE")) qInfo() << "opened" << opened << "walked" << walked << "shown" << shown;
   testsupport::presenter().clear();
 }

@@ -1,11 +1,14 @@
 // The record-manager call, the version text and the settings check at start.
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 
 #include "base/settings/tracelog.h"
 #include "dataengine/btrieveapp.h"
+#include "platform/filelock.h"
 #include "platform/recordmanager/serverfolders.h"
+#include "platform/systemerror.h"
 #include "rmfixture.h"
 
 using platform::RegistryRoot;
@@ -193,6 +196,21 @@ TEST_F(RecordManagerAccess, SettingsRefusedOrIncomplete) {
   EXPECT_NE(Shown().front(), Refused());
   EXPECT_TRUE(Shown().front().contains(QStringLiteral("Compression Buffer Size")));
   EXPECT_EQ(BufferLimit, 60000);
+
+  // A repair whose write fails (here the key file's lock cannot be made): the box names the key
+  // file and the reason, and the file keeps its values.
+  const QString third = Path("registry3.txt");
+  tRegistry::SetStorageFile(third);
+  WriteSettings(small);
+  testsupport::presenter().clear();
+  platform::filelocktest::SetCreationError(ENOSPC);
+  StartBtrieve();
+  platform::filelocktest::SetCreationError(0);
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".\n"
+                                                "Die Sperrdatei \"%2\" kann nicht angelegt werden: %3")
+                                     .arg(third, platform::FileLock::LockFileName(third),
+                                          platform::SystemErrorText(ENOSPC))});
+  EXPECT_EQ(ReadSettings().compression, 10);
 }
 
 TEST_F(RecordManagerAccess, MissingKeyIsWrittenByTheEngineAndTheStartIsTraced) {

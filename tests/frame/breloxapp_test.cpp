@@ -18,6 +18,8 @@
 #include "frame/pathsettinglist.h"
 #include "platform/filelock.h"
 #include "platform/systemerror.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 const QString kSonstige = QStringLiteral("Sonstige_Einstellungen");
@@ -286,10 +288,10 @@ TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
     ASSERT_TRUE(QDir().mkpath(Use() + QStringLiteral("/x")));
     testsupport::presenter().clear();
   }
-  // Texts 391 and 387 around the status (the language file is closed by now), the file and the
-  // reason.
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"") + Use() +
-                                 QStringLiteral("\"\rDer Name bezeichnet einen Ordner.")});
+  // Texts 391 and 387 (the language file is closed by now), the file, and the reason with the
+  // status after it.
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler beim Speichern der Benutzerdatei.\r\"") + Use() +
+                                 QStringLiteral("\"\rDer Name bezeichnet einen Ordner. (Fehlercode -4)")});
 }
 
 // A disk so full that not even the lock files of the settings and user files can be made:
@@ -940,4 +942,68 @@ TEST_F(AppFixture, AFormerPathFileCutAnywhereNeverPointsAtAParentFolder) {
         EXPECT_EQ(app->GetPathSettings()->GetPath(kind)->Directory, expected[kind]) << kind;
     }
   }
+}
+
+// A copy that stopped inside a file already at its full size leaves zeros after the point where
+// it stopped. A user file of two users zeroed from byte 64 on is refused at the start with one
+// message naming it and saying why, and the program never writes it back: its bytes are those
+// it had. A language file zeroed from byte 200 on, or with bytes appended, is named too.
+TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
+  Prepare();
+  WriteUsers({QStringLiteral("Anna"), QStringLiteral("Bernd")}, false, QStringLiteral("geheim"));
+  QByteArray users = ReadBytes(Use());
+  ASSERT_GT(users.size(), 200);
+  users = users.left(64) + QByteArray(users.size() - 64, '\0');
+  WriteBytes(Use(), users);
+  {
+    auto app = Start();
+    EXPECT_TRUE(app->GetStartFailed());
+  }
+  ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
+  EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehler beim Lesen der Benutzerdatei.\r\"") + Use() +
+                                    QStringLiteral("\"\rDie Datei ist beschädigt: ")))
+      << Shown()[0].toStdString();
+  EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral("(Fehlercode -3)"))) << Shown()[0].toStdString();
+  EXPECT_EQ(ReadBytes(Use()), users);
+
+  // The language file: zeros from byte 200 on, or junk after its end.
+  WriteUsers({QStringLiteral("Anna")}, false, QStringLiteral("geheim"));
+  const QString lang = bin + QStringLiteral("TALUViewer.049");
+  const QByteArray goodLang = ReadBytes(lang);
+  for (const QByteArray& bad : {goodLang.left(200) + QByteArray(goodLang.size() - 200, '\0'),
+                                goodLang.left(60000) + QByteArray(goodLang.size() - 60000, '\0'),
+                                goodLang + QByteArray("Müll am Ende")}) {
+    WriteBytes(lang, bad);
+    testsupport::presenter().clear();
+    {
+      auto app = Start();
+      EXPECT_TRUE(app->GetStartFailed());
+    }
+    const QStringList named = Shown().filter(QStringLiteral("Fehler beim Öffnen der Sprachdatei \"%1\".").arg(lang));
+    ASSERT_EQ(named.size(), 1) << Shown().join(u'|').toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("Die Datei ist beschädigt: "))) << named[0].toStdString();
+    EXPECT_EQ(ReadBytes(lang), bad);
+  }
+}
+
+// The temporaries of whole-file writes that a run killed during its exit left in the program
+// folder are gone after the next start; one of a process that still runs, and foreign files of
+// a like name, stay.
+TEST_F(AppFixture, TemporariesOfAKilledRunAreRemovedAtTheStart) {
+  Prepare();
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const QStringList leftOver = {QStringLiteral("TALUViewer.USE.~%1-34f489").arg(dead),
+                                QStringLiteral("TALUViewer.INI.~%1-2ced49").arg(dead)};
+  const QStringList kept = {QStringLiteral("TALUViewer.USE.~%1-34f489").arg(::getppid()),
+                            QStringLiteral("TALUViewer.INI.~Notiz")};
+  for (const QString& name : leftOver + kept) WriteBytes(bin + name, ReadBytes(Use()));
+  {
+    auto app = Start();
+    EXPECT_FALSE(app->GetStartFailed());
+    for (const QString& name : leftOver) EXPECT_FALSE(QFileInfo::exists(bin + name)) << name.toStdString();
+  }
+  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(bin + name)) << name.toStdString();
 }

@@ -103,6 +103,10 @@ TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
       testsupport::fromHex("01 00 04 00 02 00 00 00"),                       // nil item
       testsupport::fromHex("01 00 04 00 02 00 F1 55 00 03 4B 57 53"),        // another class
       testsupport::fromHex("FF 7F 04 00 02 00"),                             // impossible count
+      // A whole list followed by zeros (a copy that stopped inside a file already at its full
+      // size), and by other bytes.
+      testsupport::fromHex("01 00 04 00 02 00 55 56 02 03 6B 77 73") + QByteArray(40, '\0'),
+      testsupport::fromHex("01 00 04 00 02 00 55 56 02 03 6B 77 73 55"),
       QByteArray(),
   };
   for (const QByteArray& bytes : damaged) {
@@ -112,6 +116,12 @@ TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
     ASSERT_NE(BreloxExtList(), nullptr);
     EXPECT_EQ(BreloxExtList()->Count(), 16) << hex(bytes).toStdString();
     EXPECT_TRUE(testsupport::presenter().shown().empty()) << hex(bytes).toStdString();  // never a message
+    // A damaged file is left as it is at shutdown; an empty one gets the built-ins.
+    StoreBreloxExtList(dir);
+    if (bytes.isEmpty())
+      EXPECT_EQ(hex(readFile().left(6)), QStringLiteral("10 00 14 00 05 00"));  // the 16 built-ins
+    else
+      EXPECT_EQ(readFile(), bytes) << hex(bytes).toStdString();
   }
   // A missing directory: the built-ins, and nothing is written at shutdown.
   LoadBreloxExtList(dir + QStringLiteral("fehlt/"));

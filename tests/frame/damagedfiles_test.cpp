@@ -50,6 +50,20 @@ struct DamagedFiles : ::testing::Test {
     }
   }
 
+  // A file of the program folder must end where its content ends: zeros from any point on with
+  // the size kept (a copy that stopped inside a file already at its full size), and bytes
+  // appended after its end, are refused.
+  void checkWholeFile(const QByteArray& good, const std::function<bool(const QString&)>& accepts) {
+    const int step = std::max<int>(1, static_cast<int>(good.size()) / 40);
+    for (int n = 0; n < good.size(); n += step) {
+      QByteArray zeros = good.left(n) + QByteArray(good.size() - n, '\0');
+      if (zeros == good) continue;  // the good file's own last bytes are zeros
+      EXPECT_FALSE(accepted(zeros, accepts)) << "zeros from " << n;
+    }
+    EXPECT_FALSE(accepted(good + QByteArray(1, '\0'), accepts));
+    EXPECT_FALSE(accepted(good + QByteArray("Anhang"), accepts));
+  }
+
   QTemporaryDir tmp;
   QString file;
 };
@@ -61,22 +75,26 @@ TEST_F(DamagedFiles, UserFile) {
   list.AddNewUser(QStringLiteral("Meier"), QStringLiteral("x"));
   list.AddNewUser(QStringLiteral("Özdemir"), QString());
   list.SetAdminPassword(QStringLiteral("y"));
-  check(framesupport::StoreBytes(list), [](const QString& name) {
+  const auto accepts = [](const QString& name) {
     int16_t status = 0;
     return LoadUserList(name, status) != nullptr;
-  });
+  };
+  check(framesupport::StoreBytes(list), accepts);
+  checkWholeFile(framesupport::StoreBytes(list), accepts);
 }
 
 TEST_F(DamagedFiles, PathFile) {
   TPathSettingList list(QStringLiteral("/opt/talu/"), kViewerProductNo);
   list.AddDefaultSetting();
   list.AddSetting(QStringLiteral("Werk 2"));
-  check(framesupport::StoreBytes(list), [](const QString& name) {
+  const auto accepts = [](const QString& name) {
     int16_t status = 0;
     auto loaded = LoadPathSettingList(name, status);
     if (loaded) loaded->CompleteAllSettings();
     return loaded != nullptr;
-  });
+  };
+  check(framesupport::StoreBytes(list), accepts);
+  checkWholeFile(framesupport::StoreBytes(list), accepts);
 }
 
 TEST_F(DamagedFiles, ColourAllocations) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "base/stream/exceptions.h"
 #include "base/stream/tvstream.h"
@@ -12,6 +19,7 @@
 #include "frame/pathsettinglist.h"
 #include "frame/product.h"
 #include "frame/userlist.h"
+#include "platform/messagepresenter.h"
 #include "framesupport.h"
 
 using testsupport::fromHex;
@@ -354,4 +362,53 @@ TEST_F(Paths, AWholeFolderOf255BytesIsToldApartFromAFormerCut) {
       EXPECT_TRUE(lost[0].contains(u'"' + own + QStringLiteral("…\""))) << lost[0].toStdString();
     }
   }
+}
+
+// The one box that names the folders a former version cut, for six named settings with three
+// lost folders each: it stays inside the screen (1280 x 800 less the desktop's panels) with its
+// button, and the list scrolls inside it, every folder whole.
+TEST_F(Paths, TheLostFoldersBoxOfSixSettingsFitsTheScreen) {
+  TPathSettingList list(base, kViewerProductNo);
+  list.AddDefaultSetting();
+  list.SelectSetting(kGrund);
+  QStringList lost;
+  for (int s = 1; s <= 6; ++s)
+    for (const char* kind : {"Studien", "Medien", "Vorlagen"}) {
+      QString cut = QStringLiteral("/home/anwender/Zeitstudien/Werk %1/").arg(s);
+      cut += QString(255 - cut.size(), QChar(static_cast<char16_t>(u'a' + s)));
+      lost << QStringLiteral("%1 (%2): \"%3…\"").arg(QString::fromLatin1(kind), QStringLiteral("Einstellung %1").arg(s), cut);
+    }
+  const QString file = base + QStringLiteral("TALUViewer.MPE");
+  const QString note = FormerPathsLostText(file, lost);
+
+  QRect frame, button, area;
+  QString shown;
+  bool scrolls = false;
+  platform::setMessagePresenter(nullptr);
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    frame = box->frameGeometry();
+    if (auto* ok = box->findChild<QPushButton*>())
+      button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    if (auto* scroll = box->findChild<QScrollArea*>()) {
+      scrolls = scroll->verticalScrollBar()->maximum() > 0;
+      area = QRect(scroll->mapToGlobal(QPoint(0, 0)), scroll->size());
+    }
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("Message"))) shown = label->text();
+    box->close();
+  });
+  list.CheckPaths(true, file, note);
+  platform::setMessagePresenter(&testsupport::presenter());
+
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 800));
+  ASSERT_TRUE(frame.isValid());
+  EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_TRUE(frame.contains(button));
+  EXPECT_TRUE(scrolls);
+  EXPECT_TRUE(frame.contains(area));
+  EXPECT_LT(area.bottom(), button.top());
+  shown.remove(u'\n');
+  for (const QString& folder : lost) EXPECT_TRUE(shown.contains(folder)) << folder.toStdString();
 }

@@ -527,11 +527,11 @@ TEST_F(KalkDatenbanken, AChainNamingEachNextRecordTwiceReadsEachRecordOnce) {
     plan->Liste0()->SetModified(true);
     ASSERT_TRUE(db->UpdateObject(plan, true, false));
   }
-  QStringList meldungen;  // the deepest first: each plan reads its first entry to the end first
-  for (int i = kTiefe - 1; i >= 0; --i)
-    meldungen << QStringLiteral("Der Datensatz %1 wird mehrfach genannt. Der Verweis von %2 auf %1 wurde nicht gelesen.")
-                     .arg(nr[static_cast<size_t>(i + 1)])
-                     .arg(nr[static_cast<size_t>(i)]);
+  // Said once per read: the deepest first, as each plan reads its first entry to the end first.
+  const QStringList meldungen = {
+      QStringLiteral("Der Datensatz %1 wird mehrfach genannt. Der Verweis von %2 auf %1 wurde nicht gelesen.")
+          .arg(nr[static_cast<size_t>(kTiefe)])
+          .arg(nr[static_cast<size_t>(kTiefe - 1)])};
 
   const auto oben = [&] {
     auto o = db->GetObject(nr[0], false);
@@ -770,7 +770,7 @@ TEST_F(KalkProviderDatenbanken, ReferencesNamingTheNextLevelTwoByTwoReadEachReco
   ASSERT_TRUE(ref->IsReferenz());
 
   uint64_t aufrufeVorher = 0;
-  for (const int ebenen : {10, 20, 30}) {
+  for (const int ebenen : {10, 20, 30, 100}) {
     SCOPED_TRACE(ebenen);
     // Two stored copies of the reference per level.
     std::vector<std::array<int32_t, 2>> nr;
@@ -797,21 +797,26 @@ TEST_F(KalkProviderDatenbanken, ReferencesNamingTheNextLevelTwoByTwoReadEachReco
       }
     testsupport::presenter().clear();
     const uint64_t vorher = vdb->GetObjectFile().GetCallCount();
+    const uint64_t schritteVorher = LeseSchritte();
     auto o = vdb->GetObject(nr[0][0], false);
     auto* oben = dynamic_cast<tVorgang*>(o.get());
     ASSERT_TRUE(oben);
     // Each reference below the top is read once: two per level.
     EXPECT_EQ(LiesAlles(*oben), 2 * (ebenen - 1));
-    // The second reference of each level names records its neighbour read: said once per entry.
-    EXPECT_EQ(testsupport::presenter().texts().size(), 2 * (ebenen - 2));
-    for (const QString& t : testsupport::presenter().texts())
-      EXPECT_TRUE(t.contains(QStringLiteral(" wird mehrfach genannt. Der Verweis von "))) << t.toStdString();
-    // The record-manager calls grow with the records: ten levels more cost the same each time.
+    // The second reference of each level names records its neighbour read: the damage is said
+    // once for the read, however many entries it passes over.
+    ASSERT_EQ(testsupport::presenter().texts().size(), 1);
+    EXPECT_TRUE(testsupport::presenter().texts()[0].contains(QStringLiteral(" wird mehrfach genannt. Der Verweis von ")))
+        << testsupport::presenter().texts()[0].toStdString();
+    // Finding each container's reading memory and checking for rings takes a few steps up per
+    // record read, at any depth (a walk up the ancestors per entry would take levels² steps).
+    EXPECT_LE(LeseSchritte() - schritteVorher, static_cast<uint64_t>(4 * ebenen));
+    // The record-manager calls grow with the records: a level costs the same at every depth.
     const uint64_t aufrufe = vdb->GetObjectFile().GetCallCount() - vorher;
     if (aufrufeVorher) {
-      EXPECT_LE(aufrufe, aufrufeVorher * 5 / 2);
+      EXPECT_LE(aufrufe * 10, aufrufeVorher * static_cast<uint64_t>(ebenen) * 2);
     }
-    aufrufeVorher = aufrufe;
+    aufrufeVorher = aufrufe * 10 / static_cast<uint64_t>(ebenen);
   }
   testsupport::presenter().clear();
 }

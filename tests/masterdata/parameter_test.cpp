@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <limits>
 
 #include "base/stream/exceptions.h"
 #include "common/testsupport.h"
@@ -547,4 +549,46 @@ TEST_F(Parameter, AFullDiskAtAnyWriteKeepsTheOldParameterFileAndSaysSo) {
   tParameter back;
   LoadDefaultParameters(&back);
   EXPECT_EQ(PutBytes(back), old);
+}
+
+TEST_F(Parameter, ARangeWhoseLimitOrSurchargeIsNoNumberIsAReadError) {
+  // The limit 50 or the surcharge 20 of a stored range replaced by an infinity, a NaN or an
+  // unnormal (an exponent without the integer bit, which arithmetic takes for a NaN): the file is
+  // refused as damaged, never read into surcharges that are no number.
+  const auto bytesOf = [](long double v) {
+    QByteArray b(10, '\0');
+    std::memcpy(b.data(), &v, 10);
+    return b;
+  };
+  QByteArray unnormal = bytesOf(50.0L);
+  unnormal[7] = static_cast<char>(unnormal[7] & 0x7F);
+  const QByteArray wrong[] = {bytesOf(std::numeric_limits<long double>::infinity()),
+                              bytesOf(-std::numeric_limits<long double>::infinity()),
+                              bytesOf(std::numeric_limits<long double>::quiet_NaN()), unnormal};
+  tParameter out;
+  AddRange(out, 50, 20);
+  const QByteArray whole = PutBytes(out);
+  for (long double stored : {50.0L, 20.0L}) {
+    const qsizetype at = whole.indexOf(bytesOf(stored));
+    ASSERT_GE(at, 0);
+    for (const QByteArray& w : wrong) {
+      SCOPED_TRACE(hex(w).toStdString());
+      QByteArray file = whole;
+      file.replace(at, 10, w);
+      WriteFile(glo(), file);
+      EXPECT_EQ(MessageOf([&] { LoadParameterFile(glo()); }),
+                QStringLiteral("Fehler (-3) beim Lesen der Zuschlagsparameterdatei \"%1\". Der Inhalt der Datei ist "
+                               "beschädigt.").arg(glo()));
+    }
+  }
+  // The smallest and largest finite values read back.
+  for (long double v : {std::numeric_limits<long double>::denorm_min(), std::numeric_limits<long double>::max()}) {
+    tParameter p;
+    p.TuVereinbart = true;
+    AddRange(p, v, -v);
+    WriteFile(glo(), PutBytes(p));
+    const auto back = LoadParameterFile(glo());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsEqual(&p, 0x1FFF));
+  }
 }

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <utility>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/lang/languagetexts.h"
+#include "common/mountnamespace.h"
 #include "common/testsupport.h"
 #include "dataengine/btrvoperations.h"
 #include "dataengine/recordmanageraccess.h"
@@ -105,6 +108,16 @@ struct StdBemerkung : ::testing::Test {
 
 QByteArray TextBytes(const tStdBemerkung& b) {
   return QByteArray(reinterpret_cast<const char*>(b.Satz().data() + kStdBemerkungTextOffset), b.GetLength());
+}
+
+// The mount flags (MS_*) of a file system's flags from statvfs (ST_*) that a remount in a user
+// namespace must keep.
+unsigned long lockedMountFlags(unsigned long st) {
+  unsigned long ms = 0;
+  for (const auto& [s, m] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
+                            {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}})
+    if (st & s) ms |= m;
+  return ms;
 }
 
 }  // namespace
@@ -345,9 +358,10 @@ TEST_F(StdBemerkung, UnreadableRemarkIsShownAndDropped) {
 }
 
 // The box about the remark file names the master-data folder and the reason: a folder that does
-// not exist (above), a read-only folder (mounted read-only in a child process: root writes into
-// any folder otherwise), a server on which only the owner makes files (the engine's words). The
-// companion lock file of the file is gone once the program has closed it.
+// not exist (above), a read-only folder (mounted read-only in a child process with a mount
+// namespace of its own; where none can be had, a folder without write permission), a server on
+// which only the owner makes files (the engine's words). The companion lock file of the file is
+// gone once the program has closed it.
 TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   tBemerkungDatei pb{};
   int result = -1;
@@ -363,15 +377,24 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   const QString readOnly = tmp.filePath(QStringLiteral("nurlesen"));
   ASSERT_TRUE(QDir().mkpath(readOnly));
   SetStammPfad(app, readOnly + u'/');
-  const QString expected = GetLanguageText(1045) + QStringLiteral("25") + GetLanguageText(1046) +
-                           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+  const auto message = [&](const QString& status) {
+    return GetLanguageText(1045) + status + GetLanguageText(1046) +
+           QStringLiteral("\rDer Ordner \"%1\" ist schreibgeschützt.").arg(readOnly);
+  };
+  const QString expected = message(QStringLiteral("25"));
+  // Made before the fork: the child of a process with threads should only make system calls.
+  const QByteArray at = QFile::encodeName(readOnly);
+  const testsupport::OwnMountNamespace ns;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const QByteArray at = QFile::encodeName(readOnly);
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    // The read-only remount keeps the flags the folder's file system is mounted with: in a user
+    // namespace of its own the child may add "read-only" but not drop those.
+    struct statvfs fs {};
+    if (!ns.Enter() || statvfs(at.constData(), &fs) != 0 ||
         mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
-        mount(nullptr, at.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        mount(nullptr, at.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | lockedMountFlags(fs.f_flag),
+              nullptr) != 0)
       _exit(77);
     TakeMessages();
     OpenStdBemerkungDatei(-2, pb.data(), result);
@@ -381,14 +404,16 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) {
-    if (::geteuid() != 0) {  // without the right to mount, a folder without write permission
-      ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
-      OpenStdBemerkungDatei(-2, pb.data(), result);
-      EXPECT_EQ(TakeMessages(), QStringList{expected});
-      QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-  } else {
+  // No mount namespace here: a user other than root gets a folder without write permission (no
+  // right to write: status 94). Root cannot be shown that one (the program asks access(), which
+  // judges by root's permitted rights), so its case is recorded as skipped at the end.
+  const bool rootWithoutMount = WEXITSTATUS(status) == 77 && ::geteuid() == 0;
+  if (WEXITSTATUS(status) == 77 && !rootWithoutMount) {
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    OpenStdBemerkungDatei(-2, pb.data(), result);
+    EXPECT_EQ(TakeMessages(), QStringList{message(QStringLiteral("94"))});
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  } else if (!rootWithoutMount) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << expected.toStdString();
   }
   EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
@@ -411,4 +436,5 @@ TEST_F(StdBemerkung, BoxNamesTheFolderAndTheReason) {
   EXPECT_TRUE(shown[0].contains(QStringLiteral("legt nur der Eigentümer der Datenbank Dateien an"))) << shown[0].toStdString();
   EXPECT_TRUE(QDir(stamm).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
   BtrvStop();
+  if (rootWithoutMount) GTEST_SKIP() << "the read-only folder needs a mount namespace of its own when run as root";
 }

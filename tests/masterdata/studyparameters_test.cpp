@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cmath>
+#include <limits>
 
 #include "base/settings/breloxinifile.h"
 #include "base/stream/exceptions.h"
@@ -210,6 +212,29 @@ TEST_F(StudyParameters, EveryCutOfADefaultsFileIsReported) {
     LoadDefaultLGEinstellung(&lg);
     EXPECT_EQ(hex(StoreBytes(lg)), QStringLiteral("64 01 00 02 00")) << n;
     EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1350)}) << n;
+  }
+}
+
+TEST_F(StudyParameters, ADefaultsFileWhoseBasicQuantityIsNoNumberIsReported) {
+  // The basic quantity becomes the BZM of every new point: stored as NaN or an infinity it is
+  // reported as a damaged file and the values stay as they were; a finite one is taken.
+  tGrundwerte stored;
+  stored.Wert3 = 7;
+  for (float menge : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity(), 2.5f}) {
+    SCOPED_TRACE(menge);
+    stored.MengeVorgabe = menge;
+    WriteFile(file("TALU.ZS"), StoreBytes(stored));
+    tGrundwerte g;
+    const QByteArray before = StoreBytes(g);
+    LoadDefaultGrundwerte(&g);
+    if (std::isfinite(menge)) {
+      EXPECT_EQ(StoreBytes(g), StoreBytes(stored));
+      EXPECT_TRUE(TakeMessages().isEmpty());
+    } else {
+      EXPECT_EQ(StoreBytes(g), before);
+      EXPECT_EQ(TakeMessages(), QStringList{GetLanguageText(1349)});
+    }
   }
 }
 

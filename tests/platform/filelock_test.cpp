@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
 
+#include "common/mountnamespace.h"
 #include "platform/inifile.h"
 #include "platform/systemerror.h"
 
@@ -70,23 +73,34 @@ TEST_F(FileLockTest, ALockFileThatCannotBeMadeTellsTheSystemsReason) {
   EXPECT_EQ(second.FailureReason(), QStringLiteral("Die Datei wird von einem anderen Prozess des Programms geschrieben."));
 }
 
-// On a really full disk (a small tmpfs; needs the right to mount, skipped without it).
+// On a really full disk: a small tmpfs, filled, mounted in a child process with a mount namespace
+// of its own (root's right to mount, or a user namespace of its own).
 TEST_F(FileLockTest, OnAFullDiskTheLockSaysTheDiskIsFull) {
   const QString mountPoint = dir.filePath(QStringLiteral("voll"));
   ASSERT_TRUE(QDir().mkpath(mountPoint));
-  if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=16k") != 0)
-    GTEST_SKIP() << "no tmpfs can be mounted here";
-  struct Unmount {
-    QByteArray at;
-    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(mountPoint)};
-  fill(mountPoint);
-  const QString file = mountPoint + QStringLiteral("/TALUViewer.USE");
-  FileLock lock(file, 100);
-  ASSERT_FALSE(lock.Locked());
-  const QString reason = lock.FailureReason();
-  EXPECT_TRUE(reason.contains(platform::SystemErrorText(ENOSPC))) << reason.toStdString();
-  EXPECT_FALSE(QFile::exists(FileLock::LockFileName(file)));
-  // Nothing is left beside it of the look for the reason.
-  EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files).size(), 2) << QDir(mountPoint).entryList().join(u' ').toStdString();
+  const QByteArray at = QFile::encodeName(mountPoint);
+  const testsupport::OwnMountNamespace ns;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!ns.Enter() || ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=16k") != 0) ::_exit(77);
+    fill(mountPoint);
+    const QString file = mountPoint + QStringLiteral("/TALUViewer.USE");
+    FileLock lock(file, 100);
+    const QString reason = lock.FailureReason();
+    const QStringList left = QDir(mountPoint).entryList(QDir::Files);
+    QStringList faults;
+    if (lock.Locked()) faults << QStringLiteral("locked on a full disk");
+    if (!reason.contains(platform::SystemErrorText(ENOSPC))) faults << QStringLiteral("reason: ") + reason;
+    if (QFile::exists(FileLock::LockFileName(file))) faults << QStringLiteral("the lock file was left");
+    // Nothing is left beside the filling of the look for the reason.
+    if (left.size() != 2) faults << QStringLiteral("files: ") + left.join(u' ');
+    if (!faults.isEmpty()) std::fprintf(stderr, "%s\n", faults.join(QStringLiteral("; ")).toLocal8Bit().constData());
+    ::_exit(faults.isEmpty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace of its own)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's faults are on standard error";
 }

@@ -559,46 +559,123 @@ TEST_F(IniFileTest, APlainValueAnotherProcessWroteIsNotOverwrittenByAStaleSecond
   EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), QStringLiteral("ΣΣ"));
 }
 
+TEST_F(IniFileTest, AKeyAndItsSecondFormAreOneValueAtTheWriteBack) {
+  // The file at the start, this process's value at the start and at the end, what another
+  // process does in between, and the file and value at the end: always one process's value,
+  // both lines of it or none, never one process's line with the other's second form.
+  struct Case {
+    const char* name;
+    QByteArray start;
+    QString own, atExit;
+    std::function<void(TIniFile&)> other;
+    QByteArray file;
+    QString value;  // "-": no key
+  } cases[] = {
+      {"another process writes the code page's form of this process's unchanged new value", "[S]\r\nB=1\r\n",
+       QStringLiteral("Łódź"), QStringLiteral("Łódź"),
+       [](TIniFile& o) { o.WriteString("S", "A", QStringLiteral("?ód?")); }, "[S]\r\nB=1\r\nA=?\xF3" "d?\r\n",
+       QStringLiteral("?ód?")},
+      {"another process deletes the key beside an orphaned second form; this process's unchanged value is new",
+       "[S]\r\nA_UTF8=%C5%81\r\n", QStringLiteral("Ł"), QStringLiteral("Ł"),
+       [](TIniFile& o) { o.DeleteKey("S", "A"); }, "[S]\r\nA=?\r\nA_UTF8=%C5%81\r\n", QStringLiteral("Ł")},
+      {"this process changes only the second form away while another process writes a new one",
+       "[S]\r\nA=?\r\nA_UTF8=%C5%81\r\n", QStringLiteral("Ł"), QStringLiteral("?"),
+       [](TIniFile& o) { o.WriteString("S", "A", QStringLiteral("Ń")); }, "[S]\r\nA=?\r\n", QStringLiteral("?")},
+      {"another process's new value outside the code page stays whole beside this process's unchanged one",
+       "[S]\r\nA=1\r\n", QStringLiteral("1"), QStringLiteral("1"),
+       [](TIniFile& o) { o.WriteString("S", "A", QStringLiteral("Łódź")); },
+       "[S]\r\nA=?\xF3" "d?\r\nA_UTF8=%C5%81%C3%B3d%C5%BA\r\n", QStringLiteral("Łódź")},
+      {"this process removes a value whose second form another process changed", "[S]\r\nA=?\r\nA_UTF8=%C5%81\r\nB=1\r\n",
+       QStringLiteral("Ł"), QString(), [](TIniFile& o) { o.WriteString("S", "A", QStringLiteral("Ń")); },
+       "[S]\r\nB=1\r\n", QStringLiteral("-")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(path(), c.start);
+    auto snapshot = platform::TIniFileSnapshot::Read(path());
+    {
+      platform::TIniFileBatch probe(path());
+      TIniFile(path()).WriteString("S", "A", c.own);
+      snapshot.SetOwnValues(probe);
+    }
+    {
+      TIniFile other(path());
+      c.other(other);
+    }
+    {
+      platform::TIniFileBatch batch(path(), snapshot);
+      TIniFile ini(path());
+      if (c.atExit.isNull())
+        ini.DeleteKey("S", "A");
+      else
+        ini.WriteString("S", "A", c.atExit);
+      batch.Commit();
+    }
+    EXPECT_EQ(readAll(path()), c.file);
+    EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), c.value);
+  }
+}
+
 // Random files, random changes of another process between start and end, random changes of this
 // process: every key reads as this process's value where it changed it, else as the other
-// process left it.
+// process left it. The values include code-page forms of the others ("??", "?ód?", "?") and the
+// files second forms left behind without their key.
 TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
+  // Thousands of synced writes: in memory where the machine has a memory file system (on a loaded
+  // disk the syncs alone take minutes), else in the test's folder.
+  QTemporaryDir memory{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talu-writeback-XXXXXX")
+                                                                  : dir.filePath(QStringLiteral("writeback-XXXXXX"))};
+  ASSERT_TRUE(memory.isValid());
+  const QString file = memory.filePath(QStringLiteral("test.ini"));
   std::mt19937 random(20261214);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const QStringList sections = {"S", "T"}, keys = {"A", "B", "C"};
-  const QStringList values = {"1", "2", QStringLiteral("ΩΩ"), "??", QStringLiteral("ΣΣ")};
+  const QStringList values = {"1",
+                              "2",
+                              QStringLiteral("ΩΩ"),
+                              "??",
+                              QStringLiteral("ΣΣ"),
+                              QStringLiteral("Łódź"),
+                              QStringLiteral("?ód?"),
+                              QStringLiteral("Ł"),
+                              "?"};
   using State = std::map<QString, QString>;  // "S/A" -> value; absent: no key
   const auto readState = [&] {
     State s;
-    TIniFile ini(path());
+    TIniFile ini(file);
     for (const QString& sec : sections)
       for (const QString& k : keys)
         if (const QString v = ini.ReadString(sec, k, "-"); v != "-") s[sec + u'/' + k] = v;
     return s;
   };
-  for (int run = 0; run < 300; ++run) {
+  for (int run = 0; run < 1500; ++run) {
     SCOPED_TRACE(run);
-    QFile::remove(path());
+    QFile::remove(file);
     {
-      TIniFile ini(path());
+      TIniFile ini(file);
       for (const QString& sec : sections)
-        for (const QString& k : keys)
+        for (const QString& k : keys) {
           if (pick(3) != 0) ini.WriteString(sec, k, values[pick(values.size())]);
+          // Now and then a second form of its own: left behind beside no key or another value.
+          if (pick(5) == 0)
+            ini.WriteString(sec, k + QStringLiteral("_UTF8"),
+                            QString::fromLatin1(values[5 + pick(2) * 2].toUtf8().toPercentEncoding()));
+        }
     }
     const State start = readState();
-    // This process's keys: at the start what the file holds (else a default), at the end changed
-    // now and then.
+    // This process's keys: at the start what the file holds (else a default of its own), at the end
+    // changed now and then.
     std::vector<std::pair<QString, QString>> own, atExit;
     for (const QString& sec : sections)
       for (const QString& k : {QStringLiteral("A"), QStringLiteral("B")}) {
         const QString id = sec + u'/' + k;
-        const QString v0 = start.count(id) ? start.at(id) : QStringLiteral("1");
+        const QString v0 = start.count(id) ? start.at(id) : values[pick(values.size())];
         own.emplace_back(id, v0);
         atExit.emplace_back(id, pick(4) == 0 ? values[pick(values.size())] : v0);
       }
     State theirs;
     writeBackAtExit(
-        path(), own,
+        file, own,
         [&](TIniFile& o) {
           for (int n = pick(3) + 1; n > 0; --n) {
             const QString sec = sections[pick(sections.size())];
@@ -625,7 +702,7 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
       const bool untouchedThere = start.count(id) == theirs.count(id) && (!start.count(id) || start.at(id) == theirs.at(id));
       if (v1 != v0 || (!start.count(id) && untouchedThere)) expected[id] = v1;
     }
-    EXPECT_EQ(readState(), expected) << readAll(path()).toStdString();
+    EXPECT_EQ(readState(), expected) << readAll(file).toStdString();
   }
 }
 
@@ -633,6 +710,22 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
 // read and merged by a write-back into another such file: every step ends, and what the write
 // made reads back as written where this process changed it. Bounded in time (TALU_FUZZ_ITERATIONS
 // runs that many without the bound).
+// A settings file whose rest is zeros (a copy that stopped inside a file already at its full
+// size) is damaged: named with the reason and never written over from what could be read.
+TEST_F(IniFileTest, ASettingsFileWithZerosIsRefusedAndKeptAsItIs) {
+  const QByteArray good = "[Sonstige_Einstellungen]\r\nDruckkopf=1\r\nLandeskennung=49\r\n";
+  const QByteArray zeroed = good.left(30) + QByteArray(good.size() - 30, '\0');
+  writeAll(path(), zeroed);
+  EXPECT_EQ(platform::IniFileNotRewritableReason(path()),
+            QStringLiteral("Die Datei ist beschädigt: sie enthält Nullbytes (eine abgebrochene Kopie)."));
+  TIniFile ini(path());
+  EXPECT_THROW(ini.WriteString(QStringLiteral("Sonstige_Einstellungen"), QStringLiteral("Druckkopf"), QStringLiteral("2")),
+               platform::IniFileError);
+  EXPECT_EQ(readAll(path()), zeroed);
+  writeAll(path(), good);
+  EXPECT_EQ(platform::IniFileNotRewritableReason(path()), QString());
+}
+
 TEST_F(IniFileTest, RandomFilesReadAndMergeWithoutFault) {
   int iterations = 300;
   const bool bounded = !qEnvironmentVariableIsSet("TALU_FUZZ_ITERATIONS");

@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/recordmanager/folderchecks.h"
+#include "platform/recordmanager/foldercopy.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -407,4 +410,225 @@ TEST_F(ServerConnection, AServerProcessStoppedDuringABatchOfInserts) {
   f.Close();
   Transaction(rm::opStop);
   EXPECT_LT(Clock::now() - start, kAtOnce);
+}
+
+namespace {
+
+// The settings of two folders and which of them is refused, with the message naming both.
+void ExpectSecondRefused(const QString& first, const QString& second, const std::string& fileInSecond) {
+  Block f;
+  EXPECT_EQ(f.Open(fileInSecond), rm::stPermission);
+  const QString message = rm::LastServerMessage();
+  EXPECT_TRUE(message.contains(first) && message.contains(second) && message.contains(QStringLiteral("/talu_test")) &&
+              message.contains(QStringLiteral("eine eigene Datenbank")))
+      << message.toStdString();
+  EXPECT_EQ(Create(fileInSecond, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), rm::stPermission);
+  EXPECT_FALSE(rm::IsRecordManagerFile(fileInSecond));
+}
+
+}  // namespace
+
+// Two folders whose settings reach one database however they are written: the socket folder
+// against the same with the port written "05432", against a link to the socket folder, against
+// the server's TCP address. The first folder (in stored order) keeps the database; the second is
+// refused with the message naming both, whose words alone did not show it.
+TEST_F(ServerConnection, OneDatabaseHoweverTheSettingIsWritten) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  QTemporaryDir links;
+  const QString link = links.filePath("sock");
+  ASSERT_TRUE(QFile::link(TestServerSocket(), link));
+  const struct {
+    const char* what;
+    QString second;
+  } cases[] = {
+      {"port 05432", QStringLiteral("host='%1' port=05432 dbname=talu_test user=postgres").arg(TestServerSocket())},
+      {"socket folder by a link", QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(link)},
+      {"TCP by address",
+       QString::fromStdString("hostaddr=127.0.0.1 port=" + port + " dbname=talu_test user=postgres sslmode=require")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Their words name two databases: only the connections tell.
+    const auto a = rm::DatabasesOf(TestServerConnection()), b = rm::DatabasesOf(c.second);
+    ASSERT_TRUE(std::none_of(a.begin(), a.end(), [&](const std::string& d) { return std::find(b.begin(), b.end(), d) != b.end(); }));
+    PrivateServerFolder stamm, kalk;
+    ASSERT_TRUE(rm::SetServerFolder(stamm.Folder(), TestServerConnection()));
+    ASSERT_TRUE(rm::SetServerFolder(kalk.Folder(), c.second));
+    ASSERT_EQ(Create(stamm.File("share.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0)
+        << rm::LastServerMessage().toStdString();
+    ExpectSecondRefused(stamm.Folder(), kalk.Folder(), kalk.File("share.dat"));
+    // A start decides it the same way, and its check names the second folder.
+    Transaction(rm::opStop);
+    uint8_t pb[128] = {}, version[5];
+    uint32_t len = sizeof version;
+    ASSERT_EQ(rm::Call(rm::opVersion, pb, version, &len, nullptr, 255, 0), 0);
+    const QStringList problems = rm::CheckRecordManagerFolders({});
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems[0].contains(kalk.Folder())) << problems[0].toStdString();
+    ExpectSecondRefused(stamm.Folder(), kalk.Folder(), kalk.File("share.dat"));
+    EXPECT_FALSE(QFile::exists(kalk.File("share.dat").c_str()));
+    Block mine;
+    EXPECT_EQ(mine.Open(stamm.File("share.dat")), 0) << rm::LastServerMessage().toStdString();
+    mine.Close();
+    Transaction(rm::opStop);
+    rm::RemoveServerFolder(stamm.Folder());
+    rm::RemoveServerFolder(kalk.Folder());
+  }
+  // Moving a folder onto its server finds it out too (a setting this process never connected).
+  PrivateServerFolder stamm, kalk;
+  ASSERT_TRUE(rm::SetServerFolder(stamm.Folder(), TestServerConnection()));
+  ASSERT_EQ(Create(kalk.File("Stammdaten.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  ASSERT_TRUE(rm::SetServerFolder(kalk.Folder(), QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres "
+                                                                "application_name=moving").arg(link)));
+  Transaction(rm::opStop);
+  const rm::FolderCopy copy = rm::CopyFolderToServer(kalk.Folder());
+  EXPECT_FALSE(copy.ok);
+  EXPECT_TRUE(copy.report.join(u'\n').contains(QStringLiteral("eine eigene Datenbank"))) << copy.report.join(u'\n').toStdString();
+}
+
+// Settings through a service file, as libpq reads them: two services naming two databases serve
+// two folders, each with its own files; a third service naming the first database again (by
+// another port spelling) is refused.
+TEST_F(ServerConnection, ServiceFileSettingsAreReadAsLibpqReadsThem) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  PGconn* admin = PQconnectdb(TestServerConnection().toUtf8().constData());
+  if (Value(admin, "SELECT count(*) FROM pg_database WHERE datname = 'talu_service_kalk'") == "0") {
+    ASSERT_EQ(Value(admin, "CREATE DATABASE talu_service_kalk"), "");
+  }
+  PQfinish(admin);
+  QTemporaryDir home;
+  const QString serviceFile = home.filePath("pg_service.conf");
+  {
+    QFile f(serviceFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("# the site's services\n[stamm]\nhost=%1\ndbname=talu_test\nuser=postgres\n\n"
+                           "[kalk]\nhost=%1\ndbname=talu_service_kalk\nuser=postgres\n"
+                           "[stamm-again]\nhost=%1\nport=05432\ndbname=talu_test\nuser=postgres\n")
+                .arg(TestServerSocket())
+                .toUtf8());
+  }
+  const std::string before = Env("PGSERVICEFILE");
+  ::setenv("PGSERVICEFILE", serviceFile.toUtf8().constData(), 1);
+  PrivateServerFolder stamm, kalk, again;
+  ASSERT_TRUE(rm::SetServerFolder(stamm.Folder(), QStringLiteral("service=stamm")));
+  ASSERT_TRUE(rm::SetServerFolder(kalk.Folder(), QStringLiteral("service=kalk")));
+  ASSERT_TRUE(rm::SetServerFolder(again.Folder(), QStringLiteral("service=stamm-again")));
+  // Their words, as libpq reads them: two databases; a service defined nowhere names none.
+  const auto stammDb = rm::DatabasesOf(QStringLiteral("service=stamm"));
+  const auto kalkDb = rm::DatabasesOf(QStringLiteral("service=kalk"));
+  ASSERT_EQ(stammDb.size(), 1u);
+  ASSERT_EQ(kalkDb.size(), 1u);
+  EXPECT_NE(stammDb[0], kalkDb[0]);
+  EXPECT_TRUE(kalkDb[0].ends_with("/talu_service_kalk")) << kalkDb[0];
+  EXPECT_TRUE(rm::DatabasesOf(QStringLiteral("service=nowhere")).empty());
+  const auto def = FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}});
+  int32_t id = 1;
+  for (const PrivateServerFolder* folder : {&stamm, &kalk}) {
+    const std::string name = folder->File("share.dat");
+    ASSERT_EQ(Create(name, def), 0) << rm::LastServerMessage().toStdString();
+    Block f;
+    ASSERT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+    std::vector<uint8_t> rec(4);
+    std::memcpy(rec.data(), &id, 4);
+    ASSERT_EQ(f.Insert(rec), 0);
+    ++id;
+  }
+  // Each folder's file is in its own database.
+  PGconn* kalkConnection = PQconnectdb("service=kalk");
+  EXPECT_EQ(Value(kalkConnection, "SELECT current_database()"), "talu_service_kalk");
+  PQfinish(kalkConnection);
+  for (const auto& [folder, expected] : {std::pair{&stamm, 1}, std::pair{&kalk, 2}}) {
+    Block f;
+    ASSERT_EQ(f.Open(folder->File("share.dat")), 0) << rm::LastServerMessage().toStdString();
+    ASSERT_EQ(f.Op(rm::opGetFirst, 0), 0);
+    int32_t got = 0;
+    std::memcpy(&got, f.data.data(), 4);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(f.RecordCount(), 1u);
+  }
+  ExpectSecondRefused(stamm.Folder(), again.Folder(), again.File("share.dat"));
+  Transaction(rm::opStop);
+  if (before.empty()) ::unsetenv("PGSERVICEFILE");
+  else ::setenv("PGSERVICEFILE", before.c_str(), 1);
+}
+
+// A lost network inside the client's transaction (the server process stopped: nothing answers):
+// a close and the program's end (reset, then stop) each wait the close bound at most, under the
+// default bound of 20 s; the transaction is lost.
+TEST_F(ServerConnection, EndingInsideATransactionAfterALostNetworkWaitsTheCloseBoundAtMost) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), TestServerConnection()));
+  const std::string name = files.File("cut.dat");
+  ASSERT_EQ(Create(name, FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
+  constexpr auto kCloseBoundAndSome = std::chrono::milliseconds(3000 + 1500);
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "close, then the end" : "the end");
+    Block a;
+    ASSERT_EQ(a.Open(name), 0) << rm::LastServerMessage().toStdString();
+    ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
+    ASSERT_EQ(a.Insert({1, 0, 0, 0}), 0);  // waits in the transaction's batch
+    ASSERT_EQ(a.Op(rm::opGetFirst, 0), 0);  // the file is in the server's transaction
+    const pid_t backend = EngineBackend();
+    ASSERT_GT(backend, 0);
+    {
+      Stopped stop(backend);
+      auto start = Clock::now();
+      if (closeFirst) {
+        a.Close();
+        EXPECT_LT(Clock::now() - start, kCloseBoundAndSome);
+        start = Clock::now();
+      }
+      Transaction(rm::opReset);
+      Transaction(rm::opStop);
+      EXPECT_LT(Clock::now() - start, kCloseBoundAndSome);
+    }
+    Block b;
+    ASSERT_EQ(b.Open(name), 0) << rm::LastServerMessage().toStdString();
+    EXPECT_EQ(b.RecordCount(), 0u);
+    b.Close();
+    Transaction(rm::opStop);
+  }
+}
+
+// A connection that fails on every address tells each address's own reason: the first takes the
+// connection and never answers, the second refuses the login (no password in the password file).
+TEST_F(ServerConnection, EachAddressTellsItsOwnReason) {
+  if (!Tcp()) GTEST_SKIP() << kNoTestServer;
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  const std::string mute = std::to_string(ntohs(a.sin_port));
+  QTemporaryDir home;
+  const QString passfile = home.filePath("pgpass");
+  {
+    QFile f(passfile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+  const std::string before = Env("PGPASSFILE");
+  ::setenv("PGPASSFILE", passfile.toUtf8().constData(), 1);
+  rm::SetServerWaitBound(kBound);
+  PrivateServerFolder files;
+  ASSERT_TRUE(rm::SetServerFolder(files.Folder(), QString::fromStdString("host=127.0.0.1,localhost port=" + mute + "," +
+                                                                         port + " dbname=talu_test user=talu_password "
+                                                                         "sslmode=verify-full sslrootcert='" + root + "'")));
+  const auto start = Clock::now();
+  Block f;
+  EXPECT_EQ(f.Open(files.File("any.dat")), rm::stInactive);
+  EXPECT_LT(Clock::now() - start, kBound + kAtOnce);
+  const QString message = rm::LastServerMessage();
+  if (before.empty()) ::unsetenv("PGPASSFILE");
+  else ::setenv("PGPASSFILE", before.c_str(), 1);
+  ::close(listener);
+  EXPECT_TRUE(message.contains(QStringLiteral("keine Antwort")) && message.contains(QString::fromStdString(mute)))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("no password supplied")) && message.contains(QString::fromStdString(port)))
+      << message.toStdString();
 }

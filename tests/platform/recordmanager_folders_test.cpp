@@ -1,9 +1,7 @@
 // Which folders may keep record-manager files, and how a folder is recognised: a SQLite file on a
 // network file system is refused, a folder set to a server is found through every name the
 // system gives it, and the start's check names each folder with a problem.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/mountnamespace.h"
 #include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -165,24 +164,11 @@ TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
   const std::string used = Path("Stamdat/bemerk.dat");
   // Made before the fork: the child of a process with threads only makes system calls.
   const QByteArray from = stamdat.toLocal8Bit(), to = other.toLocal8Bit();
-  const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
-  const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
+  const testsupport::OwnMountNamespace ns;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const auto put = [](const char* file, const std::string& text) {
-      const int fd = ::open(file, O_WRONLY);
-      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-      if (fd >= 0) ::close(fd);
-      return ok;
-    };
-    const bool ownNamespace =
-        unshare(CLONE_NEWNS) == 0 ||
-        (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
-         put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap));
-    if (!ownNamespace || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0)
-      _exit(77);
+    if (!ns.Enter() || mount(from.constData(), to.constData(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
     const auto loc = rm::ServerLocationFor(used);
     _exit(loc && loc->relativeName == "bemerk.dat" ? 0 : 1);
   }
@@ -195,7 +181,8 @@ TEST_F(RecordManagerFolders, SameDirectoryUnderASecondNameIsTheSameFolder) {
 }
 
 // The start's check: a folder set to a server that does not exist, local record-manager files
-// left in a folder set to a server, a program folder on a network file system. Each message
+// left in a folder set to a server, a program folder on a network file system, a program folder
+// left local beside one on a server. Each message
 // names its folder (and the files); a sound setup gives none.
 TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   const QString stamdat = files.filePath("STAMDAT");
@@ -205,7 +192,29 @@ TEST_F(RecordManagerFolders, StartCheckNamesEachFolderWithAProblem) {
   ASSERT_TRUE(QDir().mkpath(kalk));
   ASSERT_TRUE(QDir().mkpath(share));
   ASSERT_TRUE(rm::SetServerFolder(stamdat, QStringLiteral("host=db dbname=stamm")));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QStringLiteral("host=db dbname=kalk")));
   EXPECT_TRUE(rm::CheckRecordManagerFolders({stamdat.toStdString(), kalk.toStdString()}).isEmpty());
+  // The calculation folder not set to a server beside the master data on one: told, with the
+  // section its line stands in when it was appended below another section of the settings file.
+  rm::RemoveServerFolder(kalk);
+  for (const bool appended : {false, true}) {
+    SCOPED_TRACE(appended ? "line in another section" : "no line");
+    if (appended) {
+      QFile registry(settings.filePath("registry.txt"));
+      ASSERT_TRUE(registry.open(QIODevice::Append));
+      registry.write(QStringLiteral("[HKEY_CURRENT_USER\\SOFTWARE\\Maker\\Settings]\n\"Last\"=\"x\"\n\"%1\"=\"host=db dbname=kalk\"\n")
+                         .arg(kalk)
+                         .toUtf8());
+    }
+    const QStringList told = rm::CheckRecordManagerFolders({stamdat.toStdString(), kalk.toStdString()});
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"%1\" ist keinem Datenbankserver zugeordnet, der Ordner \"%2\" aber schon")
+                                     .arg(kalk, stamdat)))
+        << told[0].toStdString();
+    EXPECT_EQ(told[0].contains(QStringLiteral("steht im Abschnitt [HKEY_CURRENT_USER\\SOFTWARE\\Maker\\Settings]")), appended)
+        << told[0].toStdString();
+  }
+  EXPECT_FALSE(rm::ServerLocationFor(Path("KALK/x.dat")).has_value());
 
   // Files made while the folder was local, one of them in a subfolder; other files are no matter.
   rm::RemoveServerFolder(stamdat);

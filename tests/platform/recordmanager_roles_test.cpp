@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -655,6 +656,126 @@ TEST_F(RecordManagerRoles, OwnersFunctionsKeepTheFileWhole) {
   EXPECT_EQ(f.Insert(record(5, 50, 0)), 0) << rm::LastServerMessage().toStdString();
   EXPECT_EQ(f.Insert(record(6, 10, 0)), rm::stDuplicateKey);
   EXPECT_EQ(f.RecordCount(), 3u);
+}
+
+// Which key entries belong to a record is one rule on the server, and it agrees with the entries
+// the engine writes: for each record, the keys whose value is not null by the null rules of their
+// segments (any segment, all segments, each segment with its own null value). The entries a live
+// record owns go only with the record: deleting them through the function for an update's old
+// entries is refused even under the file's write lock, while an entry that no longer carries its
+// record (an update's old one) goes; the engine's updates and deletes still go through.
+TEST_F(RecordManagerRoles, KeyEntriesOfALiveRecordGoOnlyWithIt) {
+  OwnersFile file;
+  const uint16_t seg = rm::kfExtendedType | rm::kfModifiable | rm::kfDuplicates;
+  // Key 0: the id. Key 1: two segments, null when either holds its null value (0x00, 0x20). Key 2:
+  // two segments, null when both hold theirs (0xff, 0x00).
+  ASSERT_NO_FATAL_FAILURE(file.Make(
+      "own.dat", FileDef(12, 0, 3,
+                         {{1, 4, rm::kfExtendedType, rm::ktInteger},
+                          {5, 2, seg | rm::kfNullAnySegment | rm::kfSegmented, rm::ktString, 0x00},
+                          {7, 2, seg | rm::kfNullAnySegment, rm::ktString, 0x20},
+                          {9, 2, seg | rm::kfNullAllSegments | rm::kfSegmented, rm::ktString, 0xff},
+                          {11, 2, seg | rm::kfNullAllSegments, rm::ktString, 0x00}})));
+  const Conn& ws = *file.ws;
+  const std::string& schema = file.schema;
+  const std::string takeLock = "SELECT pg_advisory_xact_lock((2::int8 << 32) | '" + schema + "'::regnamespace::oid::int8)";
+  auto record = [](uint8_t id, std::array<uint8_t, 8> rest) {
+    std::vector<uint8_t> r(12);
+    r[0] = id;
+    std::memcpy(r.data() + 4, rest.data(), 8);
+    return r;
+  };
+  struct Case {
+    std::array<uint8_t, 8> bytes;
+    const char* keys;  // the record's own keys
+  };
+  const Case cases[] = {
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, "{0,1,2}"},
+      {{0, 0, 'c', 'd', 'e', 'f', 'g', 'h'}, "{0,2}"},          // key 1's first segment null
+      {{'a', 'b', 0x20, 0x20, 'e', 'f', 'g', 'h'}, "{0,2}"},    // its second, with its own null value
+      {{0, 1, 0x20, 0x21, 'e', 'f', 'g', 'h'}, "{0,1,2}"},      // neither wholly null
+      {{'a', 'b', 'c', 'd', 0xff, 0xff, 'g', 'h'}, "{0,1,2}"},  // one segment of key 2 null
+      {{'a', 'b', 'c', 'd', 0xff, 0xff, 0, 0}, "{0,1}"},        // both
+      {{0, 0, 0x20, 0x20, 0xff, 0xff, 0, 0}, "{0}"},
+  };
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_ws1")));
+  Block f;
+  ASSERT_EQ(f.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  std::string expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(f.Insert(record(static_cast<uint8_t>(i + 1), cases[i].bytes)), 0) << rm::LastServerMessage().toStdString();
+    expected += std::string(expected.empty() ? "" : " ") + cases[i].keys;
+  }
+  // The server's rule, the engine's entries (each carrying its record's data).
+  const std::string byRule = "SELECT string_agg(" + schema + ".rm_record_keys(data)::text, ' ' ORDER BY rid) FROM " +
+                             schema + ".rm_records";
+  const std::string byEntries = "SELECT string_agg((SELECT COALESCE(array_agg(x.keyno ORDER BY x.keyno), '{}') FROM " +
+                                schema + ".rm_keys AS x WHERE x.rid = r.rid AND x.data = r.data)::text, ' ' ORDER BY"
+                                " r.rid) FROM " + schema + ".rm_records AS r";
+  EXPECT_EQ(ws.Value(byRule), expected);
+  EXPECT_EQ(ws.Value(byEntries), expected);
+
+  // Under the write lock, a live record's own entries: one, another key's, all of them.
+  const std::string rid = ws.Value("SELECT min(rid) FROM " + schema + ".rm_records");
+  const std::string entryCount = "SELECT count(*) FROM " + schema + ".rm_keys";
+  const std::string before = ws.Value(entryCount);
+  auto entriesOf = [&](const char* keys) {
+    return "(SELECT array_agg(keyno ORDER BY keyno) FROM " + schema + ".rm_keys WHERE rid = " + rid + " AND keyno IN " +
+           keys + "), (SELECT array_agg(k ORDER BY keyno) FROM " + schema + ".rm_keys WHERE rid = " + rid +
+           " AND keyno IN " + keys + ")";
+  };
+  for (const char* keys : {"(0)", "(2)", "(0, 1, 2)"}) {
+    SCOPED_TRACE(keys);
+    ASSERT_EQ(ws.Value("BEGIN"), "");
+    ASSERT_EQ(ws.Value(takeLock), "");
+    EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_delete_keys(" + rid + ", " + entriesOf(keys) + ")"), "E:22023");
+    ASSERT_EQ(ws.Value("COMMIT"), "");
+    EXPECT_EQ(ws.Value(entryCount), before);
+  }
+  // An entry that does not carry its record's data (as an update's old entry) goes.
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  ASSERT_EQ(ws.Value("INSERT INTO " + schema + ".rm_keys(keyno, k, rid, data) VALUES (1, '\\x0102', " + rid +
+                     ", '\\x00')"),
+            "");
+  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_delete_keys(" + rid + ", '{1}', '{\"\\\\x0102\"}')"), "1");
+  ASSERT_EQ(ws.Value("COMMIT"), "");
+  EXPECT_EQ(ws.Value(entryCount), before);
+
+  // The engine's updates move entries between keys and null values, its deletes take a record's
+  // own: the entries still follow the rule.
+  for (uint8_t id : {1, 2, 6}) {
+    f.SetKey(static_cast<int32_t>(id));
+    ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+    const std::array<uint8_t, 8> moved = id == 1 ? std::array<uint8_t, 8>{0, 0, 'c', 'd', 0xff, 0xff, 0, 0}
+                                                 : std::array<uint8_t, 8>{'x', 'y', 'c', 'd', 'e', 'f', 0, 0};
+    ASSERT_EQ(f.Update(record(id, moved)), 0) << int(id) << ": " << rm::LastServerMessage().toStdString();
+  }
+  f.SetKey(int32_t{3});
+  ASSERT_EQ(f.Op(rm::opGetEqual, 0), 0);
+  ASSERT_EQ(f.Delete(), 0) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(ws.Value(byRule), "{0} {0,1,2} {0,1,2} {0,1,2} {0,1,2} {0}");
+  EXPECT_EQ(ws.Value(byEntries), ws.Value(byRule));
+  EXPECT_EQ(ws.Value("SELECT count(*) FROM " + schema + ".rm_keys AS x WHERE NOT EXISTS (SELECT 1 FROM " + schema +
+                     ".rm_records AS r WHERE r.rid = x.rid AND r.data = x.data)"),
+            "0");
+  f.Close();
+  Transaction(rm::opStop);
+
+  // A file whose functions are of the layout before the rule (here: the rule's function gone) gets
+  // them at its owner's next open, and the refusal holds again.
+  ASSERT_EQ(file.owner->Value("DROP FUNCTION " + schema + ".rm_record_keys"), "");
+  ASSERT_TRUE(rm::SetServerFolder(file.files.Folder(), OnSocket("talu_owner")));
+  {
+    Block o;
+    ASSERT_EQ(o.Open(file.name), 0) << rm::LastServerMessage().toStdString();
+  }
+  Transaction(rm::opStop);
+  EXPECT_EQ(ws.Value(byEntries), ws.Value(byRule));
+  ASSERT_EQ(ws.Value("BEGIN"), "");
+  ASSERT_EQ(ws.Value(takeLock), "");
+  EXPECT_EQ(ws.Value("SELECT " + schema + ".rm_delete_keys(" + rid + ", " + entriesOf("(0)") + ")"), "E:22023");
+  ASSERT_EQ(ws.Value("ROLLBACK"), "");
 }
 
 // The owner's open of a file made before the files' functions, while a workstation's transaction

@@ -375,6 +375,79 @@ TEST_F(RecordManagerServer, ServerStoppedInsideATransactionStoresNothing) {
   EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1, 6, 7}));
 }
 
+// A server restarted while a file is open: the close of that file and the open of another after
+// it answer 0 and leave no message (a box would show it); a call that fails meanwhile says so, and
+// the good open after it says nothing of that failure.
+TEST_F(RecordManagerServer, AGoodOpenAfterARestartSaysNothing) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  const QString connection = StartPrivateServer();
+  ASSERT_FALSE(connection.isEmpty());
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), connection));
+  const std::string a = Path("a.dat"), b = Path("b.dat");
+  ASSERT_EQ(Create(a, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  ASSERT_EQ(Create(b, FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0);
+  Block fa, fb;
+  ASSERT_EQ(fa.Open(a), 0);
+  ASSERT_EQ(fa.Insert(Id(1)), 0);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(fa.Close(), 0);
+  EXPECT_EQ(fb.Open(b), 0) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(rm::LastServerMessage().isEmpty()) << rm::LastServerMessage().toStdString();
+  // Restarted again, and met first by a read of an open file: it reconnects as well.
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  EXPECT_EQ(fb.Op(rm::opGetFirst, 0), rm::stEndOfFile) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(rm::LastServerMessage().isEmpty()) << rm::LastServerMessage().toStdString();
+  // Down: the failing call says so, once; the good open after the server is back says nothing.
+  constexpr auto kBound = std::chrono::milliseconds(2000);
+  rm::SetServerWaitBound(kBound);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  EXPECT_EQ(fb.Op(rm::opGetFirst, 0), rm::stInactive);
+  EXPECT_FALSE(rm::LastServerMessage().isEmpty());
+  const auto failed = std::chrono::steady_clock::now();
+  fb.Close();
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  std::this_thread::sleep_until(failed + kBound);
+  EXPECT_EQ(fa.Open(a), 0) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(rm::LastServerMessage().isEmpty()) << rm::LastServerMessage().toStdString();
+  EXPECT_EQ(Ids(fa), (std::vector<int32_t>{1}));
+}
+
+// A stray table named like a file's that the workstation may not read: the start still writes the
+// markers of the files; and should the markers fail on the server, the open that connected still
+// answers 0 and says nothing of it.
+TEST_F(RecordManagerServer, AGoodOpenSaysNothingOfMarkersThatFailed) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  const QString connection = StartPrivateServer();
+  ASSERT_FALSE(connection.isEmpty());
+  PGconn* admin = PQconnectdb(connection.toUtf8().constData());
+  ASSERT_EQ(QueryValue(admin, "CREATE SCHEMA stray; CREATE TABLE stray.rm_file (name bytea, format text)"), "");
+  PQfinish(admin);
+  const QString owner = QString(connection).replace(QStringLiteral("user=postgres"), QStringLiteral("user=talu_owner"));
+  const QString workstation = QString(connection).replace(QStringLiteral("user=postgres"), QStringLiteral("user=talu_ws1"));
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), owner));
+  ASSERT_EQ(Create(Path("a.dat"), FileDef(4, 0, 1, {{1, 4, rm::kfBinary}})), 0) << rm::LastServerMessage().toStdString();
+  Transaction(rm::opStop);
+  ASSERT_TRUE(rm::SetServerFolder(files.path(), workstation));
+  ASSERT_TRUE(QFile::remove(files.filePath("a.dat")));
+  uint8_t pb[128] = {}, version[5];
+  uint32_t len = sizeof version;
+  ASSERT_EQ(rm::Call(rm::opVersion, pb, version, &len, nullptr, 255, 0), 0);
+  EXPECT_TRUE(QFile::exists(files.filePath("a.dat")));
+  Transaction(rm::opStop);
+  // The markers' query refused by the server (the schema's rights taken away while its table
+  // stays readable by name, as after a hand-made change).
+  admin = PQconnectdb(connection.toUtf8().constData());
+  ASSERT_EQ(QueryValue(admin, "GRANT USAGE ON SCHEMA stray TO talu_ws1; GRANT SELECT ON stray.rm_file TO talu_ws1;"
+                              " ALTER TABLE stray.rm_file DROP COLUMN format"),
+            "");
+  PQfinish(admin);
+  Block f;
+  EXPECT_EQ(f.Open(Path("a.dat")), 0) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(rm::LastServerMessage().isEmpty()) << rm::LastServerMessage().toStdString();
+}
+
 // A file name with quotes and a backslash names its schema and sequence in the statements
 // (identifiers quoted, the sequence as a literal): inserts in and outside a transaction land.
 TEST_F(RecordManagerServer, FileNameWithQuotesTakesBatchedInserts) {

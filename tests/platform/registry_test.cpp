@@ -1,11 +1,20 @@
 // The per-user key file behind the registry accessor.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
+#include <memory>
 
 #include "common/testsupport.h"
+#include "platform/filelock.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
+#include "platform/safefile.h"
+#include "platform/systemerror.h"
 
 using platform::RegistryDataType;
 using platform::RegistryRoot;
@@ -84,4 +93,127 @@ TEST_F(Registry, AFullDiskAtAnyWriteKeepsTheOldKeyFileAndRaises) {
     }
     return false;
   });
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNoValue) {
+  // Two other processes of the program write 300 values each into one key at the same time, one
+  // open and write per value, as the program's writers do: every value is there afterwards. The
+  // 600 synced writes go to memory where the machine has a memory file system, else to the disk.
+  QTemporaryDir memory{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talu-registry-XXXXXX")
+                                                                  : dir.filePath(QStringLiteral("registry-XXXXXX"))};
+  ASSERT_TRUE(memory.isValid());
+  tRegistry::SetStorageFile(memory.filePath(QStringLiteral("sub/registry.txt")));
+  const QString go = dir.filePath(QStringLiteral("go"));
+  std::vector<std::unique_ptr<QProcess>> children;
+  for (const char* prefix : {"a", "b"}) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QStringLiteral(TALU_RMCHILD));
+    p->setArguments({tRegistry::StorageFile(), QStringLiteral("regwrite"), QString::fromLatin1(prefix),
+                     QStringLiteral("300"), go});
+    p->start();
+    ASSERT_TRUE(p->waitForStarted(testsupport::kChildWaitMs));
+    children.push_back(std::move(p));
+  }
+  for (auto& p : children) {
+    while (!p->canReadLine() && p->state() == QProcess::Running) p->waitForReadyRead(100);
+    ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
+  }
+  QFile(go).open(QIODevice::WriteOnly);
+  for (auto& p : children) {
+    ASSERT_TRUE(p->waitForFinished(testsupport::kChildWaitMs));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
+  }
+  tRegistry reg(RegistryRoot::LocalMachine);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Test")));
+  int missing = 0;
+  for (const char* prefix : {"a", "b"})
+    for (int i = 1; i <= 300; ++i) {
+      const QString name = QString::fromLatin1(prefix) + QString::number(i);
+      if (reg.GetDataType(name) != RegistryDataType::Integer || reg.ReadInteger(name) != i) ++missing;
+    }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(reg.GetValueNames().size(), 600);
+  EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(tRegistry::StorageFile())));
+}
+
+TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
+  {
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    reg.WriteInteger(QStringLiteral("A"), 1);
+  }
+  const QString file = tRegistry::StorageFile();
+  const QString head = QStringLiteral("Fehler beim Schreiben der Registrierungsdatei \"%1\".\n").arg(file);
+  std::unique_ptr<testsupport::WithoutRootFileRights> rights;
+  struct Case {
+    const char* name;
+    std::function<void()> fault, undo;
+    QString reason;
+  } cases[] = {
+      {"the lock file cannot be made", [] { platform::filelocktest::SetCreationError(EROFS); },
+       [] { platform::filelocktest::SetCreationError(0); },
+       QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden: %2")
+           .arg(platform::FileLock::LockFileName(file), platform::SystemErrorText(EROFS))},
+      {"the disk is full", [] { platform::safefiletest::Set({1, false, 0}); }, [] { platform::safefiletest::Reset(); },
+       QString()},
+      // Written over, it would hold this one value alone.
+      {"the key file cannot be read",
+       [&] {
+         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+         rights = std::make_unique<testsupport::WithoutRootFileRights>();
+       },
+       [&] {
+         rights.reset();
+         ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+       },
+       platform::SystemErrorText(EACCES)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = [&] {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), false));
+    c.fault();
+    QString message;
+    try {
+      reg.WriteInteger(QStringLiteral("A"), 2);
+    } catch (const platform::ERegistryException& e) {
+      message = e.Message();
+    }
+    c.undo();
+    EXPECT_TRUE(message.startsWith(head)) << message.toStdString();
+    const QString reason = message.mid(head.size());
+    if (!c.reason.isEmpty()) {
+      EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_FALSE(reason.trimmed().isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+  }
+  // The program's writer of server folders answers the message.
+  QString why;
+  platform::filelocktest::SetCreationError(ENOSPC);
+  EXPECT_FALSE(platform::recordmanager::SetServerFolder(dir.path(), QStringLiteral("host=db dbname=stamm"), &why));
+  platform::filelocktest::SetCreationError(0);
+  EXPECT_EQ(why, head + QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden: %2")
+                            .arg(platform::FileLock::LockFileName(file), platform::SystemErrorText(ENOSPC)));
+  EXPECT_TRUE(platform::recordmanager::ServerFolders().empty());
+  // A key file made read-only after the key was opened for writing.
+  tRegistry reg(RegistryRoot::LocalMachine);
+  ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), false));
+  tRegistry::SetStorageFile(file, true);
+  try {
+    reg.WriteInteger(QStringLiteral("A"), 3);
+    ADD_FAILURE() << "the write of a read-only key file succeeded";
+  } catch (const platform::ERegistryException& e) {
+    EXPECT_EQ(e.Message(), head + QStringLiteral("Die Datei ist schreibgeschützt."));
+  }
+  // An opening for writing that is refused tells why.
+  tRegistry other(RegistryRoot::LocalMachine);
+  EXPECT_FALSE(other.OpenKey(QStringLiteral("\\K"), false));
+  EXPECT_EQ(other.OpenFailure(), head + QStringLiteral("Die Datei ist schreibgeschützt."));
 }

@@ -241,9 +241,9 @@ TEST_F(DlgPrinterSetup, ListsThePlatformPrintersWithThePdfPrinterLast) {
 
 // One page set-up and one margin unit: "Optionen" opens the program's page set-up (paper and
 // orientation, no margins of its own), Cancel there changes nothing; after Letter was chosen
-// there the margins show in centimetres as before, and the preview of an A4 layout prints on the
-// chosen Letter without the paper warning.
-TEST_F(DlgPrinterSetup, OptionsChooseThePaperWithoutSecondMarginsOrAPaperWarning) {
+// there the margins show in centimetres as before, and the preview of an A4 layout says that
+// the paper differs: a chosen paper silences no warning.
+TEST_F(DlgPrinterSetup, OptionsChooseThePaperWithoutSecondMarginsAndThePreviewWarnsOfTheOtherPaper) {
   tPrintingContainer container;
   container.Insert(MakePrinting<TextDocument>(std::vector<int32_t>{1}));
   tDlgPrinterSetup dlg(true, true, printer.get());
@@ -277,7 +277,16 @@ TEST_F(DlgPrinterSetup, OptionsChooseThePaperWithoutSecondMarginsOrAPaperWarning
   EXPECT_EQ(printer->GetOffsetLeft(), 200);
 
   testsupport::presenter().clear();
+  EXPECT_FALSE(container.CheckPaperSize());
   tDlgPreviewEx preview(&container);
+  EXPECT_EQ(testsupport::presenter().texts(),
+            QStringList{QStringLiteral("Das Papierformat stimmt nicht mit den aktuellen Druckereinstellungen überein. "
+                                       "Dies kann zu Problemen bei der Druckaufbereitung führen.")});
+  // A4 chosen again: the layout's own paper, no box.
+  printer->SetPageSizeId(QPageSize::A4);
+  EXPECT_TRUE(printer->PaperChosen());
+  testsupport::presenter().clear();
+  tDlgPreviewEx onA4(&container);
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
 }
 

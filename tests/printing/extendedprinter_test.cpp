@@ -201,3 +201,68 @@ TEST_F(ExtendedPrinter, MarginsComeFromAndGoToTheSettingsSection) {
                                     "RechterRand=100\r\nUntererRand=180\r\n"
                                     "[Druckereinstellungen_HANSMAIER]\r\nRechterRand=300\r\n"));
 }
+
+// The paper chosen in the page set-up comes back at the next start (a new printer reading the
+// settings file), before the margins, which it keeps where the paper allows them; the user's own
+// section overrides the global one; a name the program does not know leaves the paper alone.
+TEST_F(ExtendedPrinter, TheChosenPaperIsKeptInTheSettingsAcrossStarts) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.INI"));
+  ASSERT_TRUE(printer->SetPageSizeId(QPageSize::Letter));
+  printer->SetOffsetRight(150);
+  {
+    tBreloxIniFile global(nullptr, file);
+    WritePrinterMargins(global, *printer);
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("[Druckereinstellungen]\r\nLinkerRand=200\r\nObererRand=200\r\n"
+                                    "RechterRand=150\r\nUntererRand=200\r\nPapierformat=Letter\r\n"));
+  f.close();
+
+  auto nextStart = [] {
+    auto dev = std::make_unique<platform::tLoggingPrinterDevice>();
+    return std::make_unique<tExtendedPrinter>(std::move(dev));
+  };
+  auto next = nextStart();
+  ASSERT_EQ(next->GetPageSizeId(), QPageSize::A4);
+  {
+    tBreloxIniFile global(nullptr, file);
+    ReadPrinterMargins(global, *next);
+  }
+  EXPECT_EQ(next->GetPageSizeId(), QPageSize::Letter);
+  EXPECT_EQ(next->GetPhysicalWidth(), 2159);
+  EXPECT_TRUE(next->PaperChosen());
+  EXPECT_EQ(next->GetOffsetRight(), 150);
+  EXPECT_EQ(next->GetOffsetLeft(), 200);
+
+  const struct {
+    const char* userPaper;
+    QPageSize::PageSizeId expected;
+  } cases[] = {{"A5", QPageSize::A5}, {"legal", QPageSize::Legal}, {"Briefbogen", QPageSize::Letter}, {"", QPageSize::Letter}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.userPaper);
+    {
+      QFile w(file);
+      ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+      w.write("[Druckereinstellungen]\r\nPapierformat=Letter\r\n[Druckereinstellungen_HANSMAIER]\r\nPapierformat=");
+      w.write(c.userPaper);
+      w.write("\r\n");
+    }
+    auto started = nextStart();
+    tBreloxIniFile global(nullptr, file);
+    ReadPrinterMargins(global, *started);
+    OneUser user;
+    tBreloxIniFile perUser(&user, file);
+    ReadPrinterMargins(perUser, *started, GetPrinterMargins(*started));
+    EXPECT_EQ(started->GetPageSizeId(), c.expected);
+  }
+
+  // Without a choice nothing is written and nothing read changes the printer's own paper.
+  auto untouched = nextStart();
+  EXPECT_FALSE(untouched->PaperChosen());
+  tBreloxIniFile global(nullptr, file);
+  WritePrinterMargins(global, *untouched);
+  EXPECT_EQ(global.ReadString(QStringLiteral("Druckereinstellungen"), QStringLiteral("Papierformat"), QStringLiteral("-")),
+            QStringLiteral("-"));
+}

@@ -220,6 +220,27 @@ TEST(PdfPrint, AFolderThatCannotBeMadeNamesThePathAndTheReason) {
   EXPECT_EQ(FilesIn(home.path()), QStringList{QStringLiteral("Documents")});
 }
 
+// "Documents" is a link to a folder that is gone: the message names the link and its missing
+// target, and nothing is made at either place.
+TEST(PdfPrint, ADanglingDocumentsLinkNamesItsMissingTarget) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString target = home.filePath(QStringLiteral("entfernt/Dokumente"));
+  ASSERT_TRUE(QFile::link(target, home.filePath(QStringLiteral("Documents"))));
+  DocumentsAt at(home.path());
+  testsupport::presenter().clear();
+  EXPECT_FALSE(PrintReportToPdf());
+  const QStringList shown = testsupport::presenter().texts();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].endsWith(
+      QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: \"%1\" ist eine Verknüpfung auf \"%2\", das es "
+                     "nicht gibt.")
+          .arg(home.filePath(QStringLiteral("Documents")), target)))
+      << shown[0].toStdString();
+  EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Documents"))).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("entfernt"))));
+}
+
 TEST(PdfPrint, AnUnwritableFolderNamesThePathAndKeepsTheOldFile) {
   testsupport::WithoutRootFileRights asAnyUser;
   QTemporaryDir dir;

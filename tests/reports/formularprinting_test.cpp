@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPdfDocument>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <tuple>
 
+#include "base/settings/tedisplaysettings.h"
 #include "base/stream/exceptions.h"
+#include "base/text/numbertexts.h"
 #include "dataengine/formprint/formdatetexts.h"
 #include "dataengine/sheets/erfbgprinting.h"
 #include "masterdata/masterdatasupport.h"
@@ -22,7 +26,9 @@
 #include "reports/versioninfos.h"
 #include "sampledictionary.h"
 #include "samplestudies.h"
+#include "evaluation/freiesdeckblattfelder.h"
 #include "study/deckblatt.h"
+#include "study/zeiteinheiten.h"
 #include "study/taluerfassbogen.h"
 #include "common/testsupport.h"
 
@@ -461,7 +467,7 @@ TEST_F(StudyForms, TheSampleLayoutPrintsCleanlyOnA4AndLetter) {
 
     // Every label of the study's fields has its value right of it on its row.
     for (const char* label : {"Arbeitsplatz:", "Datum der Studie:", "Beginn:", "Ende:", "Erfassungstyp:",
-                              "LG-Füllmodus:", "Auftragsmenge m:", "te [HM]:", "tg [HM]:", "Zeitgrad:", "Aufgabe:"}) {
+                              "LG-Füllmodus:", "Auftragsmenge m:", "te:", "tg:", "Zeitgrad:", "Aufgabe:"}) {
       const Text* l = find(QString::fromUtf8(label));
       ASSERT_NE(l, nullptr) << label;
       bool value = false;
@@ -572,6 +578,143 @@ TEST_F(StudySheet, SampleStudyPrintsItsSequenceTexts) {
 
 // The large sample through the same layout, every page on A4 and on Letter: every value whole
 // inside its field.
+// The sample form names the unit of every duration it prints, whatever the calculation setting
+// "EinheitinFormular" and the evaluation's time unit: the rows "te" and "tg" print the free cover
+// sheet's value in the unit their row names (the evaluation's unit when the setting is on; the
+// values in HM, no other unit named, when it is off), and the table's column "te bzw. tr [HM]"
+// holds the sections' HM under every setting. Read from the drawn page of both samples, and for
+// the default settings from the PDF.
+TEST_F(StudyForms, TheSampleFormsDurationsStandInTheUnitTheirRowNames) {
+  LoadDictionary(sampledictionary::BuildSampleDictionary());
+  const tTeDisplaySettings kept = TeDisplaySettings();
+  const bool keptSetting = access.einstKalk.EinheitinFormular;
+  // A printed number, with the decimal separator of the number settings ("," or ".").
+  const auto number = [](QString text, bool* ok) { return text.replace(u',', u'.').toDouble(ok); };
+  const struct {
+    const char* name;
+    bool einheitInFormular;
+    int32_t teeinheit;
+  } cases[] = {{"default: on, minutes", true, 2}, {"on, HM", true, 0}, {"on, hours", true, 3},
+               {"on, seconds", true, 1}, {"off", false, 2}};
+  for (auto make : {&samplestudies::KleineStudie,
+                    static_cast<std::unique_ptr<tZeitstudie> (*)()>(&samplestudies::GrosseStudie)}) {
+    auto studie = make();
+    ASSERT_TRUE(studie && studie->GetAktAPlatz());
+    SCOPED_TRACE(studie->GetDateiname().toStdString());
+    // The values in HM, as the cover sheet holds them with the setting off.
+    access.einstKalk.EinheitinFormular = false;
+    auto roh = MakeStreamable<tFreiesDeckblatt>(studie.get());
+    BelegeFelderFreiesDeckblatt(studie.get(), roh.get());
+    const long double hm[2] = {roh->GetWert(22), roh->GetWert(15)};
+    ASSERT_GT(hm[0], 0);
+    QStringList columnBefore;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      access.einstKalk.EinheitinFormular = c.einheitInFormular;
+      TeDisplaySettings().teeinheit = c.teeinheit;
+      auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+      tVersionInfos infos;
+      infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+      ASSERT_EQ(infos.All().size(), 1u);
+      infos.All().front()->Selected = true;
+      std::vector<platform::tDrawOp> ops;
+      {
+        tPrintingContainer container;
+        InsertFormularPrintings(&container, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
+        tPrinting& job = *container.GetPrinting(0);
+        job.WritePage(1);
+        ops = job.Recorder->FindPage(1)->Metafile.Ops;
+      }
+      struct Text {
+        QString text;
+        QPointF at;
+      };
+      std::vector<Text> texts;
+      for (const platform::tDrawOp& op : ops)
+        if (op.kind == platform::tDrawOp::Text && !op.text.trimmed().isEmpty())
+          texts.push_back({op.text.trimmed(), op.pos});
+      auto rowRightOf = [&](const Text& label) {
+        std::vector<Text> row;
+        for (const Text& t : texts)
+          if (t.at.x() > label.at.x() && std::abs(t.at.y() - label.at.y()) < 20) row.push_back(t);
+        std::sort(row.begin(), row.end(), [](const Text& a, const Text& b) { return a.at.x() < b.at.x(); });
+        return row;
+      };
+      QString unit;
+      if (c.einheitInFormular) GetUnitName(static_cast<uint16_t>(c.teeinheit), true, unit);
+      for (int i = 0; i < 2; ++i) {
+        const QString name = QString::fromLatin1(i == 0 ? "te:" : "tg:");
+        SCOPED_TRACE(name.toStdString());
+        auto label = std::find_if(texts.begin(), texts.end(), [&](const Text& t) { return t.text == name; });
+        ASSERT_NE(label, texts.end());
+        const std::vector<Text> row = rowRightOf(*label);
+        ASSERT_EQ(row.size(), unit.isEmpty() ? 1u : 2u);
+        bool ok = false;
+        const double shown = number(row[0].text, &ok);
+        ASSERT_TRUE(ok) << row[0].text.toStdString();
+        const long double expected =
+            c.einheitInFormular ? ConvertHMValue(static_cast<uint16_t>(c.teeinheit), hm[i]) : hm[i];
+        EXPECT_NEAR(shown, static_cast<double>(expected), 0.006 + static_cast<double>(expected) * 1e-6);
+        if (!unit.isEmpty()) {
+          EXPECT_EQ(row[1].text, unit);
+        }
+      }
+      // No other label on the page names a unit but the table's HM.
+      for (const Text& t : texts) {
+        if (t.text.contains(u'[')) {
+          EXPECT_TRUE(t.text.endsWith(QStringLiteral("[HM]"))) << t.text.toStdString();
+        }
+      }
+      // The table's column: the same HM under every setting.
+      auto head = std::find_if(texts.begin(), texts.end(),
+                               [](const Text& t) { return t.text == QStringLiteral("te bzw. tr [HM]"); });
+      ASSERT_NE(head, texts.end());
+      QStringList column;
+      for (const Text& t : texts) {
+        bool isNumber = false;
+        number(t.text, &isNumber);
+        if (isNumber && t.at.y() > head->at.y() + 20 && std::abs(t.at.x() - head->at.x()) < 400) column << t.text;
+      }
+      EXPECT_FALSE(column.isEmpty());
+      if (columnBefore.isEmpty()) columnBefore = column;
+      EXPECT_EQ(column, columnBefore);
+    }
+  }
+
+  // The default settings as the PDF shows them: "te:", its value in minutes, "min".
+  access.einstKalk.EinheitinFormular = true;
+  TeDisplaySettings().teeinheit = 2;
+  auto studie = samplestudies::KleineStudie();
+  auto deckblatt = MakeStreamable<tFreiesDeckblatt>(studie.get());
+  const QString pdf = dir.filePath(QStringLiteral("einheiten.pdf"));
+  auto dev = std::make_unique<platform::tQtPrinterDevice>();
+  dev->SetPrinterIndex(static_cast<int>(dev->PrinterNames().size()) - 1);
+  dev->SetPdfFileName(pdf);
+  tExtendedPrinter pdfPrinter(std::move(dev));
+  SetApplicationPrinter(&pdfPrinter);
+  {
+    tVersionInfos infos;
+    infos.Load(QStringLiteral("S"), kStudie, {kFormularKindPrinting});
+    infos.All().front()->Selected = true;
+    tPrintingContainer c;
+    InsertFormularPrintings(&c, studie.get(), deckblatt.get(), &infos, {}, true, 1, {});
+    EXPECT_TRUE(c.Print(1));
+  }
+  SetApplicationPrinter(printer.get());
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+  const auto dicht = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+  const QString text = dicht(doc.getAllText(0).text());
+  QString te;
+  FloatToStrWidth(10, 2, te, static_cast<double>(deckblatt->GetWert(22)));
+  EXPECT_TRUE(text.contains(QStringLiteral("te:") + dicht(te) + QStringLiteral("min"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("te[HM]"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("tebzw.tr[HM]"))) << text.toStdString();
+
+  TeDisplaySettings() = kept;
+  access.einstKalk.EinheitinFormular = keptSetting;
+}
+
 TEST_F(StudyForms, TheLargeSamplesFormPagesDrawEveryValueWhole) {
   LoadDictionary(sampledictionary::BuildSampleDictionary());
   auto studie = samplestudies::GrosseStudie();

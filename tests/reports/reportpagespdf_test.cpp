@@ -136,7 +136,8 @@ TEST(ReportPagesPdf, EveryPageKindRenders) {
   // The results page (page 2) as text: each of the five time-kind labels stands on the line of
   // its own value (trg with field 30, tnb 54, thb 57, tnu 60, thu 63).
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  if (!pdftotext.isEmpty()) {
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  {
     QProcess t;
     t.start(pdftotext, {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                         QStringLiteral("2"), pdf, QStringLiteral("-")});

@@ -15,6 +15,9 @@
 #include "base/lang/languagetexts.h"
 #include "base/stream/cachedstream.h"
 #include "base/stream/streamdirectory.h"
+#include "masterdata/grundwerte.h"
+#include "masterdata/loadingscopes.h"
+#include "masterdata/parameter.h"
 #include "common/testsupport.h"
 #include "samplestudies.h"
 #include "study/ablaufabschnitt.h"
@@ -202,26 +205,33 @@ TEST_F(StudienDateiDefekt, APointWhoseBZMIsNoNumberIsRefusedWithTheBox) {
       }
       EXPECT_FALSE(geladen);
       EXPECT_FALSE(ok);
-      EXPECT_EQ(testsupport::presenter().texts(), quiet ? QStringList() : QStringList{box});
+      EXPECT_EQ(testsupport::presenter().texts(),
+                quiet ? QStringList() : QStringList{box + QStringLiteral("\r\"%1\"").arg(name)});
     }
   }
 }
 
 TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) {
-  // AKs and BZMs of the point, the section, the current data and a protocol item, and a
-  // surcharge time: stored as NaN or an infinity, the study is refused with the box for an
-  // invalid number and nothing of it is handed on.
-  const QString box = GetLanguageText(1227) + QLatin1Char('\r') + GetLanguageText(1228);
+  // AKs and BZMs of the point, the section, the current data and a protocol item, a surcharge
+  // time, the basic quantity of the basic values and the limit and surcharge of a surcharge range:
+  // stored as NaN or an infinity, the study is refused with the box for an invalid number, which
+  // names the file and the part that could not be read, and nothing of it is handed on.
+  const QString points = GetLanguageText(1228);
+  const QString sections = QStringLiteral("Die Ablaufabschnitte können nicht gelesen werden.");
+  const QString current =
+      QStringLiteral("Die aktuellen Erfassungsdaten eines Arbeitsplatzes können nicht gelesen werden.");
+  const QString ranges = QStringLiteral("Die Zuschlagsbereiche der Zeitstudie können nicht gelesen werden.");
   struct Fall {
     const char* name;
+    QString teil;
     std::function<void(tZeitstudie&, float)> set;
   } faelle[] = {
-      {"point AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
-      {"section AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
-      {"section BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
-      {"current AK", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
-      {"current BZM", [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
-      {"protocol AK",
+      {"point AK", points, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetMPListe()->GetMesspunkt(2)->SetAK(v); }},
+      {"section AK", sections, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->AK = v; }},
+      {"section BZM", sections, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAblaufabschnitt(1)->BZM = v; }},
+      {"current AK", current, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().AK = v; }},
+      {"current BZM", current, [](tZeitstudie& z, float v) { z.GetAktAPlatz()->GetAktDaten().BZM = v; }},
+      {"protocol AK", QStringLiteral("Das Änderungsprotokoll kann nicht gelesen werden."),
        [](tZeitstudie& z, float v) {
          tAAKey alt{}, neu{};
          alt.AANr = neu.AANr = 1;
@@ -229,9 +239,18 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
          neu.AK = v;
          z.GetProtokoll().Add(std::make_unique<tProtokollItemAA>(1, 100, 0, alt, neu));
        }},
-      {"surcharge time",
+      {"surcharge time", QStringLiteral("Die Zusatzzeiten können nicht gelesen werden."),
        [](tZeitstudie& z, float v) {
          z.GetZusZeitenTg().Insert(std::make_unique<tZusZeiten>(QStringLiteral("Zuschlag"), v, QString()));
+       }},
+      {"basic quantity", QStringLiteral("Die Grundwerte der Zeitstudie können nicht gelesen werden."), [](tZeitstudie& z, float v) { z.GetGrundwerte().MengeVorgabe = v; }},
+      {"range limit", ranges,
+       [](tZeitstudie& z, float v) {
+         EXPECT_TRUE(z.GetParameter().Bereiche->Add(tLoadingScope::CreateGrenze(v, 5.0L)));
+       }},
+      {"range surcharge", ranges,
+       [](tZeitstudie& z, float v) {
+         EXPECT_TRUE(z.GetParameter().Bereiche->Add(tLoadingScope::CreateGrenze(100.0L, v)));
        }},
   };
   const float werte[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -255,7 +274,8 @@ TEST_F(StudienDateiDefekt, EveryFloatOfAStudyThatIsNoNumberIsRefusedWithTheBox) 
       }
       EXPECT_FALSE(geladen);
       EXPECT_FALSE(ok);
-      EXPECT_EQ(testsupport::presenter().texts(), QStringList{box});
+      EXPECT_EQ(testsupport::presenter().texts(),
+                QStringList{GetLanguageText(1227) + QLatin1Char('\r') + f.teil + QStringLiteral("\r\"%1\"").arg(name)});
     }
 }
 

@@ -76,13 +76,25 @@ class TextStudie : public ::testing::Test {
   QString Datei(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(alttext::Schreibe(path, bytes));
+    gelesen = path;
     return path;
   }
   std::unique_ptr<tZeitstudie> Lies(const QByteArray& bytes, const QString& name = QStringLiteral("studie.txt"),
                                     bool quiet = false) {
     return LoadTextStudie(nullptr, Datei(name, bytes), quiet);
   }
-  QStringList Meldungen() const { return testsupport::presenter().texts(); }
+  // The messages without the line that names the file last written, which each of them must end with
+  // (or name the file in its own words).
+  QStringList Meldungen() const {
+    QStringList texte;
+    for (const QString& t : testsupport::presenter().texts()) {
+      const QString zeile = QStringLiteral("\r\"%1\"").arg(gelesen);
+      EXPECT_TRUE(t.endsWith(zeile) || t.contains(gelesen)) << t.toStdString();
+      texte << (t.endsWith(zeile) ? t.left(t.size() - zeile.size()) : t);
+    }
+    return texte;
+  }
+  QString gelesen;
 
   QTemporaryDir dir;
   TestAccess access;

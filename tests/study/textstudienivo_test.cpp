@@ -65,7 +65,18 @@ class NivoStudie : public ::testing::Test {
     EXPECT_TRUE(alttext::Schreibe(path, bytes));
     return LoadTextStudie(nullptr, path, quiet);
   }
-  QStringList Meldungen() const { return testsupport::presenter().texts(); }
+  // The messages without the line that names the file read, which each of them must end with
+  // (or name the file in its own words).
+  QStringList Meldungen() const {
+    const QString path = dir.filePath(QStringLiteral("nivo.txt"));
+    QStringList texte;
+    for (const QString& t : testsupport::presenter().texts()) {
+      const QString zeile = QStringLiteral("\r\"%1\"").arg(path);
+      EXPECT_TRUE(t.endsWith(zeile) || t.contains(path)) << t.toStdString();
+      texte << (t.endsWith(zeile) ? t.left(t.size() - zeile.size()) : t);
+    }
+    return texte;
+  }
 
   QTemporaryDir dir;
   TestAccess access;

@@ -565,9 +565,10 @@ TEST_F(Zeitstudie, TakingDataOver) {
   // with periods empty dates come from this study's own.
   ASSERT_FALSE(quelle->GetDeckblatt().GetFeld(9).isEmpty());
   ASSERT_FALSE(quelle->GetDeckblatt().GetFeld(48).isEmpty());
-  quelle->GetDeckblatt().SetFeld(13, QStringLiteral("13 fremd"));
+  quelle->GetDeckblatt().SetFeld(13, QStringLiteral("120 Stück"));
+  quelle->GetDeckblatt().SetFeld(15, QStringLiteral("118 Stück"));
   quelle->GetDeckblatt().SetFeld(47, QStringLiteral("47 fremd"));
-  for (int nr : {9, 12, 13, 14, 47, 48}) EXPECT_EQ(z.GetDeckblatt().GetFeld(nr), QString()) << nr;
+  for (int nr : {9, 12, 14, 47, 48}) EXPECT_EQ(z.GetDeckblatt().GetFeld(nr), QString()) << nr;
   auto periode = std::make_unique<tAgendaItem>(tDatumRec{1, 7, 2008}, tUhrzeitRec{0, 0, 0, 8});
   periode->SetEnde(tDatumRec{1, 7, 2008}, tUhrzeitRec{0, 0, 0, 9});
   z.GetPerioden().Insert(std::move(periode));
@@ -577,7 +578,10 @@ TEST_F(Zeitstudie, TakingDataOver) {
   EXPECT_EQ(z.GetDeckblatt().GetFeld(9), QStringLiteral("01.07.2008"));
   EXPECT_EQ(z.GetDeckblatt().GetFeld(12), QStringLiteral("01.07.2008") + bis + QStringLiteral("08:00"));
   EXPECT_EQ(z.GetDeckblatt().GetFeld(14), QStringLiteral("eigenes Ende"));
-  for (int nr : {13, 47, 48}) EXPECT_EQ(z.GetDeckblatt().GetFeld(nr), QString()) << nr;
+  for (int nr : {47, 48}) EXPECT_EQ(z.GetDeckblatt().GetFeld(nr), QString()) << nr;
+  // The start and end quantities are descriptive fields: both come over.
+  EXPECT_EQ(z.GetDeckblatt().GetFeld(13), QStringLiteral("120 Stück"));
+  EXPECT_EQ(z.GetDeckblatt().GetFeld(15), QStringLiteral("118 Stück"));
 
   z.GetBemerkungen()->Insert(QStringLiteral("erste"));
   z.UebernehmeBemerkungen(*quelle);

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <deque>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <pty.h>
 #include <set>
 #include <termios.h>
@@ -216,17 +217,23 @@ TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
   struct Case {
     uint16_t answer;
     bool receivesStudy;
-    QString box;
+    QStringList boxes;  // each with its kind
+    std::vector<MessageKind> kinds;
     QString status;
   };
+  const QString inkompatibel = QStringLiteral("Gerätesoftware ist inkompatibel!");
+  const QString keinStream = QStringLiteral("Kein Stream verfügbar !");
   const Case cases[] = {
-      {512, true, QString(), kErfolg},
-      {513, true, QString(), kErfolg},
+      {512, true, {}, {}, kErfolg},
+      {513, true, {}, {}, kErfolg},
       {0x8400, false,
-       QStringLiteral("Es wurde eine Gerätesystemdatei empfangen.\rBitte setzen Sie sich mit der Firma Brelox GmbH in "
-                      "Verbindung ..."),
+       {QStringLiteral("Es wurde eine Gerätesystemdatei empfangen.\rBitte setzen Sie sich mit der Firma Brelox GmbH in "
+                       "Verbindung ...")},
+       {MessageKind::Information},
        kErfolg},
-      {514, false, QStringLiteral("Gerätesoftware ist inkompatibel!"), kFehlerhaft},
+      // An incompatible device: its answer, then the failed transfer without a stream.
+      {514, false, {inkompatibel, keinStream}, {MessageKind::Information, MessageKind::Error}, kFehlerhaft},
+      {0x7FFF, false, {inkompatibel, keinStream}, {MessageKind::Information, MessageKind::Error}, kFehlerhaft},
   };
   const QString systemFile = dir.filePath(QStringLiteral("SaveArea.DSD"));
   SetSystemFileSaveDialog([&](QWidget*, const QString&) { return systemFile; });
@@ -263,7 +270,10 @@ TEST_F(ZentralogDialog, NewProtocolAnswersOfTheDevice) {
       EXPECT_EQ(version, 513);
       EXPECT_FALSE(host.current);
       EXPECT_TRUE(host.requests.empty());
-      EXPECT_EQ(testsupport::presenter().texts(), QStringList{c.box});
+      EXPECT_EQ(testsupport::presenter().texts(), c.boxes);
+      std::vector<MessageKind> kinds;
+      for (const MessageRequest& r : testsupport::presenter().shown()) kinds.push_back(r.kind);
+      EXPECT_EQ(kinds, c.kinds);
     }
     dlg.reset();
   }
@@ -344,9 +354,11 @@ TEST_F(ZentralogDialog, BothTakeOversKeepTheRawDataOwnDatesAndRecordingTexts) {
   roh->GetPerioden().FreeAll();
   for (int nr : {9, 12, 13, 14, 47, 48}) ASSERT_TRUE(roh->GetDeckblatt().GetFeld(nr).isEmpty()) << nr;
   data = studysupport::StoreBytes(*roh);
+  ASSERT_TRUE(roh->GetDeckblatt().GetFeld(15).isEmpty());
   const auto offen = [] {
     auto z = AusgewerteteStudie();
-    z->GetDeckblatt().SetFeld(13, QStringLiteral("05.03.2004 Pause"));
+    z->GetDeckblatt().SetFeld(13, QStringLiteral("120 Stück"));
+    z->GetDeckblatt().SetFeld(15, QStringLiteral("118 Stück"));
     z->GetDeckblatt().SetFeld(47, QStringLiteral("Text 47 der offenen Studie"));
     z->GetDeckblatt().SetFeld(48, QStringLiteral("Text 48 der offenen Studie"));
     return z;
@@ -378,8 +390,11 @@ TEST_F(ZentralogDialog, BothTakeOversKeepTheRawDataOwnDatesAndRecordingTexts) {
     EXPECT_EQ(d.GetFeld(4), QStringLiteral("Bohren von Flanschen"));
     EXPECT_EQ(d.GetFeld(49), QStringLiteral("Flansch DN 50"));
     for (int nr = 16; nr <= 42; ++nr) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    // The start and end quantities describe the work: both come over.
+    EXPECT_EQ(d.GetFeld(13), QStringLiteral("120 Stück"));
+    EXPECT_EQ(d.GetFeld(15), QStringLiteral("118 Stück"));
     // Dates and recording texts stay the raw data's own: empty.
-    for (int nr : {9, 12, 13, 14, 47, 48}) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
+    for (int nr : {9, 12, 14, 47, 48}) EXPECT_EQ(d.GetFeld(nr), QString()) << nr;
     dlg.reset();
   }
 }
@@ -418,12 +433,56 @@ TEST_F(ZentralogDialog, AWriteFailureLeavesNoFileAndKeepsTheData) {
   Open(false);
   EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 512); }), QString());
   ASSERT_EQ(testsupport::presenter().texts().size(), 1);
-  EXPECT_TRUE(testsupport::presenter().texts()[0].startsWith(QStringLiteral("Die Datei ") + nowhere +
-                                                              QStringLiteral(" konnte nicht gespeichert werden.\r")));
+  EXPECT_EQ(testsupport::presenter().texts()[0],
+            QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\rDie Datei oder der Ordner existiert nicht.")
+                .arg(nowhere));
   EXPECT_FALSE(QFile::exists(nowhere));
   ExpectReceivedStudy(Saved("ROH.KWS"));
   // No temporary file stays behind.
   EXPECT_EQ(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ROH.KWS")});
+}
+
+// The raw data saved into a full folder and into a read-only one (small tmpfs mounts; needs the
+// right to mount): the message names the file and says why in German, a status only after the
+// reason; no English text of the system. The data are kept and saved at the next try.
+TEST_F(ZentralogDialog, ASaveOntoAFullOrReadOnlyFolderSaysWhyInGerman) {
+  const QString full = dir.filePath(QStringLiteral("voll"));
+  const QString readOnly = dir.filePath(QStringLiteral("nurlesen"));
+  ASSERT_TRUE(QDir().mkpath(full));
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  struct Unmount {
+    QList<QByteArray> at;
+    ~Unmount() {
+      for (const QByteArray& a : at) ::umount2(a.constData(), MNT_DETACH);
+    }
+  } unmount{{QFile::encodeName(full)}};
+  ASSERT_EQ(::mount("tmpfs", QFile::encodeName(readOnly).constData(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+  unmount.at << QFile::encodeName(readOnly);
+  {
+    QFile filler(full + QStringLiteral("/voll"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+  }
+  host.answers = {full + QStringLiteral("/ROH.KWS"), readOnly + QStringLiteral("/ROH.KWS"), Saved("ROH.KWS")};
+  testsupport::presenter().enqueue(mrOk);
+  testsupport::presenter().enqueue(mrOk);
+  sim.SetDSR(true);
+  Open(false);
+  EXPECT_EQ(Transfer([this](DeviceSimulator& d) { NewScript(d, 512); }), QString());
+  EXPECT_EQ(testsupport::presenter().texts(),
+            (QStringList{QStringLiteral("Die Datei \"%1/ROH.KWS\" konnte nicht gespeichert werden.\r"
+                                        "Auf dem Datenträger ist nicht genügend Speicherplatz frei. (Fehlercode -4)")
+                             .arg(full),
+                         QStringLiteral("Die Datei \"%1/ROH.KWS\" konnte nicht gespeichert werden.\r"
+                                        "Der Datenträger ist schreibgeschützt.")
+                             .arg(readOnly)}));
+  // Nothing of the failed tries is left on the full disk.
+  EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("voll")});
+  ExpectReceivedStudy(Saved("ROH.KWS"));
 }
 
 TEST_F(ZentralogDialog, BytesThatAreNoStudyStayInTheFile) {

@@ -26,6 +26,9 @@ using D = DeviceSimulator;
 
 namespace {
 
+// The reason a write meets on a full disk.
+const QString kDiskFull = QStringLiteral("Auf dem Datenträger ist nicht genügend Speicherplatz frei.");
+
 QByteArray fileHeader(int32_t total, int32_t blockSize, const QByteArray& name, int lengthByte = -1) {
   QByteArray h = D::U32(uint32_t(total)) + D::U32(uint32_t(blockSize)) + QByteArray(6, '\0');
   h += char(lengthByte < 0 ? name.size() : lengthByte);
@@ -367,7 +370,7 @@ TEST_F(HelperTest, AFailedSaveOfASystemFileIsReportedAndTheDataKeptForARetry) {
     QDir::setCurrent(old);
     EXPECT_EQ(sim.Join(), QString());
     EXPECT_EQ(presenter.texts(),
-              (QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(path),
+              (QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\r%2").arg(path, kDiskFull),
                            QStringLiteral("Gerätesystemdateien sollten gespeichert werden ! Vorgang wiederholen ?")}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -411,7 +414,8 @@ TEST_F(HelperTest, AFailedSaveOfASystemFileShowsTheSaveDialogAgain) {
   driver.stop();
   EXPECT_EQ(sim.Join(), QString());
   EXPECT_EQ(dialogs, 2);
-  EXPECT_EQ(presenter.texts(), QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.").arg(target)});
+  EXPECT_EQ(presenter.texts(),
+            QStringList{QStringLiteral("Die Datei \"%1\" konnte nicht gespeichert werden.\r%2").arg(target, kDiskFull)});
   QFile f(target);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("abc"));

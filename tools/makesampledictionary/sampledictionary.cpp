@@ -167,15 +167,21 @@ void AddHeading(tPrintingVersion* v, int32_t top) {
 // The study's fields, a label and its value a row, from top on; answers the y below them. A
 // value reaches the right margin on the rows from `wideFrom` down (below the picture beside the
 // first rows), so that a long value (the fill mode's text) is drawn whole; above it the value
-// ends left of the picture. Durations are in HM, as their labels say.
+// ends left of the picture. A duration of the free cover sheet is printed in the evaluation's
+// time unit when the calculation setting "EinheitinFormular" is on: its row names no unit of its
+// own but prints the cover sheet's "Zeiteinheit" (that unit's name) right of the value, which
+// stands right-aligned before it.
 int32_t AddStudyFields(tPrintingVersion* v, int32_t top, int32_t wideFrom) {
   static const struct {
     const char* label;
     uint16_t nr;
-  } kZeilen[] = {{"Arbeitsplatz:", 4},    {"Datum der Studie:", 5}, {"Beginn:", 6},
-                 {"Ende:", 7},            {"Erfassungstyp:", 2},    {"LG-Füllmodus:", 8},
-                 {"Auftragsmenge m:", 21}, {"te [HM]:", 22},        {"tg [HM]:", 15},
-                 {"Zeitgrad:", 67}};
+    bool duration;
+  } kZeilen[] = {{"Arbeitsplatz:", 4, false},     {"Datum der Studie:", 5, false}, {"Beginn:", 6, false},
+                 {"Ende:", 7, false},             {"Erfassungstyp:", 2, false},    {"LG-Füllmodus:", 8, false},
+                 {"Auftragsmenge m:", 21, false}, {"te:", 22, true},              {"tg:", 15, true},
+                 {"Zeitgrad:", 67, false}};
+  constexpr uint16_t kFeldZeiteinheit = 10;  // "Zeiteinheit"
+  constexpr int32_t kDauerRechts = 1100, kEinheitLinks = 1120;
   int32_t y = top;
   bool erste = true;
   for (const auto& z : kZeilen) {
@@ -186,7 +192,14 @@ int32_t AddStudyFields(tPrintingVersion* v, int32_t top, int32_t wideFrom) {
       erste = false;
     }
     v->Insert(std::move(label));
-    v->Insert(PrintField(v, {kWertLinks, y, y >= wideFrom ? kRechts : kWertRechts, y + 60}, z.nr));
+    if (z.duration) {
+      auto wert = PrintField(v, {kWertLinks, y, kDauerRechts, y + 60}, z.nr);
+      wert->HorzAlign = 2;
+      v->Insert(std::move(wert));
+      v->Insert(PrintField(v, {kEinheitLinks, y, kWertRechts, y + 60}, kFeldZeiteinheit));
+    } else {
+      v->Insert(PrintField(v, {kWertLinks, y, y >= wideFrom ? kRechts : kWertRechts, y + 60}, z.nr));
+    }
     y += 75;
   }
   return y;

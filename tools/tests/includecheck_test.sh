@@ -2,9 +2,11 @@
 # tools/includecheck.py --landed on a small history of its own: a header stripped of an include it
 # needs lands on main in each way work lands here (a branch merged --no-ff; a commit made on main
 # after a merge; two merges of one submission with the fault in the first; main merged into the
-# branch and main then fast-forwarded to it), followed by a commit that changes only a document.
-# The check must fail in every shape; it must also fail when a header drops an include another,
-# unchanged header took from it, and pass on a clean history. Run by ctest (tools:includecheck).
+# branch and main then fast-forwarded to it), followed by a commit that changes only a document;
+# and a unit that takes a name from nowhere lands as the first of 55 commits fast-forwarded onto
+# main, and as the last commit of a clone of depth 1 (which checks every unit and header). The check
+# must fail in every shape; it must also fail when a header drops an include another, unchanged
+# header took from it, and pass on a clean history. Run by ctest (tools:includecheck).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../includecheck.py"
@@ -20,6 +22,8 @@ g() { git -C "$repo" "$@" >/dev/null 2>&1; }
 commit() { g add -A && g commit -q -m "$1"; }
 # A change of the document only.
 doc() { echo "$1" >>"$repo/README.md" && commit "README: $1"; }
+# A commit that changes nothing (many of them, cheaply).
+fill() { for i in $(seq 1 "$1"); do g commit -q --allow-empty -m "$2 $i"; done; }
 
 # The history the shapes start from: a library of three headers and a unit, then more commits than
 # the check looks back over, so that it looks at a window and not at all of the history.
@@ -49,14 +53,19 @@ printf '#include "lib/ops.h"\n#include "lib/user.h"\nint One() { return static_c
   >"$repo/src/lib/one.cpp"
 echo 'build/' >"$repo/.gitignore"
 commit "A library"
-for i in $(seq 1 55); do doc "note $i"; done
+fill 55 "Note"
+# Two landings by merges, as main's latest landings are.
+for i in 1 2; do
+  g checkout -q -b "landing$i" && doc "landing $i" && g checkout -q main && g merge -q --no-ff "landing$i" -m "Merge landing $i"
+done
 
 fail=0
-# Clones the history into a folder of its own, with a build folder whose compile_commands.json
-# gives the library's flags.
+# Clones the history (or the repository given) into a folder of its own, with a build folder whose
+# compile_commands.json gives the library's flags; further arguments go to git clone.
 start() {
   repo="$work/$1"
-  git clone -q "$base" "$repo"
+  local from="${2:-$base}"
+  git clone -q "${@:3}" "$from" "$repo"
   mkdir -p "$repo/build"
   cat >"$repo/build/compile_commands.json" <<EOF
 [{"directory": "$repo/build",
@@ -70,17 +79,22 @@ strip_set() { sed -i '/#include <set>/d' "$repo/src/lib/ops.h" && commit "ops.h:
 strip_vector() {
   printf '#pragma once\ninline int Base() { return 1; }\n' >"$repo/src/lib/base.h" && commit "base.h: $1"
 }
+# one.cpp takes std::map from nowhere: it compiles only in a batch after a unit that included <map>.
+break_unit() {
+  echo 'int Count() { return static_cast<int>(std::map<int, int>{}.size()); }' >>"$repo/src/lib/one.cpp" &&
+    commit "one.cpp: $1"
+}
 clean_change() { echo "inline int $1() { return 2; }" >"$repo/src/lib/$1.h" && commit "$1.h"; }
-# expect <shape> <fails|passes> [the header named as failing]
+# expect <shape> <fails|passes> [the file named as failing] [what the check says it looked at]
 expect() {
-  local out status=0
+  local out status=0 looked="${4:-changed since}"
   out="$(cd "$repo" && python3 tools/includecheck.py build --landed 2>&1)" || status=$?
   if [ "$2" = fails ] && { [ "$status" -eq 0 ] || ! grep -q -- "--- src/lib/$3 does not compile on its own" <<<"$out"; }; then
     echo "FAILED: $1: the include check did not fail on $3:"; echo "$out"; fail=1
   elif [ "$2" = passes ] && [ "$status" -ne 0 ]; then
     echo "FAILED: $1: the include check failed on a clean history:"; echo "$out"; fail=1
-  elif ! grep -q "changed since" <<<"$out"; then
-    echo "FAILED: $1: the check did not look at a window of the history:"; echo "$out"; fail=1
+  elif ! grep -q -- "$looked" <<<"$out"; then
+    echo "FAILED: $1: the check did not say \"$looked\":"; echo "$out"; fail=1
   else
     echo "ok: $1 ($2)"
   fi
@@ -120,6 +134,32 @@ start e
 g checkout -q -b topic && strip_vector "no <vector>" && g checkout -q main && g merge -q --no-ff topic -m "Merge topic"
 doc "after the merge"
 expect "an unchanged header that took an include from a changed one" fails user.h
+
+# (f) A clone of depth 1 whose last commit makes a unit that does not compile on its own: every
+# unit and header is checked.
+start f-source
+break_unit "std::map from nowhere"
+start f "file://$work/f-source" --depth 1
+[ "$(git -C "$repo" rev-list --count HEAD)" = 1 ] || { echo "FAILED: the clone of depth 1 holds more"; fail=1; }
+expect "a clone of depth 1, a unit broken by its last commit" fails one.cpp "every unit and header of src/ is checked"
+# A header broken there too, so the clone checks the headers as well as the units.
+start f-header
+strip_set "no <set>"
+start f2 "file://$work/f-header" --depth 1
+expect "a clone of depth 1, a header broken by its last commit" fails ops.h "every unit and header of src/ is checked"
+
+# (g) A branch of 55 commits fast-forwarded onto main, the fault in its first commit (a unit's).
+start g
+g checkout -q -b topic && break_unit "std::map from nowhere"
+fill 53 "Topic" && doc "the last of the topic"
+g checkout -q main && g merge -q --ff-only topic
+expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
+
+# (h) The same unit in a copy without its history (an unpacked archive): every unit and header.
+repo="$work/h"
+cp -r "$work/f" "$repo" && rm -rf "$repo/.git"
+sed -i "s|$work/f/|$repo/|g" "$repo/build/compile_commands.json"
+expect "a copy that is no git checkout" fails one.cpp "not a git checkout, every unit and header of src/ is checked"
 
 # A clean history in the shape of (c).
 start clean

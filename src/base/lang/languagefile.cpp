@@ -75,6 +75,7 @@ void tLanguageFile::AddText(const QString& text) {
 std::unique_ptr<tLanguageFile> LoadLanguageFile(const QString& fileName, bool showProgress) {
   ProgressDisplay progress(showProgress, QStringLiteral("Sprachdatei wird geladen ..."));
   tObjectFileLayout layout;
+  layout.WholeFile = true;
   layout.Header = QByteArray(kLanguageFileHeader);
   layout.OldSignature = kOldLanguageFileSignature;
   layout.Cached = true;

@@ -137,6 +137,12 @@ QString FileAndReason(const QString& fileName, const QString& reason) {
   return lines;
 }
 
+QString ReasonWithCode(const QString& reason, int code) {
+  if (code == 0) return reason;
+  const QString words = reason.isEmpty() ? QStringLiteral("Das System nennt keinen Grund.") : reason;
+  return words + QStringLiteral(" (Fehlercode %1)").arg(code);
+}
+
 void ShowError(const QString& text) { present(text, mtError, MsgButton(mbOK), true); }
 void ShowInfo(const QString& text) { present(text, mtInformation, MsgButton(mbOK), true); }
 void ShowWarning(const QString& text) { present(text, mtWarning, MsgButton(mbOK), true); }

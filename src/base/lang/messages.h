@@ -51,6 +51,10 @@ int ShowMessageDialog(const QString& msg, tMsgDlgType kind, tMsgDlgButtons butto
 // The lines a message about a file ends with: the file's name in quotes and, when known, the
 // reason, each on a line of its own.
 QString FileAndReason(const QString& fileName, const QString& reason);
+// The reason of a failed read or write in words followed by its status code, never the code
+// first or alone: "<reason> (Fehlercode <code>)", the reason alone for code 0 (without a
+// reason: that the system names none).
+QString ReasonWithCode(const QString& reason, int code);
 
 void ShowError(const QString& text);
 void ShowInfo(const QString& text);

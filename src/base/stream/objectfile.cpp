@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "base/stream/cachedstream.h"
 #include "base/stream/exceptions.h"
@@ -36,12 +38,24 @@ tObjectFileResult loadFrom(tTVStream& s, const tObjectFileLayout& layout,
         QString::fromLatin1(header).compare(QString::fromLatin1(layout.Header), Qt::CaseInsensitive) != 0)
       return fail(tObjectFileStep::Header, 0);
   }
+  s.RefuseZeroBytesInText = layout.WholeFile;
   r.Root = layout.ReadRoot ? layout.ReadRoot(s) : s.Get();
+  s.RefuseZeroBytesInText = false;
   if (s.GetStatus() != 0) {
     r.EndedEarly = s.GetStatus() == streamstatus::ReadError && s.ErrorInfo == streaminfo::EndOfData;
+    r.ZeroBytesInText = s.GetStatus() == streamstatus::ReadError && s.ErrorInfo == streaminfo::ZeroBytesInText;
     return fail(tObjectFileStep::Read, s.GetStatus());
   }
   if (!r.Root || !isClass(*r.Root)) return fail(tObjectFileStep::Class, 0);
+  if (layout.WholeFile) {
+    const int64_t left = s.GetSize() - s.GetPosition();
+    if (left > 0) {
+      const QByteArray rest = s.ReadBytes(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+      r.TrailingBytes = left;
+      r.TrailingZeros = rest.size() == left && rest.count('\0') == rest.size();
+      return fail(tObjectFileStep::Read, streamstatus::ReadError);
+    }
+  }
   return r;
 }
 
@@ -105,6 +119,15 @@ QString StreamFailureReason(int16_t status, bool endedEarly, const QString& file
 
 QString ObjectFileFailureReason(const tObjectFileResult& result, const QString& fileName) {
   if (result.Failed != tObjectFileStep::Open && result.Failed != tObjectFileStep::Read) return QString();
+  if (result.Failed == tObjectFileStep::Read && result.ZeroBytesInText)
+    return QStringLiteral("Die Datei ist beschädigt: ein Text in ihr enthält Nullbytes (eine abgebrochene Kopie).");
+  if (result.Failed == tObjectFileStep::Read && result.TrailingBytes > 0)
+    return result.TrailingZeros
+               ? QStringLiteral("Die Datei ist beschädigt: ihr Inhalt endet vorzeitig, die übrigen %1 Bytes sind "
+                                "Nullbytes (eine abgebrochene Kopie).")
+                     .arg(result.TrailingBytes)
+               : QStringLiteral("Die Datei ist beschädigt: hinter ihrem Inhalt stehen weitere %1 Bytes.")
+                     .arg(result.TrailingBytes);
   return StreamFailureReason(result.Status, result.EndedEarly, fileName);
 }
 

@@ -104,6 +104,10 @@ QByteArray tTVStream::ReadStrBytes() {
   const uint8_t len = ReadU8();
   if (len == 0) return {};
   QByteArray s = ReadBytes(len);
+  if (RefuseZeroBytesInText && s.contains('\0') && GetStatus() == 0) {
+    SetError(streamstatus::ReadError, streaminfo::ZeroBytesInText);
+    return {};
+  }
   if (ConvertOem) ConvertOemAnsi(s, 0);
   return s;
 }
@@ -198,7 +202,12 @@ QByteArray tTVStream::ReadLongStrBytes() {
     if (GetStatus() == 0) Status = streamstatus::ReadError;
     return {};
   }
-  return ReadBytes(len);
+  QByteArray bytes = ReadBytes(len);
+  if (RefuseZeroBytesInText && bytes.contains('\0') && GetStatus() == 0) {
+    SetError(streamstatus::ReadError, streaminfo::ZeroBytesInText);
+    return {};
+  }
+  return bytes;
 }
 
 void tTVStream::WriteLongStrBytes(const QByteArray& s) {

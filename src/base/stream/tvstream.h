@@ -31,6 +31,9 @@ inline constexpr uint16_t ShortStrTooLong = 1;   // a short string of more than 
 inline constexpr uint16_t TextNotStorable = 2;   // a character without a code in the field
 // ErrorInfo of a read error: the data ended before what was to be read (a file cut short).
 inline constexpr uint16_t EndOfData = 3;
+// ErrorInfo of a read error: a short or long string held a zero byte while RefuseZeroBytesInText
+// was set (zeros where a copy stopped inside a file already at its full size).
+inline constexpr uint16_t ZeroBytesInText = 4;
 }  // namespace streaminfo
 
 // Why the text cannot be stored as a short string (one of streaminfo), or 0 when it comes back
@@ -74,6 +77,9 @@ class tTVStream {
   int16_t Status = 0;
   bool ConvertOem = true;
   uint16_t ErrorInfo = 0;
+  // Short and long strings of the file never hold a zero byte: one that does is a read error
+  // (streaminfo::ZeroBytesInText). Set by the loader of whole files of the program folder.
+  bool RefuseZeroBytesInText = false;
 
   // Objects: 16-bit class id then the object's own fields; nil is id 0.
   void Put(const tStreamable* obj);

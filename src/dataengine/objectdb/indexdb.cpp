@@ -275,12 +275,14 @@ void tIndexDb::RemoveWriteMarks(const tWriteMarkOwner& Except) {
 }
 
 bool tIndexDb::IsInIndex(int32_t RecordNo) {
+  // The question is no step of a walk on the index: the walk keeps its place.
+  const tWalkPlace place = GetWalkPlace();
   const uint8_t wanted = KeyNumber;
+  bool found = false;
   try {
     SetKeyNumber(0);
     const void* values[1] = {&RecordNo};
     FindByKeys(0, values, 0);
-    bool found = false;
     for (;;) {
       CheckEntryNumber();
       if (dbimage::GetU16(RecordBuffer.data(), 4) == wanted) {
@@ -290,17 +292,19 @@ bool tIndexDb::IsInIndex(int32_t RecordNo) {
       Navigate(2);
       if (IsEOF()) break;
     }
-    SetKeyNumber(wanted);
-    RestorePosition();
-    return found;
+  } catch (const Exception&) {
+    found = false;
+  }
+  try {
+    SetWalkPlace(place);
   } catch (const Exception&) {
     // The access path stays on its index, so that the next search does not run on key 0.
     try {
       SetKeyNumber(wanted);
     } catch (const Exception&) {
     }
-    return false;
   }
+  return found;
 }
 
 void tIndexDb::FindByKeys(int GetOp, const void* const* Values, int Count) {

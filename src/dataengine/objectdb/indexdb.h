@@ -27,6 +27,11 @@ class tIndexDb : public tBtrieveDatei {
   uint8_t GetKeyLength(uint8_t KeyNo) const override;
   uint16_t GetRecordLength() const override { return kIndexEntrySize; }
   void CreateFile() override;
+  // A status 2 without the engine's words names the file.
+  void CheckStatus() override {
+    NameFileOfIoError();
+    tBtrieveDatei::CheckStatus();
+  }
   // Takes the key number modulo 128, so an access path with bit 7 can be passed unchanged.
   void SetKeyNumber(uint8_t KeyNo) override;
   void CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>& Buffer, uint8_t& Length) override;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/lang/messages.h"
 #include "dataengine/recordmanageraccess.h"
 #include "platform/recordmanager/recordmanager.h"
 
@@ -144,6 +145,7 @@ void tObjectDb::CheckKeyDefinitions() {
 
 void tObjectDb::CheckStatus() {
   if (Status == rm::stDataBufferTooShort) return;
+  NameFileOfIoError();
   tBtrieveDatei::CheckStatus();
 }
 
@@ -163,11 +165,20 @@ void tObjectDb::CreateKeyBuffer(const tStreamable* Object, std::vector<uint8_t>&
   }
 }
 
+void tObjectDb::RaiseWithFile(const QString& detail) const {
+  if (Status == 0 || Status == rm::stDataBufferTooShort)
+    throw EBtrieveException(
+        QStringLiteral("Fehler in der Datenbank (%1), Datei %2: %3.").arg(DatabaseName(), FileName, detail));
+  throw EBtrieveException(QStringLiteral("Fehler %1 (%2) bei Operation %3 (%4).\rDatenbank (%5), Datei %6: %7.")
+                              .arg(GetStatusNumber(), GetStatusText(), QString::number(Operation), GetOperationName(),
+                                   DatabaseName(), FileName, detail));
+}
+
 QString tObjectDb::DatabaseName() const { return Database ? Database->GetName() : FileName; }
 
 void tObjectDb::RaiseDamaged(const QString& detail) const {
   throw EBtrieveException(
-      QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1): %2.").arg(DatabaseName(), detail));
+      QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1), Datei %2: %3.").arg(DatabaseName(), FileName, detail));
 }
 
 bool tObjectDb::KeyDefinition(uint8_t KeyNo, rm::KeyDef& Key) const {
@@ -189,6 +200,13 @@ void tObjectDb::GetDirect(uint32_t Position) {
   SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
   uint16_t len = kRecordImageSize;
   Execute(rm::opGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
+  // A record without an entry in the current key (key 3 holds the control records only) is
+  // read by its position alone: the writes on it need the record, not a place in the key.
+  if (Status == rm::stNullKeyPath) {
+    SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+    len = kRecordImageSize;
+    Execute(rm::opGetDirect, RecordBuffer.data(), len, KeyBuffer.data(), rm::kKeyNoCurrencyChange);
+  }
 }
 
 void tObjectDb::ReadObject(tDBMemoryStream* Stream) {
@@ -278,7 +296,7 @@ std::unique_ptr<tDbObject> tObjectDb::ReadCurrent() {
   ReadObject(&s);
   std::unique_ptr<tStreamable> o = s.Get();
   if (s.GetStatus() == streamstatus::UnregisteredClass)
-    RaiseDamaged(QStringLiteral("Klasse %1 ist nicht registriert").arg(s.ErrorInfo));
+    RaiseDamaged(QStringLiteral("Klasse %1 ist nicht registriert").arg(GetU16(s.GetImage(), ClassID)));
   if (s.GetStatus() != 0 || !o) RaiseDamaged(QStringLiteral("Lesefehler %1").arg(s.GetStatus()));
   auto* dbo = dynamic_cast<tDbObject*>(o.get());
   if (!dbo) RaiseDamaged(QStringLiteral("Klasse %1 ist kein Datenbankobjekt").arg(o->GetClassID()));
@@ -334,40 +352,36 @@ std::unique_ptr<tDbObject> tObjectDb::Navigate(int Op) {
 }
 
 std::unique_ptr<tDbObject> tObjectDb::ReadByRecordNo(int32_t RecordNo) {
-  const uint8_t key = KeyNumber;
-  const std::vector<uint8_t> keyBuffer = KeyBuffer;
-  const uint32_t saved = SavedPosition;
-  const bool valid = PositionValid;
-  const uint8_t savedKey = SavedKeyNumber;
-  const uint64_t savedAt = SavedAtCall;
-  auto restore = [&] {
-    SetKeyNumber(key);
-    KeyBuffer = keyBuffer;
-    SavedPosition = saved;
-    PositionValid = valid;
-    SavedKeyNumber = savedKey;
-    // The record manager's place moved: the walk's next step finds it again.
-    SavedAtCall = savedAt;
-  };
+  const tWalkPlace place = GetWalkPlace();
   std::unique_ptr<tDbObject> o;
   try {
     SetKeyNumber(0);
     o = FindObject(0, &RecordNo);
   } catch (...) {
-    restore();
+    SetWalkPlace(place);
     throw;
   }
-  restore();
+  SetWalkPlace(place);
   return o;
 }
 
 int32_t tObjectDb::NextRecordNumber() {
+  // Key 0 orders the numbers as unsigned: the numbers of damaged records (0 has no entry, the
+  // negative ones sort after 2147483647) never count. The number asked for is the highest
+  // valid one, the last at or below 2147483647.
   uint8_t key[4] = {};
+  SetI32(key, 0, kHighestRecordNumber);
   uint16_t len = kRecordImageSize;
-  Execute(static_cast<uint16_t>(rm::opGetLast + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key, 0);
-  if (Status == rm::stEndOfFile) return 1;
+  Execute(static_cast<uint16_t>(rm::opGetLessOrEqual + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key,
+          0);
+  if (Status == rm::stKeyNotFound || Status == rm::stEndOfFile) return 1;
   CheckStatus();
-  return GetI32(key, 0) + 1;
+  const int32_t highest = GetI32(key, 0);
+  if (highest < 1)
+    RaiseWithFile(QStringLiteral("die Datensatznummern sind beschädigt, die höchste wird als %1 gelesen").arg(highest));
+  if (highest == kHighestRecordNumber)
+    RaiseWithFile(QStringLiteral("keine Datensatznummer mehr frei, die höchste (%1) ist vergeben").arg(highest));
+  return highest + 1;
 }
 
 void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Written, int32_t FirstNumber) {
@@ -380,17 +394,25 @@ void tObjectDb::InsertObject(tDbObject* Object, bool SetStamps, QByteArray* Writ
     SetStamp(img + CreatorStamp);
     std::memcpy(img + ChangeStamp, img + CreatorStamp, kStampSize);
   }
+  // A number taken meanwhile (another writer) is followed by the next free one. A number whose
+  // key entries a damaged file still holds is passed over for the one after it, a few times at
+  // most: the insert then fails naming the file.
   int32_t previous = 0;
-  bool first = true;
-  for (;;) {
-    const int32_t n = first && FirstNumber > 0 ? FirstNumber : NextRecordNumber();
+  for (int attempt = 0;; ++attempt) {
+    int32_t n = attempt == 0 && FirstNumber > 0 ? FirstNumber : NextRecordNumber();
+    if (attempt > 0 && n <= previous) {
+      if (previous == kHighestRecordNumber)
+        RaiseWithFile(QStringLiteral("keine Datensatznummer mehr frei, die höchste (%1) ist vergeben").arg(previous));
+      n = previous + 1;
+    }
     SetI32(img, RecordNo, n);
     std::memcpy(RecordBuffer.data(), img, kRecordImageSize);
     uint16_t len = kRecordImageSize;
     Execute(rm::opInsert, RecordBuffer.data(), len, KeyBuffer.data(), static_cast<int8_t>(KeyNumber));
-    if (Status != rm::stDuplicateKey || (!first && n == previous)) break;
+    if (Status != rm::stDuplicateKey) break;
+    if (attempt == kInsertAttempts - 1)
+      RaiseWithFile(QStringLiteral("der Datensatz %1 kann nicht eingefügt werden, ein Schlüssel ist schon vergeben").arg(n));
     previous = n;
-    first = false;
   }
   CheckStatus();
   uint32_t position = 0;
@@ -479,33 +501,76 @@ void tObjectDb::DeleteObject(tDbObject* Object) {
 }
 
 std::unique_ptr<tDbObject> tObjectDb::ReadControlObject(int32_t ControlNo) {
-  const uint8_t old = KeyNumber;
-  SetKeyNumber(3);
+  const tWalkPlace place = GetWalkPlace();
   std::unique_ptr<tDbObject> o;
   try {
+    SetKeyNumber(3);
     o = FindObject(0, &ControlNo);
   } catch (...) {
-    SetKeyNumber(old);
+    SetWalkPlace(place);
     throw;
   }
-  SetKeyNumber(old);
+  SetWalkPlace(place);
   return o;
 }
 
 void tObjectDb::WriteControlObject(tDbObject* Control) {
-  const uint8_t old = KeyNumber;
-  SetKeyNumber(3);
+  const tWalkPlace place = GetWalkPlace();
   try {
+    SetKeyNumber(3);
     int32_t no = Control->GetControlNo();
-    if (KeyExists(0, &no))
+    if (KeyExists(0, &no)) {
       UpdateObject(Control, true, true);
-    else
+    } else {
       InsertControl(Control);
+    }
   } catch (...) {
-    SetKeyNumber(old);
+    const bool stale = Status == rm::stDuplicateKey && Operation == rm::opInsert;
+    SetWalkPlace(place);
+    // Key 3 still names a control record with that number that cannot be read: its record
+    // was moved to another row or is gone, and no write through the record manager can mend it.
+    if (stale) {
+      Status = rm::stDuplicateKey;
+      Operation = rm::opInsert;
+      RaiseWithFile(QStringLiteral("der Steuersatz %1 ist im Schlüssel 3 eingetragen, aber nicht zu lesen "
+                                   "(verschoben oder gelöscht)")
+                        .arg(Control->GetControlNo()));
+    }
     throw;
   }
-  SetKeyNumber(old);
+  SetWalkPlace(place);
+}
+
+uint32_t tObjectDb::ControlPosition(int32_t ControlNo) {
+  const tWalkPlace place = GetWalkPlace();
+  uint32_t position = 0;
+  try {
+    SetKeyNumber(3);
+    SetI32(KeyBuffer.data(), 0, ControlNo);
+    uint16_t len = kRecordImageSize;
+    Execute(rm::opGetEqual, RecordBuffer.data(), len, KeyBuffer.data(), 3);
+    if (Status == 0 || Status == rm::stDataBufferTooShort) position = CurrentPosition();
+  } catch (const Exception&) {
+    position = 0;
+  }
+  SetWalkPlace(place);
+  return position;
+}
+
+int32_t tObjectDb::UnreadableControls() {
+  const auto stored = StoredKeyValues.find(3);
+  if (stored == StoredKeyValues.end() || stored->second == 0) return 0;
+  uint32_t readable = 0;
+  uint8_t key[4] = {};
+  uint16_t len = kRecordImageSize;
+  Execute(static_cast<uint16_t>(rm::opGetFirst + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key, 3);
+  while ((Status == 0 || Status == rm::stDataBufferTooShort) && readable < stored->second) {
+    ++readable;
+    len = kRecordImageSize;
+    Execute(static_cast<uint16_t>(rm::opGetNext + rm::kKeyOnlyBias), RecordBuffer.data(), len, key, sizeof key, 3);
+  }
+  Status = 0;
+  return static_cast<int32_t>(stored->second - std::min(readable, stored->second));
 }
 
 std::unique_ptr<tIndexList> tObjectDb::ReadIndexList() {
@@ -518,7 +583,15 @@ std::unique_ptr<tIndexList> tObjectDb::ReadIndexList() {
 }
 
 void tObjectDb::WriteIndexList(const tIndexList* IndexList) {
-  std::unique_ptr<tDbObject> o = ReadControlObject(1);
+  std::unique_ptr<tDbObject> o;
+  uint32_t damaged = 0;
+  try {
+    o = ReadControlObject(1);
+  } catch (const EBtrieveException&) {
+    // A list that cannot be read is written anew over its record: the list written is whole.
+    damaged = ControlPosition(1);
+    if (damaged == 0) throw;
+  }
   auto* l = dynamic_cast<tDbObjectIndexList*>(o.get());
   std::unique_ptr<tDbObjectIndexList> fresh;
   if (l) {
@@ -526,6 +599,19 @@ void tObjectDb::WriteIndexList(const tIndexList* IndexList) {
   } else {
     fresh = std::make_unique<tDbObjectIndexList>(IndexList);
     l = fresh.get();
+  }
+  if (damaged != 0) {
+    const tWalkPlace place = GetWalkPlace();
+    l->SetRecordPos(damaged);
+    try {
+      SetKeyNumber(3);
+      UpdateObject(l, true, false);
+    } catch (...) {
+      SetWalkPlace(place);
+      throw;
+    }
+    SetWalkPlace(place);
+    return;
   }
   WriteControlObject(l);
 }
@@ -535,6 +621,12 @@ bool tObjectDb::LockRecord(uint32_t Position) {
   uint16_t len = kRecordImageSize;
   Execute(static_cast<uint16_t>(rm::opGetDirect + rm::kSingleNoWaitLock), RecordBuffer.data(), len, KeyBuffer.data(),
           static_cast<int8_t>(KeyNumber));
+  if (Status == rm::stNullKeyPath) {  // no entry in the current key: locked by its position (see GetDirect)
+    SetI32(RecordBuffer.data(), 0, static_cast<int32_t>(Position));
+    len = kRecordImageSize;
+    Execute(static_cast<uint16_t>(rm::opGetDirect + rm::kSingleNoWaitLock), RecordBuffer.data(), len, KeyBuffer.data(),
+            rm::kKeyNoCurrencyChange);
+  }
   if (Status == rm::stDataBufferTooShort) Status = 0;
   CheckStatus();
   return Status == 0;
@@ -566,7 +658,25 @@ tObjectDatenbank::tObjectDatenbank(const QString& fileName, const QString& name,
 
 void tObjectDatenbank::Open() {
   ObjectFile = tBtrieveDatei::Make<tObjectDb>(FileName, this, 0);
-  IndexFile = tBtrieveDatei::Make<tIndexDb>(FileName, ObjectFile->ReadIndexList(), 0);
+  // Control records that key 3 names but no read finds (moved to another row, or gone): no
+  // write can mend them, and writing one anew would meet its stale entry. The database is read
+  // as far as it is whole.
+  if (const int32_t lost = ObjectFile->UnreadableControls(); lost > 0)
+    ReportControlDamage(lost == 1 ? QStringLiteral("ein im Schlüssel 3 eingetragener Steuersatz ist nicht zu lesen "
+                                                   "(verschoben oder gelöscht)")
+                                  : QStringLiteral("%1 im Schlüssel 3 eingetragene Steuersätze sind nicht zu lesen "
+                                                   "(verschoben oder gelöscht)")
+                                        .arg(lost));
+  std::unique_ptr<tIndexList> list;
+  try {
+    list = ObjectFile->ReadIndexList();
+  } catch (const EBtrieveException& e) {
+    // A damaged index list: the indexes are made anew as far as the database makes them itself.
+    if (ObjectFile->GetStatus() != 0 && ObjectFile->GetStatus() != rm::stDataBufferTooShort) throw;
+    ReportControlDamage(QStringLiteral("die Indexliste ist nicht zu lesen, %1").arg(DamageDetail(e.Message())));
+    list = MakeStreamable<tIndexList>();
+  }
+  IndexFile = tBtrieveDatei::Make<tIndexDb>(FileName, std::move(list), 0);
   // A write that was cut off between the commits of the two files is settled now.
   try {
     if (!IndexFile->ReadWriteMarks({}).empty()) SettleWriteMarksNow();
@@ -574,21 +684,28 @@ void tObjectDatenbank::Open() {
     // An index file that cannot be read here fails the next operation with its own error.
   }
   CreateDefaultIndex();
-  std::unique_ptr<tDbObject> o = ObjectFile->ReadControlObject(2);
+  std::unique_ptr<tDbObject> o = ReadControlChecked(2);
   std::unique_ptr<tDbObjectUserList> users;
   if (o) {
-    auto* l = dynamic_cast<tDbObjectUserList*>(o.get());
-    if (!l)
-      throw EBtrieveException(QStringLiteral("Fehlerhafter Datensatz in der Datenbank (%1): Benutzerliste der Klasse %2.")
-                                  .arg(Name, QString::number(o->GetClassID())));
-    o.release();
-    users.reset(l);
-  } else {
-    users = MakeStreamable<tDbObjectUserList>();
+    if (auto* l = dynamic_cast<tDbObjectUserList*>(o.get())) {
+      o.release();
+      users.reset(l);
+    } else {
+      ReportControlDamage(QStringLiteral("die Benutzerliste ist von der Klasse %1").arg(o->GetClassID()));
+    }
   }
+  if (!users) users = MakeStreamable<tDbObjectUserList>();
   UserNumber = users->GetUserNumber(CurrentUserName());
-  if (users->IsModified()) ObjectFile->WriteControlObject(users.get());
-  std::unique_ptr<tDbObject> info = ObjectFile->ReadControlObject(UserNumber);
+  if (users->IsModified() && !ControlsDamaged) {
+    try {
+      ObjectFile->WriteControlObject(users.get());
+    } catch (const EBtrieveException& e) {
+      if (ObjectFile->GetStatus() != rm::stDuplicateKey) throw;
+      ReportControlDamage(QStringLiteral("die Benutzerliste (Steuersatz 2) ist im Schlüssel 3 eingetragen, aber nicht "
+                                         "zu lesen (verschoben oder gelöscht)"));
+    }
+  }
+  std::unique_ptr<tDbObject> info = ReadControlChecked(UserNumber);
   if (auto* i = dynamic_cast<tDBObjectUserInfo*>(info.get())) {
     info.release();
     UserInfo.reset(i);
@@ -599,8 +716,37 @@ void tObjectDatenbank::Open() {
   UserInfo->ClearModified();
 }
 
+QString tObjectDatenbank::DamageDetail(const QString& Message) const {
+  // "... Datei <file>: <detail>." of tObjectDb::RaiseDamaged
+  const QString file = ObjectFile->GetFileName() + QStringLiteral(": ");
+  const qsizetype at = Message.indexOf(file);
+  QString detail = at < 0 ? Message : Message.mid(at + file.size());
+  if (detail.endsWith(QLatin1Char('.'))) detail.chop(1);
+  return detail;
+}
+
+std::unique_ptr<tDbObject> tObjectDatenbank::ReadControlChecked(int32_t ControlNo) {
+  try {
+    return ObjectFile->ReadControlObject(ControlNo);
+  } catch (const EBtrieveException& e) {
+    // Only the damage of the record itself is passed over; a failure of the record manager ends the open.
+    if (ObjectFile->GetStatus() != 0 && ObjectFile->GetStatus() != rm::stDataBufferTooShort) throw;
+    ReportControlDamage(
+        QStringLiteral("der Steuersatz %1 ist nicht zu lesen, %2").arg(ControlNo).arg(DamageDetail(e.Message())));
+    return nullptr;
+  }
+}
+
+void tObjectDatenbank::ReportControlDamage(const QString& Detail) {
+  if (ControlsDamaged) return;
+  ControlsDamaged = true;
+  ShowError(QStringLiteral("Fehlerhafter Steuersatz in der Datenbank (%1), Datei %2: %3. Die Datenbank wird gelesen, "
+                           "soweit sie ganz ist.")
+                .arg(Name, ObjectFile ? ObjectFile->GetFileName() : FileName, Detail));
+}
+
 tObjectDatenbank::~tObjectDatenbank() {
-  if (OpenMode != rm::kOpenReadOnly && UserInfo && ObjectFile && UserInfo->IsModified()) {
+  if (OpenMode != rm::kOpenReadOnly && !ControlsDamaged && UserInfo && ObjectFile && UserInfo->IsModified()) {
     try {
       ObjectFile->WriteControlObject(UserInfo.get());
     } catch (const std::exception&) {
@@ -623,12 +769,12 @@ void tObjectDatenbank::SetIndex(uint8_t Path) {
 }
 
 std::unique_ptr<tDbObject> tObjectDatenbank::GetObject(int32_t RecordNo, bool CheckIndex) {
-  ObjectFile->SetKeyNumber(0);
   if (CheckIndex && !IsObjectPath()) {
-    IndexFile->SetKeyNumber(AccessPath);
+    if (IndexFile->GetKeyNumber() != AccessPath % 128) IndexFile->SetKeyNumber(AccessPath);
     if (!IndexFile->IsInIndex(RecordNo)) return nullptr;
   }
-  return ObjectFile->FindObject(0, &RecordNo);
+  // A read by number is no step of a walk: the walk on the access path keeps its place.
+  return ObjectFile->ReadByRecordNo(RecordNo);
 }
 
 std::unique_ptr<tDbObject> tObjectDatenbank::ObjectByRecordNo(int32_t RecordNo) {
@@ -741,8 +887,24 @@ void tObjectDatenbank::DeleteObject(tDbObject* Object) {
 }
 
 void tObjectDatenbank::CreateIndex(std::unique_ptr<tIndexDefinition>&& Definition, const tIndexProgress& Progress) {
-  IndexFile->CreateIndex(std::move(Definition), *ObjectFile, Progress);
-  ObjectFile->WriteIndexList(GetIndexList());
+  // The build walks the object file: a walk on an object path goes on from its own record.
+  const tBtrieveDatei::tWalkPlace place = ObjectFile->GetWalkPlace();
+  try {
+    IndexFile->CreateIndex(std::move(Definition), *ObjectFile, Progress);
+    try {
+      ObjectFile->WriteIndexList(GetIndexList());
+    } catch (const EBtrieveException&) {
+      // The list's control record cannot be written (key 3 names one that cannot be read): the
+      // index serves this opening; the damage is shown naming the file.
+      if (ObjectFile->GetStatus() != rm::stDuplicateKey) throw;
+      ReportControlDamage(QStringLiteral("die Indexliste (Steuersatz 1) ist im Schlüssel 3 eingetragen, aber nicht zu "
+                                         "lesen (verschoben oder gelöscht)"));
+    }
+  } catch (...) {
+    ObjectFile->SetWalkPlace(place);
+    throw;
+  }
+  ObjectFile->SetWalkPlace(place);
 }
 
 void tObjectDatenbank::SettleWriteMarks() {

@@ -75,7 +75,11 @@ class tObjectDb : public tBtrieveDatei {
   // The record after the one the last get read, in the current key's entries (a walk that
   // made no other get on the file since); nothing at the end.
   std::unique_ptr<tDbObject> NextObject();
+  // The highest valid record number stored + 1 (1 for none); numbers run from 1 to
+  // kHighestRecordNumber. Raises, naming the file, when none is left or the key answers a
+  // number that is not valid (a damaged file).
   int32_t NextRecordNumber();
+  static constexpr int32_t kHighestRecordNumber = 0x7FFFFFFF;
   // The object with that record number, or nothing; the current key, its buffer and the
   // saved position stay as they were, so a walk goes on undisturbed.
   std::unique_ptr<tDbObject> ReadByRecordNo(int32_t RecordNo);
@@ -97,7 +101,14 @@ class tObjectDb : public tBtrieveDatei {
   std::unique_ptr<tDbObject> ReadControlObject(int32_t ControlNo);
   void WriteControlObject(tDbObject* Control);
   std::unique_ptr<tIndexList> ReadIndexList();
+  // A list whose record cannot be read is written anew over that record.
   void WriteIndexList(const tIndexList* IndexList);
+  // The position of the control record key 3 names with that number, 0 for none (its bytes
+  // need not be readable as an object).
+  uint32_t ControlPosition(int32_t ControlNo);
+  // How many of the control records key 3 names at the open (file statistics) cannot be read:
+  // records moved to another row or gone while their entries stay. 0 for a whole file.
+  int32_t UnreadableControls();
 
   bool LockRecord(uint32_t Position);
   bool IsObjectChanged(const tDbObject* Object);
@@ -125,6 +136,11 @@ class tObjectDb : public tBtrieveDatei {
   // Writes the stream's bytes from From to its end onto the current record, in chunks.
   void WriteFrom(tDBMemoryStream* Stream, uint32_t From);
   [[noreturn]] void RaiseDamaged(const QString& detail) const;
+  // Raises a failed write or a damage that the message must place: the database, the file and
+  // what is wrong, after the record manager's status when one failed.
+  [[noreturn]] void RaiseWithFile(const QString& detail) const;
+  // How many record numbers an insert tries before it gives up (see InsertObject).
+  static constexpr int kInsertAttempts = 8;
   QString DatabaseName() const;
 
   tObjectDatenbank* Database = nullptr;  // not owned
@@ -176,6 +192,11 @@ class tObjectDatenbank {
   bool IsObjectChanged(tDbObject* Object);
   bool IsChangedSince(int32_t RecordNo, const uint8_t* Stamp) { return ObjectFile->IsChangedSince(RecordNo, Stamp); }
 
+  // Whether the open found a damaged control record (shown once, naming the file): the
+  // database is read as far as it is whole; the user list and the user's information are then
+  // not written, so that no other user's record is overwritten.
+  bool HasDamagedControls() const { return ControlsDamaged; }
+
   tObjectDb& GetObjectFile() { return *ObjectFile; }
   tIndexDb& GetIndexFile() { return *IndexFile; }
   uint8_t GetAccessPath() const { return AccessPath; }
@@ -202,6 +223,13 @@ class tObjectDatenbank {
  private:
   // The transaction serial in which SettleWriteMarks last left no marks of other owners.
   uint32_t MarksSettledIn = 0;
+  bool ControlsDamaged = false;
+  // Shows the damage of a control record once per opening: the database, the file and Detail.
+  void ReportControlDamage(const QString& Detail);
+  // The control record with that number; a damaged one is reported and answers nothing.
+  std::unique_ptr<tDbObject> ReadControlChecked(int32_t ControlNo);
+  // What is wrong, from the message of a damaged record of the object file.
+  QString DamageDetail(const QString& Message) const;
   std::unique_ptr<tDbObject> ObjectByRecordNo(int32_t RecordNo);
   // Brings the index entries of every record marked by an earlier transaction in line with
   // the object file and removes those marks. The first step of every write; a no-op for the

@@ -1,7 +1,9 @@
 #include "masterdata/kalk/kalkcontainer.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/fields/classfield.h"
 #include "base/stream/exceptions.h"
@@ -125,6 +127,8 @@ void tKalkObjectContainer::Load(tTVStream& s) {
   ladepruefung::Rest(s, 4, GetClassID());
   ReservedLongC = s.ReadU32();
   GeleseneSaetze.clear();
+  BaumGelesen.clear();
+  GemeldeteSchaeden = 0;
   BindOwned();
   ZeitSummen->KlaereHerkunft(*KostenSummen);
   Ebene = 1;
@@ -136,6 +140,8 @@ void tKalkObjectContainer::Assign(const tUserClass* source) {
   src->RecalcIfTop();
   KSTKostenListe.reset();
   GeleseneSaetze.clear();
+  BaumGelesen.clear();
+  GemeldeteSchaeden = 0;
   Listen = CopyOf(src->Listen.get());
   FreigabeInfo = CopyOf(src->FreigabeInfo.get());
   PPSInfo = CopyOf(src->PPSInfo.get());
@@ -208,7 +214,45 @@ void tKalkObjectContainer::SetListenDatenbank() {
     tKalkStammdaten* p = KalkStammdatenProvider();
     db = p ? p->GetDatenbank(Referenz->KlassenID) : nullptr;
   }
+  // The places found below a container depend on its lists' database.
+  if (Ort.Stand != 0 && Liste0() && Liste0()->Datenbank != db) ObjekteVerschoben();
   Listen->SetDatenbank(db);
+}
+
+namespace {
+std::atomic<uint64_t> LeseStand{1};
+std::atomic<uint64_t> OrtSchritte{0};
+}  // namespace
+
+void tKalkObjectContainer::ObjekteVerschoben() { ++LeseStand; }
+
+uint64_t tKalkObjectContainer::LeseOrtSchritte() { return OrtSchritte.load(); }
+
+const tKalkObjectContainer::tLeseOrt& tKalkObjectContainer::LeseOrt() {
+  const uint64_t stand = LeseStand.load();
+  if (Ort.Stand == stand) return Ort;
+  // Up to the first container whose place is known (or the outermost one), then down again.
+  std::vector<tKalkObjectContainer*> kette{this};
+  for (tKalkObjectContainer* c = this;;) {
+    ++OrtSchritte;
+    auto* p = dynamic_cast<tKalkObjectContainer*>(c->Parent);
+    if (!p || p->Ort.Stand == stand) break;
+    kette.push_back(p);
+    c = p;
+  }
+  for (auto it = kette.rbegin(); it != kette.rend(); ++it) {
+    tKalkObjectContainer* c = *it;
+    auto* p = dynamic_cast<tKalkObjectContainer*>(c->Parent);
+    if (!p) {
+      c->Ort = {stand, c, c, 0};
+      continue;
+    }
+    // An entry reads in the memory of the outermost container above it whose lists read the
+    // same database.
+    const bool gleich = p->Liste0() && c->Liste0() && p->Liste0()->Datenbank == c->Liste0()->Datenbank;
+    c->Ort = {stand, gleich ? p->Ort.Bereich : c, p->Ort.Wurzel, p->Ort.Tiefe + 1};
+  }
+  return Ort;
 }
 
 // ---- form fields -------------------------------------------------------------------------
@@ -399,6 +443,7 @@ std::unique_ptr<tKalkObject> tKalkObjectContainer::RemoveChild(int Position, boo
   if (Extract) {
     child = l->ExtractEntry(Position);
     if (child) child->Parent = nullptr;
+    ObjekteVerschoben();
   } else {
     l->DeleteEntry(Position);
   }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -142,6 +143,36 @@ class tKalkObjectContainer : public tKalkObject {
   // when the lists are replaced (Load, Assign).
   bool IsGelesen(const tObjectDatenbank* Db, int32_t Nr) const { return GeleseneSaetze.count({Db, Nr}) != 0; }
   void MerkeGelesen(const tObjectDatenbank* Db, int32_t Nr) { GeleseneSaetze.insert({Db, Nr}); }
+  // Whether a damage of kind Art (0 a ring, 1 a record named twice, 2 a record carrying another
+  // number) is met for the first time in this container's reading memory: each kind is said
+  // once per reading, however many entries it passes over.
+  bool ErsteMeldung(int Art) {
+    const uint8_t bit = static_cast<uint8_t>(1u << Art);
+    if (GemeldeteSchaeden & bit) return false;
+    GemeldeteSchaeden |= bit;
+    return true;
+  }
+
+  // Where the container stands among the objects above it, kept until any object with children
+  // read gets another parent or a container another list database (ObjekteVerschoben): the
+  // container whose memory the entries of its lists read in (see tKalkObjectIdx::GetObject),
+  // the outermost container above it and the number of levels between the two. Each container
+  // takes it from its parent's, so a read costs the same at every depth.
+  struct tLeseOrt {
+    uint64_t Stand = 0;
+    tKalkObjectContainer* Bereich = nullptr;
+    tKalkObjectContainer* Wurzel = nullptr;
+    int32_t Tiefe = 0;
+  };
+  const tLeseOrt& LeseOrt();
+  // Invalidates every container's tLeseOrt.
+  static void ObjekteVerschoben();
+  // The records read below this outermost container, each with the least level it was read at;
+  // an entry can close a ring only with a record read at its container's level or above.
+  std::map<std::pair<const tObjectDatenbank*, int32_t>, int32_t> BaumGelesen;
+  // The steps taken from a container to its parent to find its place, counted for the
+  // process (a read costs steps in proportion to the records read, not to their depth).
+  static uint64_t LeseOrtSchritte();
 
   uint32_t ReservedLongC = 0;
 
@@ -173,4 +204,6 @@ class tKalkObjectContainer : public tKalkObject {
  private:
   void BindOwned();
   std::set<std::pair<const tObjectDatenbank*, int32_t>> GeleseneSaetze;
+  uint8_t GemeldeteSchaeden = 0;
+  tLeseOrt Ort;
 };

@@ -1,5 +1,9 @@
 #include "masterdata/kalk/kalkobjectliste.h"
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
 #include "base/stream/streamregistry.h"
 #include "base/stream/tvstream.h"
 #include "dataengine/objectdb/objectdatenbank.h"
@@ -36,6 +40,9 @@ void tKalkObjectIdx::ClearModified() {
 
 namespace {
 
+// The steps from an object to its parent taken by the reads (see LeseSchritte).
+std::atomic<uint64_t> AhnenSchritte{0};
+
 // The container that remembers the records read for an entry of Container reading Db: the
 // outermost container above it whose lists read the same database. A reference reads its
 // master's database, which the container above a sound reference does not read (an operation
@@ -46,6 +53,7 @@ namespace {
 tKalkObjectContainer* Lesebereich(tKalkObject* Container, const tObjectDatenbank* Db) {
   tKalkObject* a = Container;
   while (a && a->Parent) {
+    ++AhnenSchritte;
     auto* p = dynamic_cast<tKalkObjectContainer*>(a->Parent);
     if (!p || !p->Liste0() || p->Liste0()->Datenbank != Db) break;
     a = p;
@@ -57,25 +65,45 @@ tKalkObjectContainer* Lesebereich(tKalkObject* Container, const tObjectDatenbank
 
 tKalkObject* tKalkObjectIdx::GetObject() {
   if (!Child && Datenbank && !Uebergangen) {
+    // The container's place: its reading memory and the outermost container above it, known
+    // from its parent's place (see tKalkObjectContainer::LeseOrt).
+    auto* c = dynamic_cast<tKalkObjectContainer*>(Container);
+    const tKalkObjectContainer::tLeseOrt* ort = c ? &c->LeseOrt() : nullptr;
     // A record that names the container or one of its ancestors (in the same database)
     // would nest without end: the entry closes a ring, which is shown once, and gives no child.
-    // Every record above was read under the number it reports (see below).
-    QList<int32_t> ring;  // the records from the one named down to the container
-    for (tKalkObject* a = Container; a && Datensatz != 0; a = a->Parent) {
-      if (a->GetDatenbank() != Datenbank || a->GetRecordNo() <= 0) continue;
-      ring.prepend(a->GetRecordNo());
-      if (a->GetRecordNo() != Datensatz) continue;
-      Uebergangen = true;
-      MeldeKreisBeimLesen(ring);
-      return nullptr;
+    // Every record above was read under the number it reports (see below). Only a record read
+    // at the container's level or above can be one: the walk up goes no higher than that.
+    if (Datensatz != 0) {
+      int32_t stufen = std::numeric_limits<int32_t>::max();
+      if (ort) {
+        auto& baum = ort->Wurzel->BaumGelesen;
+        if (ort->Wurzel->GetDatenbank() && ort->Wurzel->GetRecordNo() > 0)
+          baum.emplace(std::make_pair(ort->Wurzel->GetDatenbank(), ort->Wurzel->GetRecordNo()), 0);
+        const auto it = baum.find({Datenbank, Datensatz});
+        stufen = it == baum.end() ? 1 : std::max(1, ort->Tiefe - it->second + 1);
+      }
+      QList<int32_t> ring;  // the records from the one named down to the container
+      for (tKalkObject* a = Container; a && stufen > 0; a = a->Parent, --stufen) {
+        if (a != Container) ++AhnenSchritte;
+        if (a->GetDatenbank() != Datenbank || a->GetRecordNo() <= 0) continue;
+        ring.prepend(a->GetRecordNo());
+        if (a->GetRecordNo() != Datensatz) continue;
+        Uebergangen = true;
+        tKalkObjectContainer* bereich = ort ? ort->Bereich : nullptr;
+        if (!bereich || bereich->ErsteMeldung(0)) MeldeKreisBeimLesen(ring);
+        return nullptr;
+      }
     }
     const int32_t von = Container ? Container->GetRecordNo() : 0;
     // A record named by two entries would be read (with everything below it) once for each:
     // a chain of such records doubles its work at every step. Only the first entry reads it.
-    tKalkObjectContainer* bereich = Datensatz > 0 ? Lesebereich(Container, Datenbank) : nullptr;
+    tKalkObjectContainer* bereich = nullptr;
+    if (Datensatz > 0)
+      bereich = ort && c->Liste0() && c->Liste0()->Datenbank == Datenbank ? ort->Bereich
+                                                                          : Lesebereich(Container, Datenbank);
     if (bereich && bereich->IsGelesen(Datenbank, Datensatz)) {
       Uebergangen = true;
-      MeldeMehrfachBeimLesen(Datensatz, von);
+      if (bereich->ErsteMeldung(1)) MeldeMehrfachBeimLesen(Datensatz, von);
       return nullptr;
     }
     std::unique_ptr<tDbObject> o;
@@ -89,13 +117,17 @@ tKalkObject* tKalkObjectIdx::GetObject() {
       // the ring check above, which knows the records by the numbers they report.
       if (k->GetRecordNo() != Datensatz) {
         Uebergangen = true;
-        MeldeFremdeNummerBeimLesen(Datensatz, k->GetRecordNo(), von);
+        if (!bereich || bereich->ErsteMeldung(2)) MeldeFremdeNummerBeimLesen(Datensatz, k->GetRecordNo(), von);
         return nullptr;
       }
       o.release();
       Child.reset(k);
       Child->Parent = Container;
       if (bereich) bereich->MerkeGelesen(Datenbank, Datensatz);
+      if (ort) {
+        auto [it, neu] = ort->Wurzel->BaumGelesen.emplace(std::make_pair(Datenbank, Datensatz), ort->Tiefe + 1);
+        if (!neu) it->second = std::min(it->second, ort->Tiefe + 1);
+      }
       if (Container) Container->KindGelesen();
     }
   }
@@ -104,10 +136,18 @@ tKalkObject* tKalkObjectIdx::GetObject() {
 
 void tKalkObjectIdx::SetContainer(tKalkObject* C) {
   Container = C;
-  if (Child) Child->Parent = C;
+  if (Child && Child->Parent != C) {
+    Child->Parent = C;
+    tKalkObjectContainer::ObjekteVerschoben();
+  }
 }
 
-std::unique_ptr<tKalkObject> tKalkObjectIdx::ReleaseChild() { return std::move(Child); }
+std::unique_ptr<tKalkObject> tKalkObjectIdx::ReleaseChild() {
+  if (Child) tKalkObjectContainer::ObjekteVerschoben();
+  return std::move(Child);
+}
+
+uint64_t LeseSchritte() { return AhnenSchritte.load() + tKalkObjectContainer::LeseOrtSchritte(); }
 
 namespace {
 
@@ -228,6 +268,7 @@ void tKalkObjectListe::Add(std::unique_ptr<tKalkObject> Child) { InsertAt(Count(
 void tKalkObjectListe::InsertAt(int Position, std::unique_ptr<tKalkObject> Child) {
   if (Position < 1 || !Child) return;
   Child->Parent = Container;
+  tKalkObjectContainer::ObjekteVerschoben();
   auto e = MakeStreamable<tKalkObjectIdx>(0, std::move(Child), Datenbank);
   e->Container = Container;
   const int at = Position > Count() ? Count() : Position - 1;

@@ -152,4 +152,9 @@ class tKalkObjectListClassField : public tListClassField {
   std::unique_ptr<tDataValue> CreateDataValue() const override;
 };
 
+// The steps from an object to its parent that reading child lists took in this process: the
+// places of the containers (tKalkObjectContainer::LeseOrt) and the ring checks. They grow with
+// the records read, whatever their depth.
+uint64_t LeseSchritte();
+
 void RegisterKalkObjectListeClasses();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <array>
 
 #include "base/lang/messages.h"
@@ -23,6 +24,7 @@
 #include "masterdata/zaliste.h"
 #include "platform/clock.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/systemerror.h"
 
 namespace {
 
@@ -265,16 +267,20 @@ std::optional<QByteArray> tStammdatenAlt::LeseFormelSatz(const tSTDText& Text, b
   const int size = Tombel ? kTombelSatzSize : kAFormelSatzSize;
   QFile file(datei);
   ++FormelLesungen;
+  errno = 0;
   if (!file.open(QIODevice::ReadOnly)) {
-    ShowError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\r%2").arg(datei, file.errorString()));
+    const int error = errno;
+    ShowError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.\r%2").arg(datei, platform::FileErrorText(error, file.error())));
     return std::nullopt;
   }
   QByteArray satz(size, '\0');
   // A partial last record is ignored.
   for (;;) {
+    errno = 0;
     const qint64 n = file.read(satz.data(), size);
     if (n < 0) {
-      ShowError(QStringLiteral("Fehler beim Lesen der Datei %1.\r%2").arg(datei, file.errorString()));
+      const int error = errno;
+      ShowError(QStringLiteral("Fehler beim Lesen der Datei %1.\r%2").arg(datei, platform::FileErrorText(error, file.error())));
       return std::nullopt;
     }
     if (n < size) return std::nullopt;

@@ -86,11 +86,16 @@ void tWMPViewer::StartStop() {
 }
 
 void tWMPViewer::ShowFullScreen() {
-  // The panel is paused while the full-screen view plays the file.
-  if (tAudioPlayerPanel* p = Player(); p && p->PlayState() == 2) p->Pause();
+  // The panel's own menu reaches this again while the view is open: it already is full screen.
+  if (fullScreen_) return;
+  fullScreen_ = true;
+  struct tDone {
+    bool& flag;
+    ~tDone() { flag = false; }
+  } done{fullScreen_};
   try {
     if (Item().GetFullPath().isEmpty()) throw Exception(QStringLiteral("Datei kann nicht geöffnet werden."));
-    tDlgFullScreenAudio dlg(AudioItem());
+    tDlgFullScreenAudio dlg(AudioItem(), Player());
     dlg.exec();
   } catch (const Exception& e) {
     ShowError(QStringLiteral("Fehler beim Anzeigen des Dialogs (Vollbildansicht).\r\n") + e.Message());
@@ -133,7 +138,8 @@ void tWMPViewer::UpdateOptionsMenu(QMenu* menu, bool) {
 
 // ---------------------------------------------------------------- full-screen view
 
-tDlgFullScreenAudio::tDlgFullScreenAudio(const tWMPItem& item) : QDialog(QApplication::activeWindow()) {
+tDlgFullScreenAudio::tDlgFullScreenAudio(const tWMPItem& item, tAudioPlayerPanel* panel)
+    : QDialog(QApplication::activeWindow()) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowState(Qt::WindowMaximized);
   setWindowTitle(DelphiFormat(QStringLiteral("Wiedergabe: %S"), {item.GetFullPath()}));
@@ -154,24 +160,68 @@ tDlgFullScreenAudio::tDlgFullScreenAudio(const tWMPItem& item) : QDialog(QApplic
   BtnClose->setAutoRaise(true);
   barLayout->addWidget(BtnClose);
   layout->addWidget(bar);
+  connect(BtnClose, &QToolButton::clicked, this, &QDialog::close);
+  if (panel) {
+    // The item's own panel, as it is: its file, state and position stay.
+    borrowed_ = true;
+    player_ = panel;
+    homeParent_ = panel->parentWidget();
+    homeGeometry_ = panel->geometry();
+    homeHidden_ = panel->isHidden();
+    homeDisplaySize_ = panel->GetDisplaySize();
+    homeDoubleClick_ = panel->View->OnDoubleClick;
+    if (homeParent_ && homeParent_->layout()) homeLayoutIndex_ = homeParent_->layout()->indexOf(panel);
+    panel->setParent(this);
+    layout->addWidget(panel, 1);
+    panel->SetDisplaySize(3);
+    panel->View->OnDoubleClick = [this] { close(); };
+    panel->show();
+    return;
+  }
   player_ = new tAudioPlayerPanel(this);
   layout->addWidget(player_, 1);
   ApplyWMPOptions(*player_, item);
   player_->SetDisplaySize(3);
   player_->View->OnDoubleClick = [this] { close(); };
-  connect(BtnClose, &QToolButton::clicked, this, &QDialog::close);
   player_->Load(item.GetFullPath());
   player_->OnError = [](const QString& description) {
     ShowError(QStringLiteral("Fehler beim Anzeigen der Datei.\r\n") + description);
   };
 }
 
-tDlgFullScreenAudio::~tDlgFullScreenAudio() = default;
+tDlgFullScreenAudio::~tDlgFullScreenAudio() { giveBack(); }
+
+void tDlgFullScreenAudio::done(int result) {
+  giveBack();
+  QDialog::done(result);
+}
+
+void tDlgFullScreenAudio::giveBack() {
+  if (!borrowed_) return;
+  borrowed_ = false;
+  tAudioPlayerPanel* panel = player_;
+  player_ = nullptr;
+  if (!panel) return;  // freed with its item meanwhile
+  layout()->removeWidget(panel);
+  panel->View->OnDoubleClick = homeDoubleClick_;
+  panel->SetDisplaySize(homeDisplaySize_);
+  // Without its parent (gone meanwhile) the panel waits hidden for its owner or viewer to free it.
+  panel->setParent(homeParent_);
+  if (homeParent_ && homeLayoutIndex_ >= 0) {
+    if (auto* box = qobject_cast<QBoxLayout*>(homeParent_->layout()))
+      box->insertWidget(homeLayoutIndex_, panel);
+    else if (homeParent_->layout())
+      homeParent_->layout()->addWidget(panel);
+  }
+  panel->setGeometry(homeGeometry_);
+  panel->setVisible(homeParent_ && !homeHidden_);
+}
 
 void tDlgFullScreenAudio::showEvent(QShowEvent* event) {
   if (BreloxApp()) BreloxApp()->AdjustFormFont(this);
   QDialog::showEvent(event);
-  player_->Play();
+  // A view of its own plays its file; the item's panel plays on as it was.
+  if (!borrowed_ && player_) player_->Play();
 }
 
 void tDlgFullScreenAudio::keyPressEvent(QKeyEvent* event) {

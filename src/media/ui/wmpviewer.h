@@ -1,7 +1,10 @@
 #pragma once
 // The widget side of the audio kind: the item's viewer is our player panel, and its full-screen
-// view a window of its own that plays the file.
+// view a window over the whole screen that shows that same panel.
 #include <QDialog>
+#include <QPointer>
+#include <QRect>
+#include <functional>
 
 #include "media/ui/mediaviewer.h"
 #include "media/wmpitem.h"
@@ -22,6 +25,7 @@ class tWMPViewer : public tMediaViewer {
   void SetVisible(bool value) override;
   void FileChanged() override;
   void OptionsChanged() override;
+  // Shows the panel itself over the whole screen, playing on where it is.
   void ShowFullScreen() override;
   void StartStop() override;
   void FillOptionsMenu(QMenu* menu) override;
@@ -31,18 +35,28 @@ class tWMPViewer : public tMediaViewer {
   QWidget* CreateControl(QWidget* parent) override;
   void ApplyPopupMenu(QMenu* menu) override;
   void LoadControl() override;
+
+ private:
+  bool fullScreen_ = false;
 };
 
-// The full-screen view of an audio item: a frameless window over the whole screen that plays
-// the file at once in a player panel of its own, with the item's display switches and the
-// picture (of files that carry one) fitted to the screen. Escape, a double click or the close
-// button ends it. The constructor raises when the file cannot be opened.
+// The full-screen view of an audio item: a frameless window over the whole screen with the
+// picture (of files that carry one) fitted to the screen. Given the item's own player panel, the
+// view shows that panel: it is moved into the window as it is (playing, paused or stopped, at its
+// position) and goes back to its place, size and display size when the view ends, so playback
+// never starts over. Without a panel (an item not shown yet) the view makes one of its own with
+// the item's display switches and plays the file at once; the constructor then raises when the
+// file cannot be opened. Escape, a double click or the close button ends the view.
 class tDlgFullScreenAudio : public QDialog {
  public:
-  explicit tDlgFullScreenAudio(const tWMPItem& item);
+  explicit tDlgFullScreenAudio(const tWMPItem& item, tAudioPlayerPanel* panel = nullptr);
   ~tDlgFullScreenAudio() override;
   tAudioPlayerPanel* Player() const { return player_; }
+  // True while the view shows the item's own panel.
+  bool ShowsItemsPanel() const { return borrowed_; }
   QToolButton* BtnClose = nullptr;
+
+  void done(int result) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -50,5 +64,15 @@ class tDlgFullScreenAudio : public QDialog {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  tAudioPlayerPanel* player_ = nullptr;
+  // Puts the item's panel back where it was.
+  void giveBack();
+
+  QPointer<tAudioPlayerPanel> player_;
+  bool borrowed_ = false;
+  QPointer<QWidget> homeParent_;
+  QRect homeGeometry_;
+  bool homeHidden_ = false;
+  int homeDisplaySize_ = 4;
+  int homeLayoutIndex_ = -1;
+  std::function<void()> homeDoubleClick_;
 };

@@ -1,6 +1,7 @@
 // Where a record-manager file may lie (see folderchecks.h).
 #include "platform/recordmanager/folderchecks.h"
 
+#include <QFile>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 
 #include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/serverfolders.h"
+#include "platform/registry.h"
 
 namespace platform::recordmanager {
 
@@ -147,6 +149,45 @@ QString NetworkFolderMessage(const QString& folder, const QString& type) {
       .arg(folder, type);
 }
 
+namespace {
+
+// The section of the settings file where a line naming `folder` stands outside the section of the
+// server folders (a line appended to the file lands in its last section), or empty.
+QString MisplacedFolderLine(const QString& folder) {
+  QFile file(tRegistry::StorageFile());
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  const QString wanted = QStringLiteral("[HKEY_LOCAL_MACHINE") + QString::fromLatin1(kServerFoldersKey) + u']';
+  QString section;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      section = line;
+      continue;
+    }
+    if (!line.startsWith(u'"') || section.compare(wanted, Qt::CaseInsensitive) == 0) continue;
+    const qsizetype end = line.indexOf(QStringLiteral("\"="), 1);
+    if (end < 0) continue;
+    const QString name = line.mid(1, end - 1);
+    if (name == folder || Q(fs::path(name.toStdString()).lexically_normal()) == folder) return section;
+  }
+  return {};
+}
+
+}  // namespace
+
+QString LocalBesideServerMessage(const QString& folder, const QString& onServer) {
+  QString text = QStringLiteral(
+                     "Der Ordner \"%1\" ist keinem Datenbankserver zugeordnet, der Ordner \"%2\" aber schon: "
+                     "Datenbankdateien, die das Programm in \"%1\" anlegt, liegen nur auf diesem Arbeitsplatz, und die "
+                     "anderen Arbeitsplätze sehen sie nicht. Ordnen Sie ihn einer eigenen Datenbank zu (Abschnitt "
+                     "[HKEY_LOCAL_MACHINE%3] der Einstellungen, docs/several-workstations.md).")
+                     .arg(folder, onServer, QString::fromLatin1(kServerFoldersKey));
+  if (const QString section = MisplacedFolderLine(folder); !section.isEmpty())
+    text += QStringLiteral(" Seine Zeile in \"%1\" steht im Abschnitt %2 und gilt dort nicht.")
+                .arg(tRegistry::StorageFile(), section);
+  return text;
+}
+
 QString NetworkFolderRefusal(const std::string& fileName) {
   const fs::path folder = ExistingFolderOf(fileName);
   if (folder.empty()) return {};
@@ -179,6 +220,14 @@ QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFol
                       .arg(name, names.join(QStringLiteral(", ")));
     }
   }
+  // A program folder kept on a server (the master data, say) beside one that is not: the files
+  // made in the other stay on this workstation, unseen by the others.
+  QString onServer;
+  for (const std::string& f : programFolders) {
+    if (f.empty() || !fs::is_directory(f, ec) || !ServerLocationFor((fs::path(f) / "x").string())) continue;
+    onServer = Q(fs::absolute(fs::path(f), ec).lexically_normal());
+    break;
+  }
   for (const std::string& f : programFolders) {
     if (f.empty() || !fs::is_directory(f, ec)) continue;  // missing folders are the path check's
     // A file name inside the folder decides whether the folder is kept on a server.
@@ -187,6 +236,7 @@ QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFol
     const QString folder = Q(fs::absolute(fs::path(f), ec).lexically_normal());
     const std::string type = FileSystemTypeOf(f);
     if (IsNetworkFileSystemType(type)) problems << NetworkFolderMessage(folder, QString::fromStdString(type));
+    else if (!onServer.isEmpty()) problems << LocalBesideServerMessage(folder, onServer);
     for (const auto& [name, connection] : ServerFolders()) {
       const QString server = Q(fs::path(name.toStdString()).lexically_normal());
       QString mine = folder;

@@ -39,11 +39,18 @@ QString NetworkFolderRefusal(const std::string& fileName);
 // and the markers of files on a server are no such files.
 std::vector<std::filesystem::path> LocalRecordManagerFiles(const std::filesystem::path& folder);
 
+// The start check's line for a program folder not set to a server while `onServer` (another of
+// the program's folders) is: its files would stay on this workstation. It names the section where
+// a line naming the folder stands in the settings file outside the server folders' section (a
+// line appended to the file lands in its last section), if any.
+QString LocalBesideServerMessage(const QString& folder, const QString& onServer);
+
 // The program's start check of the folders that keep record-manager files: each folder set to
 // a server must exist, hold no local record-manager file and have its database to itself
 // (SharedDatabaseRefusal); each of `programFolders` (the
 // program's folders with record-manager files) that is not set to a server must not lie on a
-// network file system, and must not be a folder set to a server spelt in another case. One
+// network file system, must not be a folder set to a server spelt in another case, and is named
+// when another of them is set to a server (LocalBesideServerMessage). One
 // line per problem, each naming its folder; empty when all is well.
 QStringList CheckRecordManagerFolders(const std::vector<std::string>& programFolders);
 

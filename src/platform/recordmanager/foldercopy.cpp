@@ -3,15 +3,19 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "platform/recordmanager/engines.h"
 #include "platform/recordmanager/folderchecks.h"
 #include "platform/recordmanager/recordmanager.h"
+#include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
+#include "platform/systemerror.h"
 
 namespace platform::recordmanager {
 
@@ -224,7 +228,17 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
     result.report << QStringLiteral("Der Ordner \"%1\" existiert nicht.").arg(shown);
     return result;
   }
-  const auto folderLocation = ServerLocationFor((folder / "x").string());
+  auto folderLocation = ServerLocationFor((folder / "x").string());
+  // Whether the folder's database serves another folder of the settings is known once their
+  // servers are connected (as at the program's start): each configured server is connected, in
+  // stored order, before the folder's refusal is read.
+  if (folderLocation && folderLocation->refusal.isEmpty()) {
+    {
+      const ServerCallBound bound;
+      WriteServerFileMarkers();
+    }
+    folderLocation = ServerLocationFor((folder / "x").string());
+  }
   const bool named = !connectionOverride.trimmed().isEmpty();
   if (!folderLocation && !named) {
     result.report << QStringLiteral("Der Ordner \"%1\" ist keinem Datenbankserver zugeordnet (Einstellungen, "
@@ -267,9 +281,12 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
 
   // The engine sees only a private folder set to the server: the copies' local names lie there,
   // so the local files stay as they are and their names never reach the server engine.
+  errno = 0;
   QTemporaryDir work;
   if (!work.isValid()) {
-    result.report << QStringLiteral("Kein temporärer Ordner: %1").arg(work.errorString());
+    const int error = errno;
+    result.report << QStringLiteral("Kein temporärer Ordner: %1")
+                         .arg(error != 0 ? SystemErrorText(error) : QStringLiteral("Das System nennt keinen Grund."));
     return result;
   }
   const fs::path root(work.path().toStdString());

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <QStringList>
 #include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,25 +33,20 @@ constexpr const char* kKeepalivesCount = "3";
 // share of the bound, has the next one begun beside it.
 constexpr std::chrono::seconds kNextWayAfter{3};
 
-// The setting's own parameters (either form); empty when it cannot be read.
-struct SettingParameters {
+// The setting's parameters as libpq reads them (its service file's for those it does not name).
+struct Parameters {
   std::string host, hostaddr, sslmode, options;
+  std::map<std::string, std::string> all;
   bool readable = false;
 };
 
-SettingParameters Read(const std::string& setting) {
-  SettingParameters p;
-  PQconninfoOption* opts = PQconninfoParse(setting.c_str(), nullptr);
-  if (!opts) return p;
-  p.readable = true;
-  for (PQconninfoOption* o = opts; o->keyword; ++o) {
-    if (!o->val) continue;
-    if (std::strcmp(o->keyword, "host") == 0) p.host = o->val;
-    else if (std::strcmp(o->keyword, "hostaddr") == 0) p.hostaddr = o->val;
-    else if (std::strcmp(o->keyword, "sslmode") == 0) p.sslmode = o->val;
-    else if (std::strcmp(o->keyword, "options") == 0) p.options = o->val;
-  }
-  PQconninfoFree(opts);
+Parameters Read(const std::string& setting) {
+  Parameters p;
+  p.all = SettingParameters(QString::fromStdString(setting), &p.readable);
+  p.host = p.all["host"];
+  p.hostaddr = p.all["hostaddr"];
+  p.sslmode = p.all["sslmode"];
+  p.options = p.all["options"];
   return p;
 }
 
@@ -60,7 +57,7 @@ std::string Env(const char* name) {
 
 // A host entry names a Unix socket folder when it is a path (or an abstract socket name); an
 // empty entry is the default, a socket on this system.
-bool UsesTcp(const SettingParameters& p) {
+bool UsesTcp(const Parameters& p) {
   const std::string hostaddr = p.hostaddr.empty() ? Env("PGHOSTADDR") : p.hostaddr;
   if (!hostaddr.empty()) return true;
   const std::string hosts = p.host.empty() ? Env("PGHOST") : p.host;
@@ -75,7 +72,7 @@ bool UsesTcp(const SettingParameters& p) {
   return false;
 }
 
-std::string SslMode(const SettingParameters& p) { return p.sslmode.empty() ? Env("PGSSLMODE") : p.sslmode; }
+std::string SslMode(const Parameters& p) { return p.sslmode.empty() ? Env("PGSSLMODE") : p.sslmode; }
 
 }  // namespace
 
@@ -127,17 +124,9 @@ struct Way {
 // The ways of a setting in the order libpq would try them: each host of its list, a name at each
 // of its addresses (the name stays the host, so that TLS checks the certificate against it).
 std::vector<Way> WaysOf(const std::string& setting) {
-  std::string host, hostaddr, port;
-  PQconninfoOption* opts = PQconninfoParse(setting.c_str(), nullptr);
-  if (opts) {
-    for (PQconninfoOption* o = opts; o->keyword; ++o) {
-      if (!o->val) continue;
-      if (std::strcmp(o->keyword, "host") == 0) host = o->val;
-      else if (std::strcmp(o->keyword, "hostaddr") == 0) hostaddr = o->val;
-      else if (std::strcmp(o->keyword, "port") == 0) port = o->val;
-    }
-    PQconninfoFree(opts);
-  }
+  const Parameters given = Read(setting);
+  std::map<std::string, std::string> named = given.all;
+  std::string host = named["host"], hostaddr = named["hostaddr"], port = named["port"];
   if (host.empty()) host = Env("PGHOST");
   if (hostaddr.empty()) hostaddr = Env("PGHOSTADDR");
   if (port.empty()) port = Env("PGPORT");
@@ -155,7 +144,7 @@ std::vector<Way> WaysOf(const std::string& setting) {
   // Lists libpq would refuse, or a setting that names no host (the default socket): libpq
   // connects as the setting says.
   const size_t n = hosts.size();
-  if (!opts || (host.empty() && hostaddr.empty()) || (!hostaddr.empty() && addrs.size() != n) ||
+  if (!given.readable || (host.empty() && hostaddr.empty()) || (!hostaddr.empty() && addrs.size() != n) ||
       (ports.size() != 1 && ports.size() != n))
     return {Way{}};
   std::vector<Way> ways;
@@ -186,6 +175,16 @@ std::vector<Way> WaysOf(const std::string& setting) {
   }
   return ways;
 }
+
+// Why the last connection that failed on this thread failed, address by address, in the order
+// they were tried (ConnectFailure gives it for that connection).
+struct FailedTries {
+  PGconn* kept = nullptr;
+  QStringList reasons;
+};
+thread_local FailedTries lastFailed;
+
+QString Reason(PGconn* c);
 
 // One try under way.
 struct Attempt {
@@ -269,6 +268,13 @@ PGconn* ConnectEach(const std::string& setting, const std::vector<const char*>& 
       }
   }
   if (!kept && !tries.empty()) kept = tries.back().conn;
+  // A connection not made: each address's own reason (a refused login on one, no answer from
+  // another), not only the one kept.
+  lastFailed = {};
+  if (!made && kept && tries.size() > 1) {
+    lastFailed.kept = kept;
+    for (const Attempt& a : tries) lastFailed.reasons << Reason(a.conn);
+  }
   for (const Attempt& a : tries)
     if (a.conn != kept) PQfinish(a.conn);
   if (kept && PQstatus(kept) == CONNECTION_OK) PQsetnonblocking(kept, 1);
@@ -278,7 +284,7 @@ PGconn* ConnectEach(const std::string& setting, const std::vector<const char*>& 
 }  // namespace
 
 PGconn* ConnectToServer(const std::string& setting) {
-  const SettingParameters p = Read(setting);
+  const Parameters p = Read(setting);
   const long long boundMs = ServerWaitBound().count();
   // libpq counts whole seconds and takes at least 2.
   const std::string connectTimeout = std::to_string(std::max(2LL, (boundMs + 999) / 1000));
@@ -294,7 +300,10 @@ PGconn* ConnectToServer(const std::string& setting) {
   // them, overrides each one it names.
   std::deque<std::string> store;  // keeps each value where it was put
   std::vector<const char*> keys, values;
+  // A parameter the setting's service names holds too (libpq takes a service's value only for a
+  // parameter not given), so the engine's default is left out for it.
   auto add = [&](const char* k, std::string v) {
+    if (std::strcmp(k, "dbname") != 0 && std::strcmp(k, "options") != 0 && p.all.count(k)) return;
     store.push_back(std::move(v));
     keys.push_back(k);
     values.push_back(store.back().c_str());
@@ -312,7 +321,10 @@ PGconn* ConnectToServer(const std::string& setting) {
   return ConnectEach(setting, keys, values);
 }
 
-QString ConnectFailure(PGconn* c) {
+namespace {
+
+// Why one try failed (or has not answered yet).
+QString Reason(PGconn* c) {
   if (!c) return QStringLiteral("out of memory");
   QString said = QString::fromUtf8(PQerrorMessage(c)).trimmed();
   if (PQstatus(c) == CONNECTION_BAD) return said;
@@ -323,13 +335,25 @@ QString ConnectFailure(PGconn* c) {
   return said.isEmpty() ? none : none + QStringLiteral("; ") + said;
 }
 
+}  // namespace
+
+QString ConnectFailure(PGconn* c) {
+  if (c && c == lastFailed.kept && lastFailed.reasons.size() > 1) {
+    QStringList unique;
+    for (const QString& r : lastFailed.reasons)
+      if (!unique.contains(r)) unique << r;
+    return unique.join(QLatin1Char('\n'));
+  }
+  return Reason(c);
+}
+
 bool ConnectionUsesTcp(const QString& setting) {
-  const SettingParameters p = Read(setting.toStdString());
+  const Parameters p = Read(setting.toStdString());
   return p.readable && UsesTcp(p);
 }
 
 bool ConnectionUnencrypted(const QString& setting) {
-  const SettingParameters p = Read(setting.toStdString());
+  const Parameters p = Read(setting.toStdString());
   if (!p.readable || !UsesTcp(p)) return false;
   const std::string mode = SslMode(p);
   return mode == "disable" || mode == "allow" || mode == "prefer";

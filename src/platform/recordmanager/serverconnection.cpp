@@ -168,11 +168,16 @@ void Engine::Connect(Server& s) {
   if (s.conn) {
     // Found broken (by a read that sent nothing) while the client's transaction had begun on it:
     // the transaction went with it, and the call that meets it says so. A new connection would
-    // run the rest outside it (a commit there answers success for nothing).
+    // run the rest outside it (a commit there answers success for nothing). Outside a
+    // transaction the connection is made again, and only a failure of that has a word to say (a
+    // server restarted meanwhile is no failure of this call).
     const bool hadTransaction = s.inTransaction;
-    SetLastServerMessage(LostConnectionMessage(s));
+    const QString lost = LostConnectionMessage(s);
     LostConnection(s);
-    if (hadTransaction) throw ServerError{stInactive};
+    if (hadTransaction) {
+      SetLastServerMessage(lost);
+      throw ServerError{stInactive};
+    }
   }
   const QString why = CheckConnectionParameters(QString::fromStdString(s.connection));
   if (!why.isEmpty()) {
@@ -217,6 +222,7 @@ void Engine::Connect(Server& s) {
   std::string settings = "SET lock_timeout='";
   settings.append(kLockTimeoutSetting).append("'; SET client_min_messages=warning; SET enable_bitmapscan=off; LISTEN ");
   Exec(s, settings.append(kChannel));
+  LearnDatabase(s);
   for (auto& [id, weak] : files_) {
     auto f = weak.lock();
     if (!f || f->server != &s) continue;
@@ -228,6 +234,44 @@ void Engine::Connect(Server& s) {
   if (!s.markersWritten) {
     s.markersWritten = true;
     WriteMarkersOf(s);
+  }
+}
+
+// What the database is: the new session takes a mark of its own (a shared advisory lock on a
+// random number, kept for the session's life) and looks in its database for the marks of this
+// program's other connections (a mark is matched with the server process that holds it, so a
+// mark of another program of the same number is not taken for one). One found: the two settings
+// reach one database, however they are spelt (another name or address of the server, a link to
+// the socket folder, a port written otherwise, a service file), and the later folder in stored
+// order is refused it (serverfolders.h, SharedDatabaseRefusal). Nothing is written into the
+// database, so any role may do it, and a database restored from a dump, in place or into a new
+// database, is what it is.
+void Engine::LearnDatabase(Server& s) {
+  static std::mt19937 random{std::random_device{}()};
+  // Never waited for: a number someone holds exclusively (by hand) is passed over.
+  for (int tries = 0; tries < 8 && s.mark == 0; ++tries) {
+    const uint32_t mark = static_cast<uint32_t>(random());
+    if (mark == 0) continue;
+    Result own = Exec(s, "SELECT pg_backend_pid(), pg_try_advisory_lock_shared(" +
+                             std::to_string(LockKey(kSessionMark, mark)) + ")");
+    if (own.Rows() != 1 || own.Text(0, 1) != "t") continue;
+    s.mark = mark;
+    s.backend = std::atoi(own.Text(0, 0).c_str());
+  }
+  if (s.mark == 0) return;
+  std::vector<const Server*> others;
+  for (const auto& [c, t] : servers_)
+    if (t.get() != &s && t->conn && t->mark != 0 && t->pid == CurrentPid() && PQstatus(t->conn) == CONNECTION_OK)
+      others.push_back(t.get());
+  if (others.empty()) return;
+  Result marks = Exec(s, "SELECT objid::int8, pid FROM pg_locks WHERE locktype='advisory' AND objsubid=1 AND classid=" +
+                             std::to_string(kSessionMark) +
+                             " AND database=(SELECT oid FROM pg_database WHERE datname=current_database())");
+  for (int i = 0; i < marks.Rows(); ++i) {
+    const uint32_t found = static_cast<uint32_t>(std::strtoull(marks.Text(i, 0).c_str(), nullptr, 10));
+    const int holder = std::atoi(marks.Text(i, 1).c_str());
+    for (const Server* t : others)
+      if (t->mark == found && t->backend == holder) NoteOneDatabase(t->connection, s.connection, ServerName(s.conn));
   }
 }
 

@@ -488,11 +488,14 @@ int16_t ServerEngineCall(uint16_t op, void* posBlock, void* dataBuf, uint32_t* d
   // failure's status without a word to the server: they repeat its message too.
   static QString failure;
   serverstore::Engine& e = TheEngine();
-  // A close ends what the file holds on the server (its locks): a server that does not answer it
-  // is given up after a short bound, which ends the session and with it those locks. Inside the
-  // client's transaction a close may first send the transaction's inserts: the whole bound holds.
+  // A close ends what the file holds on the server (its locks), a reset and a stop (the program's
+  // end) roll the client's transaction back and end the rest: a server that does not answer them
+  // is given up after a short bound, which ends the session and with it those locks and the
+  // transaction (its inserts not yet sent are lost with it, as they are by the roll-back). So
+  // neither closing nor ending the program waits long for a lost network, in a transaction or not.
   std::optional<ServerCallBound> closeBound;
-  if (op == opClose && !e.InClientTransaction()) closeBound.emplace(serverstore::kCloseBound);
+  const uint16_t base = static_cast<uint16_t>((op >= kConcurrentTransaction ? op - kConcurrentTransaction : op) % 100);
+  if (base == opClose || base == opReset || base == opStop) closeBound.emplace(serverstore::kCloseBound);
   const int16_t failedWith = e.TransactionFailure();
   const int16_t status = e.Call(op, posBlock, dataBuf, dataLen, keyBuf, keyLen, keyNum);
   if (failedWith != stOk && status == failedWith && LastServerMessage().isEmpty() && !failure.isEmpty())

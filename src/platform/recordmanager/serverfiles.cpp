@@ -48,11 +48,17 @@ void Engine::WriteMarkers() {
 // Writes the marker of every file on the server whose local folder (of a folder set to this
 // server) exists: once per start, at its first connection.
 void Engine::WriteMarkersOf(Server& s) {
+  // Markers are a side matter of the call that connected: a failure here is not that call's word
+  // (an open that succeeds would show it).
+  const QString before = LastServerMessage();
   try {
     Params none;
     Result schemas = Query(s,
                            "SELECT n.nspname FROM pg_namespace AS n JOIN pg_class AS c ON c.relnamespace=n.oid"
-                           " WHERE c.relname='rm_file' AND c.relkind='r'",
+                           " WHERE c.relname='rm_file' AND c.relkind='r'"
+                           // A table this role may not read (no file of the engine's) keeps no
+                           // other file from its marker.
+                           " AND has_schema_privilege(n.oid, 'USAGE') AND has_table_privilege(c.oid, 'SELECT')",
                            none);
     if (schemas.Rows() == 0) return;
     std::string sql;
@@ -79,6 +85,7 @@ void Engine::WriteMarkersOf(Server& s) {
       }
     }
   } catch (const ServerError&) {
+    SetLastServerMessage(before);
   }
 }
 
@@ -90,11 +97,20 @@ int16_t Refused(const ServerLocation& loc) {
   return stPermission;
 }
 
+// The refusal of a file's folder once its server is connected: the connection found out whether
+// its database is one another folder of this program uses already (Engine::LearnDatabase).
+int16_t RefusedOnceConnected(const std::string& name) {
+  const auto loc = ServerLocationFor(name);
+  return loc ? Refused(*loc) : int16_t{stOk};
+}
+
 bool Engine::IsFile(const std::string& name) {
   const auto loc = ServerLocationFor(name);
   if (!loc || !loc->refusal.isEmpty()) return false;
   try {
     Server& s = ServerFor(loc->connection);
+    Connect(s);
+    if (!ServerLocationFor(name)->refusal.isEmpty()) return false;
     const std::string schema = SchemaName(loc->relativeName);
     Params p;
     p.Bytes(QuoteIdent(schema) + ".rm_file");
@@ -111,6 +127,7 @@ int16_t Engine::LocateFile(const std::string& name, std::string& id) {
   if (const int16_t refused = Refused(*loc)) return refused;
   Server& s = ServerFor(loc->connection);
   Connect(s);
+  if (const int16_t refused = RefusedOnceConnected(name)) return refused;
   id = s.connection + '\n' + SchemaName(loc->relativeName);
   return stOk;
 }
@@ -236,6 +253,7 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
 
   Server& s = ServerFor(loc->connection);
   Connect(s);
+  if (const int16_t refused = RefusedOnceConnected(name)) return refused;
   const std::string schemaName = SchemaName(loc->relativeName);
   const std::string schema = QuoteIdent(schemaName);
   if (IsOpen(s.connection + '\n' + schemaName)) {

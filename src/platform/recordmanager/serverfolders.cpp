@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
 
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/registry.h"
@@ -78,39 +81,116 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return v && *v ? v : fallback;
 }
 
-// The refusal of the folder at `index` of `folders` (see SharedDatabaseRefusal).
+// Pairs of settings found to reach one database (NoteOneDatabase), with the database's name.
+struct OneDatabase {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, QString> pairs;
+};
+OneDatabase& Found() {
+  static OneDatabase found;
+  return found;
+}
+
+QString FoundOneDatabase(const std::string& a, const std::string& b) {
+  OneDatabase& f = Found();
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  auto it = f.pairs.find(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+  return it == f.pairs.end() ? QString() : it->second;
+}
+
+QString RefusalText(const QString& first, const QString& second, const QString& database) {
+  return QStringLiteral("Die Ordner \"%1\" und \"%2\" sind derselben Datenbank %3 zugeordnet. Eine Datenbank "
+                        "dient nur einem Ordner: die Dateien des Ordners \"%2\" werden nicht geöffnet und nicht "
+                        "angelegt. Ordnen Sie jedem Ordner eine eigene Datenbank zu "
+                        "(docs/several-workstations.md).")
+      .arg(first, second, database);
+}
+
+// The refusal of the folder at `index` of `folders` (see SharedDatabaseRefusal): a folder before
+// it names the same database in its setting, or its connection was found to reach the same one.
 QString RefusalAmong(const std::vector<std::pair<QString, QString>>& folders, size_t index) {
   if (index >= folders.size()) return {};
   const std::vector<std::string> mine = DatabasesOf(folders[index].second);
+  const std::string myConnection = folders[index].second.toStdString();
   for (size_t i = 0; i < index; ++i) {
     if (folders[i].first.isEmpty() || folders[i].second.trimmed().isEmpty()) continue;
+    const std::string theirConnection = folders[i].second.toStdString();
+    if (theirConnection == myConnection)
+      return RefusalText(folders[i].first, folders[index].first, ConnectionForDisplay(folders[i].second));
     for (const std::string& db : DatabasesOf(folders[i].second)) {
       if (std::find(mine.begin(), mine.end(), db) == mine.end()) continue;
-      return QStringLiteral("Die Ordner \"%1\" und \"%2\" sind derselben Datenbank %3 zugeordnet. Eine Datenbank "
-                            "dient nur einem Ordner: die Dateien des Ordners \"%2\" werden nicht geöffnet und nicht "
-                            "angelegt. Ordnen Sie jedem Ordner eine eigene Datenbank zu "
-                            "(docs/several-workstations.md).")
-          .arg(folders[i].first, folders[index].first, QString::fromStdString(db));
+      return RefusalText(folders[i].first, folders[index].first, QString::fromStdString(db));
     }
+    if (const QString db = FoundOneDatabase(theirConnection, myConnection); !db.isEmpty())
+      return RefusalText(folders[i].first, folders[index].first, db);
   }
   return {};
 }
 
+// Trailing and leading blanks cut (as libpq reads a service file's lines).
+std::string Trimmed(const std::string& s) {
+  const size_t from = s.find_first_not_of(" \t\r\n");
+  if (from == std::string::npos) return {};
+  return s.substr(from, s.find_last_not_of(" \t\r\n") - from + 1);
+}
+
+// The parameters of `service` in one service file; false when the file does not define it.
+bool ReadService(const std::string& file, const std::string& service, std::map<std::string, std::string>& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  bool inGroup = false, found = false;
+  for (std::string line; std::getline(in, line);) {
+    line = Trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      if (inGroup) break;
+      inGroup = line.size() >= 2 && line.back() == ']' && line.substr(1, line.size() - 2) == service;
+      found = found || inGroup;
+      continue;
+    }
+    if (!inGroup) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = Trimmed(line.substr(0, eq));
+    if (!out.count(key)) out[key] = line.substr(eq + 1);
+  }
+  return found;
+}
+
 }  // namespace
 
-std::vector<std::string> DatabasesOf(const QString& setting) {
+std::map<std::string, std::string> SettingParameters(const QString& setting, bool* readable) {
+  std::map<std::string, std::string> out;
   PQconninfoOption* opts = PQconninfoParse(setting.toUtf8().constData(), nullptr);
-  if (!opts) return {};
-  std::string host, hostaddr, port, dbname, user;
-  for (PQconninfoOption* o = opts; o->keyword; ++o) {
-    if (!o->val) continue;
-    if (std::strcmp(o->keyword, "host") == 0) host = o->val;
-    else if (std::strcmp(o->keyword, "hostaddr") == 0) hostaddr = o->val;
-    else if (std::strcmp(o->keyword, "port") == 0) port = o->val;
-    else if (std::strcmp(o->keyword, "dbname") == 0) dbname = o->val;
-    else if (std::strcmp(o->keyword, "user") == 0) user = o->val;
-  }
+  if (readable) *readable = opts != nullptr;
+  if (!opts) return out;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (o->val && *o->val) out[o->keyword] = o->val;
   PQconninfoFree(opts);
+  // libpq's order: the setting's service, else PGSERVICE; the user's file (PGSERVICEFILE, else
+  // ~/.pg_service.conf), and only when that does not define the service, the system's
+  // (PGSYSCONFDIR, else the folder Debian's libpq is built with). A parameter the setting names
+  // itself holds.
+  const std::string service = out.count("service") ? out["service"] : EnvOr("PGSERVICE", "");
+  if (service.empty()) return out;
+  std::string userFile = EnvOr("PGSERVICEFILE", "");
+  if (userFile.empty()) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    if (pw && pw->pw_dir) userFile = std::string(pw->pw_dir) + "/.pg_service.conf";
+  }
+  // A service defined nowhere: libpq refuses the setting, and nothing is known of it here.
+  if ((userFile.empty() || !ReadService(userFile, service, out)) &&
+      !ReadService(EnvOr("PGSYSCONFDIR", "/etc/postgresql-common") + "/pg_service.conf", service, out) && readable)
+    *readable = false;
+  return out;
+}
+
+std::vector<std::string> DatabasesOf(const QString& setting) {
+  bool readable = false;
+  std::map<std::string, std::string> named = SettingParameters(setting, &readable);
+  if (!readable) return {};
+  std::string host = named["host"], hostaddr = named["hostaddr"], port = named["port"], dbname = named["dbname"],
+              user = named["user"];
   // libpq's defaults: the environment, then a socket in the system's folder, port 5432, the
   // database named as the user, the user named as the system's login.
   if (host.empty() && hostaddr.empty()) host = EnvOr("PGHOST", "");
@@ -143,6 +223,13 @@ std::vector<std::string> DatabasesOf(const QString& setting) {
     out.push_back(h + ":" + (p.empty() ? std::string("5432") : p) + "/" + dbname);
   }
   return out;
+}
+
+void NoteOneDatabase(const std::string& a, const std::string& b, const QString& database) {
+  if (a == b) return;
+  OneDatabase& f = Found();
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  f.pairs[a < b ? std::make_pair(a, b) : std::make_pair(b, a)] = database;
 }
 
 QString SharedDatabaseRefusal(const QString& folder) {
@@ -238,7 +325,9 @@ bool SetServerFolder(const QString& folder, const QString& connection, QString* 
   tRegistry reg(RegistryRoot::LocalMachine);
   try {
     if (!reg.OpenKey(QString::fromLatin1(kServerFoldersKey), true)) {
-      if (message) *message = QStringLiteral("Die Einstellungen können nicht geschrieben werden.");
+      if (message)
+        *message = reg.OpenFailure().isEmpty() ? QStringLiteral("Die Einstellungen können nicht geschrieben werden.")
+                                               : reg.OpenFailure();
       return false;
     }
     reg.WriteString(QString::fromStdString(Normal(folder.toStdString()).string()), connection);

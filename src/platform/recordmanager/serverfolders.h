@@ -7,6 +7,7 @@
 // kept there: libpq takes it from the user's password file (~/.pgpass) or service file.
 
 #include <QString>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,16 +34,29 @@ std::vector<std::pair<QString, QString>> ServerFolders();
 
 // One database serves one folder: two folders set to one database would reach each other's files
 // of the same relative name (both "share.dat"), and each start would write the markers of every
-// file of the database into both. A setting names a database by its server (each host of its
-// list, or socket folder, with its port) and the database's name, filled in with libpq's defaults
-// and compared without regard to the case of host names. Of the folders whose settings name one
-// database, the first in stored order keeps it; each later one is refused: its files are neither
-// opened nor made, no markers are written into it, and the start's folder check names it. The
-// message names both folders and the database; empty when `folder` (as configured) is not refused.
+// file of the database into both. Whether two settings reach one database is decided by what the
+// database is: each connection of the engine marks its session with a lock of its own, and a
+// connection that finds the mark of another connection of this program in its database (the
+// engine's start connects every server, in stored order) notes the two settings as one database
+// (NoteOneDatabase), however they are spelt (another name or address of the server, a socket
+// folder by a link, a service file). Before any connection, settings that name the same server and
+// database by their words (DatabasesOf), or are the same text, count as one too. Of the folders
+// of one database, the first in stored order keeps it; each later one is refused: its files are
+// neither opened nor made, no markers are written into it, and the start's folder check names it.
+// The message names both folders and the database; empty when `folder` (as configured) is not
+// refused.
 QString SharedDatabaseRefusal(const QString& folder);
+// Notes that the settings `a` and `b` reach one database (`database`: its name for messages).
+void NoteOneDatabase(const std::string& a, const std::string& b, const QString& database);
 // The databases a setting names, one "host:port/database" per host of its list; empty when the
 // setting cannot be read.
 std::vector<std::string> DatabasesOf(const QString& setting);
+// A setting's parameters as libpq reads them (keyword -> value, empty values left out): the
+// setting's own, then for the rest those of its service (`service`, else PGSERVICE) in the
+// user's service file (PGSERVICEFILE, else ~/.pg_service.conf) or, when that does not define it,
+// the system's (PGSYSCONFDIR/pg_service.conf). `readable`: whether the setting could be read and
+// its service (if it names one) is defined.
+std::map<std::string, std::string> SettingParameters(const QString& setting, bool* readable = nullptr);
 // Points `folder` at a server. False (and nothing written) when the parameters cannot be read
 // or carry a password, or the key file cannot be written; `message` says why.
 bool SetServerFolder(const QString& folder, const QString& connection, QString* message = nullptr);

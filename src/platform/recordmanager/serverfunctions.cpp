@@ -1,7 +1,8 @@
 // The server store: a file's own functions on the server. One keeps the unique indexes of its
 // keys (see UniqueIndexName) matching the file's key definitions; one guards the file's tables,
 // so that their rows change only under the file's write lock, as the engine changes them; three
-// delete rows for the workstations, whose role may not delete (CreateRowFunctions).
+// delete rows for the workstations, whose role may not delete, and one says which key entries
+// belong to a record, for those that delete them (CreateRowFunctions).
 //
 // Making and dropping an index needs the owner of the file's tables; a workstation's role has row
 // rights only. So the role that creates a file (the owner's) also creates this function in the
@@ -34,6 +35,7 @@ constexpr const char* kGuardedTables[] = {"rm_file", "rm_keyseg", "rm_records", 
 constexpr const char* kDeleteRecord = "rm_delete_record";
 constexpr const char* kDeleteKeys = "rm_delete_keys";
 constexpr const char* kDeleteKey = "rm_delete_key";
+constexpr const char* kRecordKeys = "rm_record_keys";
 // The columns the engine updates, per table: the group's only UPDATE rights.
 constexpr const char* kUpdatedColumns = "CASE c.relname WHEN 'rm_file' THEN 'keys_version' WHEN 'rm_keyseg' THEN"
                                         " 'keyno' WHEN 'rm_records' THEN 'data' WHEN 'rm_keys' THEN 'keyno, data' END";
@@ -46,23 +48,24 @@ constexpr const char* kKnowsItsFile = "DECLARE\n"
                                       "  r record;\n"
                                       "BEGIN\n";
 
-// The part of the function that deletes a record which checks, after the entries named were
-// deleted (`n` of them), that they were every key entry the record has: one for each key of the
-// file whose value in the record is not null (a key is null when one of its segments flagged
-// "null in any segment" holds only its null value, or when it has a segment flagged "null in all
-// segments" and every segment holds only its null value), each of another key. Otherwise the call
-// is refused (and so undone): a record is never deleted with an entry of its own left behind.
-constexpr const char* kEveryEntryOfTheRecord =
-    "  IF EXISTS (SELECT 1 FROM rm_records WHERE rid = rec) AND (n <> (SELECT pg_catalog.count(*) FROM ("
-    "SELECT g.keyno, pg_catalog.bool_or(g.flags & 512 <> 0 AND g.isnull) AS anynull,"
-    " pg_catalog.bool_or(g.flags & 8 <> 0) AS allflag, pg_catalog.bool_and(g.isnull) AS allnull"
-    " FROM (SELECT s.keyno, s.flags, pg_catalog.substr(r.data, s.position::int4, s.length::int4) ="
-    " pg_catalog.decode(pg_catalog.repeat(pg_catalog.lpad(pg_catalog.to_hex(s.null_value), 2, '0'),"
-    " s.length::int4), 'hex') AS isnull FROM rm_keyseg AS s, rm_records AS r WHERE r.rid = rec) AS g"
-    " GROUP BY g.keyno) AS k WHERE NOT (k.anynull OR (k.allflag AND k.allnull)))"
-    " OR n <> (SELECT pg_catalog.count(DISTINCT u) FROM unnest(keynos) AS u)) THEN\n"
-    "    RAISE EXCEPTION 'record % is deleted only with every key entry of its own', rec USING ERRCODE = '22023';\n"
-    "  END IF;\n";
+// The one rule for which key entries belong to a record, as the engine's keys (KeyDef::IsNull)
+// have it: the record has an entry of each key of the file whose value in it is not null (a key
+// is null when one of its segments flagged "null in any segment" holds only its null value, or
+// when it has a segment flagged "null in all segments" and every segment holds only its null
+// value), and each entry of its own carries the record's data (every write sets the copy with the
+// entry). The file's function `rm_record_keys(data)` gives those keys' numbers in order, and the
+// functions that delete entries ask it: a record is deleted only with exactly its own entries, and
+// no call deletes an entry a live record still owns.
+std::string RecordKeysBody() {
+  const std::string any = std::to_string(kfNullAnySegment), all = std::to_string(kfNullAllSegments);
+  return "SELECT COALESCE(pg_catalog.array_agg(k.keyno ORDER BY k.keyno), '{}') FROM ("
+         "SELECT g.keyno, pg_catalog.bool_or(g.flags & " + any + " <> 0 AND g.isnull) AS anynull,"
+         " pg_catalog.bool_or(g.flags & " + all + " <> 0) AS allflag, pg_catalog.bool_and(g.isnull) AS allnull"
+         " FROM (SELECT s.keyno, s.flags, pg_catalog.substr(rec_data, s.position::int4, s.length::int4) ="
+         " pg_catalog.decode(pg_catalog.repeat(pg_catalog.lpad(pg_catalog.to_hex(s.null_value), 2, '0'),"
+         " s.length::int4), 'hex') AS isnull FROM rm_keyseg AS s) AS g"
+         " GROUP BY g.keyno) AS k WHERE NOT (k.anynull OR (k.allflag AND k.allnull))\n";
+}
 
 // Raises `code` with `message` unless this session holds the file's write lock in exclusive mode
 // (the advisory lock LockKey(kWriteLock, n): class 2, object n, a 64-bit key; a shared hold of
@@ -79,9 +82,9 @@ std::string WriteLockRequired(const char* code, const char* message) {
 }
 
 // Marks the functions' bodies of this layout: an open by the owner makes older ones again.
-constexpr const char* kFunctionsVersion = "-- rm functions 4\n";
+constexpr const char* kFunctionsVersion = "-- rm functions 5\n";
 // How many functions carry it.
-constexpr int64_t kFunctionCount = 5;
+constexpr int64_t kFunctionCount = 6;
 
 // `s` as a string constant (quotes and backslashes doubled, in the escape form, so that it reads
 // the same whatever standard_conforming_strings says).
@@ -187,22 +190,45 @@ std::string CreateWriteGuard(const std::string& schema) {
 // UPDATE on the columns the engine updates (which also lets it lock rows, as record locks do).
 std::string CreateRowFunctions(const std::string& schema) {
   const std::string head = " RETURNS int8 LANGUAGE plpgsql SECURITY DEFINER SET search_path = " + schema +
-                           ", pg_temp AS $rm$\n" + kFunctionsVersion + "DECLARE\n  n int8;\nBEGIN\n";
+                           ", pg_temp AS $rm$\n" + kFunctionsVersion +
+                           "DECLARE\n  n int8;\n  d bytea;\n  own int8[];\n  gone int8[];\n  taken int8;\nBEGIN\n";
   const std::string entriesChecked =
       "  IF rec IS NULL OR keynos IS NULL OR keys IS NULL"
       " OR pg_catalog.cardinality(keynos) <> pg_catalog.cardinality(keys) THEN\n"
       "    RAISE EXCEPTION 'a record address and as many key numbers as key values are required'"
       " USING ERRCODE = '22023';\n  END IF;\n";
-  const std::string deleteEntries = "  DELETE FROM rm_keys AS x USING unnest(keynos, keys) AS u(keyno, k)"
-                                    " WHERE x.keyno = u.keyno AND x.k = u.k AND x.rid = rec;\n"
-                                    "  GET DIAGNOSTICS n = ROW_COUNT;\n";
+  // The named entries of record `rec` are deleted: `n` of them, `gone` their keys in order,
+  // `taken` how many of them the record (when it is there: `d` its data) still owns by the rule.
+  const std::string deleteEntries =
+      "  SELECT r.data INTO d FROM rm_records AS r WHERE r.rid = rec;\n"
+      "  own := CASE WHEN d IS NULL THEN '{}' ELSE rm_record_keys(d) END;\n"
+      "  WITH g AS (DELETE FROM rm_keys AS x USING unnest(keynos, keys) AS u(keyno, k)"
+      " WHERE x.keyno = u.keyno AND x.k = u.k AND x.rid = rec RETURNING x.keyno, x.data)"
+      " SELECT pg_catalog.count(*), COALESCE(pg_catalog.array_agg(g.keyno ORDER BY g.keyno), '{}'),"
+      " pg_catalog.count(*) FILTER (WHERE g.keyno = ANY(own) AND g.data = d) FROM g INTO n, gone, taken;\n";
+  // A record is deleted only with every entry of its own and nothing else: one of each of its
+  // keys, each carrying its data (so empty, NULL, partial or repeated arrays delete nothing).
+  const std::string everyEntryOfTheRecord =
+      "  IF d IS NOT NULL AND (gone <> own OR taken <> n"
+      " OR n <> (SELECT pg_catalog.count(DISTINCT u) FROM unnest(keynos) AS u)) THEN\n"
+      "    RAISE EXCEPTION 'record % is deleted only with every key entry of its own', rec USING ERRCODE = '22023';\n"
+      "  END IF;\n";
+  // An update's old entries of its changed keys no longer belong to the record (it holds the new
+  // data then): an entry the record still owns is never deleted without the record.
+  const std::string noEntryOfALiveRecord =
+      "  IF taken > 0 THEN\n"
+      "    RAISE EXCEPTION 'record % still owns a key entry named; it goes only with the record', rec"
+      " USING ERRCODE = '22023';\n  END IF;\n";
   const std::string end = "  RETURN n;\nEND\n$rm$;";
   const std::string schemaText = Literal(schema);
   const std::string tag = DollarTag(schemaText);
-  return "CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKeys + "(rec int8, keynos int8[], keys bytea[])" +
-         head + entriesChecked + deleteEntries + end +
+  return "CREATE OR REPLACE FUNCTION " + schema + "." + kRecordKeys + "(rec_data bytea) RETURNS int8[]"
+         " LANGUAGE sql STABLE SET search_path = " + schema + ", pg_temp AS $rm$\n" + kFunctionsVersion +
+         RecordKeysBody() + "$rm$;"
+         " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKeys + "(rec int8, keynos int8[], keys bytea[])" +
+         head + entriesChecked + deleteEntries + noEntryOfALiveRecord + end +
          " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteRecord + "(rec int8, keynos int8[], keys bytea[])" +
-         head + entriesChecked + deleteEntries + kEveryEntryOfTheRecord + "  DELETE FROM rm_records WHERE rid = rec;\n"
+         head + entriesChecked + deleteEntries + everyEntryOfTheRecord + "  DELETE FROM rm_records WHERE rid = rec;\n"
          "  GET DIAGNOSTICS n = ROW_COUNT;\n" + end +
          " CREATE OR REPLACE FUNCTION " + schema + "." + kDeleteKey + "(dropped int8)" + head +
          "  IF dropped IS NULL OR dropped < 0 OR dropped >= " + std::to_string(kAllKeys) + " THEN\n"
@@ -247,7 +273,7 @@ void Engine::ProvideFunctions(SharedFile& f) {
                              "' AND t.tgenabled <> 'D'), to_regclass(quote_ident(nspname) || '.rm_guard_note') IS NOT NULL,"
                              " (SELECT count(*) FROM pg_proc WHERE pronamespace = " + std::to_string(f.oid) +
                              " AND proname IN ('" + kFunction + "', '" + kGuardFunction + "', '" + kDeleteRecord +
-                             "', '" + kDeleteKeys + "', '" + kDeleteKey + "') AND strpos(prosrc, '" + version +
+                             "', '" + kDeleteKeys + "', '" + kDeleteKey + "', '" + kRecordKeys + "') AND strpos(prosrc, '" + version +
                              "') > 0), to_regprocedure(" + RowFunctionSignature("nspname") + ") IS NOT NULL"
                              " FROM pg_namespace WHERE oid=" + std::to_string(f.oid),
                       none);

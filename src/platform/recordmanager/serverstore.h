@@ -48,6 +48,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,7 +85,7 @@ constexpr const char* kChannel = "talu_rm";
 // a record lock, before 85 / 84 (as the SQLite engine).
 constexpr auto kLockWait = std::chrono::milliseconds(2000);
 constexpr const char* kLockTimeoutSetting = "2s";
-// How long a close (outside the client's transaction) waits for the server's answer.
+// How long a close, a reset and a stop (in the client's transaction or not) wait for the server.
 constexpr std::chrono::milliseconds kCloseBound{3000};
 // How long an open waits for a create that is replacing the file at that moment.
 constexpr auto kOpenWait = std::chrono::milliseconds(200);
@@ -110,6 +111,9 @@ constexpr size_t kMaxIdentifier = 63;
 constexpr int64_t kOpenLock = 1;
 constexpr int64_t kWriteLock = 2;
 constexpr int64_t kCreateLock = 3;
+// The mark of a session (session-level, shared, on a random number): another connection of this
+// program that finds it in its own database reaches the same database (Engine::LearnDatabase).
+constexpr int64_t kSessionMark = 4;
 inline int64_t LockKey(int64_t kind, uint32_t id) { return (kind << 32) | id; }
 
 // Type oids of the parameters.
@@ -304,6 +308,9 @@ struct Server {
   Clock::time_point retryAt;
   QString failure;
   bool markersWritten = false;  // the markers of its files were written since the engine's start
+  // The mark its session holds (LockKey(kSessionMark, mark)) and the session's server process.
+  uint32_t mark = 0;
+  int backend = 0;
   std::set<std::string> prepared;
   Clock::time_point lastPoll;
   // The block whose next batch of a walk was asked for ahead and is not read yet.
@@ -325,6 +332,8 @@ struct Server {
     prepared.clear();
     inTransaction = false;
     cutOff = false;
+    mark = 0;
+    backend = 0;
     if (!conn) return;
     if (pid == ::getpid()) PQfinish(conn);
     else FreeParentsConnection(conn);
@@ -530,6 +539,7 @@ class Engine final : public ops::Operations {
   // The connection (serverconnection.cpp).
   Server& ServerFor(const std::string& connection);
   void Connect(Server& s);
+  void LearnDatabase(Server& s);
   void WriteMarkersOf(Server& s);
   void LostConnection(Server& s);
   void LeaveParentsConnection(Server& s);

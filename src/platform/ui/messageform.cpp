@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
+#include <algorithm>
 
 namespace platform {
 
@@ -36,6 +38,20 @@ QStyle::StandardPixmap iconOf(MessageKind kind, bool* has) {
 }
 
 }  // namespace
+
+QRect AvailableScreenArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+QPoint PlaceInside(const QRect& box, const QRect& area) {
+  // The frame and title bar the window system adds around the client area.
+  const QRect inner = area.adjusted(kWindowFrameAllowance, kWindowFrameAllowance, -kWindowFrameAllowance,
+                                    -kWindowFrameAllowance);
+  const int x = std::max(inner.left(), std::min(box.left(), inner.right() + 1 - box.width()));
+  const int y = std::max(inner.top(), std::min(box.top(), inner.bottom() + 1 - box.height()));
+  return {x, y};
+}
 
 int MeasuredButtonWidth(const QString& name) { return buttonWidths().value(name, 0); }
 
@@ -111,13 +127,22 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
 
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                          : QRect(0, 0, 800, 600);
+  const QRect avail = AvailableScreenArea();
   const QString text = BreakLongWords(DisplayText(r.text), fm, screen.width() / 2);
   const QRect textRect = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0),
                                          Qt::TextWordWrap | Qt::TextExpandTabs, text);
   bool hasIcon = false;
   const QStyle::StandardPixmap icon = iconOf(r.kind, &hasIcon);
-  int iconTextWidth = textRect.width();
-  int iconTextHeight = textRect.height();
+  // A text taller than the screen leaves room for scrolls inside the box: the box with its
+  // frame and title bar stays on the screen, its buttons below the text.
+  const int textHeightLimit =
+      std::max(3 * charHeight, avail.height() - 2 * kWindowFrameAllowance - buttonHeight - vSpacing - 2 * vMargin);
+  const bool scrolls = textRect.height() > textHeightLimit;
+  const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 : 0;
+  const int textBoxWidth = textRect.width() + scrollBarWidth;
+  const int textBoxHeight = scrolls ? textHeightLimit : textRect.height();
+  int iconTextWidth = textBoxWidth;
+  int iconTextHeight = textBoxHeight;
   if (hasIcon) {
     iconTextWidth += 32 + hSpacing;
     iconTextHeight = std::max(iconTextHeight, 32);
@@ -127,7 +152,9 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
   const int clientWidth = std::max(iconTextWidth, rowWidth) + 2 * hMargin;
   const int clientHeight = iconTextHeight + buttonHeight + vSpacing + 2 * vMargin;
   setFixedSize(clientWidth, clientHeight);
-  move(screen.center().x() - clientWidth / 2, screen.center().y() - clientHeight / 2);
+  move(PlaceInside(QRect(avail.center().x() - clientWidth / 2, avail.center().y() - clientHeight / 2,
+                         clientWidth, clientHeight),
+                   avail));
 
   const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
   int textLeft = hMargin;
@@ -138,12 +165,24 @@ MessageForm::MessageForm(const MessageRequest& r, QWidget* parent) : QDialog(par
     image->setGeometry(rtl ? clientWidth - hMargin - 32 : hMargin, vMargin, 32, 32);
     textLeft += 32 + hSpacing;
   }
-  auto* message = new QLabel(text, this);
+  auto* message = new QLabel(text);
   message->setObjectName(QStringLiteral("Message"));
   message->setWordWrap(true);
   message->setTextFormat(Qt::PlainText);
-  message->setGeometry(rtl ? clientWidth - textLeft - textRect.width() : textLeft, vMargin,
-                       textRect.width(), textRect.height());
+  const QRect textBox(rtl ? clientWidth - textLeft - textBoxWidth : textLeft, vMargin, textBoxWidth, textBoxHeight);
+  if (scrolls) {
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("MessageScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setGeometry(textBox);
+    message->setFixedSize(textRect.width(), textRect.height());
+    area->setWidget(message);
+  } else {
+    message->setParent(this);
+    message->setGeometry(textBox);
+  }
 
   int x = (clientWidth - rowWidth) / 2;
   const int top = iconTextHeight + vMargin + vSpacing;
@@ -192,11 +231,20 @@ InfoNoLongerForm::InfoNoLongerForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Hinweis"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(517, 186);
-  LblText = new QLabel(this);
+  // The text field scrolls a text longer than its four lines or so; the text keeps the width
+  // beside the scroll bar, so it wraps the same with and without one.
+  auto* textArea = new QScrollArea(this);
+  textArea->setObjectName(QStringLiteral("TextScroll"));
+  textArea->setFrameShape(QFrame::NoFrame);
+  textArea->setGeometry(5, 5, 506, 96);
+  textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  textArea->setWidgetResizable(true);
+  LblText = new QLabel;
   LblText->setObjectName(QStringLiteral("LblText"));
-  LblText->setGeometry(5, 5, 506, 96);
+  LblText->setFixedWidth(506 - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
   LblText->setWordWrap(true);
   LblText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  textArea->setWidget(LblText);
   CBoxNoLonger = new QCheckBox(QStringLiteral("diesen Hinweis nicht mehr anzeigen"), this);
   CBoxNoLonger->setObjectName(QStringLiteral("CBoxNoLonger"));
   CBoxNoLonger->setGeometry(5, 115, 506, 20);

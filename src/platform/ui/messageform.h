@@ -3,6 +3,7 @@
 // request (icon, word-wrapped text, one button per answer, sized in dialog units of the
 // system message font) and the hint box with its "do not show again" check box.
 #include <QDialog>
+#include <QRect>
 
 #include "platform/messagepresenter.h"
 
@@ -56,5 +57,13 @@ QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int wid
 
 // The caption width, in pixels, measured once per button name for the rest of the run.
 int MeasuredButtonWidth(const QString& name);
+
+// Room left around a box's client area for the frame and title bar of the window system.
+inline constexpr int kWindowFrameAllowance = 40;
+// The part of the screen boxes may use (without the desktop's panels).
+QRect AvailableScreenArea();
+// Where a box of client rectangle `box` goes so that it lies inside `area` with its frame
+// (moved as little as needed; a box larger than the area keeps its top left corner inside).
+QPoint PlaceInside(const QRect& box, const QRect& area);
 
 }  // namespace platform

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/messagepresenter.h"
@@ -17,6 +20,35 @@
 
 namespace platform {
 namespace {
+
+// A text taller than the screen leaves room for scrolls inside the plain box: its label goes
+// into a scroll area of the height that keeps the box, with its buttons, on the screen.
+void ScrollTallText(QMessageBox& box, const QString& text, int wrapWidth) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!label || !grid) return;
+  const QFontMetrics fm(label->font());
+  const QRect textRect =
+      fm.boundingRect(QRect(0, 0, wrapWidth, 0), Qt::TextWordWrap | Qt::TextExpandTabs, text);
+  const int limit = std::max(3 * fm.height(), AvailableScreenArea().height() - 2 * kWindowFrameAllowance -
+                                                  8 * fm.height());
+  if (textRect.height() <= limit) return;
+  const int index = grid->indexOf(label);
+  if (index < 0) return;
+  int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+  grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+  grid->removeWidget(label);
+  auto* area = new QScrollArea(&box);
+  area->setObjectName(QStringLiteral("MessageScroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  label->setWordWrap(true);
+  label->setFixedSize(textRect.width() + 4, textRect.height() + 4);
+  area->setWidget(label);
+  area->setFixedSize(label->width() + box.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, limit);
+  grid->addWidget(area, row, column, rowSpan, columnSpan);
+}
 
 class QtPresenter : public MessagePresenter {
  public:
@@ -64,7 +96,9 @@ class QtPresenter : public MessagePresenter {
     // The plain box wraps its text at about half the screen (at most 500 px).
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int wrapWidth = std::min(500, screen ? screen->availableGeometry().width() / 2 : 400);
-    box.setText(BreakLongWords(DisplayText(r.text), QFontMetrics(QApplication::font("QMessageBox")), wrapWidth));
+    const QString text = BreakLongWords(DisplayText(r.text), QFontMetrics(QApplication::font("QMessageBox")), wrapWidth);
+    box.setText(text);
+    ScrollTallText(box, text, wrapWidth);
     std::vector<std::pair<QAbstractButton*, int>> map;
     for (const MessageButton& b : r.buttons) {
       QPushButton* pb = box.addButton(b.caption, QMessageBox::ActionRole);

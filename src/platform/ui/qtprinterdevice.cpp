@@ -111,6 +111,13 @@ bool MakeFolder(const QString& folder, QString& reason) {
       }
       continue;
     }
+    // A symbolic link whose target is missing: no folder can be made in its place; say where
+    // it points.
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      reason = QStringLiteral("\"%1\" ist eine Verknüpfung auf \"%2\", das es nicht gibt.")
+                   .arg(path, QFileInfo(path).symLinkTarget());
+      return false;
+    }
     if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
       reason = SystemReason(errno);
       return false;
@@ -283,7 +290,7 @@ bool tQtPrinterDevice::BeginPdfFile() {
   if (!part.open()) {
     const int error = errno;
     error_ = QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden: %2")
-                 .arg(ShownJobFile(), error != 0 ? SystemReason(error) : part.errorString());
+                 .arg(ShownJobFile(), FileErrorText(error, part.error()));
     return false;
   }
   // The temporary file starts private (0600); the PDF gets the mode any new file of the user

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -84,16 +83,11 @@ const QString kOhneAbschnitte = QStringLiteral("Der Arbeitsplatz hat keine Ablau
 const QString kOhnePerioden = QStringLiteral("Die Studie hat keine Aufnahmezeiträume.");
 const QString kOhneZusatzzeiten = QStringLiteral("Die Studie hat keine Zusatzzeiten.");
 const QString kOhneAenderungen = QStringLiteral("Die Studie wurde nicht geändert: sie hat kein Änderungsprotokoll.");
-const QString kOhneVerdeckteZeiten =
-    QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung).");
-const QString kOhneTextliste = QStringLiteral("Die Studie hat keine eigenen Ablauftexte.");
 const QString kOhneUrprotokoll = QStringLiteral(
     "Nur für Rohdaten eines Erfassungsgeräts (ZENTRALOG, TRAXPAD), die seit dem Empfang nicht geändert wurden.");
 const QString kNurMitUrprotokoll = QStringLiteral("Nur zusammen mit dem Urprotokoll.");
 const QString kOhneFormulare =
     QStringLiteral("Im Stammdatenordner gibt es keine Datenbeschreibung (brelox.ddd) mit Formularen.");
-const QString kOhneFormularversion =
-    QStringLiteral("Die Datenbeschreibung (brelox.ddd) hat keine Druckausgabe für das freie Deckblatt.");
 const QString kGesperrt = QStringLiteral("Dieser Ausdruck wurde vom Administrator gesperrt.");
 
 // Enables the box, or greys it out with the reason as its tooltip.
@@ -389,8 +383,7 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
 
   // ---- 3. settings
   ReadSettings();
-  AblauftexteWunsch = CBoxAblauftexte->isChecked();
-  EnableAblauftexte();
+  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
 
   // ---- 4. list columns that no longer fit
   if (tEvaluationAccess* access = EvaluationAccess())
@@ -419,6 +412,9 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
               kOhneZusatzzeiten);
     Freigeben(CBoxAendProto, hasAP && Study->GetProtokoll().Count() > 0, kOhneAenderungen);
     Freigeben(CBoxUrprotokoll, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
+    // The sequence texts print with the raw-data protocol: at opening they are offered when the
+    // study's protocol can be printed, whether or not its box is ticked yet.
+    Freigeben(CBoxAblauftexte, hasAP && Study->HasUrprotokoll(), kOhneUrprotokoll);
     EnableBySections();
   }
 
@@ -437,16 +433,11 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
                 {CBoxTextliste, kDruckTextliste}};
   for (const auto& r : rights)
     if (!HasDruckrecht(r.right)) Freigeben(r.box, false, kGesperrt);
-  {
-    tAblauftextListe* texte = Study ? Study->GetAblauftextListe() : nullptr;
-    if (CBoxTextliste->isEnabled() && (!texte || texte->Count() <= 0)) Freigeben(CBoxTextliste, false, kOhneTextliste);
-  }
   ActionVersions->setEnabled(ActionVersions->isEnabled() && HasDruckrecht(kDruckVersionWaehlbar));
   BtnVersions->setEnabled(ActionVersions->isEnabled());
 
-  // ---- 8. disabled boxes are unchecked
+  // ---- 8. disabled boxes are unchecked ("Ablauftexte" keeps the user's choice)
   UncheckDisabled();
-  EnableAblauftexte();
 
   // ---- 9. unit, list options, page control
   SetComboBoxUnit(CBoxZE, Choices.Zeiteinheit);
@@ -458,11 +449,6 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
   // ---- 10. forms only with the form engine
   if (!FormEngineAvailable()) {
     Freigeben(CBoxFormular, false, kOhneFormulare);
-    CBoxFormular->setChecked(false);
-    LayoutPageCtrl();
-  } else if (VersionInfos->All().empty()) {
-    // Without a print layout of the free cover sheet the section would print nothing.
-    Freigeben(CBoxFormular, false, kOhneFormularversion);
     CBoxFormular->setChecked(false);
     LayoutPageCtrl();
   }
@@ -478,9 +464,6 @@ tDlgDruckZS::tDlgDruckZS(tZeitstudie* study, QWidget* parent) : QDialog(parent),
                        CBoxTextliste})
     connect(b, &QCheckBox::toggled, this, [this] { LayoutPageCtrl(); });
   connect(CBoxUrprotokoll, &QCheckBox::toggled, this, [this] { CBoxUrprotokollClick(); });
-  connect(CBoxAblauftexte, &QCheckBox::toggled, this, [this](bool on) {
-    if (CBoxAblauftexte->isEnabled()) AblauftexteWunsch = on;
-  });
   connect(CBoxAAList, &QCheckBox::toggled, this, [this] { CBoxAAListClick(); });
   connect(CBoxAAAll, &QCheckBox::toggled, this, [this] { CBoxAAAllClick(); });
   connect(BtnAAListOptions, &QPushButton::clicked, this, [this] { BtnAAListOptionsClick(); });
@@ -679,7 +662,7 @@ void tDlgDruckZS::WriteSettings() {
     boolKey("Zeiten", CBoxKen);
     boolKey("Protokoll", CBoxAendProto);
     boolKey("Urprotokoll", CBoxUrprotokoll);
-    values.WriteBool(QStringLiteral("Ablauftexte"), AblauftexteWunsch);
+    boolKey("Ablauftexte", CBoxAblauftexte);
     boolKey("Textliste", CBoxTextliste);
     boolKey("Erfassbogen_drehen", CBoxRotateErfassbogen);
     boolKey("AA_Komplett", CBoxAAAll);
@@ -721,16 +704,6 @@ void tDlgDruckZS::EnableBySections() {
                {CBoxVerteilzeit, kDruckVerteilzeiten}, {CBoxKen, kDruckAusgeblendet}};
   for (const auto& b : boxes)
     Freigeben(b.box, sections && HasDruckrecht(b.right), sections ? kGesperrt : kOhneAbschnitte);
-  // The hidden times print only the points with a fault mark: without one no page.
-  if (CBoxKen->isEnabled() && TPageMPKen::KenPunkte(Study).empty()) Freigeben(CBoxKen, false, kOhneVerdeckteZeiten);
-}
-
-void tDlgDruckZS::EnableAblauftexte() {
-  const bool on = CBoxUrprotokoll->isEnabled() && CBoxUrprotokoll->isChecked();
-  Freigeben(CBoxAblauftexte, on, CBoxUrprotokoll->isEnabled() ? kNurMitUrprotokoll : CBoxUrprotokoll->toolTip());
-  const QSignalBlocker quiet(CBoxAblauftexte);
-  CBoxAblauftexte->setChecked(on && AblauftexteWunsch);
-  Choices.CBoxAblauftexte = CBoxAblauftexte->isChecked();
 }
 
 void tDlgDruckZS::UncheckDisabled() {
@@ -891,7 +864,10 @@ void tDlgDruckZS::APTabSetChange(int index) {
 
 void tDlgDruckZS::CBoxDeckblattClick() { CheckDeckblattHinweis(); }
 
-void tDlgDruckZS::CBoxUrprotokollClick() { EnableAblauftexte(); }
+void tDlgDruckZS::CBoxUrprotokollClick() {
+  // Greyed, the sequence texts keep their tick: it is the user's choice for the next protocol.
+  Freigeben(CBoxAblauftexte, CBoxUrprotokoll->isChecked(), kNurMitUrprotokoll);
+}
 
 void tDlgDruckZS::CBoxAAListClick() { BtnAAListOptions->setEnabled(CBoxAAList->isChecked()); }
 

@@ -186,21 +186,17 @@ class tDlgDruckZS : public QDialog {
   void SetCaptions();
   void ReadSettings();
   void WriteSettings();
-  // The boxes whose section depends on the current work place (the six that need sequence
-  // sections; the hidden times also need a point with a fault mark), by its content and the
-  // rights.
+  // The six boxes whose section needs sequence sections of the current work place, by its
+  // content and the rights.
   void EnableBySections();
+  // Every disabled section box but "Ablauftexte", whose tick stays the user's choice.
   void UncheckDisabled();
-  // "Ablauftexte" is enabled only while the raw-data protocol is enabled and ticked; greyed it
-  // shows unticked, and the user's choice (AblauftexteWunsch) comes back with it.
-  void EnableAblauftexte();
   void CheckDeckblattHinweis();
   // The device settings of section "DlgErfassbogen" into the choices (printing, step 3).
   void ReadErfassbogenSettings();
 
   tZeitstudie* Study;
   bool Initialising = true;
-  bool AblauftexteWunsch = true;
   int BalkenLimit = 20;
   // The unit number (`Zeiteinheit`) and the sequence-section print options record live here
   // as well: the dialog keeps them, the settings store them.

@@ -16,6 +16,8 @@
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
 
 #include "base/lang/languagetexts.h"
 #include "base/lang/messages.h"
@@ -26,6 +28,7 @@
 #include "platform/hooks.h"
 #include "platform/inifile.h"
 #include "platform/serial/ticks.h"
+#include "platform/systemerror.h"
 #include "study/ablauftext.h"
 #include "study/deckblatt.h"
 #include "study/kwsfile.h"
@@ -508,7 +511,6 @@ void tDlgTransferFromZentralog::StartTransfer() {
       ComPort->SetConnected(true);
       DelayTicks(18);
       int result = te::NotReady;
-      bool answerShown = false;  // the answer was shown in a box of its own
       requestCode_ = 0;
       version_ = 0;
       if (oldProtocol()) {
@@ -538,9 +540,9 @@ void tDlgTransferFromZentralog::StartTransfer() {
             }
           } else {
             ComPort->ReleaseDevice();
+            // The answer's box, then the failed transfer's box below: no stream arrived.
             ShowInfo(QStringLiteral("Gerätesoftware ist inkompatibel!"));
-            result = -1;
-            answerShown = true;
+            result = te::NoStream;
           }
         }
       }
@@ -557,7 +559,7 @@ void tDlgTransferFromZentralog::StartTransfer() {
         LStatus->setText(QStringLiteral("Letzte Übertragung war fehlerhaft !"));
         if (result > 0)
           TBreloxComPort::ShowTransferError(result);
-        else if (result == te::NoStream && !answerShown)
+        else if (result == te::NoStream)
           ShowError(QStringLiteral("Kein Stream verfügbar !"));
       }
     }
@@ -660,12 +662,19 @@ int tDlgTransferFromZentralog::ReceiveStudyData() {
 namespace {
 
 // Writes the bytes as a checksummed study file: first into a temporary file in the target
-// folder, renamed over the target only when complete. An empty text means success.
+// folder, renamed over the target only when complete. An empty text means success; else why
+// not, in German, with the stream's status after it.
 QString writeStudyFile(const QString& fileName, const QByteArray& data) {
   const QFileInfo target(fileName);
-  QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.zentralog-XXXXXX.tmp"));
+  const QString folder = target.absolutePath();
+  QTemporaryFile temp(folder + QStringLiteral("/.zentralog-XXXXXX.tmp"));
   temp.setAutoRemove(true);
-  if (!temp.open()) return temp.errorString();
+  errno = 0;
+  if (!temp.open()) {
+    const int error = errno;
+    const QString reason = platform::FolderNotWritableReason(folder);
+    return reason.isEmpty() ? platform::FileErrorText(error, temp.error()) : reason;
+  }
   const QString tempName = temp.fileName();
   temp.close();
   int16_t status = 0;
@@ -674,8 +683,10 @@ QString writeStudyFile(const QString& fileName, const QByteArray& data) {
     if (s->GetStatus() == 0) s->Write(data.constData(), static_cast<int32_t>(data.size()));
     status = s->Close();
   }
-  if (status != 0) return QStringLiteral("Fehlercode %1").arg(status);
-  if (!QFile::rename(tempName, fileName)) return QFile(tempName).errorString();
+  // The stream keeps only its status: the reason is what a further write into the file meets.
+  if (status != 0) return ReasonWithCode(platform::FileWriteFailureReason(tempName), status);
+  if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(fileName).constData()) != 0)
+    return platform::SystemErrorText(errno);
   temp.setAutoRemove(false);
   return QString();
 }
@@ -719,7 +730,7 @@ bool tDlgTransferFromZentralog::SaveReceivedFile(QString& fileName, tTVMemoryStr
     data.Put(alt->GetAblauftextListe());
   if (cBoxDeckblattKWS->isChecked() && alt) data.Put(&alt->GetDeckblatt());
   if (const QString fehler = writeStudyFile(chosen, data.Data()); !fehler.isEmpty()) {
-    ShowError(QStringLiteral("Die Datei ") + chosen + QStringLiteral(" konnte nicht gespeichert werden.\r") + fehler);
+    ShowError(QStringLiteral("Die Datei \"") + chosen + QStringLiteral("\" konnte nicht gespeichert werden.\r") + fehler);
     return false;
   }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -257,6 +259,81 @@ TEST_F(MessagesTest, APathWithoutBlanksWrapsInsideTheScreen) {
   ShowInfoNoLonger(QStringLiteral("Studien: ") + deep, dont);
   EXPECT_GT(labelWidth, 0);
   EXPECT_LE(widest, labelWidth);
+}
+
+// Any box whose text is taller than the screen stays on the screen with its buttons, and its
+// text scrolls inside it: the program's own box, the hint box with its check box, and the plain
+// box used while the program ends.
+TEST_F(MessagesTest, ALongListScrollsInsideABoxThatFitsTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QStringList lines;
+  for (int i = 1; i <= 120; ++i) lines << QStringLiteral("Ordner %1: /home/anwender/Zeitstudien/Werk %1/").arg(i);
+  const QString text = QStringLiteral("Diese Verzeichnisse lassen sich nicht wiederherstellen:\r") + lines.join(u'\r');
+  struct Seen {
+    QRect frame, scroll;
+    std::vector<QRect> buttons;
+    QString text;
+    int scrollRange = 0;
+  };
+  auto look = [](QWidget* w, Seen& seen) {
+    seen.frame = w->frameGeometry();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->isVisible()) seen.buttons.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
+    if (auto* area = w->findChild<QScrollArea*>()) {
+      seen.scroll = QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+      seen.scrollRange = area->verticalScrollBar()->maximum();
+      if (auto* label = qobject_cast<QLabel*>(area->widget())) {
+        seen.text = label->text();
+        // The label is as tall as its text: nothing of it is cut at the scroll area's end.
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 0),
+                                                               Qt::TextWordWrap | Qt::TextExpandTabs, label->text());
+        EXPECT_GE(label->height(), needed.height());
+      }
+    }
+  };
+  auto expectInside = [&](const Seen& seen) {
+    EXPECT_TRUE(screen.contains(seen.frame)) << seen.frame.x() << "," << seen.frame.y() << " " << seen.frame.width()
+                                             << "x" << seen.frame.height();
+    EXPECT_FALSE(seen.buttons.empty());
+    for (const QRect& b : seen.buttons) {
+      EXPECT_TRUE(seen.frame.contains(b));
+      EXPECT_FALSE(b.intersects(seen.scroll));
+    }
+    EXPECT_GT(seen.scrollRange, 0);
+    EXPECT_TRUE(seen.frame.contains(seen.scroll));
+    QString joined = seen.text;
+    EXPECT_EQ(joined.remove(u'\n'), QString(text).remove(u'\r'));
+  };
+  platform::setMessagePresenter(nullptr);
+
+  Seen form;
+  onModal([&](QWidget* w) { look(w, form); w->close(); });
+  ShowInfo(text);
+  {
+    SCOPED_TRACE("message box");
+    expectInside(form);
+  }
+  // A short text needs no scrolling.
+  auto small = CreateMessageForm(QStringLiteral("kurz"), mtInformation, MsgButton(mbOK));
+  EXPECT_EQ(small->findChild<QScrollArea*>(), nullptr);
+
+  Seen hint;
+  onModal([&](QWidget* w) { look(w, hint); w->close(); });
+  bool dont = false;
+  ShowInfoNoLonger(text, dont);
+  {
+    SCOPED_TRACE("hint box");
+    expectInside(hint);
+  }
+
+  Seen plain;
+  SetApplicationTerminatingSource([] { return true; });
+  onModal([&](QWidget* w) { look(w, plain); w->close(); });
+  ShowWarning(text);
+  {
+    SCOPED_TRACE("plain box");
+    expectInside(plain);
+  }
 }
 
 TEST_F(MessagesTest, OneInformationWindowAtATime) {

@@ -166,50 +166,75 @@ bool WithFullScreenView(const std::function<void()>& show, const std::function<v
 }
 }  // namespace
 
-TEST(WMPItem, FullScreenPlaysOverTheWholeScreenAndEscapeCloses) {
+TEST(WMPItem, FullScreenShowsThePlayingPanelItselfAndEscapeGivesItBack) {
   tMediaUiBase base;
   const QString file = base.Path() + QStringLiteral("lang.wav");
-  mediafixtures::WriteWav(file, 3000);
+  mediafixtures::WriteWav(file, 20000);
   testsupport::presenter().clear();
   tShownAudio shown(file);
   tAudioPlayerPanel* p = shown.Player();
   ASSERT_NE(p, nullptr);
   shown.item->SetOption(moLoop, true);
   shown.item->SetOption(moStatusBar, false);
-  p->Play();
   QMenu menu;
   shown.viewer->FillOptionsMenu(&menu);
   QAction* vollbild = nullptr;
   for (QAction* a : menu.actions())
     if (a->data().toInt() == 10) vollbild = a;
   ASSERT_NE(vollbild, nullptr);
+  const QRect geometry = p->geometry();
 
-  int panelState = -1, state = -1, displaySize = -1, playCount = -1;
-  bool frameless = false, maximized = false, statusBar = true, closeButton = false;
-  QString playing;
-  const bool seen = WithFullScreenView([&] { vollbild->trigger(); }, [&](tDlgFullScreenAudio& dlg) {
-    QTRY_VERIFY_WITH_TIMEOUT(dlg.Player()->PlayState() == 2, 10000);
-    panelState = p->PlayState();
-    state = dlg.Player()->PlayState();
-    playing = dlg.Player()->GetFileName();
-    displaySize = dlg.Player()->GetDisplaySize();
-    playCount = dlg.Player()->GetPlayCount();
-    statusBar = dlg.Player()->StatusBar->isVisibleTo(&dlg);
-    closeButton = dlg.BtnClose->isVisibleTo(&dlg);
-    frameless = dlg.windowFlags().testFlag(Qt::FramelessWindowHint);
-    maximized = dlg.windowState().testFlag(Qt::WindowMaximized);
-  });
-  ASSERT_TRUE(seen);
-  EXPECT_EQ(state, 2);
-  EXPECT_EQ(panelState, 1);  // the panel was paused for it
-  EXPECT_EQ(playing, file);
-  EXPECT_EQ(displaySize, 3);
-  EXPECT_EQ(playCount, 0);  // the item's switches: endless, no status line
-  EXPECT_FALSE(statusBar);
-  EXPECT_TRUE(closeButton);
-  EXPECT_TRUE(frameless);
-  EXPECT_TRUE(maximized);
-  EXPECT_FALSE(QApplication::activeModalWidget());
+  // Playing and paused: the view shows the same panel in the same state, at its position (the
+  // seek bar counts thousandths of the file), and gives it back in that state.
+  for (const int state : {2, 1}) {
+    SCOPED_TRACE(state);
+    p->Play();
+    ASSERT_TRUE(WaitUntil([p] { return p->Tracker->value() >= 50; }, 10000));  // 1 s in
+    if (state == 1) p->Pause();
+    const int vorher = p->Tracker->value();
+    tAudioPlayerPanel* gezeigt = nullptr;
+    int stateIn = -1, positionIn = -1, displaySize = -1, playCount = -1;
+    bool shownHere = false, frameless = false, maximized = false, statusBar = true, closeButton = false, nested = false;
+    const bool seen = WithFullScreenView([&] { vollbild->trigger(); }, [&](tDlgFullScreenAudio& dlg) {
+      gezeigt = dlg.Player();
+      shownHere = dlg.ShowsItemsPanel() && p->parentWidget() == &dlg && p->isVisibleTo(&dlg);
+      stateIn = p->PlayState();
+      positionIn = p->Tracker->value();
+      displaySize = p->GetDisplaySize();
+      playCount = p->GetPlayCount();
+      statusBar = p->StatusBar->isVisibleTo(&dlg);
+      closeButton = dlg.BtnClose->isVisibleTo(&dlg);
+      frameless = dlg.windowFlags().testFlag(Qt::FramelessWindowHint);
+      maximized = dlg.windowState().testFlag(Qt::WindowMaximized);
+      // The panel's "Vollbild" in the view opens nothing more.
+      vollbild->trigger();
+      nested = QApplication::activeModalWidget() != &dlg;
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(gezeigt, p);
+    EXPECT_TRUE(shownHere);
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(stateIn, state);
+    if (state == 2)
+      EXPECT_GE(positionIn, vorher);  // played on, not from the start
+    else
+      EXPECT_EQ(positionIn, vorher);
+    EXPECT_EQ(displaySize, 3);
+    EXPECT_EQ(playCount, 0);  // the item's switches: endless, no status line
+    EXPECT_FALSE(statusBar);
+    EXPECT_TRUE(closeButton);
+    EXPECT_TRUE(frameless);
+    EXPECT_TRUE(maximized);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    // Back in its place, as it was, still in its state.
+    EXPECT_EQ(p->parentWidget(), &shown.parent);
+    EXPECT_EQ(p->geometry(), geometry);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->GetDisplaySize(), 4);
+    EXPECT_EQ(p->PlayState(), state);
+    EXPECT_GE(p->Tracker->value(), positionIn);
+    p->Stop();
+  }
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty()) << testsupport::presenter().texts().join(u'|').toStdString();
   // The entry never carries a check mark.
   shown.viewer->UpdateOptionsMenu(&menu, false);
@@ -218,7 +243,8 @@ TEST(WMPItem, FullScreenPlaysOverTheWholeScreenAndEscapeCloses) {
   // An item that was never shown has its full-screen view too; a file that cannot be played
   // gives the message and no window.
   auto bare = tWMPItem::CreateForFile(file);
-  EXPECT_TRUE(WithFullScreenView([&] { bare->SetOption(moFullScreen, true); }, [](tDlgFullScreenAudio&) {}));
+  EXPECT_TRUE(WithFullScreenView([&] { bare->SetOption(moFullScreen, true); },
+                                 [](tDlgFullScreenAudio& dlg) { EXPECT_FALSE(dlg.ShowsItemsPanel()); }));
   const QString bad = base.Path() + QStringLiteral("kaputt.wav");
   mediafixtures::WriteBytes(bad, mediafixtures::RandomBytes(3000));
   testsupport::presenter().clear();

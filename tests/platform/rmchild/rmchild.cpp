@@ -7,6 +7,11 @@
 //                                                               and op, prints "locked", waits
 //   rmchild <registry file> hold <file>                        inserts id 900000 in a transaction
 //                                                               left open, prints "holding", waits
+//   rmchild <registry file> open <file>...                     opens every file named, prints
+//                                                               "open" or the first failure's
+//                                                               status, waits
+//   rmchild <registry file> test <connection>                  "Verbindung testen": connects
+//                                                               once, prints 0 or the message
 //   rmchild <registry file> insert <file> <first id> <count> <go file>
 //                                                               waits for the go file, inserts
 //                                                               without a transaction
@@ -33,6 +38,13 @@
 //                                                               each write; prints "lost <n>", the
 //                                                               reads that did not give the value
 //                                                               just written
+//   rmchild <registry file> regwrite <prefix> <count> <go file>
+//                                                               waits for the go file, then writes
+//                                                               the integers <prefix>1 .. <prefix>
+//                                                               <count> (value = number) into the
+//                                                               registry key \Test, one open and
+//                                                               write each; prints "done <n>", the
+//                                                               writes that failed
 // Records are 8 bytes: id (int32) and a second int32; key 0 is the id (chunk: any length).
 #include <unistd.h>
 
@@ -49,6 +61,7 @@
 
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
+#include "platform/recordmanager/serverfolders.h"
 #include "platform/registry.h"
 
 namespace rm = platform::recordmanager;
@@ -104,6 +117,24 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[2];
   const std::string name = argv[3];
   File f;
+  if (cmd == "regwrite" && argc >= 6) {
+    const int count = std::atoi(argv[4]);
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[5])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int i = 1; i <= count; ++i) {
+      platform::tRegistry reg(platform::RegistryRoot::LocalMachine);
+      try {
+        if (!reg.OpenKey(QStringLiteral("\\Test"), true)) throw platform::ERegistryException(QStringLiteral("OpenKey"));
+        reg.WriteInteger(QString::fromStdString(name) + QString::number(i), i);
+      } catch (const platform::ERegistryException& e) {
+        std::printf("write %d: %s\n", i, e.what());
+        ++failures;
+      }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
   if (cmd == "create") {
     if (argc < 5) return 100;
     std::vector<uint8_t> def(32, 0);
@@ -120,6 +151,25 @@ int main(int argc, char** argv) {
     const int16_t s = rm::Call(rm::opCreate, f.pb, def.data(), &len, n.data(), 255, -1);
     std::printf("%d\n", s);
     return 0;
+  }
+  if (cmd == "open") {
+    std::vector<File> files(static_cast<size_t>(argc - 3));
+    for (int i = 3; i < argc; ++i)
+      if (const int16_t s = files[static_cast<size_t>(i - 3)].Open(argv[i])) {
+        std::printf("%s: %d %s\n", argv[i], s, rm::LastServerMessage().toLocal8Bit().constData());
+        return 1;
+      }
+    Say("open");
+    WaitForever();
+  }
+  if (cmd == "test") {
+    QString message;
+    if (rm::TestServerConnection(QString::fromLocal8Bit(argv[3]), &message)) {
+      Say("0");
+      return 0;
+    }
+    std::printf("%s\n", message.toLocal8Bit().constData());
+    return 1;
   }
   if (int16_t s = f.Open(name)) {
     std::printf("open %d\n", s);

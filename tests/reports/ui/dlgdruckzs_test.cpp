@@ -35,6 +35,7 @@
 #include "printing/printingcontainer.h"
 #include "printing/printingservices.h"
 #include "printing/ui/dlgpreview.h"
+#include "reports/listpages.h"
 #include "reports/templatepages.h"
 #include "reports/zeitstudieprinting.h"
 #include "reports/zsprintingcontainer.h"
@@ -139,10 +140,11 @@ TEST_F(DlgDruckZS, CaptionsAndDefaultsWithoutSettings) {
   // The 180° turn of the data-entry sheets works here: nothing speaks of Windows.
   for (const QLabel* l : dlg->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(u"Windows")) << l->text().toStdString();
   EXPECT_EQ(dlg->CBoxAblauftexte->text(), GetLanguageText(1597));
-  // The sequence texts print only with the raw-data protocol, which is not ticked: greyed and
-  // unticked, though the stored choice (true by default) comes back with the protocol.
-  EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
-  EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
+  // The sample study's raw-data protocol can be printed: at opening its sequence texts are
+  // offered and ticked (the default), though the protocol's own box is not ticked.
+  EXPECT_FALSE(dlg->CBoxUrprotokoll->isChecked());
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxAAAll->isChecked());
   EXPECT_TRUE(dlg->CBoxAAList->isChecked());
   EXPECT_TRUE(dlg->CBoxKennzahlen->isChecked());
@@ -206,64 +208,73 @@ TEST_F(DlgDruckZS, StudyWithoutWorkPlaces) {
                        dlg->CBoxUrprotokoll, dlg->CBoxAblauftexte}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(b->toolTip(), QStringLiteral("Die Studie hat keinen Arbeitsplatz.")) << b->objectName().toStdString();
-    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
   }
+  for (QCheckBox* b : {dlg->CBoxStartEndTime, dlg->CBoxErgebnisse, dlg->CBoxAbschnitte, dlg->CBoxChronologie,
+                       dlg->CBoxZAAnteil, dlg->CBoxVerteilzeit, dlg->CBoxZuszeit, dlg->CBoxKen, dlg->CBoxAendProto,
+                       dlg->CBoxUrprotokoll})
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  // Greyed, the sequence texts keep the user's tick (the default) for the next study.
+  EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
   EXPECT_TRUE(dlg->CBoxDeckblatt->isChecked());
-  // A new study has no sequence texts of its own: the text list would print nothing.
-  EXPECT_FALSE(dlg->CBoxTextliste->isEnabled());
-  EXPECT_FALSE(dlg->CBoxTextliste->isChecked());
-  EXPECT_EQ(dlg->CBoxTextliste->toolTip(), QStringLiteral("Die Studie hat keine eigenen Ablauftexte."));
+  // The text list depends on nothing but its right: a new study offers it, ticked as stored.
+  EXPECT_TRUE(dlg->CBoxTextliste->isEnabled());
+  EXPECT_TRUE(dlg->CBoxTextliste->isChecked());
+  EXPECT_EQ(dlg->CBoxTextliste->toolTip(), QString());
 }
 
-// A box is enabled only when its section prints something for the current work place, and a
-// greyed box is unticked whatever the settings say; the stored choice survives.
-TEST_F(DlgDruckZS, BoxesOfSectionsThatWouldPrintNothingAreGreyedAndUnticked) {
-  for (const char* key : {"Zeiten", "Protokoll", "Urprotokoll", "Ablauftexte"}) Save(QString::fromLatin1(key), QStringLiteral("1"));
-  {
-    // Without points with a fault mark there are no hidden times.
-    auto z = samplestudies::KleineStudie();
-    tMPListe* mp = z->GetAktAPlatz()->GetMPListe();
-    for (int i = 1; i <= mp->Count(); ++i) mp->GetMesspunkt(i)->SetKennung(0);
-    auto dlg = Make(z.get());
-    EXPECT_FALSE(dlg->CBoxKen->isEnabled());
-    EXPECT_FALSE(dlg->CBoxKen->isChecked());
-    EXPECT_EQ(dlg->CBoxKen->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine verdeckten Zeiten (Meßpunkte mit Kennung)."));
+// "Ablauftexte" is offered at opening when the study's raw-data protocol can be printed, then
+// follows the protocol's box; the program never unticks it, so its tick is the user's choice.
+TEST_F(DlgDruckZS, SequenceTextsFollowTheProtocolAndKeepTheUsersTick) {
+  struct Fall {
+    const char* name;
+    bool urprotokoll;        // the study's raw-data protocol can be printed
+    const char* gespeichert;  // "Urprotokoll" in the settings
+    bool frei;               // "Ablauftexte" enabled at opening
+  };
+  const Fall faelle[] = {
+      {"protocol ticked", true, "1", true},
+      {"protocol not ticked", true, "0", true},
+      {"no protocol to print", false, "1", false},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    for (const char* wahl : {"0", "1"}) {
+      QFile::remove(iniFile);
+      Save(QStringLiteral("Urprotokoll"), QString::fromLatin1(f.gespeichert));
+      Save(QStringLiteral("Ablauftexte"), QString::fromLatin1(wahl));
+      auto z = samplestudies::KleineStudie();
+      if (!f.urprotokoll) z->SetModified(true);
+      ASSERT_EQ(z->HasUrprotokoll(), f.urprotokoll);
+      {
+        auto dlg = Make(z.get());
+        EXPECT_EQ(dlg->CBoxAblauftexte->isEnabled(), f.frei);
+        EXPECT_EQ(dlg->CBoxAblauftexte->isChecked(), wahl[0] == '1');
+        EXPECT_EQ(dlg->GetChoices().CBoxAblauftexte, wahl[0] == '1');
+      }
+      EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QString::fromLatin1(wahl));
+    }
   }
-  // The greyed box was stored unticked.
-  EXPECT_EQ(Saved(QStringLiteral("Zeiten")), QStringLiteral("0"));
-  Save(QStringLiteral("Zeiten"), QStringLiteral("1"));
+  // With the protocol's box: greyed while it is unticked, the tick kept; the user's untick stays.
+  Save(QStringLiteral("Urprotokoll"), QStringLiteral("1"));
+  Save(QStringLiteral("Ablauftexte"), QStringLiteral("1"));
+  auto z = samplestudies::KleineStudie();
   {
-    auto z = samplestudies::KleineStudie();
     auto dlg = Make(z.get());
-    EXPECT_TRUE(dlg->CBoxKen->isEnabled());
-    EXPECT_TRUE(dlg->CBoxKen->isChecked());
-    EXPECT_TRUE(dlg->CBoxUrprotokoll->isChecked());
-    EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
-    EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
-    // The sequence texts go grey and unticked with the protocol and come back ticked.
+    ASSERT_TRUE(dlg->CBoxUrprotokoll->isChecked());
     dlg->CBoxUrprotokoll->click();
     EXPECT_FALSE(dlg->CBoxAblauftexte->isEnabled());
-    EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
-    EXPECT_FALSE(dlg->GetChoices().CBoxAblauftexte);
+    EXPECT_EQ(dlg->CBoxAblauftexte->toolTip(), QStringLiteral("Nur zusammen mit dem Urprotokoll."));
+    EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
     dlg->CBoxUrprotokoll->click();
     EXPECT_TRUE(dlg->CBoxAblauftexte->isEnabled());
     EXPECT_TRUE(dlg->CBoxAblauftexte->isChecked());
-    EXPECT_TRUE(dlg->GetChoices().CBoxAblauftexte);
-    // Unticked by the user, it stays so through the protocol's box and is stored so.
     dlg->CBoxAblauftexte->click();
     dlg->CBoxUrprotokoll->click();
     dlg->CBoxUrprotokoll->click();
     EXPECT_FALSE(dlg->CBoxAblauftexte->isChecked());
+    EXPECT_FALSE(dlg->GetChoices().CBoxAblauftexte);
   }
   EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QStringLiteral("0"));
-  {
-    // Greyed (the protocol is not ticked), the stored choice is kept.
-    Save(QStringLiteral("Urprotokoll"), QStringLiteral("0"));
-    Save(QStringLiteral("Ablauftexte"), QStringLiteral("1"));
-    auto z = samplestudies::KleineStudie();
-    { auto dlg = Make(z.get()); }
-    EXPECT_EQ(Saved(QStringLiteral("Ablauftexte")), QStringLiteral("1"));
-  }
 }
 
 TEST_F(DlgDruckZS, WorkPlaceTabChangeFollowsTheSections) {
@@ -763,6 +774,51 @@ TEST_F(DlgDruckZSPrint, ThePreviewShowsTheReportClosedWithoutPrintingTheDialogSt
   auto* dev = static_cast<platform::tLoggingPrinterDevice*>(&printer->Device());
   EXPECT_EQ(static_cast<int>(dev->PlayedPages().size()), pages);
   EXPECT_TRUE(dlg->GetChoices().BmpMensch.isNull());
+}
+
+// "Textliste" depends on its right alone and "Verdeckte Zeiten" on sequence sections: a study
+// without sequence texts of its own and without a marked point offers both, ticked as the user
+// left them, and printing it stores the user's choice unchanged.
+TEST_F(DlgDruckZSPrint, TextListAndHiddenTimesAreOfferedByThePrintTableAloneAndKeepTheUsersChoice) {
+  auto z = samplestudies::KleineStudie();
+  z->GetAblauftextListe()->FreeAll();
+  tMPListe* mp = z->GetAktAPlatz()->GetMPListe();
+  for (int i = 1; i <= mp->Count(); ++i) mp->GetMesspunkt(i)->SetKennung(0);
+  ASSERT_TRUE(z->GetAktAPlatz()->HasAblaufabschnitte());
+  ASSERT_TRUE(TPageMPKen::KenPunkte(z.get()).empty());
+  SetPrintingPreviewHook([](tPrintingContainer& c) { return c.PrintAll(false, 1) && c.Printed; });
+  for (const char* wahl : {"1", "0"}) {
+    SCOPED_TRACE(wahl);
+    const bool an = wahl[0] == '1';
+    Save(QStringLiteral("Textliste"), QString::fromLatin1(wahl));
+    Save(QStringLiteral("Zeiten"), QString::fromLatin1(wahl));
+    Save(QStringLiteral("Deckblatt"), QStringLiteral("1"));
+    {
+      auto dlg = Make(z.get());
+      for (QCheckBox* b : {dlg->CBoxTextliste, dlg->CBoxKen}) {
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(b->isChecked(), an) << b->objectName().toStdString();
+        EXPECT_EQ(b->toolTip(), QString()) << b->objectName().toStdString();
+      }
+      EXPECT_EQ(dlg->GetChoices().CBoxTextliste, an);
+      dlg->BtnPrint->click();
+      EXPECT_EQ(dlg->result(), QDialog::Accepted);
+      EXPECT_TRUE(testsupport::presenter().shown().empty()) << testsupport::presenter().texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(Saved(QStringLiteral("Textliste")), QString::fromLatin1(wahl));
+    EXPECT_EQ(Saved(QStringLiteral("Zeiten")), QString::fromLatin1(wahl));
+  }
+  // Without sequence sections (an empty second work place) the hidden times are greyed; the
+  // text list stays offered.
+  auto zwei = ZweiAPs();
+  zwei->SelectAPlatzNr(2);
+  Save(QStringLiteral("Textliste"), QStringLiteral("1"));
+  Save(QStringLiteral("Zeiten"), QStringLiteral("1"));
+  auto dlg = Make(zwei.get());
+  EXPECT_FALSE(dlg->CBoxKen->isEnabled());
+  EXPECT_EQ(dlg->CBoxKen->toolTip(), QStringLiteral("Der Arbeitsplatz hat keine Ablaufabschnitte."));
+  EXPECT_TRUE(dlg->CBoxTextliste->isEnabled());
+  EXPECT_TRUE(dlg->CBoxTextliste->isChecked());
 }
 
 TEST_F(DlgDruckZSPrint, AReportWithoutPagesShowsThePreviewsTextAndTheDialogStays) {
