@@ -138,6 +138,8 @@ void tWMPViewer::UpdateOptionsMenu(QMenu* menu, bool) {
 
 // ---------------------------------------------------------------- full-screen view
 
+tAudioPlayerPanel* tDlgFullScreenAudio::Player() const { return player_; }
+
 tDlgFullScreenAudio::tDlgFullScreenAudio(const tWMPItem& item, tAudioPlayerPanel* panel)
     : QDialog(QApplication::activeWindow()) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

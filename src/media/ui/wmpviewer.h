@@ -51,7 +51,7 @@ class tDlgFullScreenAudio : public QDialog {
  public:
   explicit tDlgFullScreenAudio(const tWMPItem& item, tAudioPlayerPanel* panel = nullptr);
   ~tDlgFullScreenAudio() override;
-  tAudioPlayerPanel* Player() const { return player_; }
+  tAudioPlayerPanel* Player() const;
   // True while the view shows the item's own panel.
   bool ShowsItemsPanel() const { return borrowed_; }
   QToolButton* BtnClose = nullptr;
