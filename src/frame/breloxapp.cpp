@@ -557,8 +557,8 @@ void tBreloxApp::ReadUserList() {
   if (FileExistsEx(file)) {
     int16_t status = 0;
     std::unique_ptr<TUserList> list;
-    // The messages name the file and the reason in words, the status after it; the stream's own
-    // detail goes to the trace log. A damaged file is refused whole (also one that ends inside
+    // The messages (the status where their texts put it) name the file and the reason in words;
+    // the stream's own detail goes to the trace log. A damaged file is refused whole (also one that ends inside
     // its content or whose rest is zeros), so the exit never writes a part of it back.
     QString reason;
     try {
@@ -566,14 +566,14 @@ void tBreloxApp::ReadUserList() {
       list = LoadUserList(file, status, &reason);
       if (!list || status != 0) {
         list.reset();
-        ShowError(GetLanguageText(391) + GetLanguageText(385) +
-                  FileAndReason(file, ReasonWithCode(reason.isEmpty() ? StreamFailureReason(status, false, file) : reason,
-                                                     status)));
+        ShowError(GetLanguageText(391) + QString::number(status) + GetLanguageText(385) +
+                  FileAndReason(file, reason.isEmpty() ? StreamFailureReason(status, false, file) : reason));
       }
     } catch (const std::exception& e) {
       list.reset();
-      ShowError((status != 0 ? GetLanguageText(391) + GetLanguageText(385) : GetLanguageText(386)) +
-                FileAndReason(file, ReasonWithCode(errorText(e), status)));
+      ShowError((status != 0 ? GetLanguageText(391) + QString::number(status) + GetLanguageText(385)
+                             : GetLanguageText(386)) +
+                FileAndReason(file, errorText(e)));
     }
     UserList = std::move(list);
     userBase_ = UserList ? SnapshotUserList(*UserList) : tUserListSnapshot{};
@@ -610,13 +610,13 @@ void tBreloxApp::WriteUserList() {
   QString reason;
   try {
     status = StoreUserListMerged(*UserList, GetUserFileName(), userBase_, &reason);
-    // Texts 391 and 387, the file, and the reason in words with the status after it.
+    // Texts 391 and 387 around the status, the file, and the reason in words.
     if (status != 0 && !programFolderReadOnly_)
-      ShowError(GetLanguageText(391) + QStringLiteral(" ") + GetLanguageText(387) +
-                FileAndReason(GetUserFileName(), ReasonWithCode(reason, status)));
+      ShowError(GetLanguageText(391) + QStringLiteral(" (") + QString::number(status) + QStringLiteral(") ") +
+                GetLanguageText(387) + FileAndReason(GetUserFileName(), reason));
   } catch (const std::exception& e) {
-    ShowError(GetLanguageText(391) + QStringLiteral(" ") + GetLanguageText(387) +
-              FileAndReason(GetUserFileName(), ReasonWithCode(errorText(e), status)));
+    ShowError(GetLanguageText(391) + QStringLiteral("(") + QString::number(status) + QStringLiteral(")") +
+              GetLanguageText(387) + FileAndReason(GetUserFileName(), errorText(e)));
   }
 }
 
@@ -686,8 +686,8 @@ void tBreloxApp::ReadSuchpfade() {
           list->WriteToFileReporting(file);
       } else {
         const QString kept = KeepDamagedFile(file);
-        ShowError(QStringLiteral("Fehler beim Lesen der Suchpfadeinstellungen.") +
-                  DamagedFileNote(file, kept, ReasonWithCode(orDamaged(reason), status)));
+        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen."), {status}) +
+                  DamagedFileNote(file, kept, orDamaged(reason)));
         list = defaultPathSettings(file);
       }
       list->CompleteAllSettings();
@@ -766,9 +766,10 @@ void tBreloxApp::EditSuchpfade() {
         list->SetBaseInfo(ExePath, ProductNo);
       } else {
         const QString kept = KeepDamagedFile(file);
-        ShowError(QStringLiteral("Fehler beim Lesen der Suchpfadeinstellungen. Die Datei mit den "
-                                 "Suchpfadeinstellungen wird neu angelegt.") +
-                  DamagedFileNote(file, kept, ReasonWithCode(orDamaged(reason), status)));
+        ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Lesen der Suchpfadeinstellungen. Die Datei mit "
+                                              "den Suchpfadeinstellungen wird neu angelegt."),
+                               {status}) +
+                  DamagedFileNote(file, kept, orDamaged(reason)));
         list = TPathSettingList::CreateWithFile(ExePath, ProductNo, file);
       }
     } catch (const std::exception& e) {
@@ -792,8 +793,8 @@ void tBreloxApp::EditSuchpfade() {
     if (status == 0)
       SetPathSettings(std::move(list));
     else
-      ShowError(QStringLiteral("Fehler beim Speichern der Suchpfadeinstellungen.") +
-                FileAndReason(file, ReasonWithCode(reason, status)));
+      ShowError(DelphiFormat(QStringLiteral("Fehler Nr. %D beim Speichern der Suchpfadeinstellungen."), {status}) +
+                FileAndReason(file, reason));
   } catch (const std::exception& e) {
     ShowError(GetLanguageText(394) + FileAndReason(file, errorText(e)));
   }

@@ -455,7 +455,7 @@ TEST_F(ProgramFullDisk, AtShutdownKeepsEachOldFileSaysSoAndTheNextStartReadsTheO
       QStringLiteral("Fehler beim Schreiben der Datei \"%1\". Die Einstellungen konnten nicht gesichert werden.\r%2")
           .arg(ini, full);
   const QString useMessage =  // texts 391 and 387
-      QStringLiteral("Fehler beim Speichern der Benutzerdatei.\r\"%1\"\r%2 (Fehlercode -4)").arg(use, full);
+      QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"%1\"\r%2").arg(use, full);
   for (int n = 1; n <= writes + 1; ++n) {
     const bool flush = n == writes + 1;
     // The flush fails for every file; a write only for the n-th file.

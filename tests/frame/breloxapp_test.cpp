@@ -288,10 +288,10 @@ TEST_F(AppFixture, FailedUserFileWriteIsReportedWithItsStatus) {
     ASSERT_TRUE(QDir().mkpath(Use() + QStringLiteral("/x")));
     testsupport::presenter().clear();
   }
-  // Texts 391 and 387 (the language file is closed by now), the file, and the reason with the
-  // status after it.
-  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler beim Speichern der Benutzerdatei.\r\"") + Use() +
-                                 QStringLiteral("\"\rDer Name bezeichnet einen Ordner. (Fehlercode -4)")});
+  // Texts 391 and 387 around the status (the language file is closed by now), the file and the
+  // reason in words.
+  EXPECT_EQ(Shown(), QStringList{QStringLiteral("Fehler (-4) beim Speichern der Benutzerdatei.\r\"") + Use() +
+                                 QStringLiteral("\"\rDer Name bezeichnet einen Ordner.")});
 }
 
 // A disk so full that not even the lock files of the settings and user files can be made:
@@ -960,10 +960,9 @@ TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
     EXPECT_TRUE(app->GetStartFailed());
   }
   ASSERT_EQ(Shown().size(), 1) << Shown().join(u'|').toStdString();
-  EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehler beim Lesen der Benutzerdatei.\r\"") + Use() +
+  EXPECT_TRUE(Shown()[0].startsWith(QStringLiteral("Fehler-3 beim Lesen der Benutzerdatei.\r\"") + Use() +
                                     QStringLiteral("\"\rDie Datei ist beschädigt: ")))
       << Shown()[0].toStdString();
-  EXPECT_TRUE(Shown()[0].endsWith(QStringLiteral("(Fehlercode -3)"))) << Shown()[0].toStdString();
   EXPECT_EQ(ReadBytes(Use()), users);
 
   // The language file: zeros from byte 200 on, or junk after its end.
