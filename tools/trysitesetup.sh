@@ -14,8 +14,10 @@
 # moves a local copy's file onto the server as the page's local route says, has the owner make a
 # file in the calculation folder (on its own database), runs two programs of one role on both
 # databases beside "Verbindung testen" and a psql within the roles' connection limit, checks the
-# roles' idle bound, and finds and ends the sessions that hold a file's locks (an open lock taken by
-# hand, a transaction left open) with the page's queries.
+# roles' idle bound, finds and ends the sessions that hold a file's locks (an open lock taken by
+# hand, a transaction left open) with the page's queries, and ends from the server's shell, with the
+# page's block, a workstation session that filled the server's lock table (advisory locks in a loop,
+# savepoints in a loop) while bernd's program could not write and nobody could connect.
 # The cluster, its files and the roles' Unix users are removed at the end.
 # Usage: tools/trysitesetup.sh <build folder>       (exit 0: done; 77: skipped, not root)
 set -euo pipefail
@@ -78,7 +80,7 @@ for b in re.findall(r"```sh\n(.*?)```", text, re.S):
     sys.stdout.write(b + "\0")
 PY
 )
-[ "${#blocks[@]}" -eq 14 ] || { echo "trysitesetup: expected 14 shell blocks on the page, found ${#blocks[@]}"; exit 1; }
+[ "${#blocks[@]}" -eq 15 ] || { echo "trysitesetup: expected 15 shell blocks on the page, found ${#blocks[@]}"; exit 1; }
 
 owner_pw="owner-$$-pw"
 # Each block runs in a terminal of its own, typed into as by hand: a line is typed when a prompt
@@ -220,8 +222,10 @@ share_check 1 "1 2 3 4 5 "
 # The file the local route brought onto the server, empty, at its name in the share's folder.
 share_check 1 "1 2 3 4 5 " lokal.dat
 # What a workstation's role may do by hand on a file's tables, as the page says: the two weakest
-# table locks, no stronger one, no delete.
+# table locks, no stronger one, no delete; and no temporary table (each would hold a place in the
+# server's lock table to its transaction's end).
 for case in 'LOCK TABLE "probe.dat".rm_records IN ACCESS EXCLUSIVE MODE:refused' \
+            'CREATE TEMP TABLE t(i int):refused' \
             'LOCK TABLE "probe.dat".rm_keys IN SHARE MODE:refused' 'DELETE FROM "probe.dat".rm_keys:refused' \
             'LOCK TABLE "probe.dat".rm_keys IN ROW EXCLUSIVE MODE:taken' \
             'LOCK TABLE "probe.dat".rm_records IN ACCESS SHARE MODE:taken'; do
@@ -321,6 +325,52 @@ left="$(sessions_of anna)"
 stop_group "$lockholder"
 stop_group "$holder"
 stop_group "$locker"
+
+# A session of a member fills the server's lock table, as the page says it can: session-level
+# advisory locks taken in a loop (left held when the loop fails), and savepoints each with an insert
+# under the write lock taken by hand (held by the failed transaction). Meanwhile nobody connects,
+# postgres included, and bernd's program cannot insert; the page's block, run from the shell, ends
+# anna's sessions, names her role, and then bernd inserts and postgres connects again.
+echo "== a session that fills the server's lock table, ended from the server's shell"
+fullblock=""
+for b in "${blocks[@]}"; do case "$b" in *'kill -TERM'*) fullblock="$b" ;; esac; done
+[ -n "$fullblock" ] || { echo "trysitesetup: the page has no block that ends sessions from the shell"; exit 1; }
+writekey="$(runuser -u postgres -- psql "${pgc[@]}" -d talu_stamm -At -c "SELECT (2::int8 << 32) | '\"lokal.dat\"'::regnamespace::oid::int8")"
+printf '%s\n' "SELECT count(pg_advisory_lock(i)) FROM generate_series(1, 1000000) AS i;" > "$work/fill-advisory.sql"
+{ echo "BEGIN; SELECT pg_advisory_xact_lock($writekey);"
+  for i in $(seq 40000); do echo 'SAVEPOINT s; INSERT INTO "lokal.dat".rm_records(data) VALUES ($$x$$);'; done
+} > "$work/fill-savepoints.sql"
+chmod 644 "$work"/fill-*.sql
+table_full() {
+  local out
+  out="$(runuser -u postgres -- psql "${pgc[@]}" -c "SELECT 1" 2>&1 || true)"
+  [[ "$out" == *"out of shared memory"* ]]
+}
+# bernd's program has the file open beside it: its session is not ended.
+in_group runuser -u bernd -- "$rmchild" "$(registry_of bernd)" open "$share/STAMDAT/lokal.dat" >"$work/bernd-open.out" 2>&1
+bernd_open=$group
+wait_for 60 grep -qx open "$work/bernd-open.out" || { echo "trysitesetup: bernd's program did not open the file"; exit 1; }
+next_id=100
+for fill in advisory savepoints; do
+  in_group bash -c '{ cat "$1"; sleep 300; } | runuser -u anna -- psql "$2" -q' _ "$work/fill-$fill.sql" \
+    "host=localhost port=$port dbname=talu_stamm user=anna sslmode=verify-full" >/dev/null 2>&1
+  filler=$group
+  wait_for 60 table_full || { echo "trysitesetup: the $fill loop did not fill the lock table"; exit 1; }
+  out="$(runuser -u bernd -- "$rmchild" "$(registry_of bernd)" insert "$share/STAMDAT/lokal.dat" "$next_id" 1 "$go" | tail -1 || true)"
+  echo "bernd's insert with the table full: $out"
+  [ "$out" != "done 0" ] || { echo "trysitesetup: bernd inserted with the lock table full ($fill)"; exit 1; }
+  ended="$(typeinto "" "${noclusterenv[@]}" bash -euo pipefail -c "$fullblock")"
+  echo "$ended"
+  grep -q "^ending the sessions of anna: " <<<"$ended" && ! grep -q "^ending the sessions of bernd_ws" <<<"$ended" ||
+    { echo "trysitesetup: the page's block did not end anna's sessions alone ($fill)"; exit 1; }
+  [ "$(sessions_of anna)" = 0 ] || { echo "trysitesetup: anna's sessions were not ended ($fill)"; exit 1; }
+  out="$(runuser -u bernd -- "$rmchild" "$(registry_of bernd)" insert "$share/STAMDAT/lokal.dat" "$next_id" 1 "$go" | tail -1)"
+  [ "$out" = "done 0" ] || { echo "trysitesetup: bernd's insert after the page's block: $out ($fill)"; exit 1; }
+  stop_group "$filler"
+  next_id=$((next_id + 1))
+done
+[ "$(sessions_of bernd_ws)" = 1 ] || { echo "trysitesetup: bernd's program lost its session"; exit 1; }
+stop_group "$bernd_open"
 
 run "backup" "" "${blocks[8]}"
 share_check 6 "1 2 3 4 5 6 7 8 9 10 "
