@@ -3,11 +3,17 @@
 # the page's order against a new PostgreSQL cluster of their own, with the names the page's table
 # says to replace set to this machine's (server dbserver -> localhost, the workstations' network ->
 # samehost, cluster "15 main" -> a new cluster, the share /mnt/talu -> a folder of the run's, the
-# program folder and its master data -> the build's). The blocks run with PGCLUSTER naming a cluster
+# installed program /opt/talu -> a folder of the run's laid out from the build). The blocks run with PGCLUSTER naming a cluster
 # that does not exist, so a command that does not name the cluster fails. Workstation blocks run as
 # the Unix users anna and bernd (bernd's role is named bernd_ws: login and role named apart), the
 # administrator's as taluadmin, each on a registry.txt the program's engine has already written;
 # the passwords the page asks for are typed into a terminal of the block's own.
+# The two workstation logins then start the real program (build/bin/TALUViewer, under Xvfb, driven
+# with xdotool) from the copy the page gives each of them, twice: no box but the one that says a
+# new program user was made, the settings, users and search paths kept for the restart, and the
+# master-data and calculation folders of the program's own search paths the share's, on the
+# server (a record one login writes there, the other reads, and the server holds). The installed
+# program itself, which no login but root may write, shows the program-folder box.
 # It ends with two workstation roles sharing one record-manager file over TLS (verify-full): anna
 # inserts, bernd reads what she stored, before and after the backup is restored in place and into a
 # new database (the workstations' settings and .pgpass changed by the page's block). On the way it
@@ -16,8 +22,10 @@
 # databases beside "Verbindung testen" and a psql within the roles' connection limit, checks the
 # roles' idle bound, and finds and ends the sessions that hold a file's locks (an open lock taken by
 # hand, a transaction left open) with the page's queries.
-# The cluster, its files and the roles' Unix users are removed at the end.
-# Usage: tools/trysitesetup.sh <build folder>       (exit 0: done; 77: skipped, not root)
+# The cluster, its files, the roles' Unix users and the group talu (when the run made them) are
+# removed at the end.
+# Usage: tools/trysitesetup.sh <build folder>       (exit 0: done; 77: skipped, the line names each
+# need that is missing: root, pg_createcluster, Xvfb, xdotool)
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 root="$(cd "$(dirname "$0")/.." && pwd)"
