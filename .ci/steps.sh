@@ -37,7 +37,8 @@ ci_step_left_out() {
 
 # The administrator's page for several workstations (docs/several-workstations.md), followed as
 # written on a cluster of its own, ending with two workstations sharing a file over TLS (as root with
-# Debian's postgresql-common; elsewhere it says it is skipped and exits 77). About half a minute.
+# Debian's postgresql-common, Xvfb and xdotool; elsewhere it exits 77 with one line that names the
+# need that is missing).
 # TALU_CI_SITE_SETUP names another script for it (the script test's stand-in).
 ci_site_step() {
   local build="$1" page="${TALU_CI_SITE_SETUP:-tools/trysitesetup.sh}" site=0
