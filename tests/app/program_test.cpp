@@ -419,14 +419,21 @@ TEST_F(Program, BytesAfterTheContentOfTheUserAndLanguageFilesStartTheProgram) {
                           form->bitbtnOk->click();
                         }},
                        QStringLiteral("DlgLogin"));
-    bool loopEntered = false;
-    QTimer::singleShot(0, [&] {
-      loopEntered = true;
+    // The start lets pending events run: the main window is closed once the message loop shows it.
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!TaluApp() || !TaluApp()->isVisible()) return;
+      shown = true;
+      closer.stop();
       QApplication::closeAllWindows();
     });
+    closer.start();
     EXPECT_EQ(RunTaluViewer(bin, bin + QStringLiteral("TALUViewer")), t.exitCode)
         << testsupport::presenter().texts().join(u'|').toStdString();
-    EXPECT_EQ(loopEntered, t.exitCode == 0);
+    closer.stop();
+    EXPECT_EQ(shown, t.exitCode == 0);
     QApplication::processEvents();
     const QStringList texts = testsupport::presenter().texts();
     if (t.exitCode == 0) {
