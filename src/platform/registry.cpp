@@ -95,6 +95,11 @@ bool Unquote(const QString& line, int& pos, QString& out) {
   return false;
 }
 
+// The line ending of a line of the key file ("\n" or "\r\n"); empty for a last line without one.
+QByteArray LineEnding(const QByteArray& line) {
+  return line.endsWith("\r\n") ? QByteArray("\r\n") : line.endsWith('\n') ? QByteArray("\n") : QByteArray();
+}
+
 // A value line ("Name"=...) read into `v`; false for any other line.
 bool ParseValue(const QString& line, tRegistry::Value& v) {
   if (!line.startsWith(u'"')) return false;
@@ -125,19 +130,16 @@ bool ParseValue(const QString& line, tRegistry::Value& v) {
 }
 
 // The key file's lines, each with what a read makes of it. A line ends at "\n"; a "\r" before
-// it belongs to the ending. A file in UTF-16 or UTF-32 (marked so at its start) is read as its
-// text and written back in UTF-8.
+// it belongs to the ending, as does one at the end of the file. The text is read as one stream, as a text stream reads it: a UTF-8
+// byte-order mark at the start is no part of the first line (one further on is read as a
+// character), and a file in UTF-16 or UTF-32 (marked so at its start) is read as its text and
+// written back in UTF-8.
 KeyFile Parse(QByteArray data) {
   KeyFile file;
-  qsizetype skip = 0;  // a UTF-8 byte-order mark: kept in the first line, not read
-  if (const auto encoding = QStringConverter::encodingForData(data)) {
-    if (*encoding == QStringConverter::Utf8) {
-      skip = 3;
-    } else {
-      QStringDecoder decode(*encoding);
-      data = QString(decode(data)).toUtf8();
-    }
-  }
+  if (const auto encoding = QStringConverter::encodingForData(data); encoding && *encoding != QStringConverter::Utf8)
+    data = QString(QStringDecoder(*encoding)(data)).toUtf8();
+  QStringDecoder decode(QStringConverter::Utf8);
+  file.lines.reserve(data.count('\n') + 1);
   bool newlineFound = false;
   bool inSection = false;
   QString section;  // the path of the section the lines stand in
@@ -146,15 +148,15 @@ KeyFile Parse(QByteArray data) {
     end = end < 0 ? data.size() : end + 1;
     Line line;
     line.bytes = data.mid(from, end - from);
-    QByteArrayView content(line.bytes);
-    if (content.endsWith('\n')) content.chop(content.endsWith("\r\n") ? 2 : 1);
-    if (!newlineFound && content.size() < line.bytes.size()) {
-      file.newline = line.bytes.mid(content.size());
+    from = end;
+    const QByteArray ending = LineEnding(line.bytes);
+    if (!newlineFound && !ending.isEmpty()) {
+      file.newline = ending;
       newlineFound = true;
     }
-    if (from == 0) content = content.sliced(std::min(skip, content.size()));
-    from = end;
-    const QString text = QString::fromUtf8(content);
+    QString text = decode(line.bytes);
+    // A "\r" at the very end of the file ends its last line too.
+    text.chop(!ending.isEmpty() ? ending.size() : text.endsWith(u'\r') ? 1 : 0);
     if (text.startsWith(u'[') && text.endsWith(u']')) {
       line.kind = Line::Section;
       line.path = section = text.mid(1, text.size() - 2);
@@ -178,13 +180,14 @@ KeyFile ReadKeyFile() {
 Store Load() {
   Store store;
   KeyData* key = nullptr;
-  for (const Line& line : ReadKeyFile().lines) {
+  KeyFile file = ReadKeyFile();
+  for (Line& line : file.lines) {
     if (line.kind == Line::Section) {
       KeyData& k = store[line.path.toUpper()];
       if (k.path.isEmpty()) k.path = line.path;
       key = &k;
     } else if (line.kind == Line::Entry) {
-      key->values.push_back(line.value);
+      key->values.push_back(std::move(line.value));
     }
   }
   return store;
@@ -209,13 +212,12 @@ bool InKey(const Line& line, const QString& upperPath) {
   return line.kind != Line::Other && line.path.toUpper() == upperPath;
 }
 
-QByteArray LineEnding(const Line& line) {
-  return line.bytes.endsWith("\r\n") ? QByteArray("\r\n") : line.bytes.endsWith('\n') ? QByteArray("\n") : QByteArray();
-}
-
-// Gives the file's last line its line ending, so that a line can follow it.
+// Gives the file's last line its line ending, so that a line can follow it (after a "\r" that
+// ends it, only the "\n").
 void EndLastLine(KeyFile& file) {
-  if (!file.lines.empty() && !file.lines.back().bytes.endsWith('\n')) file.lines.back().bytes += file.newline;
+  if (file.lines.empty()) return;
+  QByteArray& last = file.lines.back().bytes;
+  if (!last.endsWith('\n')) last += last.endsWith('\r') ? QByteArray("\n") : file.newline;
 }
 
 // Adds the section of `path` at the end of the file, after a blank line, followed by one; its index.
@@ -248,7 +250,7 @@ void SetValue(KeyFile& file, const QString& path, tRegistry::Value v) {
     if (!InKey(line, upper)) continue;
     if (line.kind == Line::Entry && line.value.name.compare(v.name, Qt::CaseInsensitive) == 0) {
       v.name = line.value.name;
-      line.bytes = ValueLine(v) + LineEnding(line);
+      line.bytes = ValueLine(v) + LineEnding(line.bytes);
       line.value = std::move(v);
       return;
     }
@@ -256,7 +258,7 @@ void SetValue(KeyFile& file, const QString& path, tRegistry::Value v) {
   }
   if (!after) after = AppendSection(file, path);
   if (*after + 1 == file.lines.size()) EndLastLine(file);
-  Line line{ValueLine(v) + LineEnding(file.lines[*after]), Line::Entry, file.lines[*after].path, std::move(v)};
+  Line line{ValueLine(v) + LineEnding(file.lines[*after].bytes), Line::Entry, file.lines[*after].path, std::move(v)};
   file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(*after) + 1, std::move(line));
 }
 

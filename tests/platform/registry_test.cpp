@@ -283,6 +283,9 @@ TEST_F(Registry, AWriteKeepsEveryLineItDoesNotWriteAsItStandsInItsPlace) {
        },
        "\"X\"=\"vor dem Abschnitt\"\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n\"B\"=\"2\"\n\"A\"=\"offen\n\"B\"=dword:zz\n; "
        "f\xfcr Anna\r\n"},
+      {"a last line that ends in CR without LF is read without the CR; a line after it gets the LF",
+       "[HKEY_LOCAL_MACHINE\\K]\r", [](tRegistry& r) { r.WriteString(QStringLiteral("A"), QStringLiteral("1")); },
+       "[HKEY_LOCAL_MACHINE\\K]\r\n\"A\"=\"1\"\r\n"},
       {"a byte-order mark before the first section stays and the section is read",
        "\xef\xbb\xbf[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n",
        [](tRegistry& r) { r.WriteString(QStringLiteral("A"), QStringLiteral("2")); },
