@@ -14,6 +14,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,13 +109,33 @@ Kind temporaryKind(const QString& name, qint64& pid) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The temporaries this process writes now. They are never opened by its own look for left-overs:
+// where locks are emulated per process (network file systems), the close of such a look would
+// drop the writer's lock.
+std::mutex gOwnMutex;
+std::set<QByteArray>& ownTemporaries() {
+  static std::set<QByteArray> names;
+  return names;
+}
+bool isOwnTemporary(const QByteArray& path) {
+  const std::lock_guard<std::mutex> lock(gOwnMutex);
+  return ownTemporaries().count(path) != 0;
+}
+void noteOwnTemporary(const QByteArray& path, bool held) {
+  const std::lock_guard<std::mutex> lock(gOwnMutex);
+  if (held)
+    ownTemporaries().insert(path);
+  else
+    ownTemporaries().erase(path);
+}
+
 // Removes the file at `path` when it is a temporary of `kind` that its writer left behind: a
 // regular file of this user whose writer is gone (for a process temporary: the process named no
 // longer runs; for an unmarked one: last changed well before this run) and whose lock no writer
 // holds. The file is removed under its lock, and only while the name still stands for the file
 // locked: a writer that made the name meanwhile keeps its own. True when removed.
 bool removeIfStale(const QByteArray& path, Kind kind, qint64 pid) {
-  if (kind == Kind::None) return false;
+  if (kind == Kind::None || isOwnTemporary(path)) return false;
   struct stat st {};
   if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
   if (kind == Kind::Process) {
@@ -252,6 +274,7 @@ bool SafeFile::Open() {
     }
   }
   if (fd_ < 0) return fail(EEXIST);
+  noteOwnTemporary(nativePath(tempName_), true);
   // A second descriptor holds the lock from the close of the written file until the rename.
   lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   return true;
@@ -301,6 +324,7 @@ bool SafeFile::Commit() {
     Discard();
     return false;
   }
+  noteOwnTemporary(nativePath(tempName_), false);
   tempName_.clear();
   releaseLock();
   committed_ = true;
@@ -323,6 +347,7 @@ void SafeFile::Discard() {
   // Removed while still locked: once the lock is free, the name may be another write's.
   if (!tempName_.isEmpty()) {
     ::unlink(nativePath(tempName_).constData());
+    noteOwnTemporary(nativePath(tempName_), false);
     tempName_.clear();
   }
   releaseLock();

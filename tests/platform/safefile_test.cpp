@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/testsupport.h"
 
@@ -238,6 +239,56 @@ TEST_F(SafeFileTest, TheNextWriteOfAFileRemovesItsLeftOversAndKeepsALiveWritersT
   ::close(release);
   ::waitpid(live, nullptr, 0);
   EXPECT_EQ(WriteFileSafely(file, "wieder"), 0);
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("Daten.USE")});
+
+  // Writes of the file that this process runs at once keep each other's temporaries.
+  SafeFile first(file);
+  SafeFile second(file);
+  ASSERT_TRUE(first.Open() && first.Write("erste", 5));
+  ASSERT_TRUE(second.Open() && second.Write("zweite", 6));
+  EXPECT_EQ(WriteFileSafely(file, "dritte"), 0);
+  EXPECT_TRUE(first.Commit());
+  EXPECT_EQ(readAll(file), QByteArray("erste"));
+  EXPECT_TRUE(second.Commit());
+  EXPECT_EQ(readAll(file), QByteArray("zweite"));
+  EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("Daten.USE")});
+}
+
+// Processes that write one file at once, some killed in the middle: every write that reports
+// success is whole, the file is always one whole version, and what the killed ones left is gone
+// after the next write and the start's clean-up.
+TEST_F(SafeFileTest, WritersAtOnceAndKilledOnesLeaveOneWholeVersion) {
+  ASSERT_EQ(WriteFileSafely(file, QByteArray(4096, 'A')), 0);
+  std::vector<pid_t> children;
+  for (int c = 0; c < 6; ++c) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const QByteArray mine(4096 + 512 * c, char('a' + c));
+      for (int i = 0; i < 200; ++i) {
+        if (WriteFileSafely(file, mine) != 0) ::_exit(3);
+        // A write of the file in between is always one whole version.
+        const QByteArray now = readAll(file);
+        if (now.isEmpty() || now.count(now[0]) != now.size() || (now.size() - 4096) % 512 != 0) ::_exit(4);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  ::usleep(20000);
+  for (int c = 0; c < 6; c += 2) ::kill(children[size_t(c)], SIGKILL);
+  for (int c = 0; c < 6; ++c) {
+    int status = 0;
+    ::waitpid(children[size_t(c)], &status, 0);
+    if (c % 2 == 1) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c << " " << status;
+    }
+  }
+  const QByteArray last = readAll(file);
+  ASSERT_FALSE(last.isEmpty());
+  EXPECT_EQ(last.count(last[0]), last.size());
+  EXPECT_EQ(WriteFileSafely(file, "neu"), 0);
+  platform::RemoveStaleTemporaries(dir.path());
   EXPECT_EQ(testsupport::namesIn(dir.path()), QStringList{QStringLiteral("Daten.USE")});
 }
 
