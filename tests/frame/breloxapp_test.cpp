@@ -1,6 +1,7 @@
 // The application object: the start-up order, its failures, the settings it reads and
 // writes back, the search paths it installs and its small services.
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcessEnvironment>
@@ -1063,10 +1064,26 @@ TEST_F(AppFixture, TemporariesOfAKilledRunAreRemovedAtTheStart) {
   const QStringList kept = {QStringLiteral("TALUViewer.USE.~%1-34f489").arg(::getppid()),
                             QStringLiteral("TALUViewer.INI.~Notiz")};
   for (const QString& name : leftOver + kept) WriteBytes(bin + name, ReadBytes(Use()));
+  // In the raw-data folder: a killed save's temporary, and the raw-data save's own temporary of
+  // earlier versions (from long ago, with its safe write's temporary; one changed just now stays).
+  OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+  const QString raw = DefaultPathInfo(pathkind::Rohdaten, bin, kViewerProductNo).Directory;
+  CloseLanguageFile();
+  const QStringList rawLeftOver = {QStringLiteral("ROH.KWS.~tmp0"), QStringLiteral(".zentralog-AbC123.tmp"),
+                                   QStringLiteral(".zentralog-AbC123.tmp.~%1-0a0b0c").arg(dead)};
+  const QString rawKept = QStringLiteral(".zentralog-XyZ789.tmp");
+  for (const QString& name : rawLeftOver + QStringList{rawKept}) WriteBytes(raw + name, "Rohdaten");
+  {
+    QFile f(raw + rawLeftOver[1]);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
   {
     auto app = Start();
     EXPECT_FALSE(app->GetStartFailed());
     for (const QString& name : leftOver) EXPECT_FALSE(QFileInfo::exists(bin + name)) << name.toStdString();
+    for (const QString& name : rawLeftOver) EXPECT_FALSE(QFileInfo::exists(raw + name)) << name.toStdString();
   }
   for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(bin + name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(raw + rawKept));
 }
