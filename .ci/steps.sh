@@ -53,6 +53,26 @@ ci_site_step() {
   fi
 }
 
+# ci_include_check_step <build folder> <seconds since .ci/run began>: the include check of the units and
+# headers of src/ that landed lately (tools/includecheck.py --landed). A clone without the history to tell
+# what landed (a shallow one) checks every unit and header, about an hour on two busy cores: so the check
+# gets what is left of 80 of CI's 90 minutes as its budget, checks the changed files and the most included
+# headers first, and names what it left out when the budget ran out (exit 77). That is the step
+# "include-check-time", which the allowed list allows by default (CI's 90 minutes are the reason); the
+# sanitizer step after it counts the time the check took. TALU_CI_INCLUDE_CHECK names another script for
+# the check (the script test's stand-in).
+ci_include_check_step() {
+  local build="$1" elapsed="$2" check="${TALU_CI_INCLUDE_CHECK:-tools/includecheck.py}" status=0
+  local budget=$((80 * 60 - elapsed))
+  [ "$budget" -ge 0 ] || budget=0
+  "$check" "$build" --landed --budget="$budget" || status=$?
+  if [ "$status" -eq 77 ]; then
+    ci_step_left_out include-check-time || return 1
+  elif [ "$status" -ne 0 ]; then
+    return "$status"
+  fi
+}
+
 # The free room of the disk the build lies on, in KB.
 ci_free_kb() {
   df -Pk . | awk 'NR == 2 {print $4}'

@@ -6,7 +6,8 @@
 # and a unit that takes a name from nowhere lands as the first of 55 commits fast-forwarded onto
 # main, and as the last commit of a clone of depth 1 (which checks every unit and header). The check
 # must fail in every shape; it must also fail when a header drops an include another, unchanged
-# header took from it, and pass on a clean history. Run by ctest (tools:includecheck).
+# header took from it, and pass on a clean history. With a time budget it checks the changed files and
+# the most included headers first and names what it left out. Run by ctest (tools:includecheck).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../includecheck.py"
@@ -160,6 +161,48 @@ repo="$work/h"
 cp -r "$work/f" "$repo" && rm -rf "$repo/.git"
 sed -i "s|$work/f/|$repo/|g" "$repo/build/compile_commands.json"
 expect "a copy that is no git checkout" fails one.cpp "not a git checkout, every unit and header of src/ is checked"
+
+# (i) A time budget: a compiler stand-in that notes each file it is given and takes two seconds, one
+# check at a time (taskset), and a budget of one second: the first file is checked, the others are
+# named as left out and the check exits 77. On a clone of depth 1 the first is the most included
+# header (base.h: user.h and one.cpp include it); on a clone of depth 2 whose last commit changed
+# ops.h, that one. A broken file among the checked ones still fails the check (exit 1).
+budget() {
+  cat >"$repo/cc" <<'EOF2'
+#!/bin/sh
+for a in "$@"; do last="$a"; done
+if [ "$last" = - ]; then cat >>"$(dirname "$0")/checked"; else echo "$last" >>"$(dirname "$0")/checked"; fi
+sleep 2
+case "$last" in *one.cpp) exit 1 ;; esac
+exit 0
+EOF2
+  chmod +x "$repo/cc"
+  sed -i "s|\"command\": \"g++ |\"command\": \"$repo/cc |" "$repo/build/compile_commands.json"
+  local out status=0
+  # One core of those this test may use, so that the check runs one compiler at a time.
+  local core
+  core="$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
+  out="$(cd "$repo" && taskset -c "$core" python3 tools/includecheck.py build --landed --budget="$2" 2>&1)" ||
+    status=$?
+  local first="none"
+  [ ! -e "$repo/checked" ] || first="$(head -1 "$repo/checked")"
+  if [ "$status" -ne "$3" ] || ! grep -q -- "$4" <<<"$first" || ! grep -q -- "$5" <<<"$out"; then
+    echo "FAILED: $1: exit $status (expected $3), first checked \"$first\" (expected $4), output:"; echo "$out"; fail=1
+  else
+    echo "ok: $1 (exit $status)"
+  fi
+}
+start i-source
+start i "file://$work/i-source" --depth 1
+budget "a budget of one second, depth 1" 1 77 'lib/base.h' "3 of 4 units and headers of src/ left out, not checked: the time budget of 1 s ran out"
+start i2-source
+strip_set "no <set>" && sed -i '1a #include <set>' "$repo/src/lib/ops.h" && commit "ops.h: <set> again"
+start i2 "file://$work/i2-source" --depth 2
+budget "a budget of one second, the last commit's header first" 1 77 'lib/ops.h' "Left out: src/lib/base.h, "
+start i3 "file://$work/i-source" --depth 1
+budget "a budget that fits every file, a unit broken" 600 1 'lib/base.h' "4 units and headers of src/ compiled on their own"
+start i4 "file://$work/i-source" --depth 1
+budget "no budget left" 0 77 '^none$' "4 of 4 units and headers of src/ left out"
 
 # A clean history in the shape of (c).
 start clean
