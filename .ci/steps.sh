@@ -37,7 +37,7 @@ ci_step_left_out() {
 
 # The administrator's page for several workstations (docs/several-workstations.md), followed as
 # written on a cluster of its own, ending with two workstations sharing a file over TLS (as root with
-# Debian's postgresql-common; elsewhere it says it is skipped and exits 77). About half a minute.
+# Debian's postgresql-common; elsewhere it says it is skipped and exits 77); its time: docs/testing.md.
 # TALU_CI_SITE_SETUP names another script for it (the script test's stand-in).
 ci_site_step() {
   local build="$1" page="${TALU_CI_SITE_SETUP:-tools/trysitesetup.sh}" site=0

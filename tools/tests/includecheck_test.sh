@@ -7,8 +7,15 @@
 # main, and as the last commit of a clone of depth 1 (which checks every unit and header). The check
 # must fail in every shape; it must also fail when a header drops an include another, unchanged
 # header took from it, and pass on a clean history. With a time budget it checks the changed files and
-# the most included headers first and names what it left out. Run by ctest (tools:includecheck).
+# the most included headers first and names what it left out. Run by ctest in two parts:
+# "landings" (tools:includecheck:landings, the shapes of a landing and the clean history) and
+# "shallow" (tools:includecheck:shallow, the clones without their history and the time budget); no
+# argument runs both.
 set -euo pipefail
+part="${1:-all}"
+case "$part" in all | landings | shallow) ;; *) echo "usage: $0 [landings | shallow]" >&2; exit 2 ;; esac
+# Whether the part asked for holds the shapes of `$1`.
+want() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../includecheck.py"
 work="$(mktemp -d)"
@@ -101,6 +108,7 @@ expect() {
   fi
 }
 
+if want landings; then
 # (a) A branch merged --no-ff.
 start a
 g checkout -q -b topic && strip_set "no <set>" && g checkout -q main && g merge -q --no-ff topic -m "Merge topic"
@@ -136,6 +144,23 @@ g checkout -q -b topic && strip_vector "no <vector>" && g checkout -q main && g 
 doc "after the merge"
 expect "an unchanged header that took an include from a changed one" fails user.h
 
+# (g) A branch of 55 commits fast-forwarded onto main, the fault in its first commit (a unit's).
+start g
+g checkout -q -b topic && break_unit "std::map from nowhere"
+fill 53 "Topic" && doc "the last of the topic"
+g checkout -q main && g merge -q --ff-only topic
+expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
+
+# A clean history in the shape of (c).
+start clean
+g checkout -q -b first && clean_change two && g checkout -q main
+g checkout -q -b second && clean_change three && g checkout -q main
+g merge -q --no-ff first -m "Merge first" && g merge -q --no-ff second -m "Merge second"
+doc "after both merges"
+expect "a clean history" passes
+fi
+
+if want shallow; then
 # (f) A clone of depth 1 whose last commit makes a unit that does not compile on its own: every
 # unit and header is checked.
 start f-source
@@ -148,13 +173,6 @@ start f-header
 strip_set "no <set>"
 start f2 "file://$work/f-header" --depth 1
 expect "a clone of depth 1, a header broken by its last commit" fails ops.h "every unit and header of src/ is checked"
-
-# (g) A branch of 55 commits fast-forwarded onto main, the fault in its first commit (a unit's).
-start g
-g checkout -q -b topic && break_unit "std::map from nowhere"
-fill 53 "Topic" && doc "the last of the topic"
-g checkout -q main && g merge -q --ff-only topic
-expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
 
 # (h) The same unit in a copy without its history (an unpacked archive): every unit and header.
 repo="$work/h"
@@ -203,13 +221,6 @@ start i3 "file://$work/i-source" --depth 1
 budget "a budget that fits every file, a unit broken" 600 1 'lib/base.h' "4 units and headers of src/ compiled on their own"
 start i4 "file://$work/i-source" --depth 1
 budget "no budget left" 0 77 '^none$' "4 of 4 units and headers of src/ left out"
-
-# A clean history in the shape of (c).
-start clean
-g checkout -q -b first && clean_change two && g checkout -q main
-g checkout -q -b second && clean_change three && g checkout -q main
-g merge -q --no-ff first -m "Merge first" && g merge -q --no-ff second -m "Merge second"
-doc "after both merges"
-expect "a clean history" passes
+fi
 
 exit "$fail"
