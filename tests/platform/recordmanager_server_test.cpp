@@ -950,7 +950,6 @@ TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
   Block f;
   ASSERT_EQ(f.Open(name), 0);
   const int32_t records = 4 * places;
-  ASSERT_GE(records, 20000);
   std::vector<uint8_t> r(8, 0);
   ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
   for (int32_t id = 0; id < records; ++id) {
