@@ -55,9 +55,10 @@ ci_site_step() {
 
 # ci_include_check_step <build folder> <seconds since .ci/run began>: the include check of the units and
 # headers of src/ that landed lately (tools/includecheck.py --landed). A clone without the history to tell
-# what landed (a shallow one) checks every unit and header, about an hour on two busy cores: so the check
-# gets what is left of 80 of CI's 90 minutes as its budget, checks the changed files and the most included
-# headers first, and names what it left out when the budget ran out (exit 77). That is the step
+# what landed (a shallow one) checks every unit and header, which on two busy cores does not fit beside
+# the first part (docs/testing.md, "Include check"): so the check gets what is left of 80 of CI's 90
+# minutes as its budget, checks the changed files and the most included headers first, and names what
+# it left out when the budget ran out (exit 77). That is the step
 # "include-check-time", which the allowed list allows by default (CI's 90 minutes are the reason); the
 # sanitizer step after it counts the time the check took. TALU_CI_INCLUDE_CHECK names another script for
 # the check (the script test's stand-in).
