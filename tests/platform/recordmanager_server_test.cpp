@@ -931,23 +931,28 @@ TEST_F(RecordManagerServer, UniqueKeysAreUniqueOnTheServerToo) {
   PQfinish(c);
 }
 
-// A transaction of any size on a server with its default settings: 100,000 inserts and then an
-// update of each of those records in one transaction (a record written in a transaction stays
-// locked by its row, which takes no place in the server's lock table). All of it is stored.
+// A transaction of any size on a server with its default settings: inserts and then an update of
+// each of those records in one transaction, four times as many records as the server's shared lock
+// table has places (max_locks_per_transaction times the connections and prepared transactions; a
+// session's locks past that fill the table, which then answers "out of shared memory"). A record
+// written in a transaction stays locked by its row, which takes no place in that table. All of it
+// is stored.
 TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
   if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
   ASSERT_TRUE(rm::SetServerFolder(files.path(), TestServerConnection()));
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(QueryValue(c, "SHOW max_locks_per_transaction"), "64");  // the default
+  const int32_t places = 64 * (std::stoi(QueryValue(c, "SHOW max_connections")) +
+                               std::stoi(QueryValue(c, "SHOW max_prepared_transactions")));
   PQfinish(c);
   const std::string name = Path("large.dat");
   ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block f;
   ASSERT_EQ(f.Open(name), 0);
-  constexpr int32_t kRecords = 100000;
+  const int32_t records = 4 * places;
   std::vector<uint8_t> r(8, 0);
   ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
-  for (int32_t id = 0; id < kRecords; ++id) {
+  for (int32_t id = 0; id < records; ++id) {
     std::memcpy(r.data(), &id, 4);
     ASSERT_EQ(f.Insert(r), 0) << id;
   }
@@ -959,13 +964,13 @@ TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
     ASSERT_EQ(f.Update(rec), 0) << updated << " " << rm::LastServerMessage().toStdString();
     ++updated;
   }
-  EXPECT_EQ(updated, kRecords);
+  EXPECT_EQ(updated, records);
   ASSERT_EQ(Transaction(rm::opEndTransaction), 0) << rm::LastServerMessage().toStdString();
   int32_t seen = 0, marked = 0;
   for (int16_t s = f.Op(rm::opGetFirst, 0); s == 0; s = f.Op(rm::opGetNext, 0)) {
     ++seen;
     marked += f.data[4] == 1;
   }
-  EXPECT_EQ(seen, kRecords);
-  EXPECT_EQ(marked, kRecords);
+  EXPECT_EQ(seen, records);
+  EXPECT_EQ(marked, records);
 }
