@@ -43,7 +43,9 @@ std::vector<std::pair<QString, QString>> ServerFolders();
 // connection that finds the mark of another connection of this program in its database (the
 // engine's start connects every server, in stored order) notes the two settings as one database
 // (NoteOneDatabase), however they are spelt (another name or address of the server, a socket
-// folder by a link, a service file). Before any connection, settings that name the same server and
+// folder by a link, a service file); a folder whose database may be an earlier folder's is asked
+// before its first file is opened, however reachable the servers were at the start (FoldersToCheck).
+// Before any connection, settings that name the same server and
 // database by their words (DatabasesOf), or are the same text, count as one too. Of the folders
 // of one database, the first in stored order keeps it; each later one is refused: its files are
 // neither opened nor made, no markers are written into it, and the start's folder check names it.
