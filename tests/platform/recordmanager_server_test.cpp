@@ -317,7 +317,8 @@ TEST_F(RecordManagerServer, TwoFoldersNeverShareOneDatabase) {
 // data's database by another spelling (a link to the server's socket folder): its first call, an
 // open of its "share.dat" (the master data's file has that name too), is refused with 94 and the
 // message naming both folders, and so is a create; nothing is written, into the database or the
-// folder. While the master data's server does not answer, a calculation folder on another server
+// folder. So too when it is set after a restart of the server under the master data's session.
+// While the master data's server does not answer, a calculation folder on another server
 // works when its database has a name of its own, and is not opened (20, saying why) when its
 // database has the master data's name (it may be the same database).
 TEST_F(RecordManagerServer, OneDatabaseAlsoAfterAServerDownAtTheStart) {
@@ -367,6 +368,20 @@ TEST_F(RecordManagerServer, OneDatabaseAlsoAfterAServerDownAtTheStart) {
     ASSERT_EQ(f.Open(mine), 0) << rm::LastServerMessage().toStdString();
     EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
   }
+  // Set (spelt otherwise again) after the server restarted under the master data's connection,
+  // whose end nothing has read yet: the same.
+  rm::RemoveServerFolder(kalk);
+  Transaction(rm::opStop);
+  start();
+  {
+    Block f;
+    ASSERT_EQ(f.Open(mine), 0) << rm::LastServerMessage().toStdString();
+  }
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QStringLiteral("host='%1' port=05432 dbname=talu_test user=postgres").arg(link)));
+  EXPECT_EQ(other.Open(theirs), rm::stPermission) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(kalkIsEmpty());
   // The master data's server does not answer; the calculation folder on the test server.
   Transaction(rm::opStop);
   PGconn* admin = PQconnectdb(TestServerConnection().toUtf8().constData());
