@@ -254,8 +254,8 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
   // A folder before it that may reach its database and whose server did not answer: nothing is
   // known, nothing is copied.
   if (folderLocation && !folderLocation->unsettled.empty()) {
-    result.report << UnsettledText(folderLocation->unsettled.front().first, Q(folder),
-                                   QString::fromStdString(DatabaseNameOf(QString::fromStdString(folderLocation->connection))));
+    const std::string database = DatabaseNameOf(QString::fromStdString(folderLocation->connection));
+    result.report << UnsettledText(folderLocation->unsettled.front().first, Q(folder), QString::fromStdString(database));
     return result;
   }
   std::string connection = folderLocation ? folderLocation->connection : std::string();

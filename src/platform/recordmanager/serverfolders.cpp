@@ -353,7 +353,8 @@ std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
     const FolderIdentity here = IdentityOf(folder);
     for (const Configured& c : configured) {
       if (SameFolder(c.id, here)) {
-        ServerLocation loc{c.id.text.string(), c.connection, relative.generic_string(), RefusalAmong(folders, c.index), {}};
+        ServerLocation loc{c.id.text.string(), c.connection, relative.generic_string(),
+                           RefusalAmong(folders, c.index), {}};
         if (loc.refusal.isEmpty()) loc.unsettled = UnsettledAmong(folders, c.index);
         return loc;
       }
