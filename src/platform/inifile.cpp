@@ -14,7 +14,6 @@
 #include <list>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/filelock.h"
@@ -281,6 +280,7 @@ struct IniLine {
   LineKind kind = LineKind::Other;
   QString name;   // section name or key
   QString value;  // value of a key line
+  QString id;     // the key folded, for the lines of a section's keys
   bool blank = true;
 
   explicit IniLine(QString line) : text(std::move(line)) { reparse(); }
@@ -328,15 +328,17 @@ class IniLines {
   std::list<Section>& Sections() { return sections_; }
   SectionIt End() { return sections_.end(); }
   // The section of the name that the reads see (the first), End() when there is none.
-  SectionIt First(const QString& section) {
-    const auto it = byName_.constFind(folded(section));
+  SectionIt First(const QString& section) { return FirstFolded(folded(section)); }
+  SectionIt FirstFolded(const QString& section) {
+    const auto it = byName_.constFind(section);
     return it == byName_.constEnd() ? sections_.end() : it->front();
   }
   // Every section of the name, in file order.
   std::vector<SectionIt> All(const QString& section) const { return byName_.value(folded(section)); }
   // The first line of the key in the section, null when it has none.
-  static IniLine* FirstKey(Section& s, const QString& key) {
-    const auto it = s.keys.constFind(folded(key));
+  static IniLine* FirstKey(Section& s, const QString& key) { return FirstKeyFolded(s, folded(key)); }
+  static IniLine* FirstKeyFolded(Section& s, const QString& key) {
+    const auto it = s.keys.constFind(key);
     return it == s.keys.constEnd() ? nullptr : &*it->front();
   }
   static std::vector<LineIt> KeyLines(const Section& s, const QString& key) { return s.keys.value(folded(key)); }
@@ -406,7 +408,8 @@ class IniLines {
   void index(Section& s, LineIt line) {
     // The lines before the first section belong to no section: no read finds them.
     if (!s.head || line->kind != LineKind::Key) return;
-    s.keys[folded(line->name)].push_back(line);
+    line->id = folded(line->name);
+    s.keys[line->id].push_back(line);
     ++s.keyLines;
   }
 
@@ -539,100 +542,60 @@ bool isUnicodeForm(IniLines::Section& s, const QString& name) {
   return key && second && unicodeValue(key->value, second->value).has_value();
 }
 
-// The keys of a file as the reads see them: the first section of a name, the first key of a
-// name in it. Names are compared ignoring case.
-struct KeyMap {
-  struct Entry {
-    QString section;
-    QString key;
-    QString value;
-  };
-  std::vector<Entry> entries;  // in file order
-  std::unordered_map<QString, size_t> index;
-
-  static QString id(const QString& section, const QString& key) {
-    return section.toCaseFolded() + u'\n' + key.toCaseFolded();
-  }
-  explicit KeyMap(const QStringList& lines) {
-    QSet<QString> seenSection;
-    bool inFirst = false;
-    QString current;
-    for (const QString& l : lines) {
-      const ParsedLine p = parse(l);
-      if (p.kind == LineKind::Section) {
-        current = p.name;
-        const QString name = p.name.toCaseFolded();
-        inFirst = !seenSection.contains(name);
-        seenSection.insert(name);
-      } else if (p.kind == LineKind::Key && inFirst) {
-        if (!index.try_emplace(id(current, p.name), entries.size()).second) continue;
-        entries.push_back({current, p.name, p.value});
-      }
-    }
-  }
-  const Entry* find(const QString& section, const QString& key) const {
-    const auto it = index.find(id(section, key));
-    return it == index.end() ? nullptr : &entries[it->second];
-  }
+// A value as the reads see it: in the first section of its name, from the first line of its key
+// there. A key and its UTF-8 second form are one value (the second form is no key of its own); a
+// "_UTF8" line that is no second form of its key is a key like any other.
+struct Value {
+  QString section;                // as the section's head spells it
+  QString key;                    // as the key's line spells it
+  QString value;                  // as the reads answer it
+  QString plain;                  // the key's line's value
+  std::optional<QString> second;  // the second form's line's value, when it belongs to the key
+  QString sectionId, keyId;       // both names folded
 };
 
-// The values of a file as the reads see them: a key and its UTF-8 second form are one value
-// (the second form is no key of its own here); a "_UTF8" line that is no second form of its key
-// is a key like any other.
-struct ValueMap {
-  struct Entry {
-    QString section;
-    QString key;
-    QString value;                  // as the reads answer it
-    QString plain;                  // the key's line's value
-    std::optional<QString> second;  // the second form's line's value, when it belongs to the key
-  };
-  std::vector<Entry> entries;  // in file order
-  std::unordered_map<QString, size_t> index;
-  QSet<QString> rawKeys;       // every key line the reads see, second forms included
-  QSet<QString> sections;      // the sections with a value, folded
-
-  explicit ValueMap(const QStringList& lines) {
-    const KeyMap keys(lines);
-    for (const KeyMap::Entry& e : keys.entries) rawKeys.insert(KeyMap::id(e.section, e.key));
-    for (const KeyMap::Entry& e : keys.entries) {
-      if (e.key.endsWith(kUnicodeSuffix, Qt::CaseInsensitive))
-        if (const KeyMap::Entry* owner = keys.find(e.section, e.key.chopped(kUnicodeSuffix.size()));
-            owner && unicodeValue(owner->value, e.value))
-          continue;  // the second form of `owner`
-      Entry v{e.section, e.key, e.value, e.value, std::nullopt};
-      if (const KeyMap::Entry* u = keys.find(e.section, unicodeKey(e.key)))
-        if (const auto value = unicodeValue(e.value, u->value)) {
-          v.value = *value;
-          v.second = u->value;
-        }
-      index[KeyMap::id(e.section, e.key)] = entries.size();
-      sections.insert(e.section.toCaseFolded());
-      entries.push_back(std::move(v));
-    }
-  }
-  const Entry* find(const QString& section, const QString& key) const {
-    const auto it = index.find(KeyMap::id(section, key));
-    return it == index.end() ? nullptr : &entries[it->second];
-  }
-  bool hasLine(const QString& section, const QString& key) const {
-    return rawKeys.contains(KeyMap::id(section, key));
-  }
-};
-
-// What ValueMap(lines).find(section, key) answers, from the index: the value the reads give.
-std::optional<QString> currentValue(IniLines& lines, const QString& section, const QString& key) {
-  const IniLines::SectionIt s = lines.First(section);
-  if (s == lines.End()) return std::nullopt;
-  const IniLine* line = IniLines::FirstKey(*s, key);
-  if (!line) return std::nullopt;
-  if (key.endsWith(kUnicodeSuffix, Qt::CaseInsensitive))
-    if (const IniLine* owner = IniLines::FirstKey(*s, key.chopped(kUnicodeSuffix.size()));
-        owner && unicodeValue(owner->value, line->value))
+// The value whose key's first line in the section `s` (the first of its name) is `line`.
+std::optional<Value> valueIn(IniLines::Section& s, const IniLine& line) {
+  static const QString suffix = QString(kUnicodeSuffix).toCaseFolded();
+  if (line.id.endsWith(suffix))
+    if (const IniLine* owner = IniLines::FirstKeyFolded(s, line.id.chopped(suffix.size()));
+        owner && unicodeValue(owner->value, line.value))
       return std::nullopt;  // the second form of another key
-  if (const IniLine* second = IniLines::FirstKey(*s, unicodeKey(line->name)))
-    if (const auto value = unicodeValue(line->value, second->value)) return value;
-  return line->value;
+  Value v{s.head->name, line.name, line.value, line.value, std::nullopt, s.name, line.id};
+  if (const IniLine* second = IniLines::FirstKeyFolded(s, line.id + suffix))
+    if (const auto value = unicodeValue(line.value, second->value)) {
+      v.value = *value;
+      v.second = second->value;
+    }
+  return v;
+}
+
+// The value of the key (both names folded) as the reads see it, none when there is none.
+std::optional<Value> valueOfFolded(IniLines& lines, const QString& section, const QString& key) {
+  const IniLines::SectionIt s = lines.FirstFolded(section);
+  if (s == lines.End()) return std::nullopt;
+  const IniLine* line = IniLines::FirstKeyFolded(*s, key);
+  return line ? valueIn(*s, *line) : std::nullopt;
+}
+
+std::optional<Value> valueOf(IniLines& lines, const Value& v) { return valueOfFolded(lines, v.sectionId, v.keyId); }
+
+// True when the first section of the name holds a line of the key (a second form too).
+bool hasLine(IniLines& lines, const QString& section, const QString& key) {
+  const IniLines::SectionIt s = lines.First(section);
+  return s != lines.End() && IniLines::FirstKey(*s, key);
+}
+
+// Every value of the file, in file order.
+std::vector<Value> valuesOf(IniLines& lines) {
+  std::vector<Value> values;
+  for (auto s = lines.Sections().begin(); s != lines.Sections().end(); ++s) {
+    if (!s->head || lines.First(s->head->name) != s) continue;
+    for (const IniLine& l : s->body)
+      if (l.kind == LineKind::Key && IniLines::FirstKeyFolded(*s, l.id) == &l)
+        if (auto v = valueIn(*s, l)) values.push_back(std::move(*v));
+  }
+  return values;
 }
 
 // Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
@@ -649,34 +612,39 @@ std::optional<QString> currentValue(IniLines& lines, const QString& section, con
 // file's lock); Into() then costs one pass over the file's lines and one step per key.
 class Merge {
  public:
-  Merge(const QStringList& read, const QStringList& base, const QStringList& mine) : b_(base), m_(mine), r_(read) {
-    const auto heads = [](const QStringList& lines) {
-      QHash<QString, int> count;
-      for (const QString& l : lines)
-        if (const ParsedLine p = parse(l); p.kind == LineKind::Section) ++count[p.name.toCaseFolded()];
-      return count;
-    };
-    const QHash<QString, int> inRead = heads(read), inMine = heads(mine);
+  Merge(const QStringList& read, const QStringList& base, IniLines& mine)
+      : read_(read),
+        base_(base == read ? nullptr : std::make_unique<IniLines>(base)),
+        mine_(mine),
+        mineValues_(valuesOf(mine)) {
+    for (const Value& v : mineValues_) mineSections_.insert(v.sectionId);
+    QHash<QString, int> inRead;
+    for (const QString& l : read)
+      if (const ParsedLine p = parse(l); p.kind == LineKind::Section) ++inRead[folded(p.name)];
     // A section this process made single (written whole or erased) is single in the result too,
     // so that no key of a later copy shows once the first is gone.
     for (auto it = inRead.constBegin(); it != inRead.constEnd(); ++it)
-      if (it.value() > 1 && inMine.value(it.key(), 0) <= 1) madeSingle_ << it.key();
+      if (it.value() > 1 && mine.All(it.key()).size() <= 1) madeSingle_ << it.key();
+    // The values this process removed.
+    for (Value& v : valuesOf(base_ ? *base_ : readLines()))
+      if (!valueOf(mine_, v)) removed_.push_back(std::move(v));
   }
 
-  QStringList Into(const QStringList& theirs) const {
+  QStringList Into(const QStringList& theirs) {
     IniLines result(theirs);
+    IniLines& base = base_ ? *base_ : readLines();
     for (const QString& name : madeSingle_) dropLaterSections(result, name);
-    const auto changedHere = [&](const QString& section, const QString& key) {
-      const ValueMap::Entry* before = b_.find(section, key);
-      const ValueMap::Entry* now = m_.find(section, key);
-      return !before != !now || (before && before->value != now->value);
+    // `e` is this process's value: changed here when the base holds none or another.
+    const auto changedHere = [&](const Value& e) {
+      const std::optional<Value> before = valueOf(base, e);
+      return !before || before->value != e.value;
     };
-    for (const ValueMap::Entry& e : m_.entries) {
-      const std::optional<QString> there = currentValue(result, e.section, e.key);
-      if (there && *there == e.value) continue;  // already so: the lines stay as they are
+    for (const Value& e : mineValues_) {
+      const std::optional<Value> there = valueOf(result, e);
+      if (there && there->value == e.value) continue;  // already so: the lines stay as they are
       // Not changed here: theirs stays, both lines of it, and so does a removal of a key the file
       // held when read (a delete, an erased section, a section written whole without it).
-      if (!changedHere(e.section, e.key) && (there || r_.find(e.section, e.key))) continue;
+      if (!changedHere(e) && (there || valueOf(readLines(), e))) continue;
       setValue(result, e.section, e.key, e.plain);
       // The second form goes with it: this process's, or none (one another process wrote beside
       // the key meanwhile would be read in its place). A "_UTF8" key of its own here is left to
@@ -684,20 +652,19 @@ class Merge {
       const QString second = unicodeKey(e.key);
       if (e.second)
         setValue(result, e.section, second, *e.second);
-      else if (!m_.hasLine(e.section, second))
+      else if (!hasLine(mine_, e.section, second))
         deleteKey(result, e.section, second);
     }
-    for (const ValueMap::Entry& e : b_.entries) {
-      if (m_.find(e.section, e.key)) continue;
+    for (const Value& e : removed_) {
       // Removed here. A "_UTF8" line that is now the second form of another process's value
       // belongs to that value and stays.
       const IniLines::SectionIt s = result.First(e.section);
-      const bool secondForm = s != result.End() && IniLines::FirstKey(*s, e.key) && !currentValue(result, e.section, e.key);
+      const bool secondForm = hasLine(result, e.section, e.key) && !valueOf(result, e);
       if (!secondForm) deleteKey(result, e.section, e.key);
-      if (!m_.hasLine(e.section, unicodeKey(e.key))) deleteKey(result, e.section, unicodeKey(e.key));
+      if (!hasLine(mine_, e.section, unicodeKey(e.key))) deleteKey(result, e.section, unicodeKey(e.key));
       // A section this process erased goes when nothing else keeps a key in it, and when no later
       // section of the name would come up in its place.
-      if (s == result.End() || m_.sections.contains(e.section.toCaseFolded()) || s->keyLines > 0) continue;
+      if (s == result.End() || mineSections_.contains(e.sectionId) || s->keyLines > 0) continue;
       const std::vector<IniLines::SectionIt> copies = result.All(e.section);
       if (std::any_of(copies.begin() + 1, copies.end(), [](IniLines::SectionIt c) { return c->keyLines > 0; }) ||
           !IniLines::OnlyBlankLines(*s))
@@ -708,7 +675,19 @@ class Merge {
   }
 
  private:
-  ValueMap b_, m_, r_;
+  // The file as this process read it, made when first needed.
+  IniLines& readLines() {
+    if (!readLines_) readLines_ = std::make_unique<IniLines>(read_);
+    return *readLines_;
+  }
+
+  QStringList read_;
+  std::unique_ptr<IniLines> base_;  // null: the same as `read`
+  std::unique_ptr<IniLines> readLines_;
+  IniLines& mine_;
+  std::vector<Value> mineValues_;
+  std::vector<Value> removed_;  // the values of the base that this process's file lacks
+  QSet<QString> mineSections_;  // the sections with a value, folded
   QStringList madeSingle_;
 };
 
@@ -819,7 +798,7 @@ void TIniFileBatch::Commit() {
   const QStringList mine = d_->lines.Lines();
   const QByteArray bytes = encodeLines(mine);
   std::optional<Merge> merge;
-  if (readLines(d_->fileName) != read) merge.emplace(read, base, mine);  // changed by another process
+  if (readLines(d_->fileName) != read) merge.emplace(read, base, d_->lines);  // changed by another process
   FileLock lock(d_->fileName);
   if (!lock.Locked()) raiseWriteError(d_->fileName, lock.FailureReason());
   const QStringList theirs = readLines(d_->fileName);
@@ -828,7 +807,7 @@ void TIniFileBatch::Commit() {
     writeBytes(d_->fileName, bytes);
     return;
   }
-  if (!merge) merge.emplace(read, base, mine);
+  if (!merge) merge.emplace(read, base, d_->lines);
   writeBytes(d_->fileName, encodeLines(merge->Into(theirs)));
 }
 
