@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/filelock.h"
 #include "platform/systemerror.h"
 
 namespace platform {
@@ -37,10 +38,7 @@ QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 // The target itself: a symbolic link is followed, so the file it names is replaced.
 QString resolveTarget(const QString& fileName) {
   const QFileInfo info(fileName);
-  if (info.isSymLink()) {
-    const QString target = info.symLinkTarget();
-    if (!target.isEmpty()) return target;
-  }
+  if (info.isSymLink()) return ResolvedFilePath(fileName);  // the end of a chain of links, as the file's lock
   return fileName;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 
 #include "common/mountnamespace.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "platform/systemerror.h"
 #include "writerprocesses.h"
 
@@ -134,6 +136,12 @@ TEST_F(FileLockTest, EveryPathToAFileTakesItsOneLock) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(FileLock::LockFileName(dir.filePath(QString::fromLatin1(c.path))), c.lock);
   }
+  // The safe write writes the file at the end of the chain, as the lock names it; the links stay.
+  ASSERT_EQ(platform::WriteFileSafely(dir.filePath(QStringLiteral("zwei.ini")), "[S]\r\n"), 0);
+  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("eins.ini"))).isSymLink());
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("[S]\r\n"));
   // Held through one path, the lock is held for the others.
   FileLock held(dir.filePath(QStringLiteral("zwei.ini")));
   ASSERT_TRUE(held.Locked());
