@@ -250,9 +250,10 @@ FileLock::~FileLock() {
   // The last holder removes the lock file: under the dispenser, when no other process holds or
   // waits on it. One that opened it meanwhile sees it removed and makes it anew.
   const QByteArray path = QFile::encodeName(lockFile_);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  using std::chrono::steady_clock;
+  const auto until = steady_clock::now() + std::chrono::seconds(1);
   bool drawing = false;
-  for (Pause pause; !(drawing = lockBytes(fd_, F_WRLCK, kDispenser, 1)) && busyError(errno) && std::chrono::steady_clock::now() < until;)
+  for (Pause pause; !(drawing = lockBytes(fd_, F_WRLCK, kDispenser, 1)) && busyError(errno) && steady_clock::now() < until;)
     pause();
   if (drawing && !heldByOthers(fd_, kHold, 0) && sameFile(fd_, path)) ::unlink(path.constData());
   ::close(fd_);

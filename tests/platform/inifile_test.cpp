@@ -702,8 +702,8 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
               case 3:
                 // A hand edit or an older program puts a second section of the name behind the
                 // others: the reads do not see it.
-                writeAll(file, readAll(file) + "[" + sec.toLatin1() + "]\r\n" + keys[pick(keys.size())].toLatin1() + "=" +
-                                   QByteArray::number(pick(3)) + "\r\n");
+                writeAll(file, readAll(file) + "[" + sec.toLatin1() + "]\r\n" + keys[pick(keys.size())].toLatin1() +
+                                   "=" + QByteArray::number(pick(3)) + "\r\n");
                 break;
               default: {
                 QStringList list;
@@ -807,7 +807,8 @@ TEST_F(IniFileTest, TwoProcessesReachingOneFileByDifferentPathsLoseNoValue) {
   QTemporaryDir memory{memoryFolderPattern(dir, "settings")};
   ASSERT_TRUE(memory.isValid());
   ASSERT_TRUE(QDir().mkpath(memory.filePath(QStringLiteral("programm"))));
-  ASSERT_TRUE(QFile::link(memory.filePath(QStringLiteral("programm")), memory.filePath(QStringLiteral("verknuepft"))));
+  ASSERT_TRUE(
+      QFile::link(memory.filePath(QStringLiteral("programm")), memory.filePath(QStringLiteral("verknuepft"))));
   const QString file = memory.filePath(QStringLiteral("programm/TALUViewer.INI"));
   const QString other = memory.filePath(QStringLiteral("TALUViewer.INI"));
   ASSERT_TRUE(QFile::link(QStringLiteral("verknuepft/TALUViewer.INI"), other));
