@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/filelock.h"
 #include "platform/systemerror.h"
 
 namespace platform {
@@ -41,10 +42,7 @@ QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 // The target itself: a symbolic link is followed, so the file it names is replaced.
 QString resolveTarget(const QString& fileName) {
   const QFileInfo info(fileName);
-  if (info.isSymLink()) {
-    const QString target = info.symLinkTarget();
-    if (!target.isEmpty()) return target;
-  }
+  if (info.isSymLink()) return ResolvedFilePath(fileName);  // the end of a chain of links, as the file's lock
   return fileName;
 }
 
@@ -54,8 +52,7 @@ const time_t kRunStart = ::time(nullptr);
 
 // A temporary of a pattern that tells no writer ("<name>.~XXXXXX" of earlier versions, the raw-data
 // save's ".zentralog-XXXXXX.tmp") is taken for left over only when it was last changed over a minute
-// before this run began: a write takes milliseconds (the lock files of the program hold to the same
-// minute).
+// before this run began: a write takes milliseconds.
 constexpr qint64 kUnmarkedAgeSeconds = 60;
 
 // The temporaries of one target have fixed names ("<name>.~tmp0" to "<name>.~tmp7"), so that a

@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/safefile.h"
 #include "platform/systemerror.h"
+#include "writerprocesses.h"
 
 using platform::RegistryDataType;
 using platform::RegistryRoot;
@@ -98,43 +99,35 @@ TEST_F(Registry, AFullDiskAtAnyWriteKeepsTheOldKeyFileAndRaises) {
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNoValue) {
   // Two other processes of the program write 300 values each into one key at the same time, one
-  // open and write per value, as the program's writers do: every value is there afterwards. The
-  // 600 synced writes go to memory where the machine has a memory file system, else to the disk.
+  // open and write per value, as the program's writers do: every value is there afterwards, also
+  // when one of them reaches the key file through a symbolic link. The 600 synced writes go to
+  // memory where the machine has a memory file system, else to the disk.
   QTemporaryDir memory{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talu-registry-XXXXXX")
                                                                   : dir.filePath(QStringLiteral("registry-XXXXXX"))};
   ASSERT_TRUE(memory.isValid());
-  tRegistry::SetStorageFile(memory.filePath(QStringLiteral("sub/registry.txt")));
-  const QString go = dir.filePath(QStringLiteral("go"));
-  std::vector<std::unique_ptr<QProcess>> children;
-  for (const char* prefix : {"a", "b"}) {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(QStringLiteral(TALU_RMCHILD));
-    p->setArguments({tRegistry::StorageFile(), QStringLiteral("regwrite"), QString::fromLatin1(prefix),
-                     QStringLiteral("300"), go});
-    p->start();
-    ASSERT_TRUE(p->waitForStarted(testsupport::kChildWaitMs));
-    children.push_back(std::move(p));
+  const QString file = memory.filePath(QStringLiteral("sub/registry.txt"));
+  const QString link = memory.filePath(QStringLiteral("link.txt"));
+  tRegistry::SetStorageFile(file);
+  ASSERT_TRUE(QDir().mkpath(memory.filePath(QStringLiteral("sub"))));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub/registry.txt"), link));
+  for (const QString& second : {file, link}) {
+    SCOPED_TRACE(second.toStdString());
+    QFile::remove(file);
+    RunWritersAtOnce(QStringLiteral("regwrite"), {{file, QStringLiteral("a")}, {second, QStringLiteral("b")}}, 300,
+                     dir.filePath(QStringLiteral("go")));
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Test")));
+    int missing = 0;
+    for (const char* prefix : {"a", "b"})
+      for (int i = 1; i <= 300; ++i) {
+        const QString name = QString::fromLatin1(prefix) + QString::number(i);
+        if (reg.GetDataType(name) != RegistryDataType::Integer || reg.ReadInteger(name) != i) ++missing;
+      }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(reg.GetValueNames().size(), 600);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(file)));
   }
-  for (auto& p : children) {
-    while (!p->canReadLine() && p->state() == QProcess::Running) p->waitForReadyRead(100);
-    ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
-  }
-  QFile(go).open(QIODevice::WriteOnly);
-  for (auto& p : children) {
-    ASSERT_TRUE(p->waitForFinished(testsupport::kChildWaitMs));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
-  }
-  tRegistry reg(RegistryRoot::LocalMachine);
-  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Test")));
-  int missing = 0;
-  for (const char* prefix : {"a", "b"})
-    for (int i = 1; i <= 300; ++i) {
-      const QString name = QString::fromLatin1(prefix) + QString::number(i);
-      if (reg.GetDataType(name) != RegistryDataType::Integer || reg.ReadInteger(name) != i) ++missing;
-    }
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(reg.GetValueNames().size(), 600);
-  EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(tRegistry::StorageFile())));
 }
 
 TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
