@@ -37,7 +37,8 @@ ci_step_left_out() {
 
 # The administrator's page for several workstations (docs/several-workstations.md), followed as
 # written on a cluster of its own, ending with two workstations sharing a file over TLS (as root with
-# Debian's postgresql-common; elsewhere it says it is skipped and exits 77). About half a minute.
+# Debian's postgresql-common, Xvfb and xdotool; elsewhere it exits 77 with one line that names the
+# need that is missing); its time: docs/testing.md.
 # TALU_CI_SITE_SETUP names another script for it (the script test's stand-in).
 ci_site_step() {
   local build="$1" page="${TALU_CI_SITE_SETUP:-tools/trysitesetup.sh}" site=0
@@ -50,6 +51,27 @@ ci_site_step() {
     return "$site"
   else
     tail -1 "$build/trysitesetup.log"
+  fi
+}
+
+# ci_include_check_step <build folder> <seconds since .ci/run began>: the include check of the units and
+# headers of src/ that landed lately (tools/includecheck.py --landed). A clone without the history to tell
+# what landed (a shallow one) checks every unit and header, which on two busy cores does not fit beside
+# the first part (docs/testing.md, "Include check"): so the check gets what is left of 80 of CI's 90
+# minutes as its budget, checks the changed files and the most included headers first, and names what
+# it left out when the budget ran out (exit 77). That is the step
+# "include-check-time", which the allowed list allows by default (CI's 90 minutes are the reason); the
+# sanitizer step after it counts the time the check took. TALU_CI_INCLUDE_CHECK names another script for
+# the check (the script test's stand-in).
+ci_include_check_step() {
+  local build="$1" elapsed="$2" check="${TALU_CI_INCLUDE_CHECK:-tools/includecheck.py}" status=0
+  local budget=$((80 * 60 - elapsed))
+  [ "$budget" -ge 0 ] || budget=0
+  "$check" "$build" --landed --budget="$budget" || status=$?
+  if [ "$status" -eq 77 ]; then
+    ci_step_left_out include-check-time || return 1
+  elif [ "$status" -ne 0 ]; then
+    return "$status"
   fi
 }
 

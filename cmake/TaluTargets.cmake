@@ -169,7 +169,9 @@ endfunction()
 # in a leak's stack and tools/lsan.supp can name a function of theirs; it costs time on every
 # allocation, so only programs that need it set it.
 # Each shard runs with the timeout TALU_TEST_TIMEOUT_<folder> (seconds, set in tests/CMakeLists.txt
-# from the program's measured time), times TALU_TEST_TIMEOUT_SANITIZED in the sanitizer build.
+# from the program's measured time), times TALU_TEST_TIMEOUT_SANITIZED in the sanitizer build. A
+# program whose shards take far longer than the others' is split into TALU_TEST_SHARDS times
+# TALU_TEST_SHARD_FACTOR_<folder> processes (set in tests/CMakeLists.txt).
 option(TALU_TEST_EACH "Register every test with CTest on its own (one process per test)" OFF)
 set(TALU_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into")
 function(talu_add_test folder)
@@ -211,13 +213,17 @@ function(talu_add_test folder)
   if(TALU_SANITIZE)
     math(EXPR timeout "${timeout} * ${TALU_TEST_TIMEOUT_SANITIZED}")
   endif()
-  foreach(shard RANGE 1 ${TALU_TEST_SHARDS})
+  set(shards ${TALU_TEST_SHARDS})
+  if(DEFINED TALU_TEST_SHARD_FACTOR_${folder})
+    math(EXPR shards "${shards} * ${TALU_TEST_SHARD_FACTOR_${folder}}")
+  endif()
+  foreach(shard RANGE 1 ${shards})
     math(EXPR index "${shard} - 1")
-    set(name "${folder}:${shard}/${TALU_TEST_SHARDS}")
+    set(name "${folder}:${shard}/${shards}")
     # --gtest_brief: a failing shard's output shows its failures, not every passed test.
     add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${TALU_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
         ${extra}
         TIMEOUT ${timeout}
         LABELS ${folder}

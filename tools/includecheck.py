@@ -26,7 +26,15 @@ history) checks every unit and header of src/, and so does a folder that is no g
 --headers checks every header of src/ besides the changed units; --all checks every unit and header of
 src/.
 
-Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all]
+--budget=SECONDS (or TALU_INCLUDE_CHECK_BUDGET) bounds the check's time: a file is begun only while the
+longest check so far still fits before the budget runs out; the files left over are named, and the check
+exits with 77 when it left files out and none failed (1 when one failed). So that what fits is what
+matters most, the files are checked in this order: the changed ones (on a shallow clone, those changed
+within the commits it holds), then the headers by the number of units and headers of src/ that include
+them, directly or through other headers, most first, then the rest. CI passes what is left of its time
+(.ci/steps.sh, ci_include_check_step).
+
+Usage: tools/includecheck.py <build folder> [base ref] [--landed | --headers | --all] [--budget=SECONDS]
 """
 import json
 import os
@@ -88,27 +96,56 @@ def landed_base(commits):
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
-def including_headers(changed):
-    """The headers of src/ that include one of the `changed` headers, directly or through other
-    headers of src/ (a quoted include is looked up beside the file, then under src/)."""
-    included_by = {}
-    for path in all_files((".h",)):
+def included_by(suffixes=(".h",)):
+    """For each file of src/, the files of src/ ending in `suffixes` that include it by a quoted include
+    (looked up beside the including file, then under src/)."""
+    users = {}
+    for path in all_files(suffixes):
         with open(path, encoding="utf-8", errors="replace") as f:
             names = INCLUDE.findall(f.read())
         for name in names:
             for candidate in (os.path.join(os.path.dirname(path), name), os.path.join(SRC, name)):
                 candidate = os.path.normpath(candidate)
                 if os.path.isfile(candidate):
-                    included_by.setdefault(candidate, set()).add(path)
+                    users.setdefault(candidate, set()).add(path)
                     break
+    return users
+
+
+def users_of(start, users, skip=frozenset()):
+    """The files that include one of `start`, directly or through others (`users` from included_by)."""
     found = set()
-    todo = [p for p in changed if p.endswith(".h")]
+    todo = list(start)
     while todo:
-        for user in included_by.get(todo.pop(), ()):
-            if user not in found and user not in changed:
+        for user in users.get(todo.pop(), ()):
+            if user not in found and user not in skip:
                 found.add(user)
                 todo.append(user)
-    return sorted(found)
+    return found
+
+
+def including_headers(changed):
+    """The headers of src/ that include one of the `changed` headers, directly or through other
+    headers of src/."""
+    return sorted(users_of([p for p in changed if p.endswith(".h")], included_by(), skip=changed))
+
+
+def held_changes():
+    """The files of src/ changed within the commits a shallow clone holds (from its oldest commit on
+    HEAD's first-parent line to HEAD); none when it holds one commit only."""
+    line = git("rev-list", "--first-parent", "HEAD").stdout.split()
+    if len(line) < 2:
+        return set()
+    names = git("diff", "--name-only", "--diff-filter=d", line[-1], "HEAD", "--", "src").stdout.split()
+    return {os.path.join(ROOT, n) for n in names if n.endswith((".cpp", ".h"))}
+
+
+def check_order(files, changed):
+    """`files` in the order a bounded check takes them: the changed ones, then the headers by how many
+    units and headers of src/ include them (most first), then the rest; by name within each."""
+    users = included_by((".cpp", ".h"))
+    reach = {p: len(users_of([p], users)) for p in files if p.endswith(".h")}
+    return sorted(files, key=lambda p: (p not in changed, -reach.get(p, 0), p))
 
 
 def all_files(suffixes=(".cpp", ".h")):
@@ -169,9 +206,17 @@ def check(path, args):
 
 def main():
     options = {"--all", "--headers", "--landed"}
-    argv = [a for a in sys.argv[1:] if a not in options]
+    budget = os.environ.get("TALU_INCLUDE_CHECK_BUDGET", "")
+    for a in sys.argv[1:]:
+        if a.startswith("--budget="):
+            budget = a.split("=", 1)[1]
+    argv = [a for a in sys.argv[1:] if a not in options and not a.startswith("--budget=")]
     if not argv:
         sys.exit(__doc__)
+    try:
+        budget = float(budget) if budget != "" else None
+    except ValueError:
+        sys.exit(f"includecheck: the budget \"{budget}\" is no number of seconds")
     build = argv[0]
     base = argv[1] if len(argv) > 1 else os.environ.get("TALU_INCLUDE_CHECK_BASE", "")
     landed = ""
@@ -191,13 +236,17 @@ def main():
     dependents = []
     if "--all" in sys.argv:
         files = all_files()
+        changed = held_changes() if budget is not None and git("rev-parse").returncode == 0 else set()
     else:
-        files = [p for p in changed_files(base) if p.startswith(SRC + os.sep)]
+        changed = {p for p in changed_files(base) if p.startswith(SRC + os.sep)}
+        files = sorted(changed)
         if "--headers" in sys.argv:
             files = sorted(set(files) | set(all_files((".h",))))
         else:
             dependents = including_headers(set(files))
             files = sorted(set(files) | set(dependents))
+    if budget is not None:
+        files = check_order(files, changed)
     flags = target_flags(build)
     jobs = []
     for path in files:
@@ -208,9 +257,25 @@ def main():
         jobs.append((path, args))
     start = time.monotonic()
     failed = 0
+    longest = [0.0]  # the longest check so far, in seconds
+
+    def bounded(job):
+        # Begun only while the longest check so far still fits before the budget runs out.
+        if budget is not None and time.monotonic() + longest[0] > start + budget:
+            return None
+        began = time.monotonic()
+        result = check(*job)
+        longest[0] = max(longest[0], time.monotonic() - began)
+        return result
+
+    left_out = []
     # The cores this process may run on (taskset, a CI machine's limit), not all of the machine's.
     with ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
-        for rel, code, err in pool.map(lambda j: check(*j), jobs):
+        for job, result in zip(jobs, pool.map(bounded, jobs)):
+            if result is None:
+                left_out.append(os.path.relpath(job[0], ROOT))
+                continue
+            rel, code, err = result
             if code != 0:
                 failed += 1
                 print(f"--- {rel} does not compile on its own:\n{err}")
@@ -220,9 +285,15 @@ def main():
               f"back on HEAD's first-parent line) and the {len(dependents)} headers that include a changed one.")
     elif dependents:
         print(f"Include check: with the {len(dependents)} headers that include a changed one.")
-    print(f"Include check: {len(jobs)} units and headers of src/ compiled on their own in "
+    print(f"Include check: {len(jobs) - len(left_out)} units and headers of src/ compiled on their own in "
           f"{time.monotonic() - start:.0f} s, {failed} failed.")
-    return 1 if failed else 0
+    if left_out:
+        shown = 20
+        names = ", ".join(left_out[:shown]) + (f" and {len(left_out) - shown} more" if len(left_out) > shown else "")
+        print(f"Include check: {len(left_out)} of {len(jobs)} units and headers of src/ left out, not checked: "
+              f"the time budget of {budget:.0f} s ran out (the longest check took {longest[0]:.0f} s). "
+              f"Left out: {names}.")
+    return 1 if failed else 77 if left_out else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "frame/breloxapp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -290,6 +291,12 @@ void tBreloxApp::Start() {
       ReadSuchpfade();
       trace(QStringLiteral("tBreloxApp.ReadSuchpfade"), false);
     }
+    // Received raw data are saved once under a new name and never written again: what a save
+    // killed in the raw-data folder left behind goes at the start, as in the program folder.
+    if (!StartFailed && PathSettings)
+      if (const TNormPath* raw = PathSettings->GetPath(pathkind::Rohdaten); raw && !raw->GetDirectory().isEmpty())
+        if (QDir(raw->GetDirectory()).canonicalPath() != QDir(ExePath).canonicalPath())
+          platform::RemoveStaleTemporaries(raw->GetDirectory());
     if (!StartFailed) noteOwnSettings();
     if (!StartFailed) {
       IdleList = std::make_unique<tIdleProcColl>();

@@ -1,5 +1,7 @@
 #include "frame/pathsettinglist.h"
 
+#include <algorithm>
+
 #include "base/text/delphiformat.h"
 #include "base/text/codepage.h"
 #include "base/text/fileroutines.h"
@@ -67,10 +69,25 @@ void writeUnicodeBlock(const TPathSettingList& list, tTVStream& s) {
 }
 
 // Reads the block when the file has one after the list; a file without it is left as read.
+// Bytes after the list that do not begin with the marker are no block: they stay unread (a line
+// end or an end-of-file mark another tool added). A file that ends inside the marker was cut,
+// and one whose marker turns into zeros was zero-filled from there: the reader is left after
+// the marker's beginning, so that the loader finds the zeros alone after it and refuses them.
 void readUnicodeBlock(TPathSettingList& list, tTVStream& s) {
-  if (s.GetStatus() != 0 || s.GetSize() - s.GetPosition() < kUnicodeBlockMarker.size()) return;
-  if (s.ReadBytes(static_cast<int32_t>(kUnicodeBlockMarker.size())) != kUnicodeBlockMarker) {
-    s.SetError(streamstatus::ReadError, 0);
+  if (s.GetStatus() != 0) return;
+  const int64_t start = s.GetPosition();
+  const QByteArray head = s.ReadBytes(static_cast<int32_t>(
+      std::min<int64_t>(kUnicodeBlockMarker.size(), std::max<int64_t>(0, s.GetSize() - start))));
+  if (s.GetStatus() != 0) return;
+  if (head != kUnicodeBlockMarker) {
+    qsizetype begun = 0;
+    while (begun < head.size() && head[begun] == kUnicodeBlockMarker[begun]) ++begun;
+    if (begun > 0 && begun == head.size())
+      s.SetError(streamstatus::ReadError, streaminfo::EndOfData);
+    else if (begun > 0 && head.count('\0') == head.size() - begun)
+      s.SetPosition(start + begun);
+    else
+      s.SetPosition(start);
     return;
   }
   auto take = [&s](QString& field) {

@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <QHash>
+#include <QSet>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <vector>
@@ -267,110 +270,200 @@ QString IniFileNotRewritableReason(const QString& fileName) {
 
 namespace {
 
-// Line editing shared by the profile file, the batch and the merge of a write-back.
+// The lines of a profile file with an index: the sections in file order (the first holds the
+// lines before the first section head and has no head of its own), every section with its lines
+// and, per key name, its key lines. Every edit of a write, of a batch and of the merge of a
+// write-back touches only the lines it changes, so that writing many keys, one after the other,
+// costs what the file's size costs once per key's line, not once per key.
+struct IniLine {
+  QString text;
+  LineKind kind = LineKind::Other;
+  QString name;   // section name or key
+  QString value;  // value of a key line
+  QString id;     // the key folded, for the lines of a section's keys
+  bool blank = true;
 
-// Index of the header line of the first section with that name, -1 when absent.
-qsizetype findSection(const QStringList& lines, const QString& section) {
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const ParsedLine p = parse(lines[i]);
-    if (p.kind == LineKind::Section && sameName(p.name, section)) return i;
+  explicit IniLine(QString line) : text(std::move(line)) { reparse(); }
+  void reparse() {
+    ParsedLine p = parse(text);
+    kind = p.kind;
+    name = std::move(p.name);
+    value = std::move(p.value);
+    blank = text.trimmed().isEmpty();
   }
-  return -1;
-}
+};
 
-// One past the last line belonging to the section whose header is at `header`.
-qsizetype sectionEnd(const QStringList& lines, qsizetype header) {
-  for (qsizetype i = header + 1; i < lines.size(); ++i)
-    if (parse(lines[i]).kind == LineKind::Section) return i;
-  return lines.size();
-}
+QString folded(const QString& name) { return name.toCaseFolded(); }
 
-// Index of the key's line inside the section, -1 when absent.
-qsizetype findKey(const QStringList& lines, qsizetype header, const QString& ident) {
-  const qsizetype end = sectionEnd(lines, header);
-  for (qsizetype i = header + 1; i < end; ++i) {
-    const ParsedLine p = parse(lines[i]);
-    if (p.kind == LineKind::Key && sameName(p.name, ident)) return i;
+class IniLines {
+ public:
+  using LineIt = std::list<IniLine>::iterator;
+  struct Section {
+    std::optional<IniLine> head;  // none: the lines before the first section
+    QString name;                 // folded
+    std::list<IniLine> body;
+    QHash<QString, std::vector<LineIt>> keys;  // folded key -> its lines, in file order
+    int keyLines = 0;
+  };
+  using SectionIt = std::list<Section>::iterator;
+
+  IniLines() { sections_.emplace_back(); }
+  explicit IniLines(const QStringList& lines) : IniLines() {
+    for (const QString& l : lines) Append(l);
   }
-  return -1;
-}
+  IniLines(const IniLines&) = delete;
+  IniLines& operator=(const IniLines&) = delete;
+  IniLines(IniLines&&) = default;
+  IniLines& operator=(IniLines&&) = default;
 
-// Sets the key (trimmed, checked) to the one-line value `v`.
-void setValue(QStringList& lines, const QString& section, const QString& key, const QString& v) {
-  const qsizetype h = findSection(lines, section);
-  if (h < 0) {
-    if (!lines.isEmpty() && !lines.back().trimmed().isEmpty()) lines.append(QString());
-    lines.append(u'[' + section.trimmed() + u']');
-    lines.append(key + u'=' + v);
+  QStringList Lines() const {
+    QStringList out;
+    for (const Section& s : sections_) {
+      if (s.head) out << s.head->text;
+      for (const IniLine& l : s.body) out << l.text;
+    }
+    return out;
+  }
+
+  std::list<Section>& Sections() { return sections_; }
+  SectionIt End() { return sections_.end(); }
+  // The section of the name that the reads see (the first), End() when there is none.
+  SectionIt First(const QString& section) { return FirstFolded(folded(section)); }
+  SectionIt FirstFolded(const QString& section) {
+    const auto it = byName_.constFind(section);
+    return it == byName_.constEnd() ? sections_.end() : it->front();
+  }
+  // Every section of the name, in file order.
+  std::vector<SectionIt> All(const QString& section) const { return byName_.value(folded(section)); }
+  // The first line of the key in the section, null when it has none.
+  static IniLine* FirstKey(Section& s, const QString& key) { return FirstKeyFolded(s, folded(key)); }
+  static IniLine* FirstKeyFolded(Section& s, const QString& key) {
+    const auto it = s.keys.constFind(key);
+    return it == s.keys.constEnd() ? nullptr : &*it->front();
+  }
+  static std::vector<LineIt> KeyLines(const Section& s, const QString& key) { return s.keys.value(folded(key)); }
+
+  // A line at the end of the file.
+  void Append(QString text) {
+    IniLine line(std::move(text));
+    if (line.kind == LineKind::Section) {
+      Section& s = sections_.emplace_back();
+      s.name = folded(line.name);
+      s.head.emplace(std::move(line));
+      byName_[s.name].push_back(std::prev(sections_.end()));
+      return;
+    }
+    Section& s = sections_.back();
+    s.body.push_back(std::move(line));
+    index(s, std::prev(s.body.end()));
+  }
+  // A key line at the end of the section's keys, before the blank lines that end it.
+  void InsertKey(Section& s, QString text) {
+    auto at = s.body.end();
+    while (at != s.body.begin() && std::prev(at)->blank) --at;
+    index(s, s.body.emplace(at, std::move(text)));
+  }
+  // A key line gets a new value; written as its stored name, "=" and the value, it stays the
+  // line of its key.
+  static void Replace(IniLine& line, QString text) {
+    line.text = std::move(text);
+    line.reparse();
+  }
+  void Erase(Section& s, LineIt line) {
+    if (s.head && line->kind == LineKind::Key) {
+      const QString key = folded(line->name);
+      auto& lines = s.keys[key];
+      lines.erase(std::find(lines.begin(), lines.end(), line));
+      if (lines.empty()) s.keys.remove(key);
+      --s.keyLines;
+    }
+    s.body.erase(line);
+  }
+  // Removes a section, its head and its lines; when it ended the file (`trimWhenLast`) or always
+  // (`trimAlways`), the blank lines then ending the file go too.
+  void EraseSection(SectionIt s, bool trimAlways = false) {
+    const bool last = std::next(s) == sections_.end();
+    auto& copies = byName_[s->name];
+    copies.erase(std::find(copies.begin(), copies.end(), s));
+    if (copies.empty()) byName_.remove(s->name);
+    sections_.erase(s);
+    if (last || trimAlways) TrimEnd();
+  }
+  // The blank lines at the end of the file go.
+  void TrimEnd() {
+    Section& s = sections_.back();
+    while (!s.body.empty() && s.body.back().blank) Erase(s, std::prev(s.body.end()));
+  }
+  // True when the file ends with a line that is not blank.
+  bool EndsWithText() const {
+    const Section& s = sections_.back();
+    if (!s.body.empty()) return !s.body.back().blank;
+    return s.head.has_value();
+  }
+  static bool OnlyBlankLines(const Section& s) {
+    return std::all_of(s.body.begin(), s.body.end(), [](const IniLine& l) { return l.blank; });
+  }
+
+ private:
+  void index(Section& s, LineIt line) {
+    // The lines before the first section belong to no section: no read finds them.
+    if (!s.head || line->kind != LineKind::Key) return;
+    line->id = folded(line->name);
+    s.keys[line->id].push_back(line);
+    ++s.keyLines;
+  }
+
+  std::list<Section> sections_;
+  QHash<QString, std::vector<SectionIt>> byName_;
+};
+
+// Sets the key (trimmed, checked) to the one-line value `v` in the first section of the name; a
+// new key goes behind the last key of the section, a new section to the end of the file.
+void setValue(IniLines& lines, const QString& section, const QString& key, const QString& v) {
+  const IniLines::SectionIt s = lines.First(section);
+  if (s == lines.End()) {
+    if (lines.EndsWithText()) lines.Append(QString());
+    lines.Append(u'[' + section.trimmed() + u']');
+    lines.Append(key + u'=' + v);
     return;
   }
-  const qsizetype k = findKey(lines, h, key);
-  if (k >= 0) {
+  if (IniLine* line = IniLines::FirstKey(*s, key)) {
     // The stored spelling of the key stays.
-    const ParsedLine old = parse(lines[k]);
-    lines[k] = old.name + u'=' + v;
+    IniLines::Replace(*line, line->name + u'=' + v);
     return;
   }
-  // Behind the last key of the section, before the blank lines that end it.
-  qsizetype at = sectionEnd(lines, h);
-  while (at > h + 1 && lines[at - 1].trimmed().isEmpty()) --at;
-  lines.insert(at, key + u'=' + v);
-}
-
-// Removes the lines [from, end) of a section; when they ended the file, the blank lines before
-// them go too.
-void removeLines(QStringList& lines, qsizetype from, qsizetype end) {
-  const bool last = end == lines.size();
-  lines.remove(from, end - from);
-  if (last)
-    while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  lines.InsertKey(*s, key + u'=' + v);
 }
 
 // Removes every line of the key (any letter case) from every section of that name: a later
 // line or section that the reads did not see would otherwise show the key again.
-bool deleteKey(QStringList& lines, const QString& section, const QString& ident) {
+bool deleteKey(IniLines& lines, const QString& section, const QString& ident) {
   bool changed = false;
-  bool inSection = false;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const ParsedLine p = parse(lines[i]);
-    if (p.kind == LineKind::Section) {
-      inSection = sameName(p.name, section);
-    } else if (inSection && p.kind == LineKind::Key && sameName(p.name, ident)) {
-      lines.removeAt(i--);
+  for (const IniLines::SectionIt s : lines.All(section))
+    for (const IniLines::LineIt line : IniLines::KeyLines(*s, ident)) {
+      lines.Erase(*s, line);
       changed = true;
     }
-  }
   return changed;
 }
 
-// Every section of the name after the first (`first`, the one the reads see) loses its keys, and
-// goes when nothing but blank lines is left in it: a section written whole replaces all of them.
-bool dropLaterSections(QStringList& lines, const QString& section, qsizetype first) {
+// Every section of the name after the first (the one the reads see) loses its keys, and goes
+// when nothing but blank lines is left in it: a section written whole replaces all of them.
+bool dropLaterSections(IniLines& lines, const QString& section) {
+  const std::vector<IniLines::SectionIt> copies = lines.All(section);
   bool changed = false;
-  for (qsizetype h = first < 0 ? -1 : sectionEnd(lines, first); h >= 0 && h < lines.size();) {
-    const ParsedLine head = parse(lines[h]);
-    if (head.kind != LineKind::Section || !sameName(head.name, section)) {
-      h = sectionEnd(lines, h);
-      continue;
-    }
-    qsizetype end = sectionEnd(lines, h);
-    bool empty = true;
-    for (qsizetype i = h + 1; i < end; ++i) {
-      const ParsedLine p = parse(lines[i]);
-      if (p.kind == LineKind::Key) {
-        lines.removeAt(i--);
-        --end;
-        changed = true;
-      } else if (!lines[i].trimmed().isEmpty()) {
-        empty = false;
-      }
-    }
-    if (empty) {
-      removeLines(lines, h, end);
+  for (size_t i = 1; i < copies.size(); ++i) {
+    IniLines::Section& s = *copies[i];
+    for (auto it = s.body.begin(); it != s.body.end();) {
+      const auto line = it++;
+      if (line->kind != LineKind::Key) continue;
+      lines.Erase(s, line);
       changed = true;
-      continue;
     }
-    h = end;
+    if (IniLines::OnlyBlankLines(s)) {
+      lines.EraseSection(copies[i]);
+      changed = true;
+    }
   }
   return changed;
 }
@@ -378,163 +471,132 @@ bool dropLaterSections(QStringList& lines, const QString& section, qsizetype fir
 // Gives the first section of the name exactly the keys of `values` (pairs of a checked key and a
 // one-line value), changing only the lines whose key goes or whose value differs; every later
 // section of the name loses its keys.
-bool rewriteSection(QStringList& lines, const QString& section,
+bool rewriteSection(IniLines& lines, const QString& section,
                     const std::vector<std::pair<QString, QString>>& values) {
-  const qsizetype h = findSection(lines, section);
-  if (h < 0 && values.empty()) return false;
-  const auto wanted = [&](const QString& key) -> const QString* {
-    for (const auto& [k, v] : values)
-      if (sameName(k, key)) return &v;
-    return nullptr;
-  };
+  const IniLines::SectionIt s = lines.First(section);
+  if (s == lines.End() && values.empty()) return false;
+  QHash<QString, const QString*> wanted;  // the first value of each name
+  for (const auto& [k, v] : values)
+    if (!wanted.contains(folded(k))) wanted.insert(folded(k), &v);
   bool changed = false;
-  std::vector<QString> present;  // the keys the reads see in the section (the first line of a name)
-  if (h >= 0) {
-    qsizetype end = sectionEnd(lines, h);
-    for (qsizetype i = h + 1; i < end; ++i) {
-      const ParsedLine p = parse(lines[i]);
-      if (p.kind != LineKind::Key) continue;
-      bool seen = false;
-      for (const QString& k : present) seen = seen || sameName(k, p.name);
+  QSet<QString> present;  // the keys the reads see in the section (the first line of a name)
+  if (s != lines.End()) {
+    for (auto it = s->body.begin(); it != s->body.end();) {
+      const auto line = it++;
+      if (line->kind != LineKind::Key) continue;
+      const QString key = folded(line->name);
+      const bool seen = present.contains(key);
       // A later line of a key goes in any case: a kept key keeps its first line only, and a
       // dropped key must not come back through a line that the reads would see next.
-      const QString* v = seen ? nullptr : wanted(p.name);
-      if (!seen) present.push_back(p.name);
+      const QString* v = seen ? nullptr : wanted.value(key, nullptr);
+      if (!seen) present.insert(key);
       if (!v) {
-        lines.removeAt(i);
-        --i;
-        --end;
+        lines.Erase(*s, line);
         changed = true;
-      } else if (p.value != v->trimmed()) {
-        lines[i] = p.name + u'=' + *v;
+      } else if (line->value != v->trimmed()) {
+        IniLines::Replace(*line, line->name + u'=' + *v);
         changed = true;
       }
     }
   }
   for (const auto& [k, v] : values) {
-    bool seen = false;
-    for (const QString& p : present) seen = seen || sameName(p, k);
-    if (seen) continue;
-    present.push_back(k);
+    if (present.contains(folded(k))) continue;
+    present.insert(folded(k));
     setValue(lines, section, k, v);
     changed = true;
   }
-  if (h >= 0 && dropLaterSections(lines, section, h)) changed = true;
-  if (values.empty()) {
+  if (s != lines.End()) {
+    if (dropLaterSections(lines, section)) changed = true;
     // Nothing left to keep: the section goes when it holds no other line either.
-    const qsizetype end = sectionEnd(lines, h);
-    bool empty = true;
-    for (qsizetype i = h + 1; i < end && empty; ++i) empty = lines[i].trimmed().isEmpty();
-    if (empty) {
-      removeLines(lines, h, end);
+    if (values.empty() && IniLines::OnlyBlankLines(*s)) {
+      lines.EraseSection(s);
       changed = true;
     }
   }
   return changed;
 }
 
-bool eraseSection(QStringList& lines, const QString& section) {
-  qsizetype h = findSection(lines, section);
-  if (h < 0) return false;
-  while (h >= 0) {
-    const qsizetype end = sectionEnd(lines, h);
-    lines.remove(h, end - h);
-    h = findSection(lines, section);
-  }
+bool eraseSection(IniLines& lines, const QString& section) {
+  const std::vector<IniLines::SectionIt> copies = lines.All(section);
+  if (copies.empty()) return false;
+  for (const IniLines::SectionIt s : copies) lines.EraseSection(s);
   // The blank line that separated an erased last section goes with it.
-  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  lines.TrimEnd();
   return true;
 }
 
-// The keys of a file as the reads see them: the first section of a name, the first key of a
-// name in it. Names are compared ignoring case.
-struct KeyMap {
-  struct Entry {
-    QString section;
-    QString key;
-    QString value;
-  };
-  std::vector<Entry> entries;  // in file order
-  std::map<QString, size_t> index;
+// The key's value in the section, with the second form where it belongs.
+std::optional<QString> readValue(IniLines::Section& s, const QString& ident) {
+  const IniLine* key = IniLines::FirstKey(s, ident);
+  if (!key) return std::nullopt;
+  if (const IniLine* second = IniLines::FirstKey(s, unicodeKey(key->name)))
+    if (const auto value = unicodeValue(key->value, second->value)) return value;
+  return key->value;
+}
 
-  static QString id(const QString& section, const QString& key) {
-    return section.toCaseFolded() + u'\n' + key.toCaseFolded();
-  }
-  explicit KeyMap(const QStringList& lines) {
-    std::map<QString, bool> seenSection;
-    bool inFirst = false;
-    QString current;
-    for (const QString& l : lines) {
-      const ParsedLine p = parse(l);
-      if (p.kind == LineKind::Section) {
-        current = p.name;
-        const QString folded = p.name.toCaseFolded();
-        inFirst = seenSection.count(folded) == 0;
-        seenSection[folded] = true;
-      } else if (p.kind == LineKind::Key && inFirst) {
-        const QString k = id(current, p.name);
-        if (index.count(k) != 0) continue;
-        index[k] = entries.size();
-        entries.push_back({current, p.name, p.value});
-      }
-    }
-  }
-  const Entry* find(const QString& section, const QString& key) const {
-    const auto it = index.find(id(section, key));
-    return it == index.end() ? nullptr : &entries[it->second];
-  }
-  bool hasSection(const QString& section) const {
-    for (const Entry& e : entries)
-      if (sameName(e.section, section)) return true;
-    return false;
-  }
+// True when the key line `name` of the section is the second form of another key there.
+bool isUnicodeForm(IniLines::Section& s, const QString& name) {
+  if (!name.endsWith(kUnicodeSuffix, Qt::CaseInsensitive)) return false;
+  const IniLine* key = IniLines::FirstKey(s, name.chopped(kUnicodeSuffix.size()));
+  const IniLine* second = IniLines::FirstKey(s, name);
+  return key && second && unicodeValue(key->value, second->value).has_value();
+}
+
+// A value as the reads see it: in the first section of its name, from the first line of its key
+// there. A key and its UTF-8 second form are one value (the second form is no key of its own); a
+// "_UTF8" line that is no second form of its key is a key like any other.
+struct Value {
+  QString section;                // as the section's head spells it
+  QString key;                    // as the key's line spells it
+  QString value;                  // as the reads answer it
+  QString plain;                  // the key's line's value
+  std::optional<QString> second;  // the second form's line's value, when it belongs to the key
+  QString sectionId, keyId;       // both names folded
 };
 
-// The values of a file as the reads see them: a key and its UTF-8 second form are one value
-// (the second form is no key of its own here); a "_UTF8" line that is no second form of its key
-// is a key like any other.
-struct ValueMap {
-  struct Entry {
-    QString section;
-    QString key;
-    QString value;                  // as the reads answer it
-    QString plain;                  // the key's line's value
-    std::optional<QString> second;  // the second form's line's value, when it belongs to the key
-  };
-  std::vector<Entry> entries;  // in file order
-  std::map<QString, size_t> index;
-  std::map<QString, bool> rawKeys;  // every key line the reads see, second forms included
-
-  explicit ValueMap(const QStringList& lines) {
-    const KeyMap keys(lines);
-    for (const KeyMap::Entry& e : keys.entries) rawKeys[KeyMap::id(e.section, e.key)] = true;
-    for (const KeyMap::Entry& e : keys.entries) {
-      if (e.key.endsWith(kUnicodeSuffix, Qt::CaseInsensitive))
-        if (const KeyMap::Entry* owner = keys.find(e.section, e.key.chopped(kUnicodeSuffix.size()));
-            owner && unicodeValue(owner->value, e.value))
-          continue;  // the second form of `owner`
-      Entry v{e.section, e.key, e.value, e.value, std::nullopt};
-      if (const KeyMap::Entry* u = keys.find(e.section, unicodeKey(e.key)))
-        if (const auto value = unicodeValue(e.value, u->value)) {
-          v.value = *value;
-          v.second = u->value;
-        }
-      index[KeyMap::id(e.section, e.key)] = entries.size();
-      entries.push_back(std::move(v));
+// The value whose key's first line in the section `s` (the first of its name) is `line`.
+std::optional<Value> valueIn(IniLines::Section& s, const IniLine& line) {
+  static const QString suffix = QString(kUnicodeSuffix).toCaseFolded();
+  if (line.id.endsWith(suffix))
+    if (const IniLine* owner = IniLines::FirstKeyFolded(s, line.id.chopped(suffix.size()));
+        owner && unicodeValue(owner->value, line.value))
+      return std::nullopt;  // the second form of another key
+  Value v{s.head->name, line.name, line.value, line.value, std::nullopt, s.name, line.id};
+  if (const IniLine* second = IniLines::FirstKeyFolded(s, line.id + suffix))
+    if (const auto value = unicodeValue(line.value, second->value)) {
+      v.value = *value;
+      v.second = second->value;
     }
+  return v;
+}
+
+// The value of the key (both names folded) as the reads see it, none when there is none.
+std::optional<Value> valueOfFolded(IniLines& lines, const QString& section, const QString& key) {
+  const IniLines::SectionIt s = lines.FirstFolded(section);
+  if (s == lines.End()) return std::nullopt;
+  const IniLine* line = IniLines::FirstKeyFolded(*s, key);
+  return line ? valueIn(*s, *line) : std::nullopt;
+}
+
+std::optional<Value> valueOf(IniLines& lines, const Value& v) { return valueOfFolded(lines, v.sectionId, v.keyId); }
+
+// True when the first section of the name holds a line of the key (a second form too).
+bool hasLine(IniLines& lines, const QString& section, const QString& key) {
+  const IniLines::SectionIt s = lines.First(section);
+  return s != lines.End() && IniLines::FirstKey(*s, key);
+}
+
+// Every value of the file, in file order.
+std::vector<Value> valuesOf(IniLines& lines) {
+  std::vector<Value> values;
+  for (auto s = lines.Sections().begin(); s != lines.Sections().end(); ++s) {
+    if (!s->head || lines.First(s->head->name) != s) continue;
+    for (const IniLine& l : s->body)
+      if (l.kind == LineKind::Key && IniLines::FirstKeyFolded(*s, l.id) == &l)
+        if (auto v = valueIn(*s, l)) values.push_back(std::move(*v));
   }
-  const Entry* find(const QString& section, const QString& key) const {
-    const auto it = index.find(KeyMap::id(section, key));
-    return it == index.end() ? nullptr : &entries[it->second];
-  }
-  bool hasLine(const QString& section, const QString& key) const {
-    return rawKeys.count(KeyMap::id(section, key)) != 0;
-  }
-  // True when the line of `key` is the second form of another key.
-  bool isSecondForm(const QString& section, const QString& key) const {
-    return hasLine(section, key) && !find(section, key);
-  }
-};
+  return values;
+}
 
 // Carries this process's changes (base -> mine) over to the file as it is now (theirs): a key
 // this process set or changed gets its value, a key it removed goes, and every other key keeps
@@ -542,67 +604,92 @@ struct ValueMap {
 // nobody changed stay as they are. `read` is the file as this process read it (the sections it
 // held more than once, the keys another process can have removed since). A key and its UTF-8
 // second form are one value throughout: both lines are taken, kept or removed together, so that
-// no key ends with one process's line and the other's second form.
-QStringList mergeLines(const QStringList& read, const QStringList& base, const QStringList& mine,
-                       const QStringList& theirs) {
-  const ValueMap b(base), m(mine), r(read);
-  QStringList result = theirs;
-  // A section this process made single (written whole or erased) is single in the result too,
-  // so that no key of a later copy shows once the first is gone.
-  const auto headers = [](const QStringList& lines) {
-    std::map<QString, int> count;
-    for (const QString& l : lines)
-      if (const ParsedLine p = parse(l); p.kind == LineKind::Section) ++count[p.name.toCaseFolded()];
-    return count;
-  };
-  const std::map<QString, int> inBase = headers(read), inMine = headers(mine);
-  for (const auto& [name, n] : inBase) {
-    const auto it = inMine.find(name);
-    const int left = it == inMine.end() ? 0 : it->second;
-    if (n > 1 && left <= 1) dropLaterSections(result, name, findSection(result, name));
+// no key ends with one process's line and the other's second form. A key is looked up in the
+// first section of its name, as the reads look it up: a later section of that name, which the
+// reads do not see, never comes up through the merge.
+//
+// Everything that depends only on this process's files is prepared when made (outside the
+// file's lock); Into() then costs one pass over the file's lines and one step per key.
+class Merge {
+ public:
+  Merge(const QStringList& read, const QStringList& base, IniLines& mine)
+      : read_(read),
+        base_(base == read ? nullptr : std::make_unique<IniLines>(base)),
+        mine_(mine),
+        mineValues_(valuesOf(mine)) {
+    for (const Value& v : mineValues_) mineSections_.insert(v.sectionId);
+    QHash<QString, int> inRead;
+    for (const QString& l : read)
+      if (const ParsedLine p = parse(l); p.kind == LineKind::Section) ++inRead[folded(p.name)];
+    // A section this process made single (written whole or erased) is single in the result too,
+    // so that no key of a later copy shows once the first is gone.
+    for (auto it = inRead.constBegin(); it != inRead.constEnd(); ++it)
+      if (it.value() > 1 && mine.All(it.key()).size() <= 1) madeSingle_ << it.key();
+    // The values this process removed.
+    for (Value& v : valuesOf(base_ ? *base_ : readLines()))
+      if (!valueOf(mine_, v)) removed_.push_back(std::move(v));
   }
-  const auto changedHere = [&](const QString& section, const QString& key) {
-    const ValueMap::Entry* before = b.find(section, key);
-    const ValueMap::Entry* now = m.find(section, key);
-    return !before != !now || (before && before->value != now->value);
-  };
-  for (const ValueMap::Entry& e : m.entries) {
-    const ValueMap now(result);
-    const ValueMap::Entry* there = now.find(e.section, e.key);
-    if (there && there->value == e.value) continue;  // already so: the lines stay as they are
-    // Not changed here: theirs stays, both lines of it, and so does a removal of a key the file
-    // held when read (a delete, an erased section, a section written whole without it).
-    if (!changedHere(e.section, e.key) && (there || r.find(e.section, e.key))) continue;
-    setValue(result, e.section, e.key, e.plain);
-    // The second form goes with it: this process's, or none (one another process wrote beside
-    // the key meanwhile would be read in its place). A "_UTF8" key of its own here is left to
-    // its own turn.
-    const QString second = unicodeKey(e.key);
-    if (e.second)
-      setValue(result, e.section, second, *e.second);
-    else if (!m.hasLine(e.section, second))
-      deleteKey(result, e.section, second);
+
+  QStringList Into(const QStringList& theirs) {
+    IniLines result(theirs);
+    IniLines& base = base_ ? *base_ : readLines();
+    for (const QString& name : madeSingle_) dropLaterSections(result, name);
+    // `e` is this process's value: changed here when the base holds none or another.
+    const auto changedHere = [&](const Value& e) {
+      const std::optional<Value> before = valueOf(base, e);
+      return !before || before->value != e.value;
+    };
+    for (const Value& e : mineValues_) {
+      const std::optional<Value> there = valueOf(result, e);
+      if (there && there->value == e.value) continue;  // already so: the lines stay as they are
+      // Not changed here: theirs stays, both lines of it, and so does a removal of a key the file
+      // held when read (a delete, an erased section, a section written whole without it).
+      if (!changedHere(e) && (there || valueOf(readLines(), e))) continue;
+      setValue(result, e.section, e.key, e.plain);
+      // The second form goes with it: this process's, or none (one another process wrote beside
+      // the key meanwhile would be read in its place). A "_UTF8" key of its own here is left to
+      // its own turn.
+      const QString second = unicodeKey(e.key);
+      if (e.second)
+        setValue(result, e.section, second, *e.second);
+      else if (!hasLine(mine_, e.section, second))
+        deleteKey(result, e.section, second);
+    }
+    for (const Value& e : removed_) {
+      // Removed here. A "_UTF8" line that is now the second form of another process's value
+      // belongs to that value and stays.
+      const IniLines::SectionIt s = result.First(e.section);
+      const bool secondForm = hasLine(result, e.section, e.key) && !valueOf(result, e);
+      if (!secondForm) deleteKey(result, e.section, e.key);
+      if (!hasLine(mine_, e.section, unicodeKey(e.key))) deleteKey(result, e.section, unicodeKey(e.key));
+      // A section this process erased goes when nothing else keeps a key in it, and when no later
+      // section of the name would come up in its place.
+      if (s == result.End() || mineSections_.contains(e.sectionId) || s->keyLines > 0) continue;
+      const std::vector<IniLines::SectionIt> copies = result.All(e.section);
+      if (std::any_of(copies.begin() + 1, copies.end(), [](IniLines::SectionIt c) { return c->keyLines > 0; }) ||
+          !IniLines::OnlyBlankLines(*s))
+        continue;
+      result.EraseSection(s, true);
+    }
+    return result.Lines();
   }
-  for (const ValueMap::Entry& e : b.entries) {
-    if (m.find(e.section, e.key)) continue;
-    // Removed here. A "_UTF8" line that is now the second form of another process's value
-    // belongs to that value and stays.
-    if (!ValueMap(result).isSecondForm(e.section, e.key)) deleteKey(result, e.section, e.key);
-    if (!m.hasLine(e.section, unicodeKey(e.key))) deleteKey(result, e.section, unicodeKey(e.key));
-    // A section this process erased goes when nothing else keeps a key in it.
-    const auto inSection = [&](const ValueMap::Entry& x) { return sameName(x.section, e.section); };
-    if (std::any_of(m.entries.begin(), m.entries.end(), inSection) || KeyMap(result).hasSection(e.section)) continue;
-    const qsizetype h = findSection(result, e.section);
-    if (h < 0) continue;
-    const qsizetype end = sectionEnd(result, h);
-    bool empty = true;
-    for (qsizetype i = h + 1; i < end && empty; ++i) empty = result[i].trimmed().isEmpty();
-    if (!empty) continue;
-    result.remove(h, end - h);
-    while (!result.isEmpty() && result.back().trimmed().isEmpty()) result.removeLast();
+
+ private:
+  // The file as this process read it, made when first needed.
+  IniLines& readLines() {
+    if (!readLines_) readLines_ = std::make_unique<IniLines>(read_);
+    return *readLines_;
   }
-  return result;
-}
+
+  QStringList read_;
+  std::unique_ptr<IniLines> base_;  // null: the same as `read`
+  std::unique_ptr<IniLines> readLines_;
+  IniLines& mine_;
+  std::vector<Value> mineValues_;
+  std::vector<Value> removed_;  // the values of the base that this process's file lacks
+  QSet<QString> mineSections_;  // the sections with a value, folded
+  QStringList madeSingle_;
+};
 
 QStringList readLines(const QString& fileName) {
   QFile f(fileName);
@@ -626,13 +713,17 @@ void checkRewritable(const QString& fileName) {
   if (!reason.isEmpty()) raiseWriteError(fileName, reason);
 }
 
-void writeLines(const QString& fileName, const QStringList& lines) {
-  checkRewritable(fileName);
+QByteArray encodeLines(const QStringList& lines) {
   QByteArray bytes;
   for (const QString& l : lines) {
     bytes += EncodeWindows1252(l);
     bytes += "\r\n";
   }
+  return bytes;
+}
+
+void writeBytes(const QString& fileName, const QByteArray& bytes) {
+  checkRewritable(fileName);
   if (const int error = WriteFileSafely(fileName, bytes); error != 0) raiseWriteError(fileName, SystemErrorText(error));
 }
 
@@ -652,7 +743,7 @@ TIniFileSnapshot TIniFileSnapshot::Read(const QString& fileName) {
 
 struct TIniFileBatch::Data {
   QString fileName;
-  QStringList lines;
+  IniLines lines;
   QStringList read;         // the file as this process read it (a snapshot)
   QStringList base;         // what the merge compares against: the snapshot's own values, else `read`
   QStringList loadedLines;  // the file as the batch first read it
@@ -662,7 +753,7 @@ struct TIniFileBatch::Data {
 };
 
 void TIniFileSnapshot::SetOwnValues(const TIniFileBatch& batch) {
-  own_ = batch.d_->lines;
+  own_ = batch.d_->lines.Lines();
   hasOwn_ = true;
 }
 
@@ -700,22 +791,32 @@ bool TIniFileBatch::Pending() const { return d_->dirty; }
 void TIniFileBatch::Commit() {
   if (!d_->dirty) return;
   d_->dirty = false;  // a failed write is not tried again by a later commit
+  const QStringList& read = d_->hasBase ? d_->read : d_->loadedLines;
+  const QStringList& base = d_->hasBase ? d_->base : d_->loadedLines;
+  // Everything that needs no look at the file as it is now is made before its lock is taken:
+  // the lock is held for the merge and the write only.
+  const QStringList mine = d_->lines.Lines();
+  const QByteArray bytes = encodeLines(mine);
+  std::optional<Merge> merge;
+  if (readLines(d_->fileName) != read) merge.emplace(read, base, d_->lines);  // changed by another process
   FileLock lock(d_->fileName);
   if (!lock.Locked()) raiseWriteError(d_->fileName, lock.FailureReason());
   const QStringList theirs = readLines(d_->fileName);
   // Unchanged since this process read it: its own contents go out as they are.
-  const bool unchanged = theirs == (d_->hasBase ? d_->read : d_->loadedLines);
-  const QStringList& base = d_->hasBase ? d_->base : d_->loadedLines;
-  QStringList result =
-      unchanged ? d_->lines : mergeLines(d_->hasBase ? d_->read : d_->loadedLines, base, d_->lines, theirs);
-  writeLines(d_->fileName, result);
+  if (theirs == read) {
+    writeBytes(d_->fileName, bytes);
+    return;
+  }
+  if (!merge) merge.emplace(read, base, d_->lines);
+  writeBytes(d_->fileName, encodeLines(merge->Into(theirs)));
 }
 
 // ---------------------------------------------------------------------------------------
 // The plain profile file.
 
 struct TIniFile::Data {
-  QStringList lines;
+  IniLines own;              // the file as last read, when no batch is open on it
+  IniLines* lines = nullptr;  // what the reads and writes see: `own`, or the open batch's
   Stamp stamp;
   bool loaded = false;
 };
@@ -727,29 +828,26 @@ void TIniFile::refresh() {
   if (TIniFileBatch::Data* batch = batchOf(FileName())) {
     // The batch holds the file as this and every other object on it has changed it.
     if (!batch->loaded) {
-      batch->lines = readLines(FileName());
-      batch->loadedLines = batch->lines;
+      batch->loadedLines = readLines(FileName());
+      batch->lines = IniLines(batch->loadedLines);
       batch->loaded = true;
     }
-    d_->lines = batch->lines;
+    d_->lines = &batch->lines;
     d_->loaded = false;  // after the batch, the file is read again
     return;
   }
+  d_->lines = &d_->own;
   const Stamp now = stampOf(FileName());
   if (d_->loaded && now == d_->stamp) return;
-  d_->lines.clear();
+  d_->own = now.exists ? IniLines(readLines(FileName())) : IniLines();
   d_->stamp = now;
   d_->loaded = true;
-  if (!now.exists) return;
-  d_->lines = readLines(FileName());
 }
 
-void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
+void TIniFile::change(const std::function<bool(Data&)>& edit) {
   if (TIniFileBatch::Data* batch = batchOf(FileName())) {
     refresh();
-    if (!edit(d_->lines)) return;
-    batch->lines = d_->lines;
-    batch->dirty = true;
+    if (edit(*d_)) batch->dirty = true;
     return;
   }
   // Read, change and write as one step between processes: the change goes into the file as
@@ -758,41 +856,17 @@ void TIniFile::change(const std::function<bool(QStringList&)>& edit) {
   if (!lock.Locked()) raiseWriteError(FileName(), lock.FailureReason());
   d_->loaded = false;
   refresh();
-  if (!edit(d_->lines)) return;
+  if (!edit(*d_)) return;
   // Whatever happens, the next read looks at the file again.
   d_->loaded = false;
-  writeLines(FileName(), d_->lines);
+  writeBytes(FileName(), encodeLines(d_->own.Lines()));
 }
-
-namespace {
-
-// The key's value in the section whose header is at `h`, with the second form where it belongs.
-std::optional<QString> readValue(const QStringList& lines, qsizetype h, const QString& ident) {
-  const qsizetype k = findKey(lines, h, ident);
-  if (k < 0) return std::nullopt;
-  const QString plain = parse(lines[k]).value;
-  const qsizetype u = findKey(lines, h, unicodeKey(parse(lines[k]).name));
-  if (u >= 0)
-    if (const auto value = unicodeValue(plain, parse(lines[u]).value)) return value;
-  return plain;
-}
-
-// True when the key line `name` of the section at `h` is the second form of another key there.
-bool isUnicodeForm(const QStringList& lines, qsizetype h, const QString& name) {
-  if (!name.endsWith(kUnicodeSuffix, Qt::CaseInsensitive)) return false;
-  const QString key = name.chopped(kUnicodeSuffix.size());
-  const qsizetype k = findKey(lines, h, key);
-  const qsizetype u = findKey(lines, h, name);
-  return k >= 0 && u >= 0 && unicodeValue(parse(lines[k]).value, parse(lines[u]).value).has_value();
-}
-
-}  // namespace
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) {
   refresh();
-  const qsizetype h = findSection(d_->lines, section);
-  if (h < 0) return def;
-  return readValue(d_->lines, h, ident).value_or(def);
+  const IniLines::SectionIt s = d_->lines->First(section);
+  if (s == d_->lines->End()) return def;
+  return readValue(*s, ident).value_or(def);
 }
 
 namespace {
@@ -827,13 +901,13 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
   checkSectionName(section);
   const QString key = checkedKey(ident);
   const QString v = oneLine(value);
-  change([&](QStringList& lines) {
+  change([&](Data& d) {
     if (fitsCodePage(v)) {
-      setValue(lines, section, key, v);
-      deleteKey(lines, section, unicodeKey(key));
+      setValue(*d.lines, section, key, v);
+      deleteKey(*d.lines, section, unicodeKey(key));
     } else {
-      setValue(lines, section, key, codePageForm(v));
-      setValue(lines, section, unicodeKey(key), unicodeForm(v));
+      setValue(*d.lines, section, key, codePageForm(v));
+      setValue(*d.lines, section, unicodeKey(key), unicodeForm(v));
     }
     return true;
   });
@@ -848,64 +922,57 @@ void TIniFile::WriteSectionValues(const QString& section, const QStringList& val
     pairs.emplace_back(checkedKey(line.left(eq)), oneLine(line.mid(eq + 1)));
   }
   // A value the code page cannot hold gets its second form beside it (unless listed itself).
+  QSet<QString> listed;
+  for (const auto& p : pairs) listed.insert(folded(p.first));
   for (size_t i = 0, n = pairs.size(); i < n; ++i) {
     const auto [key, value] = pairs[i];
     if (fitsCodePage(value)) continue;
     pairs[i].second = codePageForm(value);
-    bool listed = false;
-    for (const auto& p : pairs) listed = listed || sameName(p.first, unicodeKey(key));
-    if (!listed) pairs.emplace_back(unicodeKey(key), unicodeForm(value));
+    if (!listed.contains(folded(unicodeKey(key)))) pairs.emplace_back(unicodeKey(key), unicodeForm(value));
   }
-  change([&](QStringList& lines) { return rewriteSection(lines, section, pairs); });
+  change([&](Data& d) { return rewriteSection(*d.lines, section, pairs); });
 }
 
 QStringList TIniFile::ReadSection(const QString& section) {
   refresh();
   QStringList keys;
-  const qsizetype h = findSection(d_->lines, section);
-  if (h < 0) return keys;
-  const qsizetype end = sectionEnd(d_->lines, h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    const ParsedLine p = parse(d_->lines[i]);
-    if (p.kind == LineKind::Key && !isUnicodeForm(d_->lines, h, p.name)) keys << p.name;
-  }
+  const IniLines::SectionIt s = d_->lines->First(section);
+  if (s == d_->lines->End()) return keys;
+  for (const IniLine& l : s->body)
+    if (l.kind == LineKind::Key && !isUnicodeForm(*s, l.name)) keys << l.name;
   return keys;
 }
 
 QStringList TIniFile::ReadSections() {
   refresh();
   QStringList names;
-  for (const QString& l : d_->lines) {
-    const ParsedLine p = parse(l);
-    if (p.kind == LineKind::Section) names << p.name;
-  }
+  for (const IniLines::Section& s : d_->lines->Sections())
+    if (s.head) names << s.head->name;
   return names;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) {
   refresh();
   QStringList values;
-  const qsizetype h = findSection(d_->lines, section);
-  if (h < 0) return values;
-  const qsizetype end = sectionEnd(d_->lines, h);
-  for (qsizetype i = h + 1; i < end; ++i) {
-    const ParsedLine p = parse(d_->lines[i]);
-    if (p.kind != LineKind::Key || isUnicodeForm(d_->lines, h, p.name)) continue;
+  const IniLines::SectionIt s = d_->lines->First(section);
+  if (s == d_->lines->End()) return values;
+  for (const IniLine& l : s->body) {
+    if (l.kind != LineKind::Key || isUnicodeForm(*s, l.name)) continue;
     // A later line of a key shows its own value; the first shows what the reads see.
-    const bool first = findKey(d_->lines, h, p.name) == i;
-    values << p.name + u'=' + (first ? readValue(d_->lines, h, p.name).value_or(p.value) : p.value);
+    const bool first = IniLines::FirstKey(*s, l.name) == &l;
+    values << l.name + u'=' + (first ? readValue(*s, l.name).value_or(l.value) : l.value);
   }
   return values;
 }
 
 void TIniFile::EraseSection(const QString& section) {
-  change([&](QStringList& lines) { return eraseSection(lines, section); });
+  change([&](Data& d) { return eraseSection(*d.lines, section); });
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident) {
-  change([&](QStringList& lines) {
-    const bool plain = deleteKey(lines, section, ident);
-    return deleteKey(lines, section, unicodeKey(ident.trimmed())) || plain;
+  change([&](Data& d) {
+    const bool plain = deleteKey(*d.lines, section, ident);
+    return deleteKey(*d.lines, section, unicodeKey(ident.trimmed())) || plain;
   });
 }
 

@@ -214,7 +214,7 @@ class TIniFile : public TCustomIniFile {
   void refresh();
   // Applies `edit` (false: nothing changed) to the file's lines and writes them: into the open
   // batch, else under the file's lock to the file as it is now.
-  void change(const std::function<bool(QStringList&)>& edit);
+  void change(const std::function<bool(Data&)>& edit);
   std::unique_ptr<Data> d_;
 };
 

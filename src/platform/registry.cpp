@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QStringConverter>
 #include <cerrno>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include <unistd.h>
 
@@ -23,11 +25,29 @@ namespace {
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\Maker\Settings]
 //   "Name"="text"            "Name"=expand:"text"
 //   "Name"=dword:00004000    "Name"=hex:01,02,ff
+// The file may also hold lines an administrator wrote by hand: comments, blank lines, lines of
+// another form. A change keeps every line as it stands (its bytes, its line ending, its place)
+// and changes only the lines of its own value or key.
 struct KeyData {
   QString path;  // as first written
   std::vector<tRegistry::Value> values;
 };
 using Store = std::map<QString, KeyData>;  // by upper-cased path
+
+// One line of the key file: its bytes as they stand, line ending included, and what a read
+// makes of it.
+struct Line {
+  enum Kind { Other, Section, Entry };
+  QByteArray bytes;
+  Kind kind = Other;
+  QString path;  // Section: the key's path as written; Entry: the path of the section it stands in
+  tRegistry::Value value;  // Entry
+};
+
+struct KeyFile {
+  std::vector<Line> lines;
+  QByteArray newline = "\n";  // the file's own line ending (of its first line that has one)
+};
 
 QString& StoragePath() {
   static QString path;
@@ -75,50 +95,183 @@ bool Unquote(const QString& line, int& pos, QString& out) {
   return false;
 }
 
+// The line ending of a line of the key file ("\n" or "\r\n"); empty for a last line without one.
+QByteArray LineEnding(const QByteArray& line) {
+  return line.endsWith("\r\n") ? QByteArray("\r\n") : line.endsWith('\n') ? QByteArray("\n") : QByteArray();
+}
+
+// A value line ("Name"=...) read into `v`; false for any other line.
+bool ParseValue(const QString& line, tRegistry::Value& v) {
+  if (!line.startsWith(u'"')) return false;
+  int pos = 0;
+  if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=') return false;
+  const QString rest = line.mid(pos + 1);
+  if (rest.startsWith(u'"')) {
+    int p = 0;
+    if (!Unquote(rest, p, v.text)) return false;
+    v.type = RegistryDataType::String;
+  } else if (rest.startsWith(QStringLiteral("expand:"))) {
+    int p = 7;
+    if (!Unquote(rest, p, v.text)) return false;
+    v.type = RegistryDataType::ExpandString;
+  } else if (rest.startsWith(QStringLiteral("dword:"))) {
+    bool ok = false;
+    v.integer = static_cast<int>(rest.mid(6).toUInt(&ok, 16));
+    if (!ok) return false;
+    v.type = RegistryDataType::Integer;
+  } else if (rest.startsWith(QStringLiteral("hex:"))) {
+    v.binary = QByteArray::fromHex(rest.mid(4).remove(u',').toLatin1());
+    v.type = RegistryDataType::Binary;
+  } else {
+    v.type = RegistryDataType::Unknown;
+    v.text = rest;
+  }
+  return true;
+}
+
+// The key file's lines, each with what a read makes of it. A line ends at "\n"; a "\r" before
+// it belongs to the ending, as does one at the end of the file. The text is read as one stream, as a text stream reads it: a UTF-8
+// byte-order mark at the start is no part of the first line (one further on is read as a
+// character), and a file in UTF-16 or UTF-32 (marked so at its start) is read as its text and
+// written back in UTF-8.
+KeyFile Parse(QByteArray data) {
+  KeyFile file;
+  if (const auto encoding = QStringConverter::encodingForData(data); encoding && *encoding != QStringConverter::Utf8)
+    data = QString(QStringDecoder(*encoding)(data)).toUtf8();
+  QStringDecoder decode(QStringConverter::Utf8);
+  file.lines.reserve(data.count('\n') + 1);
+  bool newlineFound = false;
+  bool inSection = false;
+  QString section;  // the path of the section the lines stand in
+  for (qsizetype from = 0; from < data.size();) {
+    qsizetype end = data.indexOf('\n', from);
+    end = end < 0 ? data.size() : end + 1;
+    Line line;
+    line.bytes = data.mid(from, end - from);
+    from = end;
+    const QByteArray ending = LineEnding(line.bytes);
+    if (!newlineFound && !ending.isEmpty()) {
+      file.newline = ending;
+      newlineFound = true;
+    }
+    QString text = decode(line.bytes);
+    // A "\r" at the very end of the file ends its last line too.
+    text.chop(!ending.isEmpty() ? ending.size() : text.endsWith(u'\r') ? 1 : 0);
+    if (text.startsWith(u'[') && text.endsWith(u']')) {
+      line.kind = Line::Section;
+      line.path = section = text.mid(1, text.size() - 2);
+      inSection = true;
+    } else if (inSection && ParseValue(text, line.value)) {
+      line.kind = Line::Entry;
+      line.path = section;
+    }
+    file.lines.push_back(std::move(line));
+  }
+  return file;
+}
+
+KeyFile ReadKeyFile() {
+  QFile f(tRegistry::StorageFile());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return Parse(f.readAll());
+}
+
+// The keys and values of the key file. A key whose section stands twice has the values of both.
 Store Load() {
   Store store;
-  QFile f(tRegistry::StorageFile());
-  if (!f.open(QIODevice::ReadOnly)) return store;
-  QTextStream in(&f);
-  in.setEncoding(QStringConverter::Utf8);
   KeyData* key = nullptr;
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.startsWith(u'[') && line.endsWith(u']')) {
-      const QString path = line.mid(1, line.size() - 2);
-      KeyData& k = store[path.toUpper()];
-      if (k.path.isEmpty()) k.path = path;
+  KeyFile file = ReadKeyFile();
+  for (Line& line : file.lines) {
+    if (line.kind == Line::Section) {
+      KeyData& k = store[line.path.toUpper()];
+      if (k.path.isEmpty()) k.path = line.path;
       key = &k;
-      continue;
+    } else if (line.kind == Line::Entry) {
+      key->values.push_back(std::move(line.value));
     }
-    if (!key || !line.startsWith(u'"')) continue;  // comments and stray lines
-    int pos = 0;
-    tRegistry::Value v;
-    if (!Unquote(line, pos, v.name) || pos >= line.size() || line[pos] != u'=') continue;
-    const QString rest = line.mid(pos + 1);
-    if (rest.startsWith(u'"')) {
-      int p = 0;
-      if (!Unquote(rest, p, v.text)) continue;
-      v.type = RegistryDataType::String;
-    } else if (rest.startsWith(QStringLiteral("expand:"))) {
-      int p = 7;
-      if (!Unquote(rest, p, v.text)) continue;
-      v.type = RegistryDataType::ExpandString;
-    } else if (rest.startsWith(QStringLiteral("dword:"))) {
-      bool ok = false;
-      v.integer = static_cast<int>(rest.mid(6).toUInt(&ok, 16));
-      if (!ok) continue;
-      v.type = RegistryDataType::Integer;
-    } else if (rest.startsWith(QStringLiteral("hex:"))) {
-      v.binary = QByteArray::fromHex(rest.mid(4).remove(u',').toLatin1());
-      v.type = RegistryDataType::Binary;
-    } else {
-      v.type = RegistryDataType::Unknown;
-      v.text = rest;
-    }
-    key->values.push_back(std::move(v));
   }
   return store;
+}
+
+QByteArray ValueLine(const tRegistry::Value& v) {
+  QString text = Quote(v.name) + u'=';
+  switch (v.type) {
+    case RegistryDataType::String: text += Quote(v.text); break;
+    case RegistryDataType::ExpandString: text += QStringLiteral("expand:") + Quote(v.text); break;
+    case RegistryDataType::Integer:
+      text += QStringLiteral("dword:%1").arg(static_cast<uint32_t>(v.integer), 8, 16, QChar(u'0'));
+      break;
+    case RegistryDataType::Binary: text += QStringLiteral("hex:") + QString::fromLatin1(v.binary.toHex(',')); break;
+    case RegistryDataType::Unknown: text += v.text; break;
+  }
+  return text.toUtf8();
+}
+
+// Whether the line is a section of the key `upperPath` or a value in one (keys compare as the read compares them).
+bool InKey(const Line& line, const QString& upperPath) {
+  return line.kind != Line::Other && line.path.toUpper() == upperPath;
+}
+
+// Gives the file's last line its line ending, so that a line can follow it (after a "\r" that
+// ends it, only the "\n").
+void EndLastLine(KeyFile& file) {
+  if (file.lines.empty()) return;
+  QByteArray& last = file.lines.back().bytes;
+  if (!last.endsWith('\n')) last += last.endsWith('\r') ? QByteArray("\n") : file.newline;
+}
+
+// Adds the section of `path` at the end of the file, after a blank line, followed by one; its index.
+size_t AppendSection(KeyFile& file, const QString& path) {
+  EndLastLine(file);
+  if (!file.lines.empty() && !file.lines.back().bytes.trimmed().isEmpty())
+    file.lines.push_back({file.newline, Line::Other, {}, {}});
+  file.lines.push_back({('[' + path + u']').toUtf8() + file.newline, Line::Section, path, {}});
+  file.lines.push_back({file.newline, Line::Other, {}, {}});
+  return file.lines.size() - 2;
+}
+
+// Adds the section of the key `path` unless the file has one; false when it has.
+bool AddKey(KeyFile& file, const QString& path) {
+  const QString upper = path.toUpper();
+  for (const Line& line : file.lines)
+    if (line.kind == Line::Section && InKey(line, upper)) return false;
+  AppendSection(file, path);
+  return true;
+}
+
+// Sets the value `v` of the key `path`: on the line the read takes it from, which keeps its
+// name as written and its line ending, else on a new line after the key's last value (in the
+// key's last section), else in a new section of the key.
+void SetValue(KeyFile& file, const QString& path, tRegistry::Value v) {
+  const QString upper = path.toUpper();
+  std::optional<size_t> after;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    Line& line = file.lines[i];
+    if (!InKey(line, upper)) continue;
+    if (line.kind == Line::Entry && line.value.name.compare(v.name, Qt::CaseInsensitive) == 0) {
+      v.name = line.value.name;
+      line.bytes = ValueLine(v) + LineEnding(line.bytes);
+      line.value = std::move(v);
+      return;
+    }
+    after = i;
+  }
+  if (!after) after = AppendSection(file, path);
+  if (*after + 1 == file.lines.size()) EndLastLine(file);
+  Line line{ValueLine(v) + LineEnding(file.lines[*after].bytes), Line::Entry, file.lines[*after].path, std::move(v)};
+  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(*after) + 1, std::move(line));
+}
+
+// Removes every line of the value `name` of the key `path`, so that no copy of it written twice
+// comes up in its place; false when there is none.
+bool RemoveValue(KeyFile& file, const QString& path, const QString& name) {
+  const QString upper = path.toUpper();
+  const auto gone = std::remove_if(file.lines.begin(), file.lines.end(), [&](const Line& line) {
+    return line.kind == Line::Entry && InKey(line, upper) && line.value.name.compare(name, Qt::CaseInsensitive) == 0;
+  });
+  if (gone == file.lines.end()) return false;
+  file.lines.erase(gone, file.lines.end());
+  return true;
 }
 
 // A failed write of the key file: the file and why, in German, as the settings file says it.
@@ -130,31 +283,11 @@ QString WriteErrorText(const QString& path, const QString& reason) {
   throw ERegistryException(WriteErrorText(path, reason));
 }
 
-void Save(const Store& store) {
+void Save(const KeyFile& file) {
   const QString path = tRegistry::StorageFile();
-  QString text;
-  for (const auto& [upper, key] : store) {
-    text += u'[' + key.path + QStringLiteral("]\n");
-    for (const auto& v : key.values) {
-      text += Quote(v.name) + u'=';
-      switch (v.type) {
-        case RegistryDataType::String: text += Quote(v.text); break;
-        case RegistryDataType::ExpandString: text += QStringLiteral("expand:") + Quote(v.text); break;
-        case RegistryDataType::Integer:
-          text += QStringLiteral("dword:%1").arg(static_cast<uint32_t>(v.integer), 8, 16, QChar(u'0'));
-          break;
-        case RegistryDataType::Binary: {
-          QByteArray h = v.binary.toHex(',');
-          text += QStringLiteral("hex:") + QString::fromLatin1(h);
-          break;
-        }
-        case RegistryDataType::Unknown: text += v.text; break;
-      }
-      text += u'\n';
-    }
-    text += u'\n';
-  }
-  if (const int error = WriteFileSafely(path, text.toUtf8()); error != 0) RaiseWriteError(path, SystemErrorText(error));
+  QByteArray data;
+  for (const Line& line : file.lines) data += line.bytes;
+  if (const int error = WriteFileSafely(path, data); error != 0) RaiseWriteError(path, SystemErrorText(error));
 }
 
 // Reads the key file, lets `change` change it and writes it back, as one step between the
@@ -174,9 +307,9 @@ bool Update(F change) {
   // A key file that is there but cannot be read would be written over with this one change
   // alone, losing every other value in it.
   if (const QString why = IniFileNotRewritableReason(path); !why.isEmpty()) RaiseWriteError(path, why);
-  Store store = Load();
-  if (!change(store)) return false;
-  Save(store);
+  KeyFile file = ReadKeyFile();
+  if (!change(file)) return false;
+  Save(file);
   return true;
 }
 
@@ -260,12 +393,8 @@ bool tRegistry::OpenKey(const QString& key, bool canCreate) {
   if (!Load().count(path.toUpper())) {
     if (!canCreate) return false;
     try {
-      Update([&](Store& s) {
-        KeyData& k = s[path.toUpper()];
-        if (!k.path.isEmpty()) return false;  // made by another process meanwhile
-        k.path = path;
-        return true;
-      });
+      // False when another process made the key meanwhile.
+      Update([&](KeyFile& file) { return AddKey(file, path); });
     } catch (const ERegistryException& e) {
       openFailure_ = e.Message();
       return false;
@@ -338,19 +467,10 @@ void tRegistry::Write(Value v) {
     const QString reason = StorageProblem();
     RaiseWriteError(StorageFile(), reason.isEmpty() ? QStringLiteral("Die Datei ist schreibgeschützt.") : reason);
   }
-  // Only this value changes, in the file as it is under the lock: the values other processes
-  // wrote since this one last read it stay.
-  Update([&](Store& s) {
-    KeyData& k = s[current_.toUpper()];
-    if (k.path.isEmpty()) k.path = current_;
-    bool replaced = false;
-    for (auto& old : k.values)
-      if (old.name.compare(v.name, Qt::CaseInsensitive) == 0) {
-        v.name = old.name;
-        old = v;
-        replaced = true;
-      }
-    if (!replaced) k.values.push_back(std::move(v));
+  // Only this value's line changes, in the file as it is under the lock: the values other
+  // processes wrote since this one last read it stay, and so does every other line.
+  Update([&](KeyFile& file) {
+    SetValue(file, current_, std::move(v));
     return true;
   });
 }
@@ -389,17 +509,7 @@ void tRegistry::WriteBinaryData(const QString& name, const QByteArray& value) {
 
 bool tRegistry::DeleteValue(const QString& name) {
   if (current_.isEmpty() || !writable_ || !StorageWritable()) return false;
-  return Update([&](Store& s) {
-    auto it = s.find(current_.toUpper());
-    if (it == s.end()) return false;
-    auto& vals = it->second.values;
-    for (auto v = vals.begin(); v != vals.end(); ++v)
-      if (v->name.compare(name, Qt::CaseInsensitive) == 0) {
-        vals.erase(v);
-        return true;
-      }
-    return false;
-  });
+  return Update([&](KeyFile& file) { return RemoveValue(file, current_, name); });
 }
 
 }  // namespace platform

@@ -6,6 +6,9 @@
 // key or value and writes it back under the file's lock (platform/filelock.h), so that the
 // processes of the program sharing the file never drop each other's values; a write that fails
 // (the lock, the folder, the file) raises ERegistryException naming the file and the reason.
+// Lines written into the file by hand that the accessor does not read (comments, blank lines,
+// lines of another form) stay as they stand, in their place: a change rewrites only its own
+// value's line (a new value goes after its key's last one, a new key at the end).
 //
 // The accessor works like the one the program was written against: open a key read-only or
 // with full access, read and write values by name; names of keys and values compare
@@ -63,6 +66,7 @@ class tRegistry {
   void WriteString(const QString& name, const QString& value);
   void WriteExpandString(const QString& name, const QString& value);
   void WriteBinaryData(const QString& name, const QByteArray& value);
+  // Removes the value, every line of it where its name stands twice in the key.
   bool DeleteValue(const QString& name);
 
   struct Value {

@@ -1,10 +1,18 @@
 #pragma once
-// Whole-file writes that cannot leave a half file behind. The new contents go to a unique
-// temporary file in the folder of the target ("<name>.~<process id>-XXXXXX", locked while it
-// exists); every write and the final flush to the disk
-// are checked here (a full disk often shows only there), and only a completely written and
-// synced file is renamed over the old one. On any failure the temporary file is removed,
-// the old file stays as it was, and the failure goes back to the caller.
+// Whole-file writes that cannot leave a half file behind. The new contents go to a temporary
+// file in the folder of the target, under the first free one of the target's fixed names
+// "<name>.~tmp0" to "<name>.~tmp7" (a name too long for that is shortened: see below), locked
+// while it exists; every write and the final flush to the disk are checked here (a full disk
+// often shows only there), and only a completely written and synced file is renamed over the old
+// one. On any failure the temporary file is removed, the old file stays as it was, and the
+// failure goes back to the caller.
+//
+// Before it writes, a SafeFile removes what a killed earlier write of the same target left under
+// those names (unlocked files of this user); it looks at those names only and never lists the
+// folder. When the target's name and the temporary's ending would exceed the longest name a
+// folder entry can have, the temporary is named by the name's beginning, "~" and 16 hex digits of
+// a hash of the whole name. Should all eight names be in use by running writes, the temporary is
+// "<name>.~<process id>-XXXXXX".
 //
 // (QSaveFile is not used: Qt 6.4's commit() answers true when its buffered flush failed,
 // and so renames an empty or cut file over a good one.)
@@ -44,19 +52,22 @@ class SafeFile {
 
  private:
   bool fail(int error);
+  void releaseLock();
 
   QString fileName_;
   QString tempName_;
   int fd_ = -1;
+  int lockFd_ = -1;  // holds the temporary's lock until it is renamed or removed
   int error_ = 0;
   bool committed_ = false;
 };
 
 // Removes from the folder the temporaries of safe writes that an earlier run left behind when it
-// was killed during a write: only files of the pattern "<name>.~<process id>-XXXXXX" of this
-// user whose process no longer runs and whose lock no writer holds (and the earlier pattern
-// "<name>.~XXXXXX", without a process id, when last changed over a minute before this run).
-// A SafeFile does the same for its own target before it writes. Answers how many were removed.
+// was killed during a write: regular files of this user whose lock no writer holds, named
+// "<name>.~tmpN", or "<name>.~<process id>-XXXXXX" when that process no longer runs, or of a
+// pattern that names no writer ("<name>.~XXXXXX" of earlier versions, ".zentralog-XXXXXX.tmp" of
+// the raw-data save of earlier versions) when last changed over a minute before this run began.
+// The folder is read once, entry by entry. Answers how many were removed.
 int RemoveStaleTemporaries(const QString& folder);
 
 // Writes `data` as the whole new contents of `fileName` through a SafeFile. Returns 0 when

@@ -371,6 +371,83 @@ TEST_F(Program, MainWindowInProcess) {
   SetLoginDialog({});
 }
 
+// The program entry with a user file and a language file that hold bytes after their whole
+// content (a line end, text, the end-of-file marks of a copy tool): the program starts, shows
+// its main window and ends with code 0, saying nothing about the files. Zeros alone after the
+// user file's content are still refused: exit code 1, one message, the file as it was.
+TEST_F(Program, BytesAfterTheContentOfTheUserAndLanguageFilesStartTheProgram) {
+  RegisterClassesOnce();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
+  QProcess tool;
+  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+  InstallLoginDialog();
+  qunsetenv("BRELOX_USER");
+  qunsetenv("TALUViewer_USER");
+  const QString use = bin + QStringLiteral("TALUViewer.USE");
+  const QString lang = bin + QStringLiteral("TALUViewer.049");
+  auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  auto put = [](const QString& file, const QByteArray& data) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+  };
+  const QByteArray goodUse = bytes(use);
+  const QByteArray goodLang = bytes(lang);
+  ASSERT_FALSE(goodUse.isEmpty());
+  const struct {
+    const char* what;
+    QByteArray tail;
+    int exitCode;
+  } tails[] = {
+      {"CR LF", QByteArray("\r\n"), 0},
+      {"text", QByteArray("JUNK"), 0},
+      {"128 end-of-file marks", QByteArray(128, '\x1A'), 0},
+      {"128 zeros", QByteArray(128, '\0'), 1},
+  };
+  for (const auto& t : tails) {
+    SCOPED_TRACE(t.what);
+    put(use, goodUse + t.tail);
+    put(lang, goodLang + (t.exitCode == 0 ? t.tail : QByteArray()));
+    testsupport::presenter().clear();
+    DialogScript login({[](QDialog* d) {
+                          auto* form = static_cast<TDlgLogin*>(d);
+                          form->editUser->setText(QStringLiteral("Warden"));
+                          form->bitbtnOk->click();
+                        }},
+                       QStringLiteral("DlgLogin"));
+    // The start lets pending events run: the main window is closed once the message loop shows it.
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (!TaluApp() || !TaluApp()->isVisible()) return;
+      shown = true;
+      closer.stop();
+      QApplication::closeAllWindows();
+    });
+    closer.start();
+    EXPECT_EQ(RunTaluViewer(bin, bin + QStringLiteral("TALUViewer")), t.exitCode)
+        << testsupport::presenter().texts().join(u'|').toStdString();
+    closer.stop();
+    EXPECT_EQ(shown, t.exitCode == 0);
+    QApplication::processEvents();
+    const QStringList texts = testsupport::presenter().texts();
+    if (t.exitCode == 0) {
+      EXPECT_TRUE(login.Done());
+      EXPECT_TRUE(texts.isEmpty()) << texts.join(u'|').toStdString();
+      EXPECT_EQ(bytes(lang), goodLang + t.tail);
+    } else {
+      ASSERT_EQ(texts.filter(use).size(), 1) << texts.join(u'|').toStdString();
+      EXPECT_EQ(bytes(use), goodUse + t.tail);
+    }
+  }
+  SetLoginDialog({});
+}
+
 // The program's files under a disk that fills up at shutdown: for every write of the
 // shutdown, that write fails. The file it belonged to keeps its old bytes, no temporary file
 // is left, the shutdown says so for the settings and the user file, and the next start reads

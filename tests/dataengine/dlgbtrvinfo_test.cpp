@@ -351,8 +351,11 @@ TEST_F(DlgBtrvInfo, ServerFoldersWithTheirConnectionAndATestConnection) {
   EXPECT_TRUE(failed.contains(QStringLiteral("5999"))) << failed.toStdString();  // libpq's message
   EXPECT_TRUE(testsupport::presenter().texts().isEmpty());
 
+  // The working connection needs the test server: without one the case records a skip (under CI
+  // tools/runtests.sh fails the run before any test when the server does not start).
   const QString socket = QString::fromLocal8Bit(qgetenv("TALU_PGTEST_SOCKET"));
-  if (socket.isEmpty()) return;
+  if (socket.isEmpty())
+    GTEST_SKIP() << "no PostgreSQL test server (tools/pgtestserver.sh): the working connection was not tried";
   ASSERT_TRUE(rm::SetServerFolder(folder, QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(socket)));
   tDlgBtrvInfo working;
   QTest::mouseClick(working.BtnTestServer, Qt::LeftButton);

@@ -135,11 +135,19 @@ class ObjectDbKeyDamage : public ObjectDbFixture {
   }
 };
 
+// The cases of the next test are many (each copies the database, damages it and runs every
+// operation): they are dealt out over this many instances, one part each, so that the test
+// program's shards share them instead of one shard running them all.
+constexpr int kLengthParts = 8;
+
+class ObjectDbKeyDamageLengths : public ObjectDbKeyDamage, public testing::WithParamInterface<int> {};
+
 // Each stored segment of both files set to each length the checks allow: the open database
-// meets it in every operation; opened anew, the database refuses the file.
-TEST_F(ObjectDbKeyDamage, EveryAllowedSegmentLengthOnBothFilesAnswersAStatus) {
+// meets it in every operation; opened anew, the database refuses the file. Every part takes
+// each kLengthParts-th case.
+TEST_P(ObjectDbKeyDamageLengths, EveryAllowedSegmentLengthOnBothFilesAnswersAStatus) {
   MakeTemplate();
-  int cases = 0;
+  int cases = 0, seen = 0;
   for (const char* suffix : {"", ".idx"}) {
     const QString name = Here("objekte.dat") + QString::fromLatin1(suffix);
     std::vector<KeySegmentRow> rows;
@@ -154,6 +162,7 @@ TEST_F(ObjectDbKeyDamage, EveryAllowedSegmentLengthOnBothFilesAnswersAStatus) {
         if (r.key == row.key) keyLength += r.length;
       for (int length = 1; length <= 255; ++length) {
         if (length == row.length || !Allowed(row, length, keyLength, recordLength)) continue;
+        if (seen++ % kLengthParts != GetParam()) continue;
         SCOPED_TRACE(testing::Message() << name.toStdString() << " key " << row.key << " segment " << row.segment
                                         << " length " << length);
         ++cases;
@@ -180,8 +189,11 @@ TEST_F(ObjectDbKeyDamage, EveryAllowedSegmentLengthOnBothFilesAnswersAStatus) {
       }
     }
   }
-  EXPECT_GT(cases, 1000);
+  EXPECT_GT(seen, 1000);
+  EXPECT_GE(cases, seen / kLengthParts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ObjectDbKeyDamageLengths, testing::Range(0, kLengthParts));
 
 // The two faults found first: key 3 of the object file grown from 4 to 26 bytes (a control
 // record inserted on key 3) and the code index grown to 132 bytes (an object inserted on that

@@ -1,6 +1,7 @@
 // The application object: the start-up order, its failures, the settings it reads and
 // writes back, the search paths it installs and its small services.
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcessEnvironment>
@@ -947,7 +948,8 @@ TEST_F(AppFixture, AFormerPathFileCutAnywhereNeverPointsAtAParentFolder) {
 // A copy that stopped inside a file already at its full size leaves zeros after the point where
 // it stopped. A user file of two users zeroed from byte 64 on is refused at the start with one
 // message naming it and saying why, and the program never writes it back: its bytes are those
-// it had. A language file zeroed from byte 200 on, or with bytes appended, is named too.
+// it had. A language file zeroed from byte 200 on, or with zeros after its whole content, is
+// named too.
 TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
   Prepare();
   WriteUsers({QStringLiteral("Anna"), QStringLiteral("Bernd")}, false, QStringLiteral("geheim"));
@@ -965,13 +967,13 @@ TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
       << Shown()[0].toStdString();
   EXPECT_EQ(ReadBytes(Use()), users);
 
-  // The language file: zeros from byte 200 on, or junk after its end.
+  // The language file: zeros from byte 200 on, or zeros after its end.
   WriteUsers({QStringLiteral("Anna")}, false, QStringLiteral("geheim"));
   const QString lang = bin + QStringLiteral("TALUViewer.049");
   const QByteArray goodLang = ReadBytes(lang);
   for (const QByteArray& bad : {goodLang.left(200) + QByteArray(goodLang.size() - 200, '\0'),
                                 goodLang.left(60000) + QByteArray(goodLang.size() - 60000, '\0'),
-                                goodLang + QByteArray("Müll am Ende")}) {
+                                goodLang + QByteArray(128, '\0')}) {
     WriteBytes(lang, bad);
     testsupport::presenter().clear();
     {
@@ -982,6 +984,69 @@ TEST_F(AppFixture, FilesWhoseRestIsZerosAreRefusedAndNeverWrittenBack) {
     ASSERT_EQ(named.size(), 1) << Shown().join(u'|').toStdString();
     EXPECT_TRUE(named[0].contains(QStringLiteral("Die Datei ist beschädigt: "))) << named[0].toStdString();
     EXPECT_EQ(ReadBytes(lang), bad);
+  }
+}
+
+// Bytes after the whole content of the user and the language file (a line end, text, the
+// end-of-file marks of a copy tool) are no damage: the program starts with the users of the file
+// and says nothing, and the exit writes the user file back as its list. Zeros alone after the
+// content are still refused, with one message, and the file keeps its bytes.
+TEST_F(AppFixture, UserAndLanguageFilesWithBytesAfterTheirContentStartTheProgram) {
+  Prepare();
+  WriteUsers({QStringLiteral("Anna"), QStringLiteral("Bernd")}, false, QStringLiteral("geheim"));
+  const QString lang = bin + QStringLiteral("TALUViewer.049");
+  const QByteArray goodUsers = ReadBytes(Use());
+  const QByteArray goodLang = ReadBytes(lang);
+  const struct {
+    const char* what;
+    QByteArray tail;
+    bool refused;
+  } tails[] = {
+      {"CR LF", QByteArray("\r\n"), false},
+      {"text", QByteArray("JUNK"), false},
+      {"128 end-of-file marks", QByteArray(128, '\x1A'), false},
+      {"zeros, then a line end", QByteArray(2, '\0') + "\r\n", false},
+      {"128 zeros", QByteArray(128, '\0'), true},
+  };
+  for (const auto& t : tails) {
+    for (const bool inUsers : {true, false}) {
+      SCOPED_TRACE(std::string(t.what) + (inUsers ? " after the user file" : " after the language file"));
+      const QString file = inUsers ? Use() : lang;
+      WriteBytes(Use(), goodUsers);
+      WriteBytes(lang, goodLang);
+      const QByteArray tailed = (inUsers ? goodUsers : goodLang) + t.tail;
+      WriteBytes(file, tailed);
+      testsupport::presenter().clear();
+      {
+        auto app = Start();
+        EXPECT_EQ(app->GetStartFailed(), t.refused) << Shown().join(u'|').toStdString();
+        if (!t.refused) {
+          EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+          ASSERT_NE(app->GetUserList(), nullptr);
+          EXPECT_NE(app->GetUserList()->FindUser(QStringLiteral("Bernd")), nullptr);
+          EXPECT_FALSE(GetLanguageText(391).isEmpty());  // the texts of the language file
+        }
+      }
+      if (t.refused) {
+        // One message names the file (a refused language file is followed by the switch to no
+        // language, which names none).
+        const QStringList named = Shown().filter(QStringLiteral("\"") + file + QStringLiteral("\""));
+        ASSERT_EQ(named.size(), 1) << Shown().join(u'|').toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("Die Datei ist beschädigt: ihr Inhalt endet vorzeitig, die "
+                                                     "übrigen 128 Bytes sind Nullbytes")))
+            << named[0].toStdString();
+        EXPECT_EQ(ReadBytes(file), tailed);
+      } else if (!inUsers) {
+        EXPECT_EQ(ReadBytes(lang), tailed);  // the program never writes its language file
+      } else {
+        // The exit wrote the user file back as its list; the next start reads it.
+        EXPECT_FALSE(ReadBytes(Use()).endsWith(t.tail));
+        testsupport::presenter().clear();
+        auto app = Start();
+        EXPECT_FALSE(app->GetStartFailed());
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+      }
+    }
   }
 }
 
@@ -999,10 +1064,26 @@ TEST_F(AppFixture, TemporariesOfAKilledRunAreRemovedAtTheStart) {
   const QStringList kept = {QStringLiteral("TALUViewer.USE.~%1-34f489").arg(::getppid()),
                             QStringLiteral("TALUViewer.INI.~Notiz")};
   for (const QString& name : leftOver + kept) WriteBytes(bin + name, ReadBytes(Use()));
+  // In the raw-data folder: a killed save's temporary, and the raw-data save's own temporary of
+  // earlier versions (from long ago, with its safe write's temporary; one changed just now stays).
+  OpenLanguageFile(bin + QStringLiteral("TALUViewer.049"));
+  const QString raw = DefaultPathInfo(pathkind::Rohdaten, bin, kViewerProductNo).Directory;
+  CloseLanguageFile();
+  const QStringList rawLeftOver = {QStringLiteral("ROH.KWS.~tmp0"), QStringLiteral(".zentralog-AbC123.tmp"),
+                                   QStringLiteral(".zentralog-AbC123.tmp.~%1-0a0b0c").arg(dead)};
+  const QString rawKept = QStringLiteral(".zentralog-XyZ789.tmp");
+  for (const QString& name : rawLeftOver + QStringList{rawKept}) WriteBytes(raw + name, "Rohdaten");
+  {
+    QFile f(raw + rawLeftOver[1]);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
   {
     auto app = Start();
     EXPECT_FALSE(app->GetStartFailed());
     for (const QString& name : leftOver) EXPECT_FALSE(QFileInfo::exists(bin + name)) << name.toStdString();
+    for (const QString& name : rawLeftOver) EXPECT_FALSE(QFileInfo::exists(raw + name)) << name.toStdString();
   }
   for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(bin + name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(raw + rawKept));
 }

@@ -96,6 +96,23 @@ TEST_F(FileKindRegistry, FileListKeepsItsOrderAndTheFirstDuplicateWins) {
   EXPECT_EQ(hex(readFile()), hex(bytes));  // written back as read
 }
 
+// Bytes after a whole list that are not zeros alone (a line end, end-of-file marks, text another
+// tool added, a lone byte) are no damage: the list is read, and written back at shutdown as the
+// list alone.
+TEST_F(FileKindRegistry, AWholeListWithBytesAfterItIsReadAndWrittenBack) {
+  const QByteArray list = testsupport::fromHex("02 00 04 00 02 00 55 56 02 03 6B 77 73 55 56 0F 03 54 58 54");
+  for (const QByteArray& tail : {QByteArray("\r\n"), QByteArray("JUNK"), QByteArray(128, '\x1A'),
+                                 testsupport::fromHex("55"), QByteArray(2, '\0') + "\r\n"}) {
+    SCOPED_TRACE(hex(tail.left(8)).toStdString());
+    writeFile(list + tail);
+    LoadBreloxExtList(dir);
+    ASSERT_NE(BreloxExtList(), nullptr);
+    EXPECT_EQ(extensions(*BreloxExtList()), (QStringList{"kws", "TXT"}));
+    StoreBreloxExtList(dir);
+    EXPECT_EQ(hex(readFile()), hex(list));
+  }
+}
+
 TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
   const std::vector<QByteArray> damaged = {
       testsupport::fromHex("02 00 04 00 02 00 55 56 02 03 6B 77 73"),        // ends early
@@ -103,10 +120,10 @@ TEST_F(FileKindRegistry, BuiltInsAfterEveryReadFailure) {
       testsupport::fromHex("01 00 04 00 02 00 00 00"),                       // nil item
       testsupport::fromHex("01 00 04 00 02 00 F1 55 00 03 4B 57 53"),        // another class
       testsupport::fromHex("FF 7F 04 00 02 00"),                             // impossible count
-      // A whole list followed by zeros (a copy that stopped inside a file already at its full
-      // size), and by other bytes.
+      // A whole list followed by zeros alone (a copy that stopped inside a file already at its
+      // full size).
       testsupport::fromHex("01 00 04 00 02 00 55 56 02 03 6B 77 73") + QByteArray(40, '\0'),
-      testsupport::fromHex("01 00 04 00 02 00 55 56 02 03 6B 77 73 55"),
+      testsupport::fromHex("01 00 04 00 02 00 55 56 02 03 6B 77 73 00"),
       QByteArray(),
   };
   for (const QByteArray& bytes : damaged) {

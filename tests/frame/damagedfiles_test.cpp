@@ -50,18 +50,24 @@ struct DamagedFiles : ::testing::Test {
     }
   }
 
-  // A file of the program folder must end where its content ends: zeros from any point on with
-  // the size kept (a copy that stopped inside a file already at its full size), and bytes
-  // appended after its end, are refused.
-  void checkWholeFile(const QByteArray& good, const std::function<bool(const QString&)>& accepts) {
+  // A file of the program folder zero-filled from any point on with the size kept (a copy that
+  // stopped inside a file already at its full size), or with zeros alone after its content, is
+  // refused. Other bytes after a whole content are no damage: the file reads as without them
+  // (`reads` gives what was read, stored again).
+  void checkWholeFile(const QByteArray& good, const std::function<QByteArray(const QString&)>& reads) {
+    const auto accepts = [&reads](const QString& name) { return !reads(name).isEmpty(); };
     const int step = std::max<int>(1, static_cast<int>(good.size()) / 40);
     for (int n = 0; n < good.size(); n += step) {
       QByteArray zeros = good.left(n) + QByteArray(good.size() - n, '\0');
       if (zeros == good) continue;  // the good file's own last bytes are zeros
       EXPECT_FALSE(accepted(zeros, accepts)) << "zeros from " << n;
     }
-    EXPECT_FALSE(accepted(good + QByteArray(1, '\0'), accepts));
-    EXPECT_FALSE(accepted(good + QByteArray("Anhang"), accepts));
+    for (const int n : {1, 128}) EXPECT_FALSE(accepted(good + QByteArray(n, '\0'), accepts)) << n << " zeros";
+    for (const QByteArray& tail : {QByteArray("\r\n"), QByteArray("Anhang"), QByteArray(128, '\x1A'),
+                                   QByteArray(2, '\0') + "\r\n"}) {
+      ASSERT_TRUE(accepted(good + tail, accepts)) << tail.toHex().toStdString();
+      EXPECT_EQ(reads(file), good) << tail.toHex().toStdString();
+    }
   }
 
   QTemporaryDir tmp;
@@ -80,7 +86,11 @@ TEST_F(DamagedFiles, UserFile) {
     return LoadUserList(name, status) != nullptr;
   };
   check(framesupport::StoreBytes(list), accepts);
-  checkWholeFile(framesupport::StoreBytes(list), accepts);
+  checkWholeFile(framesupport::StoreBytes(list), [](const QString& name) {
+    int16_t status = 0;
+    auto loaded = LoadUserList(name, status);
+    return loaded ? framesupport::StoreBytes(*loaded) : QByteArray();
+  });
 }
 
 TEST_F(DamagedFiles, PathFile) {
@@ -94,7 +104,35 @@ TEST_F(DamagedFiles, PathFile) {
     return loaded != nullptr;
   };
   check(framesupport::StoreBytes(list), accepts);
-  checkWholeFile(framesupport::StoreBytes(list), accepts);
+  // What loads, as the program writes it.
+  const QString written = tmp.filePath(QStringLiteral("geschrieben"));
+  const auto reads = [&written](const QString& name) {
+    int16_t status = 0;
+    auto loaded = LoadPathSettingList(name, status);
+    QFile::remove(written);
+    if (!loaded || loaded->WriteToFile(written) != 0) return QByteArray();
+    QFile f(written);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  checkWholeFile(framesupport::StoreBytes(list), reads);
+
+  // With the block of texts the list's fields cannot hold after it: a tail after the block is
+  // left unread as well, and a file that ends inside the block's marker, or whose marker turns
+  // into zeros, was damaged.
+  list.AddSetting(QStringLiteral("Werk Łódź"));
+  ASSERT_EQ(list.WriteToFile(written), 0);
+  QFile writtenFile(written);
+  ASSERT_TRUE(writtenFile.open(QIODevice::ReadOnly));
+  const QByteArray withBlock = writtenFile.readAll();
+  writtenFile.close();
+  ASSERT_TRUE(withBlock.contains("TVUNICODE-PFADE1"));
+  checkWholeFile(withBlock, reads);
+  const qsizetype marker = withBlock.indexOf("TVUNICODE-PFADE1");
+  for (const qsizetype n : {qsizetype(1), qsizetype(9), qsizetype(15)}) {
+    EXPECT_FALSE(accepted(withBlock.left(marker + n), accepts)) << "cut inside the marker after " << n;
+    EXPECT_FALSE(accepted(withBlock.left(marker + n) + QByteArray(withBlock.size() - marker - n, '\0'), accepts))
+        << "zeros inside the marker from " << n;
+  }
 }
 
 TEST_F(DamagedFiles, ColourAllocations) {

@@ -7,13 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "common/mountnamespace.h"
 #include "platform/inifile.h"
+#include "platform/safefile.h"
 #include "platform/systemerror.h"
+#include "writerprocesses.h"
 
 using platform::FileLock;
 
@@ -103,4 +107,86 @@ TEST_F(FileLockTest, OnAFullDiskTheLockSaysTheDiskIsFull) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace of its own)";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's faults are on standard error";
+}
+
+// Every path that reaches one file gives the one lock file, beside the file itself: through a
+// link to the file, a chain of links, a link to its folder, for a file that does not exist yet and
+// for a link to a file not made yet.
+TEST_F(FileLockTest, EveryPathToAFileTakesItsOneLock) {
+  const QDir d(dir.path());
+  ASSERT_TRUE(d.mkpath(QStringLiteral("programm/sub")));
+  const QString file = dir.filePath(QStringLiteral("programm/sub/TALUViewer.INI"));
+  QFile(file).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QFile::link(QStringLiteral("programm/sub/TALUViewer.INI"), dir.filePath(QStringLiteral("eins.ini"))));
+  ASSERT_TRUE(QFile::link(QStringLiteral("eins.ini"), dir.filePath(QStringLiteral("zwei.ini"))));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("programm")), dir.filePath(QStringLiteral("ordner"))));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub/NEU.INI"), dir.filePath(QStringLiteral("programm/neu.ini"))));
+  const QString lock = QDir(dir.path()).canonicalPath() + QStringLiteral("/programm/sub/TALUViewer.INI.lock");
+  const QString newLock = QDir(dir.path()).canonicalPath() + QStringLiteral("/programm/sub/NEU.INI.lock");
+  const struct {
+    const char* path;
+    QString lock;
+  } cases[] = {
+      {"programm/sub/TALUViewer.INI", lock},    {"programm/sub/../sub/TALUViewer.INI", lock},
+      {"eins.ini", lock},                       {"zwei.ini", lock},
+      {"ordner/sub/TALUViewer.INI", lock},      {"ordner/sub/NEU.INI", newLock},
+      {"programm/neu.ini", newLock},            {"ordner/neu.ini", newLock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileLock::LockFileName(dir.filePath(QString::fromLatin1(c.path))), c.lock);
+  }
+  // The safe write writes the file at the end of the chain, as the lock names it; the links stay.
+  ASSERT_EQ(platform::WriteFileSafely(dir.filePath(QStringLiteral("zwei.ini")), "[S]\r\n"), 0);
+  EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("eins.ini"))).isSymLink());
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("[S]\r\n"));
+  // Held through one path, the lock is held for the others.
+  FileLock held(dir.filePath(QStringLiteral("zwei.ini")));
+  ASSERT_TRUE(held.Locked());
+  EXPECT_TRUE(QFile::exists(lock));
+  EXPECT_FALSE(FileLock(dir.filePath(QStringLiteral("ordner/sub/TALUViewer.INI")), 50).Locked());
+}
+
+// The lock of a process that ended without letting go (killed) is taken at once; the last holder
+// removes the lock file.
+TEST_F(FileLockTest, TheLockOfAKilledProcessIsTakenOver) {
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.INI"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileLock lock(file, 1000);
+    const char c = lock.Locked() ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(c, 'y');
+  EXPECT_FALSE(FileLock(file, 50).Locked());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  {
+    FileLock lock(file, 1000);
+    EXPECT_TRUE(lock.Locked()) << lock.FailureReason().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(FileLock::LockFileName(file)));
+}
+
+// Four processes take one lock again and again, each holding it a moment: each gets its turn in
+// the order it asked, within a bound far below what one of them alone holds it in all (a process
+// that lets go and asks again at once waits behind the others instead of taking it again).
+TEST_F(FileLockTest, ProcessesTakingTheLockAgainAndAgainEachGetTheirTurn) {
+  const QString file = dir.filePath(QStringLiteral("TALUViewer.INI"));
+  // 200 turns of 2 ms: one process alone holds it for 400 ms in all; a turn waits for the three
+  // others' turns of 2 ms each and has 300 ms.
+  std::vector<QStringList> arguments(4, {file, QStringLiteral("lockloop"), QStringLiteral("200"), QStringLiteral("2"),
+                                         QStringLiteral("300")});
+  RunProcessesAtOnce(arguments, dir.filePath(QStringLiteral("go")));
+  EXPECT_FALSE(QFile::exists(FileLock::LockFileName(file)));
 }

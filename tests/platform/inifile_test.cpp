@@ -16,8 +16,10 @@
 
 #include "common/testsupport.h"
 #include "common/zahlentexte.h"
+#include "platform/filelock.h"
 #include "platform/safefile.h"
 #include "platform/toldfailures.h"
+#include "writerprocesses.h"
 
 using platform::TIniFile;
 
@@ -616,6 +618,20 @@ TEST_F(IniFileTest, AKeyAndItsSecondFormAreOneValueAtTheWriteBack) {
   }
 }
 
+// A section that stands twice: the reads see the first. Another process empties the first and
+// puts a key into a second one behind the others; this process's write-back of another key leaves
+// the second one as unseen as both processes saw it.
+TEST_F(IniFileTest, ASecondSectionOfANameStaysUnseenAtTheWriteBack) {
+  writeAll(path(), "[T]\r\nA=1\r\n[S]\r\nB=1\r\n");
+  writeBackAtExit(
+      path(), {{"S/B", "1"}}, [&](TIniFile&) { writeAll(path(), "[T]\r\n[S]\r\nB=1\r\n[T]\r\nC=5\r\n"); },
+      {{"S/B", "2"}});
+  EXPECT_EQ(readAll(path()), QByteArray("[T]\r\n[S]\r\nB=2\r\n[T]\r\nC=5\r\n"));
+  TIniFile ini(path());
+  EXPECT_EQ(ini.ReadString("T", "C", "-"), "-");
+  EXPECT_EQ(ini.ReadString("S", "B", "-"), "2");
+}
+
 // Random files, random changes of another process between start and end, random changes of this
 // process: every key reads as this process's value where it changed it, else as the other
 // process left it. The values include code-page forms of the others ("??", "?ód?", "?") and the
@@ -679,10 +695,16 @@ TEST_F(IniFileTest, TheWriteBackKeepsWhatAnotherProcessDidToKeysThisOneLeft) {
         [&](TIniFile& o) {
           for (int n = pick(3) + 1; n > 0; --n) {
             const QString sec = sections[pick(sections.size())];
-            switch (pick(4)) {
+            switch (pick(5)) {
               case 0: o.WriteString(sec, keys[pick(keys.size())], values[pick(values.size())]); break;
               case 1: o.DeleteKey(sec, keys[pick(keys.size())]); break;
               case 2: o.EraseSection(sec); break;
+              case 3:
+                // A hand edit or an older program puts a second section of the name behind the
+                // others: the reads do not see it.
+                writeAll(file, readAll(file) + "[" + sec.toLatin1() + "]\r\n" + keys[pick(keys.size())].toLatin1() +
+                                   "=" + QByteArray::number(pick(3)) + "\r\n");
+                break;
               default: {
                 QStringList list;
                 for (const QString& k : keys)
@@ -757,4 +779,42 @@ TEST_F(IniFileTest, RandomFilesReadAndMergeWithoutFault) {
     writeBackAtExit(path(), {{"S/A", "1"}}, [&](TIniFile&) { writeAll(path(), theirs); }, {{"S/A", mine}});
     EXPECT_EQ(TIniFile(path()).ReadString("S", "A", "-"), mine) << theirs.toStdString();
   }
+}
+
+namespace {
+
+// The values <prefix>1 .. <prefix><count> of section Test that do not read as their number.
+int missingValues(const QString& file, const QStringList& prefixes, int count) {
+  TIniFile ini(file);
+  int missing = 0;
+  for (const QString& prefix : prefixes)
+    for (int i = 1; i <= count; ++i)
+      if (ini.ReadInteger(QStringLiteral("Test"), prefix + QString::number(i), -1) != i) ++missing;
+  return missing;
+}
+
+// A folder for thousands of synced writes: in memory where the machine has a memory file system.
+QString memoryFolderPattern(const QTemporaryDir& dir, const char* name) {
+  return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talu-%1-XXXXXX").arg(name)
+                                                   : dir.filePath(QStringLiteral("%1-XXXXXX").arg(name));
+}
+
+}  // namespace
+
+// Two other processes of the program write one settings file at the same time, one by its path and
+// one through a symbolic link to its folder: one lock for the file, no value lost.
+TEST_F(IniFileTest, TwoProcessesReachingOneFileByDifferentPathsLoseNoValue) {
+  QTemporaryDir memory{memoryFolderPattern(dir, "settings")};
+  ASSERT_TRUE(memory.isValid());
+  ASSERT_TRUE(QDir().mkpath(memory.filePath(QStringLiteral("programm"))));
+  ASSERT_TRUE(
+      QFile::link(memory.filePath(QStringLiteral("programm")), memory.filePath(QStringLiteral("verknuepft"))));
+  const QString file = memory.filePath(QStringLiteral("programm/TALUViewer.INI"));
+  const QString other = memory.filePath(QStringLiteral("TALUViewer.INI"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("verknuepft/TALUViewer.INI"), other));
+  RunWritersAtOnce(QStringLiteral("iniwrite"), {{file, QStringLiteral("a")}, {other, QStringLiteral("b")}}, 200,
+                   dir.filePath(QStringLiteral("go")));
+  EXPECT_EQ(missingValues(file, {QStringLiteral("a"), QStringLiteral("b")}, 200), 0);
+  EXPECT_EQ(TIniFile(file).ReadSection(QStringLiteral("Test")).size(), 400);
+  EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(file)));
 }

@@ -3,6 +3,7 @@
 // server that does not answer (a listener that never answers, a stopped server process).
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -631,4 +632,100 @@ TEST_F(ServerConnection, EachAddressTellsItsOwnReason) {
       << message.toStdString();
   EXPECT_TRUE(message.contains(QStringLiteral("no password supplied")) && message.contains(QString::fromStdString(port)))
       << message.toStdString();
+}
+
+namespace {
+
+// A listener on `address` that takes connections and never answers; its port.
+struct MuteListener {
+  int fd = -1;
+  std::string port;
+  explicit MuteListener(const char* address) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = ::inet_addr(address);
+    socklen_t n = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    port = std::to_string(ntohs(a.sin_port));
+  }
+  ~MuteListener() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A port of `address` that refuses connections: one the system just gave out and took back.
+std::string RefusingPort(const char* address) {
+  const MuteListener once(address);
+  return once.port;
+}
+
+}  // namespace
+
+// A connection that fails on every address of its list: the message names the list (each host
+// with its port, then the database), not the one address tried last or still silent, and each
+// address's reason is on a line of its own that begins with that address: a refused port, an
+// address that takes the connection and never answers, a name that is not found. The same for
+// the engine's open and for the connection test of the settings dialog.
+TEST_F(ServerConnection, EveryAddressFailingNamesTheListAndEachAddressItsReason) {
+  const MuteListener mute("127.0.0.3");
+  ASSERT_FALSE(mute.port.empty());
+  const std::string refusing = RefusingPort("127.0.0.2");
+  ASSERT_FALSE(refusing.empty());
+  struct Address {
+    std::string host, port;
+    const char* reason;
+  };
+  const Address refused{"127.0.0.2", refusing, "Connection refused"};
+  const Address silent{"127.0.0.3", mute.port, "keine Antwort"};
+  const Address unknown{"nowhere.invalid", "5432", "could not translate host name"};
+  const struct {
+    const char* what;
+    std::vector<Address> list;
+  } cases[] = {
+      {"refused, silent, unknown name", {refused, silent, unknown}},
+      {"silent, refused", {silent, refused}},
+      {"unknown name, silent", {unknown, silent}},
+  };
+  rm::SetServerWaitBound(kBound);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string hosts, ports, list;
+    for (const Address& a : c.list) {
+      hosts += (hosts.empty() ? "" : ",") + a.host;
+      ports += (ports.empty() ? "" : ",") + a.port;
+      list += (list.empty() ? "" : ",") + a.host + ":" + a.port;
+    }
+    const QString setting = QString::fromStdString("host=" + hosts + " port=" + ports + " dbname=talu_test user=nobody");
+    PrivateServerFolder files;
+    ASSERT_TRUE(rm::SetServerFolder(files.Folder(), setting));
+    Block f;
+    const auto start = Clock::now();
+    EXPECT_EQ(f.Open(files.File("any.dat")), rm::stInactive);
+    EXPECT_LT(Clock::now() - start, kBound + kAtOnce);
+    QStringList messages{rm::LastServerMessage()};
+    QString tested;
+    if (&c == &cases[0]) {
+      EXPECT_FALSE(rm::TestServerConnection(setting, &tested));
+      messages << tested;
+    }
+    for (const QString& message : messages) {
+      const QStringList lines = message.split(u'\n');
+      ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.list.size() + 1)) << message.toStdString();
+      const QString server = QString::fromStdString(list + "/talu_test");
+      EXPECT_TRUE(lines[0] == QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar:").arg(server) ||
+                  lines[0] == server + u':')
+          << message.toStdString();
+      for (size_t i = 0; i < c.list.size(); ++i) {
+        const QString line = lines[static_cast<qsizetype>(i + 1)];
+        EXPECT_TRUE(line.startsWith(QString::fromStdString(c.list[i].host + ":" + c.list[i].port + ": ")) &&
+                    line.contains(QLatin1String(c.list[i].reason)))
+            << line.toStdString();
+      }
+    }
+    rm::RemoveServerFolder(files.Folder());
+    Transaction(rm::opStop);
+  }
 }

@@ -313,6 +313,115 @@ TEST_F(RecordManagerServer, TwoFoldersNeverShareOneDatabase) {
   EXPECT_TRUE(rm::CheckRecordManagerFolders({stamm.toStdString(), kalk.toStdString()}).isEmpty());
 }
 
+// The server down at the program's start and up again, the calculation folder set to the master
+// data's database by another spelling (a link to the server's socket folder): its first call, an
+// open of its "share.dat" (the master data's file has that name too), is refused with 94 and the
+// message naming both folders, and so is a create; nothing is written, into the database or the
+// folder. So too when it is set after a restart of the server under the master data's session.
+// While the master data's server does not answer, a calculation folder on another server
+// works when its database has a name of its own, and is not opened (20, saying why) when its
+// database has the master data's name (it may be the same database).
+TEST_F(RecordManagerServer, OneDatabaseAlsoAfterAServerDownAtTheStart) {
+  if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
+  const QString connection = StartPrivateServer();
+  ASSERT_FALSE(connection.isEmpty());
+  const QString stamm = files.filePath("STAMDAT"), kalk = files.filePath("KALK");
+  ASSERT_TRUE(QDir().mkpath(stamm) && QDir().mkpath(kalk));
+  const QString link = dir.filePath("sock");
+  ASSERT_TRUE(QFile::link(serverDir + QStringLiteral("/socket"), link));
+  ASSERT_TRUE(rm::SetServerFolder(stamm, connection));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QStringLiteral("host='%1' port=5432 dbname=talu_test user=postgres").arg(link)));
+  const std::string mine = (stamm + QStringLiteral("/share.dat")).toStdString();
+  const std::string theirs = (kalk + QStringLiteral("/share.dat")).toStdString();
+  const auto def = FileDef(4, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}});
+  ASSERT_EQ(Create(mine, def), 0) << rm::LastServerMessage().toStdString();
+  {
+    Block f;
+    ASSERT_EQ(f.Open(mine), 0);
+    ASSERT_EQ(f.Insert(Id(1)), 0);
+  }
+  auto kalkIsEmpty = [&] { return QDir(kalk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(); };
+  ASSERT_TRUE(kalkIsEmpty());
+  // A start with the server down; the server back after it.
+  Transaction(rm::opStop);
+  constexpr auto kBound = std::chrono::milliseconds(2000);
+  rm::SetServerWaitBound(kBound);
+  auto start = [&] {
+    uint8_t pb[128] = {}, version[5];
+    uint32_t len = sizeof version;
+    ASSERT_EQ(rm::Call(rm::opVersion, pb, version, &len, nullptr, 255, 0), 0);
+  };
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  start();
+  const auto failed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  std::this_thread::sleep_until(failed + kBound);
+  Block other;
+  EXPECT_EQ(other.Open(theirs), rm::stPermission);
+  const QString message = rm::LastServerMessage();
+  EXPECT_TRUE(message.contains(stamm) && message.contains(kalk) && message.contains(QStringLiteral("eine eigene Datenbank")))
+      << message.toStdString();
+  EXPECT_EQ(Create(theirs, def), rm::stPermission);
+  EXPECT_TRUE(kalkIsEmpty());
+  {
+    Block f;
+    ASSERT_EQ(f.Open(mine), 0) << rm::LastServerMessage().toStdString();
+    EXPECT_EQ(Ids(f), (std::vector<int32_t>{1}));
+  }
+  // Set (spelt otherwise again) after the server restarted under the master data's connection,
+  // whose end nothing has read yet: the same.
+  rm::RemoveServerFolder(kalk);
+  Transaction(rm::opStop);
+  start();
+  {
+    Block f;
+    ASSERT_EQ(f.Open(mine), 0) << rm::LastServerMessage().toStdString();
+  }
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  ASSERT_TRUE(Script(QStringLiteral("resume"), serverDir));
+  ASSERT_TRUE(rm::SetServerFolder(kalk, QStringLiteral("host='%1' port=05432 dbname=talu_test user=postgres").arg(link)));
+  EXPECT_EQ(other.Open(theirs), rm::stPermission) << rm::LastServerMessage().toStdString();
+  EXPECT_TRUE(kalkIsEmpty());
+  // The master data's server does not answer; the calculation folder on the test server.
+  Transaction(rm::opStop);
+  PGconn* admin = PQconnectdb(TestServerConnection().toUtf8().constData());
+  if (QueryValue(admin, "SELECT count(*) FROM pg_database WHERE datname = 'talu_own_kalk'") == "0") {
+    ASSERT_EQ(QueryValue(admin, "CREATE DATABASE talu_own_kalk"), "");
+  }
+  PQfinish(admin);
+  ASSERT_TRUE(Script(QStringLiteral("kill"), serverDir));
+  const struct {
+    const char* database;
+    int16_t status;
+  } cases[] = {{"talu_own_kalk", 0}, {"talu_test", rm::stInactive}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    ASSERT_TRUE(rm::SetServerFolder(kalk, QString(TestServerConnection()).replace(QStringLiteral("talu_test"),
+                                                                                   QString::fromLatin1(c.database))));
+    start();
+    const std::string name = (kalk + QStringLiteral("/own.dat")).toStdString();
+    EXPECT_EQ(Create(name, def), c.status) << rm::LastServerMessage().toStdString();
+    if (c.status == 0) {
+      Block f;
+      EXPECT_EQ(f.Open(name), 0) << rm::LastServerMessage().toStdString();
+      EXPECT_EQ(f.Insert(Id(2)), 0);
+      EXPECT_EQ(Ids(f), (std::vector<int32_t>{2}));
+      f.Close();
+      Transaction(rm::opStop);
+      QFile::remove(QString::fromStdString(name));
+      continue;
+    }
+    const QString why = rm::LastServerMessage();
+    EXPECT_TRUE(why.contains(stamm) && why.contains(kalk) && why.contains(QStringLiteral("talu_test")) &&
+                why.contains(QStringLiteral("antwortet nicht")))
+        << why.toStdString();
+    Block f;
+    EXPECT_EQ(f.Open(name), rm::stInactive);
+    EXPECT_TRUE(kalkIsEmpty());
+    Transaction(rm::opStop);
+  }
+}
+
 // The server stops (as in a crash) inside a transaction: the call reports it, nothing of the
 // transaction is stored, and after the restart the next call reconnects; what was committed
 // before survives the restart.
@@ -931,23 +1040,28 @@ TEST_F(RecordManagerServer, UniqueKeysAreUniqueOnTheServerToo) {
   PQfinish(c);
 }
 
-// A transaction of any size on a server with its default settings: 100,000 inserts and then an
-// update of each of those records in one transaction (a record written in a transaction stays
-// locked by its row, which takes no place in the server's lock table). All of it is stored.
+// A transaction of any size on a server with its default settings: inserts and then an update of
+// each of those records in one transaction, four times as many records as the server's shared lock
+// table has places (max_locks_per_transaction times the connections and prepared transactions; a
+// session's locks past that fill the table, which then answers "out of shared memory"). A record
+// written in a transaction stays locked by its row, which takes no place in that table. All of it
+// is stored.
 TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
   if (TestServerSocket().isEmpty()) GTEST_SKIP() << kNoTestServer;
   ASSERT_TRUE(rm::SetServerFolder(files.path(), TestServerConnection()));
   PGconn* c = PQconnectdb(TestServerConnection().toUtf8().constData());
   ASSERT_EQ(QueryValue(c, "SHOW max_locks_per_transaction"), "64");  // the default
+  const int32_t places = 64 * (std::stoi(QueryValue(c, "SHOW max_connections")) +
+                               std::stoi(QueryValue(c, "SHOW max_prepared_transactions")));
   PQfinish(c);
   const std::string name = Path("large.dat");
   ASSERT_EQ(Create(name, FileDef(8, 0, 1, {{1, 4, rm::kfExtendedType, rm::ktInteger}})), 0);
   Block f;
   ASSERT_EQ(f.Open(name), 0);
-  constexpr int32_t kRecords = 100000;
+  const int32_t records = 4 * places;
   std::vector<uint8_t> r(8, 0);
   ASSERT_EQ(Transaction(rm::opBeginTransaction), 0);
-  for (int32_t id = 0; id < kRecords; ++id) {
+  for (int32_t id = 0; id < records; ++id) {
     std::memcpy(r.data(), &id, 4);
     ASSERT_EQ(f.Insert(r), 0) << id;
   }
@@ -959,13 +1073,13 @@ TEST_F(RecordManagerServer, LargeTransactionOnADefaultServer) {
     ASSERT_EQ(f.Update(rec), 0) << updated << " " << rm::LastServerMessage().toStdString();
     ++updated;
   }
-  EXPECT_EQ(updated, kRecords);
+  EXPECT_EQ(updated, records);
   ASSERT_EQ(Transaction(rm::opEndTransaction), 0) << rm::LastServerMessage().toStdString();
   int32_t seen = 0, marked = 0;
   for (int16_t s = f.Op(rm::opGetFirst, 0); s == 0; s = f.Op(rm::opGetNext, 0)) {
     ++seen;
     marked += f.data[4] == 1;
   }
-  EXPECT_EQ(seen, kRecords);
-  EXPECT_EQ(marked, kRecords);
+  EXPECT_EQ(seen, records);
+  EXPECT_EQ(marked, records);
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/safefile.h"
 #include "platform/systemerror.h"
+#include "writerprocesses.h"
 
 using platform::RegistryDataType;
 using platform::RegistryRoot;
@@ -97,43 +99,35 @@ TEST_F(Registry, AFullDiskAtAnyWriteKeepsTheOldKeyFileAndRaises) {
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNoValue) {
   // Two other processes of the program write 300 values each into one key at the same time, one
-  // open and write per value, as the program's writers do: every value is there afterwards. The
-  // 600 synced writes go to memory where the machine has a memory file system, else to the disk.
+  // open and write per value, as the program's writers do: every value is there afterwards, also
+  // when one of them reaches the key file through a symbolic link. The 600 synced writes go to
+  // memory where the machine has a memory file system, else to the disk.
   QTemporaryDir memory{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/talu-registry-XXXXXX")
                                                                   : dir.filePath(QStringLiteral("registry-XXXXXX"))};
   ASSERT_TRUE(memory.isValid());
-  tRegistry::SetStorageFile(memory.filePath(QStringLiteral("sub/registry.txt")));
-  const QString go = dir.filePath(QStringLiteral("go"));
-  std::vector<std::unique_ptr<QProcess>> children;
-  for (const char* prefix : {"a", "b"}) {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(QStringLiteral(TALU_RMCHILD));
-    p->setArguments({tRegistry::StorageFile(), QStringLiteral("regwrite"), QString::fromLatin1(prefix),
-                     QStringLiteral("300"), go});
-    p->start();
-    ASSERT_TRUE(p->waitForStarted(testsupport::kChildWaitMs));
-    children.push_back(std::move(p));
+  const QString file = memory.filePath(QStringLiteral("sub/registry.txt"));
+  const QString link = memory.filePath(QStringLiteral("link.txt"));
+  tRegistry::SetStorageFile(file);
+  ASSERT_TRUE(QDir().mkpath(memory.filePath(QStringLiteral("sub"))));
+  ASSERT_TRUE(QFile::link(QStringLiteral("sub/registry.txt"), link));
+  for (const QString& second : {file, link}) {
+    SCOPED_TRACE(second.toStdString());
+    QFile::remove(file);
+    RunWritersAtOnce(QStringLiteral("regwrite"), {{file, QStringLiteral("a")}, {second, QStringLiteral("b")}}, 300,
+                     dir.filePath(QStringLiteral("go")));
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Test")));
+    int missing = 0;
+    for (const char* prefix : {"a", "b"})
+      for (int i = 1; i <= 300; ++i) {
+        const QString name = QString::fromLatin1(prefix) + QString::number(i);
+        if (reg.GetDataType(name) != RegistryDataType::Integer || reg.ReadInteger(name) != i) ++missing;
+      }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(reg.GetValueNames().size(), 600);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(file)));
   }
-  for (auto& p : children) {
-    while (!p->canReadLine() && p->state() == QProcess::Running) p->waitForReadyRead(100);
-    ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
-  }
-  QFile(go).open(QIODevice::WriteOnly);
-  for (auto& p : children) {
-    ASSERT_TRUE(p->waitForFinished(testsupport::kChildWaitMs));
-    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString() << p->readAllStandardError().toStdString();
-  }
-  tRegistry reg(RegistryRoot::LocalMachine);
-  ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Test")));
-  int missing = 0;
-  for (const char* prefix : {"a", "b"})
-    for (int i = 1; i <= 300; ++i) {
-      const QString name = QString::fromLatin1(prefix) + QString::number(i);
-      if (reg.GetDataType(name) != RegistryDataType::Integer || reg.ReadInteger(name) != i) ++missing;
-    }
-  EXPECT_EQ(missing, 0);
-  EXPECT_EQ(reg.GetValueNames().size(), 600);
-  EXPECT_FALSE(QFile::exists(platform::FileLock::LockFileName(tRegistry::StorageFile())));
 }
 
 TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
@@ -216,4 +210,90 @@ TEST_F(Registry, AFailedWriteNamesTheFileAndTheReason) {
   tRegistry other(RegistryRoot::LocalMachine);
   EXPECT_FALSE(other.OpenKey(QStringLiteral("\\K"), false));
   EXPECT_EQ(other.OpenFailure(), head + QStringLiteral("Die Datei ist schreibgeschützt."));
+}
+
+TEST_F(Registry, AWriteKeepsEveryLineItDoesNotWriteAsItStandsInItsPlace) {
+  // Each case: the key file as written by hand, the program's changes in the key \K, and the
+  // file afterwards, byte for byte.
+  struct Case {
+    const char* name;
+    QByteArray before;
+    std::function<void(tRegistry&)> change;
+    QByteArray after;
+  } cases[] = {
+      {"comments, an unquoted folder line, trailing blanks and a blank line stay; a new value follows the key's "
+       "last one",
+       "# Arbeitsplatz von Anna\n"
+       "[HKEY_LOCAL_MACHINE\\K]\n"
+       "; Stammdaten auf dem Server\n"
+       "/mnt/talu/STAMDAT=host=dbserver dbname=talu_stamm\n"
+       "\"/mnt/talu/KALK\"=\"host=dbserver dbname=talu_kalk\"  \t\n"
+       "\n"
+       "[HKEY_LOCAL_MACHINE\\L]\n"
+       "\"B\"=dword:00000001\n",
+       [](tRegistry& r) { r.WriteString(QStringLiteral("/mnt/talu/NEU"), QStringLiteral("host=db")); },
+       "# Arbeitsplatz von Anna\n"
+       "[HKEY_LOCAL_MACHINE\\K]\n"
+       "; Stammdaten auf dem Server\n"
+       "/mnt/talu/STAMDAT=host=dbserver dbname=talu_stamm\n"
+       "\"/mnt/talu/KALK\"=\"host=dbserver dbname=talu_kalk\"  \t\n"
+       "\"/mnt/talu/NEU\"=\"host=db\"\n"
+       "\n"
+       "[HKEY_LOCAL_MACHINE\\L]\n"
+       "\"B\"=dword:00000001\n"},
+      {"a value written changes only its own line, with its name as written and its CR LF; a new one gets CR LF",
+       "[HKEY_LOCAL_MACHINE\\K]\r\n; Kommentar\r\n\"Cache Size\"=dword:00000001\r\n/x=y\r\n",
+       [](tRegistry& r) {
+         r.WriteInteger(QStringLiteral("CACHE SIZE"), 2);
+         r.WriteString(QStringLiteral("N"), QStringLiteral("x"));
+       },
+       "[HKEY_LOCAL_MACHINE\\K]\r\n; Kommentar\r\n\"Cache Size\"=dword:00000002\r\n\"N\"=\"x\"\r\n/x=y\r\n"},
+      {"a last line without a line ending keeps its bytes; a new key goes at the end after a blank line",
+       "[HKEY_LOCAL_MACHINE\\L]\n\"B\"=\"1\"\n; Ende ohne Zeilenende",
+       [](tRegistry& r) { r.WriteInteger(QStringLiteral("A"), 1); },
+       "[HKEY_LOCAL_MACHINE\\L]\n\"B\"=\"1\"\n; Ende ohne Zeilenende\n\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=dword:00000001\n\n"},
+      {"a key's section standing twice and a value named twice: the line the read takes is written, a new value "
+       "goes into the key's last section",
+       "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n\"a\"=\"2\"\n\n[hkey_local_machine\\k]\n\"B\"=\"3\"\n# Ende\n",
+       [](tRegistry& r) {
+         r.WriteString(QStringLiteral("a"), QStringLiteral("9"));
+         r.WriteString(QStringLiteral("C"), QStringLiteral("4"));
+         EXPECT_EQ(r.ReadString(QStringLiteral("A")), QStringLiteral("9"));
+       },
+       "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"9\"\n\"a\"=\"2\"\n\n[hkey_local_machine\\k]\n\"B\"=\"3\"\n\"C\"=\"4\"\n# Ende\n"},
+      {"a deleted value loses every line of it, so that no second one comes up; nothing else goes",
+       "[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n; A\n\"a\"=\"2\"\n\"B\"=\"3\"\n",
+       [](tRegistry& r) {
+         EXPECT_TRUE(r.DeleteValue(QStringLiteral("A")));
+         EXPECT_FALSE(r.ValueExists(QStringLiteral("A")));
+       },
+       "[HKEY_LOCAL_MACHINE\\K]\n; A\n\"B\"=\"3\"\n"},
+      {"lines the read does not take stay: a value before any section, a malformed value, text that is not UTF-8",
+       "\"X\"=\"vor dem Abschnitt\"\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"offen\n\"B\"=dword:zz\n; f\xfcr Anna\r\n",
+       [](tRegistry& r) {
+         r.WriteString(QStringLiteral("A"), QStringLiteral("1"));
+         r.WriteString(QStringLiteral("B"), QStringLiteral("2"));
+       },
+       "\"X\"=\"vor dem Abschnitt\"\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n\"B\"=\"2\"\n\"A\"=\"offen\n\"B\"=dword:zz\n; "
+       "f\xfcr Anna\r\n"},
+      {"a last line that ends in CR without LF is read without the CR; a line after it gets the LF",
+       "[HKEY_LOCAL_MACHINE\\K]\r", [](tRegistry& r) { r.WriteString(QStringLiteral("A"), QStringLiteral("1")); },
+       "[HKEY_LOCAL_MACHINE\\K]\r\n\"A\"=\"1\"\r\n"},
+      {"a byte-order mark before the first section stays and the section is read",
+       "\xef\xbb\xbf[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"1\"\n",
+       [](tRegistry& r) { r.WriteString(QStringLiteral("A"), QStringLiteral("2")); },
+       "\xef\xbb\xbf[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"2\"\n"},
+  };
+  const QString file = tRegistry::StorageFile();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::WriteFileSafely(file, c.before) == 0);
+    tRegistry reg(RegistryRoot::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\K"), true));
+    c.change(reg);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.after);
+  }
 }

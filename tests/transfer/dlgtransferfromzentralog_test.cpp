@@ -18,6 +18,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <set>
 #include <termios.h>
@@ -439,6 +440,23 @@ TEST_F(ZentralogDialog, AWriteFailureLeavesNoFileAndKeepsTheData) {
   EXPECT_FALSE(QFile::exists(nowhere));
   ExpectReceivedStudy(Saved("ROH.KWS"));
   // No temporary file stays behind.
+  EXPECT_EQ(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ROH.KWS")});
+}
+
+// Received raw data get the mode of any new file of the user, so that the other accounts of a
+// shared raw-data folder can open them; nothing but the file is left in the folder.
+TEST_F(ZentralogDialog, ReceivedRawDataGetTheModeOfTheUmask) {
+  const mode_t before = ::umask(022);
+  host.answers = {Saved("ROH.KWS")};
+  sim.SetDSR(true);
+  Open(false);
+  const QString failed = Transfer([this](DeviceSimulator& d) { NewScript(d, 512); });
+  ::umask(before);
+  EXPECT_EQ(failed, QString());
+  ExpectReceivedStudy(Saved("ROH.KWS"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(Saved("ROH.KWS")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_EQ(QDir(host.rawDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ROH.KWS")});
 }
 

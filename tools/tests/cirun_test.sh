@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The steps of .ci/run after the README's test command (.ci/steps.sh), run with stand-ins: the
-# administrator's page by a script that exits as the real one does, the sanitizer run in its dry
+# administrator's page by a script that exits as the real one does, the include check by one that exits
+# as the real one does with the time budget it was given, the sanitizer run in its dry
 # run with a first part that took long or a disk that is nearly full. Under CI a step left out fails
 # the run unless the allowed list allows it with its reason, and a step allowed is named; outside CI
 # it is said and the run goes on. Run by ctest (tools:cirun).
@@ -9,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 top="$here/../.."
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-unset CI TALU_CI_ALLOWED_SKIPS TALU_CI_SITE_SETUP TALU_CI_SLOWDOWN TALU_CI_SANITIZER_RATIO TALU_CI_SANITIZER_PART_RATIO
+unset CI TALU_CI_ALLOWED_SKIPS TALU_CI_SITE_SETUP TALU_CI_INCLUDE_CHECK TALU_CI_SLOWDOWN TALU_CI_SANITIZER_RATIO TALU_CI_SANITIZER_PART_RATIO
 export TALU_CI_DRY_RUN=1
 
 mkdir -p "$work/build"
@@ -18,6 +19,11 @@ mkdir -p "$work/build"
 printf '#!/bin/sh\necho "trysitesetup: a line"\necho "trysitesetup: the last line, exit $TALU_PAGE_EXIT"\nexit "$TALU_PAGE_EXIT"\n' >"$work/page.sh"
 chmod +x "$work/page.sh"
 list="$work/allowed.txt"
+# The include check's stand-in: says the arguments it was given and exits with the code given (77: it
+# left files out for the time budget).
+# shellcheck disable=SC2016  # the $* and $TALU_CHECK_EXIT are the stand-in's own
+printf '#!/bin/sh\necho "includecheck: $*"\nexit "$TALU_CHECK_EXIT"\n' >"$work/check.sh"
+chmod +x "$work/check.sh"
 
 fail=0
 # run <what> <expected exit: 0 or fail> <step call> [variables...]: the steps sourced from the
@@ -25,7 +31,7 @@ fail=0
 run() {
   local what="$1" want="$2" call="$3" status=0
   shift 3
-  out="$(cd "$top" && env "$@" TALU_CI_SITE_SETUP="$work/page.sh" bash -c "set -euo pipefail; . .ci/steps.sh; $call" 2>&1)" ||
+  out="$(cd "$top" && env "$@" TALU_CI_SITE_SETUP="$work/page.sh" TALU_CI_INCLUDE_CHECK="$work/check.sh" bash -c "set -euo pipefail; . .ci/steps.sh; $call" 2>&1)" ||
     status=$?
   if { [ "$want" = 0 ] && [ "$status" -ne 0 ]; } || { [ "$want" = fail ] && [ "$status" -eq 0 ]; }; then
     echo "FAILED: $what: exit $status:"; echo "$out"; fail=1
@@ -65,6 +71,22 @@ run "CI, the page passes" 0 "$page" CI=true TALU_PAGE_EXIT=0 TALU_CI_ALLOWED_SKI
 hasnot "CI, the page passes" "left out"
 run "the page fails" fail "$page" TALU_PAGE_EXIT=3
 has "the page fails" "trysitesetup: a line"
+
+# The include check: its budget is what is left of 80 minutes (70 minutes gone: 600 s; past them: 0).
+# Files left out for the budget (77) are a step left out, which the repository's list allows.
+check="ci_include_check_step $work/build"
+run "CI, the check within its budget" 0 "$check 4200" CI=true TALU_CHECK_EXIT=0 TALU_CI_ALLOWED_SKIPS="$work/none"
+has "CI, the check within its budget" "includecheck: $work/build --landed --budget=600"
+hasnot "CI, the check within its budget" "left out"
+run "CI, files left out, the repository's list" 0 "$check 5000" CI=true TALU_CHECK_EXIT=77
+has "CI, files left out, the repository's list" "--budget=0"
+has "CI, files left out, the repository's list" "the step \"include-check-time\" was left out, which ci-allowed-skips.txt allows: "
+printf 'test_x Suite.Case a reason\n' >"$list"
+run "CI, files left out, not allowed" fail "$check 600" CI=true TALU_CHECK_EXIT=77 TALU_CI_ALLOWED_SKIPS="$list"
+has "CI, files left out, not allowed" "the step \"include-check-time\" was left out and allowed.txt does not allow it"
+run "outside CI, files left out" 0 "$check 600" TALU_CHECK_EXIT=77 TALU_CI_ALLOWED_SKIPS="$list"
+hasnot "outside CI, files left out" "CI:"
+run "the check fails" fail "$check 600" TALU_CHECK_EXIT=1 TALU_CI_ALLOWED_SKIPS="$work/none"
 
 # The sanitizer run: a first part of 10 minutes leaves room for all of it, one of 50 for none.
 run "CI, time for every folder" 0 "ci_sanitizer_step 600 60" CI=true TALU_CI_ALLOWED_SKIPS="$work/none"

@@ -6,8 +6,16 @@
 # and a unit that takes a name from nowhere lands as the first of 55 commits fast-forwarded onto
 # main, and as the last commit of a clone of depth 1 (which checks every unit and header). The check
 # must fail in every shape; it must also fail when a header drops an include another, unchanged
-# header took from it, and pass on a clean history. Run by ctest (tools:includecheck).
+# header took from it, and pass on a clean history. With a time budget it checks the changed files and
+# the most included headers first and names what it left out. Run by ctest in two parts:
+# "landings" (tools:includecheck:landings, the shapes of a landing and the clean history) and
+# "shallow" (tools:includecheck:shallow, the clones without their history and the time budget); no
+# argument runs both.
 set -euo pipefail
+part="${1:-all}"
+case "$part" in all | landings | shallow) ;; *) echo "usage: $0 [landings | shallow]" >&2; exit 2 ;; esac
+# Whether the part asked for holds the shapes of `$1`.
+want() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 here="$(cd "$(dirname "$0")" && pwd)"
 check="$here/../includecheck.py"
 work="$(mktemp -d)"
@@ -100,6 +108,7 @@ expect() {
   fi
 }
 
+if want landings; then
 # (a) A branch merged --no-ff.
 start a
 g checkout -q -b topic && strip_set "no <set>" && g checkout -q main && g merge -q --no-ff topic -m "Merge topic"
@@ -135,6 +144,23 @@ g checkout -q -b topic && strip_vector "no <vector>" && g checkout -q main && g 
 doc "after the merge"
 expect "an unchanged header that took an include from a changed one" fails user.h
 
+# (g) A branch of 55 commits fast-forwarded onto main, the fault in its first commit (a unit's).
+start g
+g checkout -q -b topic && break_unit "std::map from nowhere"
+fill 53 "Topic" && doc "the last of the topic"
+g checkout -q main && g merge -q --ff-only topic
+expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
+
+# A clean history in the shape of (c).
+start clean
+g checkout -q -b first && clean_change two && g checkout -q main
+g checkout -q -b second && clean_change three && g checkout -q main
+g merge -q --no-ff first -m "Merge first" && g merge -q --no-ff second -m "Merge second"
+doc "after both merges"
+expect "a clean history" passes
+fi
+
+if want shallow; then
 # (f) A clone of depth 1 whose last commit makes a unit that does not compile on its own: every
 # unit and header is checked.
 start f-source
@@ -148,25 +174,53 @@ strip_set "no <set>"
 start f2 "file://$work/f-header" --depth 1
 expect "a clone of depth 1, a header broken by its last commit" fails ops.h "every unit and header of src/ is checked"
 
-# (g) A branch of 55 commits fast-forwarded onto main, the fault in its first commit (a unit's).
-start g
-g checkout -q -b topic && break_unit "std::map from nowhere"
-fill 53 "Topic" && doc "the last of the topic"
-g checkout -q main && g merge -q --ff-only topic
-expect "a fast-forward of 55 commits, the fault in the first" fails one.cpp
-
 # (h) The same unit in a copy without its history (an unpacked archive): every unit and header.
 repo="$work/h"
 cp -r "$work/f" "$repo" && rm -rf "$repo/.git"
 sed -i "s|$work/f/|$repo/|g" "$repo/build/compile_commands.json"
 expect "a copy that is no git checkout" fails one.cpp "not a git checkout, every unit and header of src/ is checked"
 
-# A clean history in the shape of (c).
-start clean
-g checkout -q -b first && clean_change two && g checkout -q main
-g checkout -q -b second && clean_change three && g checkout -q main
-g merge -q --no-ff first -m "Merge first" && g merge -q --no-ff second -m "Merge second"
-doc "after both merges"
-expect "a clean history" passes
+# (i) A time budget: a compiler stand-in that notes each file it is given and takes two seconds, one
+# check at a time (taskset), and a budget of one second: the first file is checked, the others are
+# named as left out and the check exits 77. On a clone of depth 1 the first is the most included
+# header (base.h: user.h and one.cpp include it); on a clone of depth 2 whose last commit changed
+# ops.h, that one. A broken file among the checked ones still fails the check (exit 1).
+budget() {
+  cat >"$repo/cc" <<'EOF2'
+#!/bin/sh
+for a in "$@"; do last="$a"; done
+if [ "$last" = - ]; then cat >>"$(dirname "$0")/checked"; else echo "$last" >>"$(dirname "$0")/checked"; fi
+sleep 2
+case "$last" in *one.cpp) exit 1 ;; esac
+exit 0
+EOF2
+  chmod +x "$repo/cc"
+  sed -i "s|\"command\": \"g++ |\"command\": \"$repo/cc |" "$repo/build/compile_commands.json"
+  local out status=0
+  # One core of those this test may use, so that the check runs one compiler at a time.
+  local core
+  core="$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')"
+  out="$(cd "$repo" && taskset -c "$core" python3 tools/includecheck.py build --landed --budget="$2" 2>&1)" ||
+    status=$?
+  local first="none"
+  [ ! -e "$repo/checked" ] || first="$(head -1 "$repo/checked")"
+  if [ "$status" -ne "$3" ] || ! grep -q -- "$4" <<<"$first" || ! grep -q -- "$5" <<<"$out"; then
+    echo "FAILED: $1: exit $status (expected $3), first checked \"$first\" (expected $4), output:"; echo "$out"; fail=1
+  else
+    echo "ok: $1 (exit $status)"
+  fi
+}
+start i-source
+start i "file://$work/i-source" --depth 1
+budget "a budget of one second, depth 1" 1 77 'lib/base.h' "3 of 4 units and headers of src/ left out, not checked: the time budget of 1 s ran out"
+start i2-source
+strip_set "no <set>" && sed -i '1a #include <set>' "$repo/src/lib/ops.h" && commit "ops.h: <set> again"
+start i2 "file://$work/i2-source" --depth 2
+budget "a budget of one second, the last commit's header first" 1 77 'lib/ops.h' "Left out: src/lib/base.h, "
+start i3 "file://$work/i-source" --depth 1
+budget "a budget that fits every file, a unit broken" 600 1 'lib/base.h' "4 units and headers of src/ compiled on their own"
+start i4 "file://$work/i-source" --depth 1
+budget "no budget left" 0 77 '^none$' "4 of 4 units and headers of src/ left out"
+fi
 
 exit "$fail"

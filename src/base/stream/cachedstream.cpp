@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -31,8 +32,10 @@ std::unique_ptr<tTVFileStream> OpenFile(const QString& fileName, uint16_t mode, 
 tCachedStream::tCachedStream(const QString& fileName, uint16_t mode, bool checksum,
                              bool writeBack)
     : Mode(mode), Checksum(checksum ? 1 : 0), WriteBack(writeBack ? 1 : 0), fileName_(fileName) {
+  errno = 0;
   FileStream = OpenFile(fileName, mode, writeBack);
   const bool opened = FileStream->GetStatus() == 0;
+  if (!opened) systemError_ = errno;
   const int64_t fileSize = opened ? FileStream->GetSize() : 0;
   if (mode == tTVFileStream::ModeCreate || !opened || fileSize > INT32_MAX - GrowthStep)
     SetCapacity(65536);
@@ -161,6 +164,7 @@ void tCachedStream::Flush() {
   if (ok && Checksum) ok = WriteTrailer(out, BuildTrailer());
   if (ok) ok = out.Commit();
   if (!ok) {
+    systemError_ = out.Error();
     out.Discard();
     FileStream->Status = streamstatus::WriteError;
   }

@@ -45,6 +45,8 @@ class tCachedStream : public tTVMemoryStream {
 
   // Own status when not 0 (-10 checksum, -3 short read, -5 ...), else the file stream's.
   int16_t GetStatus() const override;
+  // The system's error number of a failed opening or write-back (0: none, or none known).
+  int SystemError() const { return systemError_; }
   // A read that gets fewer bytes than asked for sets status -3, as on a file.
   int32_t Read(void* buffer, int32_t count) override;
 
@@ -77,6 +79,7 @@ class tCachedStream : public tTVMemoryStream {
  private:
   bool ModeWrites() const;
   QString fileName_;
+  int systemError_ = 0;
   bool closed_ = false;
 };
 

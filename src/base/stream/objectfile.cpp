@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "base/stream/cachedstream.h"
 #include "base/stream/exceptions.h"
@@ -48,11 +47,25 @@ tObjectFileResult loadFrom(tTVStream& s, const tObjectFileLayout& layout,
   }
   if (!r.Root || !isClass(*r.Root)) return fail(tObjectFileStep::Class, 0);
   if (layout.WholeFile) {
+    // Zeros only after the root object are what a copy leaves that stopped inside a file
+    // already at its full size: the readers take zeros as empty strings, nil items and zero
+    // counts, so the root may have been read with its end missing. Any other byte after the
+    // root shows that the zeros (if any) began after it: the content is whole, and what follows
+    // (a line end, an end-of-file mark, text another tool added) is left unread.
     const int64_t left = s.GetSize() - s.GetPosition();
-    if (left > 0) {
-      const QByteArray rest = s.ReadBytes(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
-      r.TrailingBytes = left;
-      r.TrailingZeros = rest.size() == left && rest.count('\0') == rest.size();
+    constexpr int64_t kChunk = 64 * 1024;
+    bool zerosOnly = true;
+    for (int64_t seen = 0; zerosOnly && seen < left;) {
+      const QByteArray chunk = s.ReadBytes(static_cast<int32_t>(std::min(left - seen, kChunk)));
+      if (s.GetStatus() != 0 || chunk.isEmpty()) {
+        r.EndedEarly = s.GetStatus() == 0 || s.ErrorInfo == streaminfo::EndOfData;
+        return fail(tObjectFileStep::Read, s.GetStatus() != 0 ? s.GetStatus() : streamstatus::ReadError);
+      }
+      zerosOnly = chunk.count('\0') == chunk.size();
+      seen += chunk.size();
+    }
+    if (left > 0 && zerosOnly) {
+      r.TrailingZeros = left;
       return fail(tObjectFileStep::Read, streamstatus::ReadError);
     }
   }
@@ -121,13 +134,10 @@ QString ObjectFileFailureReason(const tObjectFileResult& result, const QString& 
   if (result.Failed != tObjectFileStep::Open && result.Failed != tObjectFileStep::Read) return QString();
   if (result.Failed == tObjectFileStep::Read && result.ZeroBytesInText)
     return QStringLiteral("Die Datei ist beschädigt: ein Text in ihr enthält Nullbytes (eine abgebrochene Kopie).");
-  if (result.Failed == tObjectFileStep::Read && result.TrailingBytes > 0)
-    return result.TrailingZeros
-               ? QStringLiteral("Die Datei ist beschädigt: ihr Inhalt endet vorzeitig, die übrigen %1 Bytes sind "
-                                "Nullbytes (eine abgebrochene Kopie).")
-                     .arg(result.TrailingBytes)
-               : QStringLiteral("Die Datei ist beschädigt: hinter ihrem Inhalt stehen weitere %1 Bytes.")
-                     .arg(result.TrailingBytes);
+  if (result.Failed == tObjectFileStep::Read && result.TrailingZeros > 0)
+    return QStringLiteral("Die Datei ist beschädigt: ihr Inhalt endet vorzeitig, die übrigen %1 Bytes sind "
+                          "Nullbytes (eine abgebrochene Kopie).")
+        .arg(result.TrailingZeros);
   return StreamFailureReason(result.Status, result.EndedEarly, fileName);
 }
 

@@ -35,9 +35,11 @@ struct tObjectFileLayout {
   uint32_t OldSignature = 0;
   // Reads the whole file into memory first (large files: language files, range items).
   bool Cached = false;
-  // The root object ends the file: bytes after it (zeros where a copy stopped inside a file
-  // already at its full size, or anything appended) make the file damaged, and so does a zero
-  // byte inside a short or long string (such zeros starting inside a text).
+  // A file of the program folder that a copy may have left zero-filled from some point on
+  // (stopped inside a file already at its full size): nothing but zeros after the root object
+  // makes the file damaged, and so does a zero byte inside a short or long string (such zeros
+  // starting inside a text). Other bytes after the root object (a line end, an end-of-file
+  // mark, text another tool appended) are left unread, as by every other loader.
   bool WholeFile = false;
   // Reads the root object; without it the stream's Get (class id, then the object).
   std::function<std::unique_ptr<tStreamable>(tTVStream&)> ReadRoot;
@@ -48,9 +50,8 @@ struct tObjectFileResult {
   tObjectFileStep Failed = tObjectFileStep::None;
   int16_t Status = 0;
   bool EndedEarly = false;  // the file ended inside what was being read (cut short)
-  // WholeFile: the number of bytes after the root object, and whether they are all zeros.
-  int64_t TrailingBytes = 0;
-  bool TrailingZeros = false;
+  // WholeFile: the number of zero bytes that alone followed the root object (the file refused).
+  int64_t TrailingZeros = 0;
   bool ZeroBytesInText = false;  // a string held zero bytes (WholeFile)
   bool Ok() const { return Failed == tObjectFileStep::None; }
 };

@@ -231,7 +231,8 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
   auto folderLocation = ServerLocationFor((folder / "x").string());
   // Whether the folder's database serves another folder of the settings is known once their
   // servers are connected (as at the program's start): each configured server is connected, in
-  // stored order, before the folder's refusal is read.
+  // stored order, and a folder whose database may be an earlier one's is asked, before the
+  // folder's refusal is read.
   if (folderLocation && folderLocation->refusal.isEmpty()) {
     {
       const ServerCallBound bound;
@@ -248,6 +249,13 @@ FolderCopy CopyFolderToServer(const QString& folderName, const QString& connecti
   }
   if (folderLocation && !folderLocation->refusal.isEmpty()) {
     result.report << folderLocation->refusal;
+    return result;
+  }
+  // A folder before it that may reach its database and whose server did not answer: nothing is
+  // known, nothing is copied.
+  if (folderLocation && !folderLocation->unsettled.empty()) {
+    const std::string database = DatabaseNameOf(QString::fromStdString(folderLocation->connection));
+    result.report << UnsettledText(folderLocation->unsettled.front().first, Q(folder), QString::fromStdString(database));
     return result;
   }
   std::string connection = folderLocation ? folderLocation->connection : std::string();

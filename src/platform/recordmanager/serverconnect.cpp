@@ -177,12 +177,40 @@ std::vector<Way> WaysOf(const std::string& setting) {
 }
 
 // Why the last connection that failed on this thread failed, address by address, in the order
-// they were tried (ConnectFailure gives it for that connection).
+// of the setting's list, each line naming its address (ConnectFailure gives it for that
+// connection), and the list it was (ServerName).
 struct FailedTries {
   PGconn* kept = nullptr;
   QStringList reasons;
+  QString server;
 };
 thread_local FailedTries lastFailed;
+
+// An address in a message: a port after it, so an IPv6 address goes in brackets.
+QString Host(const std::string& h) {
+  const QString text = QString::fromStdString(h);
+  return h.find(':') != std::string::npos && h[0] != '/' ? u'[' + text + u']' : text;
+}
+
+// A way in a message: "host:port", a name at one of its addresses "name (address):port".
+QString WayName(const Way& w) {
+  const std::string port = w.port.empty() ? "5432" : w.port;
+  QString at = w.host.empty() ? Host(w.hostaddr) : Host(w.host);
+  if (!w.host.empty() && !w.hostaddr.empty() && w.hostaddr != w.host)
+    at += QStringLiteral(" (%1)").arg(QString::fromStdString(w.hostaddr));
+  return at + u':' + QString::fromStdString(port);
+}
+
+// The setting's list in a message: each host with its port, as given, then the database.
+QString ListName(const std::vector<Way>& ways, const char* database) {
+  QStringList hosts;
+  for (const Way& w : ways) {
+    const QString h = (w.host.empty() ? Host(w.hostaddr) : Host(w.host)) + u':' +
+                      QString::fromStdString(w.port.empty() ? "5432" : w.port);
+    if (hosts.isEmpty() || hosts.back() != h) hosts << h;
+  }
+  return hosts.join(u',') + u'/' + QString::fromUtf8(database ? database : "");
+}
 
 QString Reason(PGconn* c);
 
@@ -268,12 +296,17 @@ PGconn* ConnectEach(const std::string& setting, const std::vector<const char*>& 
       }
   }
   if (!kept && !tries.empty()) kept = tries.back().conn;
-  // A connection not made: each address's own reason (a refused login on one, no answer from
-  // another), not only the one kept.
+  // A connection not made on a list of addresses: the list, and each address's own reason (no
+  // answer from one, a refused login on another, a name not found) on a line naming it, not only
+  // the one kept. An address not begun before the bound ran out says so.
   lastFailed = {};
-  if (!made && kept && tries.size() > 1) {
+  if (!made && kept && ways.size() > 1) {
     lastFailed.kept = kept;
-    for (const Attempt& a : tries) lastFailed.reasons << Reason(a.conn);
+    lastFailed.server = ListName(ways, PQdb(kept));
+    for (size_t i = 0; i < ways.size(); ++i)
+      lastFailed.reasons << WayName(ways[i]) + QStringLiteral(": ") +
+                                (i < tries.size() ? Reason(tries[i].conn).simplified()
+                                                  : QStringLiteral("nicht mehr versucht (Wartezeit abgelaufen)"));
   }
   for (const Attempt& a : tries)
     if (a.conn != kept) PQfinish(a.conn);
@@ -338,13 +371,18 @@ QString Reason(PGconn* c) {
 }  // namespace
 
 QString ConnectFailure(PGconn* c) {
-  if (c && c == lastFailed.kept && lastFailed.reasons.size() > 1) {
+  if (c && c == lastFailed.kept && !lastFailed.reasons.isEmpty()) {
     QStringList unique;
     for (const QString& r : lastFailed.reasons)
       if (!unique.contains(r)) unique << r;
     return unique.join(QLatin1Char('\n'));
   }
   return Reason(c);
+}
+
+QString ConnectFailureAfterColon(PGconn* c) {
+  const bool lines = c && c == lastFailed.kept && !lastFailed.reasons.isEmpty();
+  return (lines ? QStringLiteral("\n") : QStringLiteral(" ")) + ConnectFailure(c);
 }
 
 bool ConnectionUsesTcp(const QString& setting) {
@@ -360,6 +398,7 @@ bool ConnectionUnencrypted(const QString& setting) {
 }
 
 QString ServerName(PGconn* c) {
+  if (c && c == lastFailed.kept && !lastFailed.server.isEmpty()) return lastFailed.server;
   auto text = [](const char* v) { return QString::fromUtf8(v ? v : ""); };
   return QStringLiteral("%1:%2/%3").arg(text(c ? PQhost(c) : nullptr), text(c ? PQport(c) : nullptr),
                                        text(c ? PQdb(c) : nullptr));

@@ -58,10 +58,16 @@ std::chrono::steady_clock::time_point ServerDeadline();
 PGconn* ConnectToServer(const std::string& setting);
 
 // Why a connection that ConnectToServer returned is not made: libpq's and the server's words, or
-// that the server did not answer in time.
+// that the server did not answer in time. For a setting of several addresses (a host list, a
+// name with several addresses), one line per address, each beginning with the address it is
+// about ("host:port: ...", a name at one of its addresses "name (address):port: ...").
 QString ConnectFailure(PGconn* c);
+// The same as it follows a colon in a message: after a blank; several addresses' lines from the
+// next line on.
+QString ConnectFailureAfterColon(PGconn* c);
 
-// The server a connection (made or failed) names: "host:port/database".
+// The server a connection (made or failed) names: "host:port/database"; for one that failed on
+// several addresses, the setting's list ("host:port,host:port/database").
 QString ServerName(PGconn* c);
 
 }  // namespace platform::recordmanager

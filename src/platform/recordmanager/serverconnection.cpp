@@ -200,8 +200,8 @@ void Engine::Connect(Server& s) {
   }
   PGconn* c = ConnectToServer(s.connection);
   if (!c || PQstatus(c) != CONNECTION_OK) {
-    const QString message =
-        QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar: %2").arg(ServerName(c), ConnectFailure(c));
+    const QString message = QStringLiteral("Der Datenbankserver %1 ist nicht erreichbar:%2")
+                                .arg(ServerName(c), ConnectFailureAfterColon(c));
     SetLastServerMessage(message);
     qWarning().noquote() << message;
     PQfinish(c);

@@ -19,14 +19,16 @@ SharedFile::~SharedFile() {
   ReleaseOpenLock(*this);
 }
 
-// A stop ends the connections; the engine's next start tries every server afresh.
+// A stop ends the connections; the engine's next start tries every server afresh, and asks again
+// which folders reach databases of their own (SettleFolder).
 void Engine::ClientReset(bool stop) {
-  if (stop)
-    for (auto& [c, s] : servers_) {
-      s->Close();
-      s->retryAt = {};
-      s->markersWritten = false;
-    }
+  if (!stop) return;
+  for (auto& [c, s] : servers_) {
+    s->Close();
+    s->retryAt = {};
+    s->markersWritten = false;
+  }
+  ForgetOtherDatabases();
 }
 
 // The transaction's inserts not yet sent reach the server before anything else is done with the

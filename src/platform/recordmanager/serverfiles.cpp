@@ -36,13 +36,27 @@ void WriteMarker(const fs::path& p, const std::string& relative) {
 // (WriteMarkersOf): at the engine's start, so that files another workstation created are seen by
 // "does it exist" tests here. A server that cannot be reached is left out (its message is kept);
 // all of it within the one bound of the call.
+// A folder whose database may be an earlier folder's (a database of one name on a server written
+// otherwise, serverfolders.h) is asked then as well, so that its markers are written when it
+// reaches a database of its own.
 void Engine::WriteMarkers() {
-  for (const auto& [folder, connection] : ServerFolders()) {
+  const auto folders = ServerFolders();
+  for (const auto& [folder, connection] : folders) {
     try {
       Connect(ServerFor(connection.toStdString()));
     } catch (const ServerError&) {
     }
   }
+  const QString before = LastServerMessage();
+  for (const auto& [folder, connection] : folders) {
+    const auto unsettled = FoldersToCheck(folder);
+    if (unsettled.empty()) continue;
+    try {
+      SettleFolder(folder, connection.toStdString(), unsettled);
+    } catch (const ServerError&) {
+    }
+  }
+  SetLastServerMessage(before);
 }
 
 // Writes the marker of every file on the server whose local folder (of a folder set to this
@@ -68,8 +82,11 @@ void Engine::WriteMarkersOf(Server& s) {
     }
     Result names = Query(s, sql, none);
     for (const auto& [folder, connection] : ServerFolders()) {
-      // A folder refused its database (one that serves another folder) gets none of its markers.
-      if (connection.toStdString() != s.connection || !SharedDatabaseRefusal(folder).isEmpty()) continue;
+      // A folder refused its database (one that serves another folder) gets none of its markers,
+      // nor one whose database may be an earlier folder's (until that is known, SettleFolder).
+      if (connection.toStdString() != s.connection || !SharedDatabaseRefusal(folder).isEmpty() ||
+          !FoldersToCheck(folder).empty())
+        continue;
       const fs::path base(folder.toStdString());
       for (int i = 0; i < names.Rows(); ++i) {
         const std::string relative = names.Bytes(i, 0);
@@ -104,10 +121,71 @@ int16_t RefusedOnceConnected(const std::string& name) {
   return loc ? Refused(*loc) : int16_t{stOk};
 }
 
+// A folder's first file (see FoldersToCheck): each folder before it whose database may be its own
+// and is not known to be another is asked first, by its server's session (asked to answer, so a
+// server restarted meanwhile gives a new one): the folder's own database holds the mark of that
+// session (Engine::LearnDatabase) or not. Asked once per pair and start; the usual settings (their
+// database names differ) have nothing to ask. 0: the folder may be used; 94 and the refusal: its
+// database is an earlier folder's; 20: an earlier folder's server does not answer, and nothing is
+// known (the folder's files are not opened until it answers). Nothing is written before.
+int16_t Engine::SettleFolder(const QString& folder, const std::string& connection,
+                             const std::vector<std::pair<QString, std::string>>& unsettled) {
+  if (unsettled.empty()) return stOk;
+  std::vector<Server*> asked;
+  {
+    // The earlier servers take half of the call's bound at most: the folder's own is still tried.
+    const ServerCallBound part(ServerWaitBound() / 2);
+    for (const auto& [earlier, theirs] : unsettled) {
+      Server& t = ServerFor(theirs);
+      try {
+        Exec(t, "SELECT 1");
+        asked.push_back(&t);
+      } catch (const ServerError&) {
+      }
+    }
+  }
+  Server& s = ServerFor(connection);
+  Connect(s);
+  if (!asked.empty()) {
+    Result marks = Exec(s, "SELECT objid::int8, pid FROM pg_locks WHERE locktype='advisory' AND objsubid=1 AND "
+                           "classid=" + std::to_string(kSessionMark) +
+                           " AND database=(SELECT oid FROM pg_database WHERE datname=current_database())");
+    for (const Server* t : asked) {
+      if (!t->conn || t->mark == 0 || t->pid != CurrentPid()) continue;
+      bool same = false;
+      for (int i = 0; i < marks.Rows() && !same; ++i)
+        same = static_cast<uint32_t>(std::strtoull(marks.Text(i, 0).c_str(), nullptr, 10)) == t->mark &&
+               std::atoi(marks.Text(i, 1).c_str()) == t->backend;
+      if (same) NoteOneDatabase(t->connection, s.connection, ServerName(s.conn));
+      else NoteOtherDatabases(t->connection, s.connection);
+    }
+  }
+  if (const QString refused = SharedDatabaseRefusal(folder); !refused.isEmpty()) {
+    SetLastServerMessage(refused);
+    return stPermission;
+  }
+  if (const auto left = FoldersToCheck(folder); !left.empty()) {
+    QString message = UnsettledText(left.front().first, folder,
+                                    QString::fromStdString(DatabaseNameOf(QString::fromStdString(connection))));
+    if (const QString why = ServerFor(left.front().second).failure; !why.isEmpty()) message += u'\n' + why;
+    SetLastServerMessage(message);
+    return stInactive;
+  }
+  // Its markers were left out when its server was connected.
+  WriteMarkersOf(s);
+  return stOk;
+}
+
+// The folder of a file checked against the folders before it (SettleFolder), when not done yet.
+int16_t Engine::SettleFolderOf(const ServerLocation& loc) {
+  return SettleFolder(QString::fromStdString(loc.folder), loc.connection, loc.unsettled);
+}
+
 bool Engine::IsFile(const std::string& name) {
   const auto loc = ServerLocationFor(name);
   if (!loc || !loc->refusal.isEmpty()) return false;
   try {
+    if (SettleFolderOf(*loc)) return false;
     Server& s = ServerFor(loc->connection);
     Connect(s);
     if (!ServerLocationFor(name)->refusal.isEmpty()) return false;
@@ -125,6 +203,7 @@ int16_t Engine::LocateFile(const std::string& name, std::string& id) {
   const auto loc = ServerLocationFor(name);
   if (!loc) return stFileNotFound;
   if (const int16_t refused = Refused(*loc)) return refused;
+  if (const int16_t unsettled = SettleFolderOf(*loc)) return unsettled;
   Server& s = ServerFor(loc->connection);
   Connect(s);
   if (const int16_t refused = RefusedOnceConnected(name)) return refused;
@@ -251,6 +330,7 @@ int16_t Engine::CreateFile(const Req& r, const std::string& name, const FileDefi
   if (fs::exists(local, ec) && (!fs::is_regular_file(local, ec) || !IsMarker(local)))
     return r.keyNum == -1 ? int16_t{stFileExists} : int16_t{stNotRecordManagerFile};
 
+  if (const int16_t unsettled = SettleFolderOf(*loc)) return unsettled;
   Server& s = ServerFor(loc->connection);
   Connect(s);
   if (const int16_t refused = RefusedOnceConnected(name)) return refused;

@@ -81,10 +81,12 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return v && *v ? v : fallback;
 }
 
-// Pairs of settings found to reach one database (NoteOneDatabase), with the database's name.
+// Pairs of settings found to reach one database (NoteOneDatabase), with the database's name, and
+// pairs seen to reach two (NoteOtherDatabases).
 struct OneDatabase {
   std::mutex mutex;
   std::map<std::pair<std::string, std::string>, QString> pairs;
+  std::set<std::pair<std::string, std::string>> others;
 };
 OneDatabase& Found() {
   static OneDatabase found;
@@ -96,6 +98,12 @@ QString FoundOneDatabase(const std::string& a, const std::string& b) {
   const std::lock_guard<std::mutex> lock(f.mutex);
   auto it = f.pairs.find(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
   return it == f.pairs.end() ? QString() : it->second;
+}
+
+bool FoundOtherDatabases(const std::string& a, const std::string& b) {
+  OneDatabase& f = Found();
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  return f.others.count(a < b ? std::make_pair(a, b) : std::make_pair(b, a)) > 0;
 }
 
 QString RefusalText(const QString& first, const QString& second, const QString& database) {
@@ -125,6 +133,35 @@ QString RefusalAmong(const std::vector<std::pair<QString, QString>>& folders, si
       return RefusalText(folders[i].first, folders[index].first, db);
   }
   return {};
+}
+
+// The folders before the one at `index` (stored order) that may reach its database and are not
+// known yet to reach another (see FoldersToCheck); only asked of a folder that is not refused.
+std::vector<std::pair<QString, std::string>> UnsettledAmong(const std::vector<std::pair<QString, QString>>& folders,
+                                                            size_t index) {
+  std::vector<std::pair<QString, std::string>> out;
+  if (index >= folders.size()) return out;
+  const std::string myConnection = folders[index].second.toStdString();
+  std::string myName;
+  for (size_t i = 0; i < index; ++i) {
+    if (folders[i].first.isEmpty() || folders[i].second.trimmed().isEmpty()) continue;
+    const std::string theirConnection = folders[i].second.toStdString();
+    if (theirConnection == myConnection || FoundOtherDatabases(theirConnection, myConnection)) continue;
+    if (myName.empty()) myName = DatabaseNameOf(folders[index].second);
+    // A setting that cannot be read never connects (and this folder's own never does either).
+    const std::string theirName = DatabaseNameOf(folders[i].second);
+    if (myName.empty() || theirName.empty() || theirName != myName) continue;
+    out.emplace_back(folders[i].first, theirConnection);
+  }
+  return out;
+}
+
+// The index of `folder` among `folders` (its stored or its normal name), or their number.
+size_t IndexOf(const std::vector<std::pair<QString, QString>>& folders, const QString& folder) {
+  const fs::path wanted = Normal(folder.toStdString());
+  for (size_t i = 0; i < folders.size(); ++i)
+    if (folders[i].first == folder || Normal(folders[i].first.toStdString()) == wanted) return i;
+  return folders.size();
 }
 
 // Trailing and leading blanks cut (as libpq reads a service file's lines).
@@ -185,23 +222,38 @@ std::map<std::string, std::string> SettingParameters(const QString& setting, boo
   return out;
 }
 
-std::vector<std::string> DatabasesOf(const QString& setting) {
-  bool readable = false;
-  std::map<std::string, std::string> named = SettingParameters(setting, &readable);
-  if (!readable) return {};
-  std::string host = named["host"], hostaddr = named["hostaddr"], port = named["port"], dbname = named["dbname"],
-              user = named["user"];
-  // libpq's defaults: the environment, then a socket in the system's folder, port 5432, the
-  // database named as the user, the user named as the system's login.
-  if (host.empty() && hostaddr.empty()) host = EnvOr("PGHOST", "");
-  if (hostaddr.empty()) hostaddr = EnvOr("PGHOSTADDR", "");
-  if (port.empty()) port = EnvOr("PGPORT", "5432");
+namespace {
+
+// The database a setting's parameters name: its own, else libpq's defaults (the environment, the
+// database named as the user, the user named as the system's login).
+std::string DatabaseName(std::map<std::string, std::string>& named) {
+  std::string dbname = named["dbname"], user = named["user"];
   if (user.empty()) user = EnvOr("PGUSER", "");
   if (user.empty()) {
     const passwd* pw = ::getpwuid(::geteuid());
     user = pw && pw->pw_name ? pw->pw_name : "";
   }
-  if (dbname.empty()) dbname = EnvOr("PGDATABASE", user);
+  return dbname.empty() ? EnvOr("PGDATABASE", user) : dbname;
+}
+
+}  // namespace
+
+std::string DatabaseNameOf(const QString& setting) {
+  bool readable = false;
+  std::map<std::string, std::string> named = SettingParameters(setting, &readable);
+  return readable ? DatabaseName(named) : std::string();
+}
+
+std::vector<std::string> DatabasesOf(const QString& setting) {
+  bool readable = false;
+  std::map<std::string, std::string> named = SettingParameters(setting, &readable);
+  if (!readable) return {};
+  std::string host = named["host"], hostaddr = named["hostaddr"], port = named["port"];
+  // libpq's defaults: the environment, then a socket in the system's folder, port 5432.
+  if (host.empty() && hostaddr.empty()) host = EnvOr("PGHOST", "");
+  if (hostaddr.empty()) hostaddr = EnvOr("PGHOSTADDR", "");
+  if (port.empty()) port = EnvOr("PGPORT", "5432");
+  const std::string dbname = DatabaseName(named);
   const std::vector<std::string> hosts = SplitList(host.empty() ? hostaddr : host);
   const std::vector<std::string> addrs = SplitList(hostaddr);
   const std::vector<std::string> ports = SplitList(port);
@@ -232,12 +284,36 @@ void NoteOneDatabase(const std::string& a, const std::string& b, const QString& 
   f.pairs[a < b ? std::make_pair(a, b) : std::make_pair(b, a)] = database;
 }
 
+void NoteOtherDatabases(const std::string& a, const std::string& b) {
+  if (a == b) return;
+  OneDatabase& f = Found();
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  f.others.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a));
+}
+
+void ForgetOtherDatabases() {
+  OneDatabase& f = Found();
+  const std::lock_guard<std::mutex> lock(f.mutex);
+  f.others.clear();
+}
+
 QString SharedDatabaseRefusal(const QString& folder) {
   const auto folders = ServerFolders();
-  const fs::path wanted = Normal(folder.toStdString());
-  for (size_t i = 0; i < folders.size(); ++i)
-    if (folders[i].first == folder || Normal(folders[i].first.toStdString()) == wanted) return RefusalAmong(folders, i);
-  return {};
+  return RefusalAmong(folders, IndexOf(folders, folder));
+}
+
+std::vector<std::pair<QString, std::string>> FoldersToCheck(const QString& folder) {
+  const auto folders = ServerFolders();
+  const size_t index = IndexOf(folders, folder);
+  if (!RefusalAmong(folders, index).isEmpty()) return {};
+  return UnsettledAmong(folders, index);
+}
+
+QString UnsettledText(const QString& earlier, const QString& folder, const QString& database) {
+  return QStringLiteral("Ob die Ordner \"%1\" und \"%2\" derselben Datenbank %3 zugeordnet sind, ist nicht bekannt: "
+                        "der Datenbankserver des Ordners \"%1\" antwortet nicht. Die Dateien des Ordners \"%2\" "
+                        "werden erst geöffnet, wenn er antwortet (docs/several-workstations.md).")
+      .arg(earlier, folder, database);
 }
 
 std::vector<std::pair<QString, QString>> ServerFolders() {
@@ -276,8 +352,12 @@ std::optional<ServerLocation> ServerLocationFor(const std::string& fileName) {
   for (fs::path folder = file.parent_path(); !relative.empty(); folder = folder.parent_path()) {
     const FolderIdentity here = IdentityOf(folder);
     for (const Configured& c : configured) {
-      if (SameFolder(c.id, here))
-        return ServerLocation{c.id.text.string(), c.connection, relative.generic_string(), RefusalAmong(folders, c.index)};
+      if (SameFolder(c.id, here)) {
+        ServerLocation loc{c.id.text.string(), c.connection, relative.generic_string(),
+                           RefusalAmong(folders, c.index), {}};
+        if (loc.refusal.isEmpty()) loc.unsettled = UnsettledAmong(folders, c.index);
+        return loc;
+      }
     }
     if (folder == folder.parent_path()) break;
     relative = folder.filename() / relative;
@@ -360,7 +440,7 @@ bool TestServerConnection(const QString& connection, QString* message) {
   const bool ok = c && PQstatus(c) == CONNECTION_OK;
   if (message) {
     *message = ok ? QStringLiteral("Verbindung hergestellt (Server %1).").arg(QString::fromUtf8(PQparameterStatus(c, "server_version")))
-                  : QStringLiteral("%1: %2").arg(ServerName(c), ConnectFailure(c));
+                  : QStringLiteral("%1:%2").arg(ServerName(c), ConnectFailureAfterColon(c));
   }
   PQfinish(c);
   return ok;

@@ -23,6 +23,10 @@ struct ServerLocation {
   std::string relativeName;  // the file's path relative to the folder ('/' separated)
   // Not empty when the folder may not use its database (see SharedDatabaseRefusal): the message.
   QString refusal;
+  // The folders before it (stored order) whose database may be its own and is not known to be
+  // another yet (see FoldersToCheck): folder and connection. Empty (nothing to ask) in the usual
+  // case.
+  std::vector<std::pair<QString, std::string>> unsettled;
 };
 
 // The server that keeps the file `fileName` (the longest configured folder that contains it),
@@ -39,7 +43,9 @@ std::vector<std::pair<QString, QString>> ServerFolders();
 // connection that finds the mark of another connection of this program in its database (the
 // engine's start connects every server, in stored order) notes the two settings as one database
 // (NoteOneDatabase), however they are spelt (another name or address of the server, a socket
-// folder by a link, a service file). Before any connection, settings that name the same server and
+// folder by a link, a service file); a folder whose database may be an earlier folder's is asked
+// before its first file is opened, however reachable the servers were at the start (FoldersToCheck).
+// Before any connection, settings that name the same server and
 // database by their words (DatabasesOf), or are the same text, count as one too. Of the folders
 // of one database, the first in stored order keeps it; each later one is refused: its files are
 // neither opened nor made, no markers are written into it, and the start's folder check names it.
@@ -48,6 +54,24 @@ std::vector<std::pair<QString, QString>> ServerFolders();
 QString SharedDatabaseRefusal(const QString& folder);
 // Notes that the settings `a` and `b` reach one database (`database`: its name for messages).
 void NoteOneDatabase(const std::string& a, const std::string& b, const QString& database);
+// Notes that the settings `a` and `b` were seen to reach two databases; ForgetOtherDatabases
+// forgets all such notes (the engine's stop: its next start asks again).
+void NoteOtherDatabases(const std::string& a, const std::string& b);
+void ForgetOtherDatabases();
+// A folder is checked against the folders before it in stored order before its first file is
+// opened, however reachable their servers were at the start. Settings whose database names differ
+// reach two databases (a server keeps one database by one name): nothing to ask. Settings naming
+// a database of one name on servers written otherwise (another name or address of the server, a
+// link to the socket folder, a service file) may reach one database: that is asked of the
+// servers (their connections' marks, Engine::SettleFolder) once per pair and start. The folders
+// of `folder` still to ask (empty when it is refused already, or nothing is to be asked).
+std::vector<std::pair<QString, std::string>> FoldersToCheck(const QString& folder);
+// The message of a folder that is not opened while a folder before it (`earlier`) could not be
+// asked: its server does not answer, and both name the database `database`.
+QString UnsettledText(const QString& earlier, const QString& folder, const QString& database);
+// The name of the database a setting reaches (libpq's defaults applied); empty when the setting
+// cannot be read.
+std::string DatabaseNameOf(const QString& setting);
 // The databases a setting names, one "host:port/database" per host of its list; empty when the
 // setting cannot be read.
 std::vector<std::string> DatabasesOf(const QString& setting);

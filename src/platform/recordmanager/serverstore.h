@@ -541,6 +541,9 @@ class Engine final : public ops::Operations {
   void Connect(Server& s);
   void LearnDatabase(Server& s);
   void WriteMarkersOf(Server& s);
+  int16_t SettleFolder(const QString& folder, const std::string& connection,
+                       const std::vector<std::pair<QString, std::string>>& unsettled);
+  int16_t SettleFolderOf(const ServerLocation& loc);
   void LostConnection(Server& s);
   void LeaveParentsConnection(Server& s);
   Result Exec(Server& s, const std::string& sql);

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -661,34 +660,23 @@ int tDlgTransferFromZentralog::ReceiveStudyData() {
 
 namespace {
 
-// Writes the bytes as a checksummed study file: first into a temporary file in the target
-// folder, renamed over the target only when complete. An empty text means success; else why
-// not, in German, with the stream's status after it.
+// Writes the bytes as a checksummed study file, whole through the safe write of the study
+// stream (its temporary beside the target, renamed onto it only when complete, the mode of any
+// new file of the user). An empty text means success; else why not, in German, with the
+// stream's status after it when the write itself failed.
 QString writeStudyFile(const QString& fileName, const QByteArray& data) {
-  const QFileInfo target(fileName);
-  const QString folder = target.absolutePath();
-  QTemporaryFile temp(folder + QStringLiteral("/.zentralog-XXXXXX.tmp"));
-  temp.setAutoRemove(true);
-  errno = 0;
-  if (!temp.open()) {
-    const int error = errno;
+  const QString folder = QFileInfo(fileName).absolutePath();
+  auto s = OpenZeitstudieStream(fileName, tTVFileStream::ModeCreate);
+  if (s->GetStatus() != 0) {
+    const int error = s->SystemError();
+    s->Close();
     const QString reason = platform::FolderNotWritableReason(folder);
-    return reason.isEmpty() ? platform::FileErrorText(error, temp.error()) : reason;
+    return reason.isEmpty() ? platform::SystemErrorText(error != 0 ? error : EIO) : reason;
   }
-  const QString tempName = temp.fileName();
-  temp.close();
-  int16_t status = 0;
-  {
-    auto s = OpenZeitstudieStream(tempName, tTVFileStream::ModeCreate);
-    if (s->GetStatus() == 0) s->Write(data.constData(), static_cast<int32_t>(data.size()));
-    status = s->Close();
-  }
-  // The stream keeps only its status: the reason is what a further write into the file meets.
-  if (status != 0) return ReasonWithCode(platform::FileWriteFailureReason(tempName), status);
-  if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(fileName).constData()) != 0)
-    return platform::SystemErrorText(errno);
-  temp.setAutoRemove(false);
-  return QString();
+  s->Write(data.constData(), static_cast<int32_t>(data.size()));
+  const int16_t status = s->Close();
+  if (status == 0) return QString();
+  return ReasonWithCode(s->SystemError() != 0 ? platform::SystemErrorText(s->SystemError()) : QString(), status);
 }
 
 }  // namespace

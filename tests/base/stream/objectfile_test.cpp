@@ -167,3 +167,52 @@ TEST_F(ObjectFileTest, SaveWritesTheWholeStreamOrLeavesTheOldFile) {
   });
   EXPECT_EQ(status, -4);
 }
+
+// A file of the program folder may be zero-filled from some point on by a copy that stopped
+// inside it: nothing but zeros after the root object is refused, naming the zeros. Any other
+// tail shows the content is whole, and the file loads as it loads without it; one longer than a
+// read chunk is looked at to its end.
+TEST_F(ObjectFileTest, AWholeFileIsRefusedForZerosAloneAfterItsContentNotForOtherBytes) {
+  const QByteArray good = fromHex(kHeader) + fromHex(kOneText);
+  const struct {
+    const char* what;
+    QByteArray tail;
+    bool refused;
+  } cases[] = {
+      {"nothing", QByteArray(), false},
+      {"CR LF", QByteArray("\r\n"), false},
+      {"text", QByteArray("JUNK"), false},
+      {"end-of-file marks", QByteArray(128, '\x1A'), false},
+      {"zeros, then text", QByteArray(3, '\0') + "JUNK", false},
+      {"text, then zeros", QByteArray("JUNK") + QByteArray(3, '\0'), false},
+      {"zeros past a read chunk, then one byte", QByteArray(70000, '\0') + "x", false},
+      {"one zero", QByteArray(1, '\0'), true},
+      {"128 zeros", QByteArray(128, '\0'), true},
+      {"zeros past a read chunk", QByteArray(70000, '\0'), true},
+  };
+  for (const bool cached : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (cached ? ", cached" : ""));
+      const QString path = write(QStringLiteral("f.049"), good + c.tail);
+      tObjectFileLayout layout;
+      layout.Header = "BRELOX Languagefile";
+      layout.Cached = cached;
+      layout.WholeFile = true;
+      tObjectFileResult r = LoadObjectFileOf<tLanguageFile>(path, layout);
+      if (c.refused) {
+        EXPECT_EQ(r.Failed, tObjectFileStep::Read);
+        EXPECT_EQ(r.Status, -3);
+        EXPECT_EQ(ObjectFileFailureReason(r, path),
+                  QStringLiteral("Die Datei ist beschädigt: ihr Inhalt endet vorzeitig, die übrigen %1 Bytes sind "
+                                 "Nullbytes (eine abgebrochene Kopie).")
+                      .arg(c.tail.size()));
+      } else {
+        ASSERT_TRUE(r.Ok()) << r.Status << " " << ObjectFileFailureReason(r, path).toStdString();
+        std::unique_ptr<tLanguageFile> file = TakeRoot<tLanguageFile>(r);
+        EXPECT_EQ(file->GetCount(), 1);
+        EXPECT_EQ(file->GetText(1), QStringLiteral("A"));
+      }
+      EXPECT_EQ(readAll(path), good + c.tail);  // a load never writes
+    }
+  }
+}

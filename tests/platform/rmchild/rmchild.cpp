@@ -45,6 +45,17 @@
 //                                                               registry key \Test, one open and
 //                                                               write each; prints "done <n>", the
 //                                                               writes that failed
+//   rmchild <settings file> iniwrite <prefix> <count> <go file>
+//                                                               as regwrite, into the settings
+//                                                               file (section Test, one object
+//                                                               and write each)
+//   rmchild <file> lockloop <times> <hold ms> <wait ms> <go file>
+//                                                               waits for the go file, then
+//                                                               `times` times takes the file's
+//                                                               lock (waiting up to <wait ms>),
+//                                                               holds it <hold ms> and lets go;
+//                                                               prints "done <n>", the locks
+//                                                               not taken
 // Records are 8 bytes: id (int32) and a second int32; key 0 is the id (chunk: any length).
 #include <unistd.h>
 
@@ -59,6 +70,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/filelock.h"
+#include "platform/inifile.h"
 #include "platform/recordmanager/recordmanager.h"
 #include "platform/recordmanager/serverconnect.h"
 #include "platform/recordmanager/serverfolders.h"
@@ -131,6 +144,40 @@ int main(int argc, char** argv) {
         std::printf("write %d: %s\n", i, e.what());
         ++failures;
       }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+  if (cmd == "iniwrite" && argc >= 6) {
+    const int count = std::atoi(argv[4]);
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[5])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int i = 1; i <= count; ++i) {
+      try {
+        platform::TIniFile(QString::fromLocal8Bit(argv[1]))
+            .WriteInteger(QStringLiteral("Test"), QString::fromStdString(name) + QString::number(i), i);
+      } catch (const platform::IniFileError& e) {
+        std::printf("write %d: %s\n", i, e.what());
+        ++failures;
+      }
+    }
+    std::printf("done %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+  if (cmd == "lockloop" && argc >= 7) {
+    const int times = std::atoi(argv[3]);
+    const auto hold = std::chrono::milliseconds(std::atoi(argv[4]));
+    const int waitMs = std::atoi(argv[5]);
+    int failures = 0;
+    Say("ready");
+    while (!std::filesystem::exists(argv[6])) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (int i = 0; i < times; ++i) {
+      const platform::FileLock lock(QString::fromLocal8Bit(argv[1]), waitMs);
+      if (lock.Locked())
+        std::this_thread::sleep_for(hold);
+      else
+        ++failures;
     }
     std::printf("done %d\n", failures);
     return failures == 0 ? 0 : 1;
