@@ -184,9 +184,10 @@ TEST_F(FileLockTest, TheLockOfAKilledProcessIsTakenOver) {
 TEST_F(FileLockTest, ProcessesTakingTheLockAgainAndAgainEachGetTheirTurn) {
   const QString file = dir.filePath(QStringLiteral("TALUViewer.INI"));
   // 200 turns of 2 ms: one process alone holds it for 400 ms in all; a turn waits for the three
-  // others' turns of 2 ms each and has 300 ms.
+  // others' turns of 2 ms each and has 2 s, room for a loaded two-core machine. Waiters that poll
+  // find the lock held by the others nearly every time they look, and fail well within that.
   std::vector<QStringList> arguments(4, {file, QStringLiteral("lockloop"), QStringLiteral("200"), QStringLiteral("2"),
-                                         QStringLiteral("300")});
+                                         QStringLiteral("2000")});
   RunProcessesAtOnce(arguments, dir.filePath(QStringLiteral("go")));
   EXPECT_FALSE(QFile::exists(FileLock::LockFileName(file)));
 }

@@ -680,7 +680,10 @@ TEST_F(ServerConnection, EveryAddressFailingNamesTheListAndEachAddressItsReason)
   };
   const Address refused{"127.0.0.2", refusing, "Connection refused"};
   const Address silent{"127.0.0.3", mute.port, "keine Antwort"};
-  const Address unknown{"nowhere.invalid", "5432", "could not translate host name"};
+  // A name whose first label is longer than a name may have: the resolver refuses it without asking
+  // a name server, so the case takes no time on a machine whose name server is slow or away.
+  static const std::string kUnknownHost = std::string(64, 'n') + ".invalid";
+  const Address unknown{kUnknownHost, "5432", "could not translate host name"};
   const struct {
     const char* what;
     std::vector<Address> list;
