@@ -21,7 +21,6 @@ namespace platform {
 
 namespace {
 
-
 std::atomic<int>& creationErrorSeam() {
   static std::atomic<int> error{0};
   return error;

@@ -96,6 +96,16 @@ class Program : public ::testing::Test {
     platform::TIniFile brelox(bin + QStringLiteral("BRELOX.ini"));
     brelox.WriteString(QStringLiteral("Einstellungen"), QStringLiteral("Protokoll"), QStringLiteral("1"));
   }
+  // The program folder for a run of the program entry inside this process: the language file,
+  // the build's layout tool's files and the login form of the program.
+  void LayOutInProcess() {
+    RegisterClassesOnce();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
+    QProcess tool;
+    tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
+    ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
+    InstallLoginDialog();
+  }
   QString Log() const {
     QFile f(bin + QStringLiteral("TALUViewer.log"));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -298,12 +308,7 @@ TEST_F(Program, WithoutALanguageFileEndsBeforeTheMessageLoop) {
 }
 
 TEST_F(Program, MainWindowInProcess) {
-  RegisterClassesOnce();
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
-  QProcess tool;
-  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
-  InstallLoginDialog();
+  ASSERT_NO_FATAL_FAILURE(LayOutInProcess());
   qunsetenv("BRELOX_USER");
   qunsetenv("TALUViewer_USER");
   QPointer<QObject> leftOpen;
@@ -376,12 +381,7 @@ TEST_F(Program, MainWindowInProcess) {
 // its main window and ends with code 0, saying nothing about the files. Zeros alone after the
 // user file's content are still refused: exit code 1, one message, the file as it was.
 TEST_F(Program, BytesAfterTheContentOfTheUserAndLanguageFilesStartTheProgram) {
-  RegisterClassesOnce();
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
-  QProcess tool;
-  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
-  InstallLoginDialog();
+  ASSERT_NO_FATAL_FAILURE(LayOutInProcess());
   qunsetenv("BRELOX_USER");
   qunsetenv("TALUViewer_USER");
   const QString use = bin + QStringLiteral("TALUViewer.USE");
@@ -485,12 +485,7 @@ class ProgramFullDisk : public Program {
 };
 
 TEST_F(ProgramFullDisk, AtShutdownKeepsEachOldFileSaysSoAndTheNextStartReadsTheOldFiles) {
-  RegisterClassesOnce();
-  ASSERT_TRUE(QFile::copy(QStringLiteral(TALU_BIN_DIR "/TALUViewer.049"), bin + QStringLiteral("TALUViewer.049")));
-  QProcess tool;
-  tool.start(QStringLiteral(TALU_BIN_DIR "/../tools/makedefaultfiles"), {bin, tmp.path() + QStringLiteral("/stamp")});
-  ASSERT_TRUE(tool.waitForFinished(testsupport::kChildWaitMs));
-  InstallLoginDialog();
+  ASSERT_NO_FATAL_FAILURE(LayOutInProcess());
   const QString ini = bin + QStringLiteral("TALUViewer.INI");
   const QString use = bin + QStringLiteral("TALUViewer.USE");
   // A first run lays out the settings; its files are the old ones of every round.
